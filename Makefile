@@ -1,0 +1,72 @@
+# Front door of the build. Every target that needs packages runs `deps` first.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+
+PACKAGES := g++ make cmake pkg-config \
+  libboost1.74-dev libboost-log1.74-dev libboost-thread1.74-dev libboost-filesystem1.74-dev \
+  libboost-system1.74-dev libboost-chrono1.74-dev libboost-date-time1.74-dev \
+  libtinyxml-dev libpugixml-dev zlib1g-dev libssl-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+
+.PHONY: deps deps-fuzz build build-asan build-tsan test test-asan test-tsan bench fuzz demo clean
+
+define install_missing
+	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	  else \
+	    echo "Missing packages:$$missing"; echo "Run as root: apt-get install -y --no-install-recommends$$missing"; exit 1; \
+	  fi; \
+	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+deps-fuzz: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+
+build-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+test-asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+test-tsan: build-tsan
+	ctest --preset tsan -j $(JOBS)
+
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	@for b in build/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
+
+# Each fuzz target runs for a bounded time; a crash fails the target.
+fuzz: deps-fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@for f in build/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); n=$${n#fuzz_}; \
+	  mkdir -p build/fuzz/corpus/$$n; seeds=""; [ -d fuzz/corpus/$$n ] && seeds=fuzz/corpus/$$n; \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$n $$seeds || exit 1; done; true
+
+demo: build
+	@if [ -x build/default/qxa_demo ]; then build/default/qxa_demo; \
+	else echo "The demo client is not built yet."; fi
+
+clean:
+	rm -rf build

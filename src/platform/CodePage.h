@@ -1,0 +1,15 @@
+#pragma once
+// Conversions between the client's UTF-8 and the Windows-1251 the library works in.
+// Invalid UTF-8 and characters Windows-1251 lacks become '?'. A NULL input gives "".
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string Utf8ToCp1251(std::string_view utf8);
+std::string Cp1251ToUtf8(std::string_view cp1251);
+
+inline std::string Utf8ToCp1251(const char* utf8) { return utf8 ? Utf8ToCp1251(std::string_view(utf8)) : std::string(); }
+inline std::string Cp1251ToUtf8(const char* cp1251) { return cp1251 ? Cp1251ToUtf8(std::string_view(cp1251)) : std::string(); }
+
+}  // namespace platform
