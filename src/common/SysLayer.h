@@ -124,7 +124,9 @@ bool ResolveAddress(sockaddr_in* address, const char* host, int32_t port);
 char* SockAddrToText(const sockaddr_in* address, char* text);
 
 // One socket with a time-out for every wait. state: '?' set up, 'i' unusable
-// (no socket), 's' last step succeeded, 'e' failed, 't' timed out.
+// (no socket), 's' last step succeeded, 'e' failed, 't' timed out. The object
+// owns its socket: SockClose, SockDestroy or the object's end closes it.
+// Waits poll the socket itself, so no separate network event is kept.
 struct SockObject {
     SysSocket socket = kSysInvalidSocket;
     int32_t timeout = -1;    // milliseconds, -1 for none

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ constexpr std::size_t kHostTextMax = 199;
 constexpr int32_t kPortMax = 65535;
 
 int32_t SecondsToMs(double seconds) {
+    if (std::isnan(seconds) || seconds <= 0) return 0;
     const double ms = seconds * 1000.0 + 0.5;
     return ms >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(ms);
 }
@@ -252,6 +254,7 @@ bool SockConnect(SockObject* object, const char* host, int32_t port) {
     if (!object) return false;
     sockaddr_in address{};
     if (!ResolveAddress(&address, host, port)) {
+        object->state = 'e';
         object->lastError = LastSocketError();
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,7 +17,13 @@
 
 namespace {
 
-int64_t SecondsToMs(double seconds) { return static_cast<int64_t>(seconds * 1000.0 + 0.5); }
+// Seconds to rounded milliseconds; absurd values are clamped rather than
+// converted out of range.
+int64_t SecondsToMs(double seconds) {
+    if (std::isnan(seconds) || seconds <= 0) return 0;
+    const double ms = seconds * 1000.0 + 0.5;
+    return ms >= 9.0e15 ? static_cast<int64_t>(9.0e15) : static_cast<int64_t>(ms);
+}
 
 platform::CriticalSection& ProcessLock() {
     static platform::CriticalSection lock;
