@@ -202,6 +202,13 @@ void Write(Logger& logger, SeverityLevel level, std::string_view text) {
 
 void Log(SeverityLevel level, std::string_view text) { Write(sev_logger::get(), level, text); }
 
+void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) noexcept {
+    try {
+        Write(logger, level, text);
+    } catch (...) {
+    }
+}
+
 void LogTraffic(SeverityLevel level, char direction, std::string_view text) {
     sev_logger::get();  // the core stays switched off until a log is open
     // Made for this one record: the direction belongs to it alone.
@@ -229,6 +236,7 @@ void SetSeverityFilter(uint32_t level) {
 }
 
 void InitLogSinks(const std::string& directory, uint32_t level) {
+    sev_logger::get();  // made first: making it switches the core off
     SetSeverityFilter(level);
     const std::filesystem::path dir = platform::PathFromCp1251(directory);
     auto core = logging::core::get();

@@ -60,6 +60,9 @@ namespace xclog {
 // One record through the given logger (sev_logger when none is given).
 void Write(Logger& logger, SeverityLevel level, std::string_view text);
 void Log(SeverityLevel level, std::string_view text);
+// For error paths: a log file that cannot be written must not hide the error being
+// reported, so a failure of the logging library is dropped here.
+void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) noexcept;
 
 // One traffic record: Channel 0 and the direction letter "I" command received,
 // "R" result returned, "O" message delivered, "V" version banner.

@@ -110,20 +110,17 @@ char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
             // Back to the client's UTF-8: InitLibrary converts the path exactly once.
             logPathUtf8 = Cp1251ToUtf8(path);
         } catch (const std::invalid_argument& e) {
-            xclog::Write(m_logger, xclog::error, std::string("Failed to initialize library: ") + e.what());
+            xclog::WriteQuietly(m_logger, xclog::error, std::string("Failed to initialize library: ") + e.what());
             return InitFailure(e.what());
         } catch (const std::exception& e) {
-            xclog::Write(m_logger, xclog::error,
+            xclog::WriteQuietly(m_logger, xclog::error,
                          "Failed to initialize library [" + requestText + "]: " + e.what());
             return InitFailure(e.what());
         }
         return InitLibrary(logPathUtf8.c_str(), level);
     } catch (...) {
-        try {
-            xclog::Write(m_logger, xclog::error,
-                         "Failed to initialize library. Unknown error occurred. [" + requestText + "]");
-        } catch (...) {
-        }
+        xclog::WriteQuietly(m_logger, xclog::error,
+                            "Failed to initialize library. Unknown error occurred. [" + requestText + "]");
         return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
     }
 }
@@ -152,13 +149,13 @@ char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
         m_initialized.store(true);
         return nullptr;
     } catch (const std::invalid_argument& e) {
-        xclog::Write(m_logger, xclog::error, std::string("Failed to initialize library: ") + e.what());
+        xclog::WriteQuietly(m_logger, xclog::error, std::string("Failed to initialize library: ") + e.what());
         return InitFailure(e.what());
     } catch (const std::exception& e) {
-        xclog::Write(m_logger, xclog::error, "Failed to initialize library [" + description + "]: " + e.what());
+        xclog::WriteQuietly(m_logger, xclog::error, "Failed to initialize library [" + description + "]: " + e.what());
         return InitFailure(e.what());
     } catch (...) {
-        xclog::Write(m_logger, xclog::error,
+        xclog::WriteQuietly(m_logger, xclog::error,
                      "Failed to initialize library. Unknown error occurred. [" + description + "]");
         return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
     }
@@ -194,7 +191,7 @@ char* CQXmlAccessDLLApp::UnInitialize() noexcept {
         return text.empty() ? nullptr : ToClientString(text);
     } catch (const std::exception& e) {
         try {
-            xclog::Write(m_logger, xclog::error, std::string("Failed to finalize library: ") + e.what());
+            xclog::WriteQuietly(m_logger, xclog::error, std::string("Failed to finalize library: ") + e.what());
             return ToClientString("<error>" + XmlEscape(e.what()) + "</error>");
         } catch (...) {
             return nullptr;
@@ -218,7 +215,7 @@ char* CQXmlAccessDLLApp::SetLogLevel(uint32_t level) noexcept {
             CheckLogLevel(static_cast<int32_t>(level));
             xclog::SetSeverityFilter(level);
         } catch (const std::exception& e) {
-            xclog::Write(m_logger, xclog::error, std::string("Log level change failed: ") + e.what());
+            xclog::WriteQuietly(m_logger, xclog::error, std::string("Log level change failed: ") + e.what());
             return ToClientString("<error>" + XmlEscape(e.what()) + "</error>");
         }
         xclog::Write(m_logger, xclog::info, "Log level changed successfully. New level is " + std::to_string(level));

@@ -58,6 +58,7 @@ public:
     const LogSettings& GetLogSettings() const { return m_logSettings; }
     const InitStatusTable& StatusTable() const { return m_status; }
     const CommandRegistry& Registry() const { return *m_registry; }
+    CommandRegistry& Registry() { return *m_registry; }
     CSrvDsp& Dispatcher() { return *m_dispatcher; }
     xclog::Logger& Logger() { return m_logger; }
 
