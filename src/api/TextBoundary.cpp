@@ -17,12 +17,6 @@ platform::CriticalSection& HeapCopyLock() {
 
 }  // namespace
 
-std::string Utf8ToCp1251(const char* utf8) { return platform::Utf8ToCp1251(utf8); }
-
-std::string Cp1251ToUtf8(const char* cp1251) { return platform::Cp1251ToUtf8(cp1251); }
-
-std::string Cp1251ToUtf8(std::string_view cp1251) { return platform::Cp1251ToUtf8(cp1251); }
-
 char* ToClientString(std::string_view cp1251) {
     std::lock_guard<platform::CriticalSection> guard(HeapCopyLock());
     const std::string utf8 = platform::Cp1251ToUtf8(cp1251);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 #include "Support.h"
 
@@ -61,6 +62,31 @@ TEST(LogFormat, TheGeneralLogIsInWindows1251) {
     ASSERT_EQ(Take(UnInitialize()), "<null>");
     // "ж" is the single byte 0xE6 in Windows-1251.
     EXPECT_NE(ReadRaw(XdfLog(dir.path())).find("note=\"\xE6\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogFormat, CommandsFromSeveralThreadsGiveWholeLines) {
+    TempDir dir;
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 1)), "<null>");
+    constexpr int kThreads = 4, kCommands = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kCommands; ++i) {
+                const std::string c = "<command id=\"t" + std::to_string(t) + "_" + std::to_string(i) + "\"/>";
+                const std::string answer = Take(SendCommand(c.c_str()));
+                EXPECT_EQ(answer, "<result success=\"false\"><message>Unknown command.</message></result>");
+            }
+        });
+    for (auto& th : threads) th.join();
+    ASSERT_EQ(Take(UnInitialize()), "<null>");
+    const auto xdf = Lines(XdfLog(dir.path()));
+    ASSERT_EQ(xdf.size(), 1u + 2u * kThreads * kCommands);
+    const std::regex line("[0-9]{6}\\.[0-9]{6} \\[[0-9]{4,}\\] \\[[0-9]{4,}\\] <(cmd|res)> \\[[VIR]\\] [^\\[]*");
+    for (const std::string& l : xdf) EXPECT_TRUE(std::regex_match(l, line)) << l;
 }
 
 }  // namespace
