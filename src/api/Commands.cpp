@@ -5,13 +5,13 @@
 
 namespace {
 
-struct CommandSpec {
+struct CommandRow {
     const char* id;
     uint32_t flags;
     CommandHandler handler;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRow kCommands[] = {
     {"set_csp", 0, nullptr},
     {"connect", 0, nullptr},
     {"authenticate", 0, nullptr},
@@ -58,7 +58,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher) {
-    for (const CommandSpec& spec : kCommands) {
-        if (spec.handler) registry.Register(spec.id, &dispatcher, spec.handler, spec.flags);
+    for (const CommandRow& row : kCommands) {
+        if (row.handler) registry.Register(row.id, &dispatcher, row.handler, row.flags);
     }
 }
