@@ -1,0 +1,61 @@
+#include "crypto/CryptoFactory.h"
+
+#include "crypto/UnavailableProvider.h"
+
+namespace QCRYPTO {
+namespace {
+
+// The providers of this build. CryptoAPI (kinds 1-3, 6-8) and the two outside
+// libraries (kinds 4, 5) are not here yet: their objects answer 0x2000000A.
+uint32_t MakeUnavailableOwnKey(std::unique_ptr<IMyCRYPTO>& out, const char* className, const char* init) {
+    auto object = std::make_unique<cQMyCryptoUnavailable>(className);
+    const uint32_t result = object->Init(init);
+    out = std::move(object);
+    return result;
+}
+
+}  // namespace
+
+std::unique_ptr<ICRYPTO> CreateSessionCrypto(uint32_t kind) {
+    switch (kind) {
+    case KIND_MS:
+    case KIND_CP:
+    case KIND_SC:
+    case KIND_CPBB:
+    case KIND_CPBB_2012_256:
+    case KIND_CPBB_2012_512: return std::make_unique<cQCryptoUnavailable>("cQCryptoWin");
+    case KIND_MP: return std::make_unique<cQCryptoUnavailable>("cQCryptoMsgPro");
+    case KIND_MPSSL: return std::make_unique<cQCryptoUnavailable>("cQCryptoSsl");
+    default: return nullptr;
+    }
+}
+
+uint32_t CreateMyCryptoMS(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, SystemTime*) {
+    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initMS");
+}
+
+uint32_t CreateMyCryptoCP(std::unique_ptr<IMyCRYPTO>& out, const char*, SystemTime*) {
+    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initCP");
+}
+
+uint32_t CreateMyCryptoSC(std::unique_ptr<IMyCRYPTO>& out, const char*, SystemTime*) {
+    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initSC");
+}
+
+uint32_t CreateMyCryptoCPCA(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, SystemTime*) {
+    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initCPCA");
+}
+
+uint32_t CreateMyCryptoMP(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, const char*,
+                          SystemTime*) {
+    return MakeUnavailableOwnKey(out, "cQMyCryptoMsgPro", "initMP");
+}
+
+uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, const char*, uint32_t,
+                           const char*, uint32_t, const char*, uint32_t, SystemTime*) {
+    return MakeUnavailableOwnKey(out, "cQMyCryptoSsl", "initSSL");
+}
+
+int32_t getCertStoreKind(const char*, const char*) { return -1; }
+
+}  // namespace QCRYPTO

@@ -1,0 +1,41 @@
+#include "crypto/SharedGostCipher.h"
+
+#include <mutex>
+
+namespace crypto {
+
+SharedGostCipher::SharedGostCipher() { m_cipher.SetSBox(3); }
+
+SharedGostCipher& SharedGostCipher::Instance() {
+    static SharedGostCipher instance;  // thread-safe one-time set-up
+    return instance;
+}
+
+void SharedGostCipher::Run(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8],
+                           const uint8_t key[32]) {
+    std::lock_guard lock(m_section);
+    m_cipher.SetKey(key, 32, synchro);
+    switch (mode) {
+    case 1:
+    case -1: m_cipher.Gamma(data, length); break;
+    case 2: m_cipher.CfbEncrypt(data, length); break;
+    case -2: m_cipher.CfbDecrypt(data, length); break;
+    default: break;
+    }
+    m_cipher.Wipe();
+}
+
+void SharedCipherEncrypt(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8],
+                         const uint8_t key[32]) {
+    if (mode == 0) return;
+    SharedGostCipher::Instance().Run(mode, data, length, synchro, key);
+}
+
+void SharedCipherDecrypt(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8],
+                         const uint8_t key[32]) {
+    if (mode == 0) return;
+    SharedGostCipher::Instance().Run(-mode, data, length, synchro, key);
+}
+
+}  // namespace crypto
+

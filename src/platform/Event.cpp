@@ -1,0 +1,80 @@
+#include "platform/Event.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/WaitAny.h"
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+// The kernel orders a Set before the wait it ends; tell the race detector,
+// which cannot see through the descriptor.
+#define QXA_EVENT_RELEASE(p) __tsan_release(p)
+#define QXA_EVENT_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define QXA_EVENT_RELEASE(p) ((void)(p))
+#define QXA_EVENT_ACQUIRE(p) ((void)(p))
+#endif
+
+namespace platform {
+
+Event::Event(EventMode mode, bool initiallySet) : m_mode(mode) {
+    m_fd = eventfd(initiallySet ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+Event::~Event() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+bool Event::Set() noexcept {
+    const uint64_t one = 1;
+    QXA_EVENT_RELEASE(this);
+    for (;;) {
+        if (write(m_fd, &one, sizeof one) == static_cast<ssize_t>(sizeof one)) return true;
+        if (errno == EINTR) continue;
+        // EAGAIN: the counter is at its limit, so the event is signalled anyway.
+        return errno == EAGAIN;
+    }
+}
+
+bool Event::Reset() noexcept {
+    uint64_t count = 0;
+    for (;;) {
+        if (read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count)) return true;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN;  // was not signalled
+    }
+}
+
+bool Event::IsSet() const noexcept {
+    pollfd p{m_fd, POLLIN, 0};
+    for (;;) {
+        const int rc = poll(&p, 1, 0);
+        if (rc >= 0) return rc > 0 && (p.revents & POLLIN) != 0;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool Event::Wait(int64_t timeoutMs) noexcept { return WaitAny({this}, timeoutMs) == 0; }
+
+bool Event::TryAcquire() noexcept {
+    if (m_mode == EventMode::ManualReset) {
+        QXA_EVENT_ACQUIRE(this);
+        return true;
+    }
+    uint64_t count = 0;
+    for (;;) {
+        if (read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count)) {
+            QXA_EVENT_ACQUIRE(this);
+            return true;
+        }
+        if (errno != EINTR) return false;  // EAGAIN: another waiter consumed it
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// Kernel-style event over an eventfd: auto-reset (a successful wait consumes
+// the signal, so one waiter wakes per Set) or manual-reset (stays signalled
+// until Reset). Any thread may Set, Reset or wait.
+#include <cstdint>
+
+#include "platform/Waitable.h"
+
+namespace platform {
+
+enum class EventMode { AutoReset, ManualReset };
+
+class Event final : public Waitable {
+public:
+    // Throws std::system_error when the descriptor cannot be made.
+    explicit Event(EventMode mode = EventMode::AutoReset, bool initiallySet = false);
+    ~Event() override;
+
+    bool Set() noexcept;
+    bool Reset() noexcept;
+
+    // Whether the event is signalled now; consumes nothing.
+    bool IsSet() const noexcept;
+
+    // Waits until signalled (and consumes an auto-reset signal). A negative
+    // time-out waits without limit. False on time-out or failure.
+    bool Wait(int64_t timeoutMs) noexcept;
+
+    EventMode Mode() const noexcept { return m_mode; }
+
+    int WaitFd() const noexcept override { return m_fd; }
+    bool TryAcquire() noexcept override;
+
+private:
+    int m_fd = -1;
+    EventMode m_mode;
+};
+
+}  // namespace platform
