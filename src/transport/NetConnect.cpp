@@ -1,0 +1,288 @@
+#include "transport/NetConnect.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string.h>
+#include <vector>
+
+#include "platform/Tick.h"
+
+using namespace transport;
+
+namespace {
+
+constexpr int kTimedOut = 10060;
+constexpr uint32_t kHttpSilenceMs = 2000;
+constexpr size_t kHttpReplyLimit = 8192;
+
+class Deadline {
+public:
+    explicit Deadline(uint32_t budgetMs) : m_end(platform::MonotonicMilliseconds() + budgetMs) {}
+    int64_t LeftMs() const {
+        const uint64_t now = platform::MonotonicMilliseconds();
+        return now >= m_end ? 0 : static_cast<int64_t>(m_end - now);
+    }
+
+private:
+    uint64_t m_end;
+};
+
+// Secrets in handshake messages are wiped once sent.
+struct WipedBytes {
+    std::vector<uint8_t> bytes;
+    ~WipedBytes() {
+        if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
+    }
+};
+
+// Waits for writability within the limit, then one send of the whole message.
+bool SendMessage(SocketHandle s, const void* data, size_t n, uint32_t limitMs) {
+    const int w = net::Wait(s, false, int64_t{limitMs} * 1000);
+    if (w == 0) SetSocketError(kTimedOut);
+    if (w <= 0) return false;
+    const ssize_t sent = net::Send(s, data, n);
+    return sent >= 0 && static_cast<size_t>(sent) == n;
+}
+
+// Receives exactly n bytes within the deadline. A close by the peer and a
+// time-out each leave a code of their own in the last error.
+bool RecvExact(SocketHandle s, uint8_t* buf, size_t n, const Deadline& d) {
+    size_t got = 0;
+    while (got < n) {
+        const int w = net::Wait(s, true, d.LeftMs() * 1000);
+        if (w < 0) return false;
+        if (w == 0) {
+            SetSocketError(kTimedOut);
+            return false;
+        }
+        const ssize_t r = net::Recv(s, buf + got, n - got);
+        if (r < 0) return false;
+        if (r == 0) {
+            SetSocketError(kStreamPeerClosed);
+            return false;
+        }
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// Receives the proxy's reply up to and including the blank line that ends
+// its headers, never beyond it: what follows belongs to the server.
+// Returns false only when not even the status line's 12 bytes came.
+bool RecvHttpReply(SocketHandle s, std::string& reply, const Deadline& d) {
+    reply.clear();
+    uint8_t tmp[1024];
+    while (reply.size() < kHttpReplyLimit) {
+        const int w = net::Wait(s, true, d.LeftMs() * 1000);
+        if (w < 0) break;
+        if (w == 0) {
+            SetSocketError(kTimedOut);
+            break;
+        }
+        const size_t room = std::min(sizeof tmp, kHttpReplyLimit - reply.size());
+        const ssize_t peeked = ::recv(s, tmp, room, MSG_PEEK);
+        if (peeked < 0) {
+            SetSocketErrorFromErrno(errno);
+            break;
+        }
+        if (peeked == 0) {
+            SetSocketError(kStreamPeerClosed);
+            break;
+        }
+        // Look for the end of the headers, also across the previous read.
+        const size_t keep = std::min<size_t>(reply.size(), 3);
+        std::string window = reply.substr(reply.size() - keep);
+        window.append(reinterpret_cast<const char*>(tmp), static_cast<size_t>(peeked));
+        const size_t end = window.find("\r\n\r\n");
+        const size_t take = end == std::string::npos ? static_cast<size_t>(peeked) : end + 4 - keep;
+        const ssize_t r = net::Recv(s, tmp, take);
+        if (r <= 0) break;
+        reply.append(reinterpret_cast<const char*>(tmp), static_cast<size_t>(r));
+        if (end != std::string::npos && static_cast<size_t>(r) == take) return true;
+    }
+    return reply.size() >= 12;
+}
+
+std::string Base64(const std::string& in) {
+    std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+class Handshake {
+public:
+    Handshake(CConnectTarget& t, SocketHandle s, uint32_t timeoutMs) : m_t(t), m_s(s), m_step(timeoutMs / 2) {}
+
+    int Run() {
+        if (m_t.m_proxyType == 4) return Socks4();
+        if (m_t.m_proxyType == 5) return Socks5();
+        return Http();
+    }
+
+private:
+    // Failures that keep the socket layer's code.
+    int Keep(int result) {
+        m_t.m_lastError = static_cast<uint32_t>(GetSocketError());
+        return result;
+    }
+
+    bool ResolveServer(sockaddr_in& addr) { return net::ResolveIPv4(m_t.m_host, m_t.m_port, addr); }
+
+    bool Send(const void* data, size_t n) { return SendMessage(m_s, data, n, m_step); }
+    bool Recv(uint8_t* buf, size_t n) { return RecvExact(m_s, buf, n, Deadline(m_step)); }
+
+    int Socks4() {
+        sockaddr_in server;
+        if (!ResolveServer(server)) return Keep(kConnectServerFailed);
+        uint8_t req[9] = {4, 1};
+        std::memcpy(req + 2, &server.sin_port, 2);
+        std::memcpy(req + 4, &server.sin_addr, 4);
+        req[8] = 0;  // empty user id
+        if (!Send(req, sizeof req)) return Keep(kConnectShortSend);
+        uint8_t rep[8];
+        if (!Recv(rep, sizeof rep)) return Keep(kConnectShortReply);
+        if (rep[0] != 0) return kConnectWrongVersion;
+        if (rep[1] == 90) return kConnectOk;
+        return rep[1] == 92 ? kConnectProxyFailed : kConnectRefused;
+    }
+
+    int Socks5() {
+        const uint8_t greeting[3] = {5, 1, m_t.m_authMethod};
+        if (!Send(greeting, sizeof greeting)) return Keep(kConnectShortSend);
+        uint8_t rep[2];
+        if (!Recv(rep, 2)) return Keep(kConnectShortReply);
+        if (rep[0] != 5) return kConnectWrongVersion;
+        if (rep[1] != m_t.m_authMethod && rep[1] != 0) return kConnectBadMethod;
+        if (rep[1] == 2) {
+            // Login and password sub-negotiation (RFC 1929).
+            const size_t nl = m_t.m_login ? std::strlen(m_t.m_login) : 0;
+            const size_t np = m_t.m_password ? std::strlen(m_t.m_password) : 0;
+            if (nl > 255 || np > 255) return kConnectShortSend;  // the form cannot carry them
+            WipedBytes msg;
+            msg.bytes.reserve(3 + nl + np);
+            msg.bytes.push_back(1);
+            msg.bytes.push_back(static_cast<uint8_t>(nl));
+            msg.bytes.insert(msg.bytes.end(), m_t.m_login, m_t.m_login + nl);
+            msg.bytes.push_back(static_cast<uint8_t>(np));
+            if (np) msg.bytes.insert(msg.bytes.end(), m_t.m_password, m_t.m_password + np);
+            if (!Send(msg.bytes.data(), msg.bytes.size())) return kConnectShortSend;
+            uint8_t auth[2];
+            if (!Recv(auth, 2)) return kConnectShortReply;
+            if (auth[0] != 1 || auth[1] != 0) return kConnectLoginRefused;
+        }
+        sockaddr_in server;
+        if (!ResolveServer(server)) return Keep(kConnectServerFailed);
+        uint8_t req[10] = {5, 1, 0, 1};
+        std::memcpy(req + 4, &server.sin_addr, 4);
+        std::memcpy(req + 8, &server.sin_port, 2);
+        if (!Send(req, sizeof req)) return Keep(kConnectShortSend);
+        // Version, reply, reserved, address type and the address's first byte;
+        // then the rest of the bound address by its type, so that nothing of
+        // the reply is left for the first packet.
+        uint8_t head[5];
+        const Deadline d(m_step);
+        if (!RecvExact(m_s, head, sizeof head, d)) return Keep(kConnectShortReply);
+        if (head[0] != 5) return kConnectWrongVersion;
+        if (head[1] >= 1 && head[1] <= 8) return kConnectSocks5Failure + head[1] - 1;
+        if (head[1] != 0) return kConnectRefused;
+        size_t rest;
+        switch (head[3]) {
+        case 1: rest = 4 - 1 + 2; break;        // IPv4
+        case 3: rest = size_t{head[4]} + 2; break;  // name: its length byte came already
+        case 4: rest = 16 - 1 + 2; break;       // IPv6
+        default: return kConnectRefused;
+        }
+        uint8_t tail[258];
+        if (!RecvExact(m_s, tail, rest, d)) return Keep(kConnectShortReply);
+        return kConnectOk;
+    }
+
+    int Http() {
+        // A proxy that speaks before being asked is not an HTTP proxy.
+        const int early = net::Wait(m_s, true, int64_t{kHttpSilenceMs} * 1000);
+        if (early > 0) {
+            uint8_t b;
+            if (::recv(m_s, &b, 1, MSG_PEEK) > 0) return Keep(kConnectRefused);
+        }
+        std::string host = m_t.m_host ? m_t.m_host : "";
+        sockaddr_in server;
+        if (net::ResolveIPv4(m_t.m_host, 0, server)) {
+            char text[INET_ADDRSTRLEN];
+            if (::inet_ntop(AF_INET, &server.sin_addr, text, sizeof text)) host = text;
+        }
+        WipedBytes req;
+        std::string r = "CONNECT " + host + ":" + std::to_string(m_t.m_port) + " HTTP/1.0\r\nHost: " + host + "\r\n";
+        if (m_t.m_authMethod != 0) {
+            std::string cred = std::string(m_t.m_login ? m_t.m_login : "") + ":" + (m_t.m_password ? m_t.m_password : "");
+            std::string b64 = Base64(cred);
+            r += "Proxy-Authorization: Basic " + b64 + "\r\n";
+            explicit_bzero(cred.data(), cred.size());
+            explicit_bzero(b64.data(), b64.size());
+        }
+        r += "\r\n";
+        req.bytes.assign(r.begin(), r.end());
+        explicit_bzero(r.data(), r.size());
+        if (!Send(req.bytes.data(), req.bytes.size())) return Keep(kConnectShortSend);
+        std::string reply;
+        if (!RecvHttpReply(m_s, reply, Deadline(m_step))) return Keep(kConnectShortReply);
+        char version[64] = {};
+        int status = 0;
+        char rest[256] = {};
+        if (std::sscanf(reply.c_str(), "%63s%d%255[^\r]", version, &status, rest) < 2) return kConnectShortReply;
+        if (status == 200) return kConnectOk;
+        return status == 407 ? kConnectBadMethod : kConnectRefused;
+    }
+
+    CConnectTarget& m_t;
+    SocketHandle m_s;
+    uint32_t m_step;
+};
+
+}  // namespace
+
+int NetConnect(CConnectTarget& target, SocketHandle& socket, uint32_t timeoutMs) {
+    socket = kInvalidSocket;
+    target.m_lastError = 0;
+    const bool proxy = target.m_proxyType != 0;
+    const char* host = proxy ? target.m_proxyHost : target.m_host;
+    const uint16_t port = proxy ? target.m_proxyPort : target.m_port;
+    const int unreachable = proxy ? kConnectProxyFailed : kConnectServerFailed;
+
+    sockaddr_in peer;
+    if (!net::ResolveIPv4(host, port, peer)) {
+        target.m_lastError = static_cast<uint32_t>(GetSocketError());
+        return unreachable;
+    }
+    SocketHandle s;
+    const int stage = net::ConnectTcp(peer, timeoutMs, s);
+    if (stage != 0) {
+        target.m_lastError = static_cast<uint32_t>(GetSocketError());
+        switch (stage) {
+        case 1: return kConnectSocketFailed;
+        case 2: return kConnectBlockingFailed;
+        case 3: return kConnectNoDelayFailed;
+        default: return unreachable;
+        }
+    }
+    if (!proxy) {
+        socket = s;
+        return kConnectOk;
+    }
+    const int result = Handshake(target, s, timeoutMs).Run();
+    if (result != kConnectOk) {
+        net::Close(s);
+        return result;
+    }
+    socket = s;
+    return kConnectOk;
+}

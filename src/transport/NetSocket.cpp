@@ -1,0 +1,194 @@
+#include "transport/NetSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace transport {
+
+namespace {
+thread_local int t_lastError = 0;
+
+// Socket codes as the callers know them.
+constexpr int kWouldBlock = 10035;
+constexpr int kInProgress = 10036;
+constexpr int kNotSocket = 10038;
+constexpr int kInvalid = 10022;
+constexpr int kTimedOut = 10060;
+constexpr int kRefused = 10061;
+constexpr int kReset = 10054;
+constexpr int kAborted = 10053;
+constexpr int kNotConnected = 10057;
+constexpr int kShutdown = 10058;
+constexpr int kNetUnreachable = 10051;
+constexpr int kHostUnreachable = 10065;
+constexpr int kInterrupted = 10004;
+constexpr int kTooManySockets = 10024;
+constexpr int kAccess = 10013;
+constexpr int kHostNotFound = 11001;
+}  // namespace
+
+int GetSocketError() { return t_lastError; }
+void SetSocketError(int code) { t_lastError = code; }
+
+int SetSocketErrorFromErrno(int err) {
+    int code;
+    switch (err) {
+    case 0: code = 0; break;
+    case EAGAIN: code = kWouldBlock; break;
+    case EINPROGRESS: code = kInProgress; break;
+    case EBADF:
+    case ENOTSOCK: code = kNotSocket; break;
+    case EINVAL: code = kInvalid; break;
+    case ETIMEDOUT: code = kTimedOut; break;
+    case ECONNREFUSED: code = kRefused; break;
+    case ECONNRESET: code = kReset; break;
+    case ECONNABORTED: code = kAborted; break;
+    case ENOTCONN: code = kNotConnected; break;
+    case EPIPE: code = kShutdown; break;
+    case ENETUNREACH: code = kNetUnreachable; break;
+    case EHOSTUNREACH: code = kHostUnreachable; break;
+    case EINTR: code = kInterrupted; break;
+    case EMFILE:
+    case ENFILE: code = kTooManySockets; break;
+    case EACCES:
+    case EPERM: code = kAccess; break;
+    default: code = 10000 + err; break;
+    }
+    t_lastError = code;
+    return code;
+}
+
+namespace net {
+
+ssize_t Send(SocketHandle s, const void* data, size_t n) {
+    for (;;) {
+        const ssize_t r = ::send(s, data, n, MSG_NOSIGNAL);
+        if (r >= 0) return r;
+        if (errno == EINTR) continue;
+        SetSocketErrorFromErrno(errno);
+        return -1;
+    }
+}
+
+ssize_t Recv(SocketHandle s, void* data, size_t n) {
+    for (;;) {
+        const ssize_t r = ::recv(s, data, n, 0);
+        if (r >= 0) return r;
+        if (errno == EINTR) continue;
+        SetSocketErrorFromErrno(errno);
+        return -1;
+    }
+}
+
+void Close(SocketHandle s) {
+    if (s != kInvalidSocket) ::close(s);
+}
+
+int Wait(SocketHandle s, bool forReading, int64_t microseconds) {
+    if (s == kInvalidSocket) {
+        SetSocketError(kNotSocket);
+        return -1;
+    }
+    pollfd p{};
+    p.fd = s;
+    p.events = static_cast<short>(forReading ? POLLIN : POLLOUT);
+    if (microseconds < 0) microseconds = 0;
+    timespec ts{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
+    int r;
+    do {
+        r = ::ppoll(&p, 1, &ts, nullptr);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        SetSocketErrorFromErrno(errno);
+        return -1;
+    }
+    if (r == 0) return 0;
+    if (p.revents & POLLNVAL) {
+        SetSocketError(kNotSocket);
+        return -1;
+    }
+    if (p.revents & POLLERR) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
+        SetSocketErrorFromErrno(err ? err : ECONNRESET);
+        return -1;
+    }
+    // A hang-up on a read wait is readable: the recv that follows sees the close.
+    if (!forReading && (p.revents & POLLHUP) && !(p.revents & POLLOUT)) {
+        SetSocketError(kReset);
+        return -1;
+    }
+    return 1;
+}
+
+bool ResolveIPv4(const char* host, uint16_t port, sockaddr_in& out) {
+    std::memset(&out, 0, sizeof out);
+    out.sin_family = AF_INET;
+    out.sin_port = htons(port);
+    if (host == nullptr || *host == '\0') {
+        SetSocketError(kHostNotFound);
+        return false;
+    }
+    if (::inet_pton(AF_INET, host, &out.sin_addr) == 1) return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const int rc = ::getaddrinfo(host, nullptr, &hints, &res);
+    if (rc != 0 || res == nullptr) {
+        SetSocketError(rc == EAI_SYSTEM ? SetSocketErrorFromErrno(errno) : kHostNotFound);
+        if (res) ::freeaddrinfo(res);
+        return false;
+    }
+    out.sin_addr = reinterpret_cast<const sockaddr_in*>(res->ai_addr)->sin_addr;
+    ::freeaddrinfo(res);
+    return true;
+}
+
+int ConnectTcp(const sockaddr_in& addr, uint32_t timeoutMs, SocketHandle& out) {
+    out = kInvalidSocket;
+    const SocketHandle s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) {
+        SetSocketErrorFromErrno(errno);
+        return 1;
+    }
+    auto fail = [s](int stage, int err) {
+        SetSocketErrorFromErrno(err);
+        ::close(s);
+        return stage;
+    };
+    const int flags = ::fcntl(s, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0) return fail(2, errno);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0) {
+        if (errno != EINPROGRESS && errno != EINTR) return fail(4, errno);
+        pollfd p{s, POLLOUT, 0};
+        int r;
+        do {
+            r = ::poll(&p, 1, static_cast<int>(timeoutMs));
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) return fail(4, errno);
+        if (r == 0) return fail(4, ETIMEDOUT);
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) < 0) return fail(4, errno);
+        if (err != 0) return fail(4, err);
+    }
+    if (::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) < 0) return fail(2, errno);
+    const int one = 1;
+    if (::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) < 0) return fail(3, errno);
+    out = s;
+    SetSocketError(0);
+    return 0;
+}
+
+}  // namespace net
+}  // namespace transport

@@ -1,0 +1,187 @@
+#include "transport/Pool.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+using namespace transport;
+
+namespace {
+
+struct ClassEntry {
+    std::mutex lock;
+    void* freeList = nullptr;  // a released block's first 8 bytes hold the next
+    uint32_t allocations = 0;
+    uint32_t releases = 0;
+    uint32_t freeBlocks = 0;
+};
+
+struct HeapBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+
+class Pool {
+public:
+    Pool() {
+        for (auto& e : m_entries) e.store(nullptr, std::memory_order_relaxed);
+        m_ready.store(true, std::memory_order_release);
+    }
+    ~Pool() { Release(); }
+
+    bool Ready() const { return m_ready.load(std::memory_order_acquire); }
+
+    void* Alloc(int64_t size) {
+        if (!Ready()) return nullptr;
+        if (size < 1) return &m_zeroMarker;
+        if (size > static_cast<int64_t>(kPoolLargest)) return std::malloc(static_cast<size_t>(size));
+        const size_t cls = static_cast<size_t>(size - 1) / 64;
+        const size_t blockSize = (cls + 1) * 64;
+        ClassEntry* entry = m_entries[cls].load(std::memory_order_acquire);
+        if (entry == nullptr) {
+            std::lock_guard g(m_global);
+            if (!Ready()) return nullptr;
+            // Another thread may have created the class meanwhile.
+            entry = m_entries[cls].load(std::memory_order_relaxed);
+            if (entry == nullptr) {
+                m_owned.push_back(std::make_unique<ClassEntry>());
+                entry = m_owned.back().get();
+                entry->allocations = 1;
+                void* block = CarveLocked(blockSize, true);
+                m_entries[cls].store(entry, std::memory_order_release);
+                return block;
+            }
+        }
+        {
+            std::lock_guard g(entry->lock);
+            ++entry->allocations;
+            if (void* block = entry->freeList) {
+                std::memcpy(&entry->freeList, block, sizeof(void*));
+                --entry->freeBlocks;
+                return block;
+            }
+        }
+        std::lock_guard g(m_global);
+        if (!Ready()) return nullptr;
+        return CarveLocked(blockSize, true);
+    }
+
+    bool Free(void* address, int64_t size) {
+        if (!Ready() || size < 1 || address == &m_zeroMarker || address == nullptr) return false;
+        if (size > static_cast<int64_t>(kPoolLargest)) {
+            std::free(address);
+            return true;
+        }
+        const size_t cls = static_cast<size_t>(size - 1) / 64;
+        ClassEntry* entry = m_entries[cls].load(std::memory_order_acquire);
+        if (entry == nullptr) return false;  // never allocated from this class
+        std::lock_guard g(entry->lock);
+        std::memcpy(address, &entry->freeList, sizeof(void*));
+        entry->freeList = address;
+        ++entry->releases;
+        ++entry->freeBlocks;
+        return true;
+    }
+
+    const char* Intern(const char* text) {
+        if (!Ready()) return nullptr;
+        if (text == nullptr || *text == '\0') return &m_zeroMarker;
+        std::lock_guard s(m_stringLock);
+        const std::string_view key(text);
+        if (auto it = m_strings.find(key); it != m_strings.end()) return it->second;
+        char* copy;
+        {
+            std::lock_guard g(m_global);
+            if (!Ready()) return nullptr;
+            const size_t n = key.size() + 1;
+            if (n > kPoolLargest) {
+                m_chunks.emplace_back(static_cast<char*>(std::malloc(n)));
+                copy = m_chunks.back().get();
+            } else {
+                copy = static_cast<char*>(CarveLocked(n, false));
+            }
+            if (copy == nullptr) return nullptr;
+            std::memcpy(copy, text, n);
+        }
+        m_strings.emplace(std::string_view(copy, key.size()), copy);
+        return copy;
+    }
+
+    void Release() {
+        std::lock_guard s(m_stringLock);
+        std::lock_guard g(m_global);
+        if (!Ready()) return;
+        m_ready.store(false, std::memory_order_release);
+        m_strings.clear();
+        for (auto& e : m_entries) e.store(nullptr, std::memory_order_relaxed);
+        m_owned.clear();
+        m_chunks.clear();
+        m_next = nullptr;
+        m_left = 0;
+    }
+
+    bool Stats(size_t cls, PoolClassStats& out) {
+        if (!Ready() || cls >= kPoolClasses) return false;
+        ClassEntry* entry = m_entries[cls].load(std::memory_order_acquire);
+        if (entry == nullptr) return false;
+        std::lock_guard g(entry->lock);
+        out = {entry->allocations, entry->releases, entry->freeBlocks};
+        return true;
+    }
+
+    const void* ZeroMarker() const { return &m_zeroMarker; }
+
+private:
+    // Under the global lock.
+    void* CarveLocked(size_t n, bool align) {
+        if (align) {
+            const size_t pad = (16 - reinterpret_cast<uintptr_t>(m_next) % 16) % 16;
+            if (pad > m_left) {
+                m_left = 0;
+            } else {
+                m_next += pad;
+                m_left -= pad;
+            }
+        }
+        if (n > m_left) {
+            char* chunk = static_cast<char*>(std::malloc(kPoolChunk));
+            if (chunk == nullptr) return nullptr;
+            m_chunks.emplace_back(chunk);
+            m_next = chunk;  // the rest of the old chunk is abandoned
+            m_left = kPoolChunk;
+        }
+        void* block = m_next;
+        m_next += n;
+        m_left -= n;
+        return block;
+    }
+
+    std::atomic<bool> m_ready{false};
+    std::recursive_mutex m_global;
+    std::mutex m_stringLock;
+    std::atomic<ClassEntry*> m_entries[kPoolClasses];
+    std::vector<std::unique_ptr<ClassEntry>> m_owned;
+    std::vector<std::unique_ptr<char, HeapBlock>> m_chunks;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+    std::map<std::string_view, const char*> m_strings;
+    char m_zeroMarker = 0;
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+}  // namespace
+
+void* PoolAlloc(int64_t size) { return ThePool().Alloc(size); }
+bool PoolFree(void* address, int64_t size) { return ThePool().Free(address, size); }
+const char* PoolInternString(const char* text) { return ThePool().Intern(text); }
+void PoolRelease() { ThePool().Release(); }
+const void* PoolZeroMarker() { return ThePool().ZeroMarker(); }
+bool PoolGetClassStats(size_t sizeClass, PoolClassStats& out) { return ThePool().Stats(sizeClass, out); }
