@@ -58,15 +58,23 @@ void CollectHeld(const char* message) {
 
 class CallbackThread : public ::testing::Test {
 protected:
-    void SetUp() override { g_collector = &collector; }
+    void SetUp() override {
+        g_collector = &collector;
+        g_gate = &gate;
+    }
     void TearDown() override {
+        gate.Open();  // a test that failed early may hold the callback
         dsp.Shutdown();
         g_collector = nullptr;
+        g_gate = nullptr;
     }
     OpenLogs logs;
     xclog::Logger logger;
-    CSrvDsp dsp{logger};
     Collector collector;
+    std::atomic<int> builderCalls{0};
+    Gate gate;
+    // Last, so that it goes first: its thread uses the members above.
+    CSrvDsp dsp{logger};
 };
 
 TEST_F(CallbackThread, DeliversInOrderAsSeparateCopiesAndLogsEach) {
@@ -125,6 +133,7 @@ TEST_F(CallbackThread, TwoArgumentCallbackGetsTheUserData) {
     ASSERT_TRUE(dsp.StartCallbackThread());
     dsp.SendToClient("<x/>");
     ASSERT_TRUE(other.WaitForCount(1));
+    ASSERT_TRUE(dsp.Shutdown());  // before the collector goes
     EXPECT_EQ(other.Messages()[0], "<x/>");
     EXPECT_TRUE(collector.Messages().empty());
 }
@@ -173,8 +182,6 @@ TEST_F(CallbackThread, ACallbackThatThrowsDoesNotStopDelivery) {
 }
 
 TEST_F(CallbackThread, ShutdownDeliversEverythingQueuedThenTheThreadEnds) {
-    Gate gate;
-    g_gate = &gate;
     dsp.SetCallback(&CollectHeld);
     ASSERT_TRUE(dsp.StartCallbackThread());
     dsp.SendToClient("<hold/>");
@@ -200,7 +207,6 @@ TEST_F(CallbackThread, ShutdownDeliversEverythingQueuedThenTheThreadEnds) {
     ASSERT_TRUE(dsp.StartCallbackThread());
     ASSERT_TRUE(collector.WaitForCount(52));
     EXPECT_EQ(collector.Messages().back(), "<later/>");
-    g_gate = nullptr;
 }
 
 CSrvDsp* g_dsp = nullptr;
@@ -233,11 +239,8 @@ std::string StatusText(CSrvDsp& d) {
 }
 
 TEST_F(CallbackThread, AReconnectionIsReportedAheadOfTheQueueOnceThenAFreshStatusFollows) {
-    Gate gate;
-    g_gate = &gate;
     dsp.SetServerStatusBuilder(&StatusText);
-    std::atomic<uint32_t> status{5};
-    dsp.SetConnectionStatusSource([&status] { return status.load(); });
+    dsp.SetConnectionStatusSource([] { return 5u; });
     dsp.SetCallback(&CollectHeld);
     ASSERT_TRUE(dsp.StartCallbackThread());
 
@@ -263,7 +266,6 @@ TEST_F(CallbackThread, AReconnectionIsReportedAheadOfTheQueueOnceThenAFreshStatu
     // Reported as a kind-1 message.
     xclog::RemoveAllSinks();
     EXPECT_TRUE(Contains(logs.Xdf(), "<info> [O] "));
-    g_gate = nullptr;
 }
 
 TEST_F(CallbackThread, NoFreshStatusWhenNotReadyAfterTheReconnection) {
@@ -282,29 +284,30 @@ TEST_F(CallbackThread, NoFreshStatusWhenNotReadyAfterTheReconnection) {
 }
 
 TEST_F(CallbackThread, AFailureInTheLoopIsLoggedAndDeliveryGoesOn) {
-    std::atomic<int> calls{0};
-    dsp.SetServerStatusBuilder([&calls](CSrvDsp& d) -> std::string {
-        if (calls++ == 0) throw std::runtime_error("status failed");
+    dsp.SetServerStatusBuilder([this](CSrvDsp& d) -> std::string {
+        if (builderCalls++ == 0) throw std::runtime_error("status failed");
         return StatusText(d);
     });
+    dsp.SetConnectionStatusSource([] { return 5u; });
     dsp.SetCallback(&Collect);
     ASSERT_TRUE(dsp.StartCallbackThread());
     dsp.SendToClient("<a/>");
     ASSERT_TRUE(collector.WaitForCount(1));
+    // The report of this reconnection fails; the queue still flows.
     dsp.SessionRecord().recoveryEvent.Set();
     dsp.SendToClient("<b/>");
     ASSERT_TRUE(collector.WaitForCount(2));
-    // The next reconnection is reported again.
     dsp.SessionRecord().recoveryEvent.Reset();
-    dsp.SendToClient("<c/>");
-    ASSERT_TRUE(collector.WaitFor([](const std::vector<std::string>& m) { return !m.empty() && m.back() == "<c/>"; }));
+    ASSERT_TRUE(collector.WaitForCount(3));
+    // The next reconnection is reported as usual.
     dsp.SessionRecord().recoveryEvent.Set();
-    ASSERT_TRUE(collector.WaitFor([](const std::vector<std::string>& m) { return m.back().find("recover") != std::string::npos; }));
+    ASSERT_TRUE(collector.WaitForCount(4));
     dsp.SessionRecord().recoveryEvent.Reset();
     ASSERT_TRUE(dsp.Shutdown());
     const auto got = collector.Messages();
-    EXPECT_EQ(got[0], "<a/>");
-    EXPECT_EQ(got[1], "<b/>");
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4),
+              (std::vector<std::string>{"<a/>", "<b/>", "<server_status connected=\"true\"/>",
+                                        "<server_status connected=\"true\" recover=\"true\"/>"}));
     EXPECT_TRUE(Contains(logs.Dsp(), "[clbk] <fatal> exception in ICT: status failed"));
 }
 

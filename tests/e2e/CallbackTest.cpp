@@ -96,6 +96,7 @@ TEST_F(Callback, TheTwoArgumentCallbackGetsTheUserData) {
     EXPECT_EQ(Take(SendCommand("<command id=\"get_connector_version\"/>")), "<result success=\"true\"/>");
     ASSERT_TRUE(mine.WaitForCount(1));
     EXPECT_EQ(mine.messages[0], kVersionMessage);
+    ASSERT_EQ(Take(UnInitialize()), "<null>");  // before the receiver goes
     EXPECT_EQ(mine.userData[0], &mine);
     EXPECT_EQ(received.Count(), 0u);
 }
