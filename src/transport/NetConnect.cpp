@@ -13,13 +13,15 @@
 #include <string.h>
 #include <vector>
 
+#include "common/SysLayer.h"
+#include "platform/SocketError.h"
 #include "platform/Tick.h"
 
 using namespace transport;
 
 namespace {
 
-constexpr int kTimedOut = 10060;
+constexpr int kTimedOut = platform::kSockErrTimedOut;
 constexpr uint32_t kHttpSilenceMs = 2000;
 constexpr size_t kHttpReplyLimit = 8192;
 
@@ -217,8 +219,8 @@ private:
         std::string host = m_t.m_host ? m_t.m_host : "";
         sockaddr_in server;
         if (net::ResolveIPv4(m_t.m_host, 0, server)) {
-            char text[INET_ADDRSTRLEN];
-            if (::inet_ntop(AF_INET, &server.sin_addr, text, sizeof text)) host = text;
+            char text[kSockAddrTextSize];
+            host = SockAddrToText(&server, text);  // numeric, no port for port 0
         }
         WipedBytes req;
         std::string r = "CONNECT " + host + ":" + std::to_string(m_t.m_port) + " HTTP/1.0\r\nHost: " + host + "\r\n";

@@ -181,6 +181,8 @@ private:
     Position m_writeEnd = kBodyStart;
     Position m_transfer = 0;
     Position m_blockEnd = kNoBlock;
+    bool m_headerDone = false;  // the received header has been checked
+    bool m_frameBuilt = false;  // the packet to send is framed and enciphered
     // Header and body, one contiguous area.
     std::array<uint8_t, kAreaSize> m_area{};
 };
