@@ -1,0 +1,81 @@
+#include "api/CommandRegistry.h"
+
+#include <stdexcept>
+
+#include "api/Log.h"
+#include "api/PasswordMask.h"
+#include "api/XmlText.h"
+#include "dispatcher/SrvDsp.h"
+
+const char* const kOnlyCommandTagsText = "Only &lt;command&gt; tags could be passed to SendCommand function";
+const char* const kIdNotFoundText = "Id attribute not found";
+const char* const kUnknownCommandText = "Unknown command.";
+const char* const kNeedsConnectionText = "Cannot process this command without connection.";
+
+bool CommandRegistry::Register(const std::string& id, CSrvDsp* context, CommandHandler handler, uint32_t flags) {
+    if (!handler) return false;
+    return m_commands.emplace(id, CommandEntry{flags, context, handler}).second;
+}
+
+bool CommandRegistry::Unregister(const std::string& id) { return m_commands.erase(id) == 1; }
+
+const CommandEntry& CommandRegistry::Find(const std::string& id) const {
+    auto it = m_commands.find(id);
+    if (it == m_commands.end()) throw std::runtime_error(kUnknownCommandText);
+    return it->second;
+}
+
+bool CommandRegistry::Dispatch(const std::string& id, TiXmlElement& element, std::string& result) const {
+    std::string output;
+    bool outcome = false;
+    try {
+        const CommandEntry& entry = Find(id);
+        if (!entry.handler) throw std::runtime_error(kUnknownCommandText);
+        if (entry.flags != 0 && !m_dispatcher.IsReady()) throw std::runtime_error(kNeedsConnectionText);
+        outcome = entry.handler(entry.context, element, output);
+    } catch (const std::runtime_error& e) {
+        outcome = false;
+        output = e.what();
+    }
+    if (outcome) {
+        result = output.empty() ? "<result success=\"true\"/>" : "<result success=\"true\" " + output + "/>";
+    } else {
+        const std::string message = XmlEscape(output);
+        result = message.empty() ? "<result success=\"false\"/>"
+                                 : "<result success=\"false\"><message>" + message + "</message></result>";
+    }
+    return outcome;
+}
+
+ParsedCommand ParseCommand(const std::string& text) {
+    TiXmlDocument doc;
+    const TiXmlElement* root = nullptr;
+    std::string id;
+    try {
+        doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        if (doc.Error()) throw std::invalid_argument(doc.ErrorDesc());
+        root = doc.RootElement();
+        // A document without any element is refused like one with a wrong root.
+        if (!root || root->ValueStr() != "command") throw std::invalid_argument(kOnlyCommandTagsText);
+        const char* idAttr = root->Attribute("id");
+        if (!idAttr) throw std::invalid_argument(kIdNotFoundText);
+        id = idAttr;
+    } catch (const std::exception&) {
+        std::string masked = text;
+        MaskPasswords(masked);
+        xclog::LogTraffic(xclog::bad_cmd, 'I', masked);
+        throw;
+    }
+    LogIncomingCommand(id, text);
+    ParsedCommand parsed;
+    parsed.id = std::move(id);
+    parsed.element = std::make_unique<TiXmlElement>(*root);
+    return parsed;
+}
+
+void LogIncomingCommand(const std::string& /*id*/, std::string text) {
+    // One routine for every command: each one may carry a password element or a
+    // password, oldpass, newpass or pin attribute.
+    MaskPasswords(text);
+    xclog::LogTraffic(xclog::cmd, 'I', text);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The registry of commands that SendCommand runs, and the parsing of command text.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <tinyxml.h>
+
+class CSrvDsp;
+
+// A handler gets the dispatcher, the command element and an empty output text.
+// true: success, the output is empty or attribute text for the result element
+// (` transactionid="7"` without the leading blank). false: failure, the output is the
+// message or empty. A std::runtime_error counts as false with its text; any other
+// exception reaches SendCommand.
+using CommandHandler = bool (*)(CSrvDsp* context, TiXmlElement& command, std::string& output);
+
+struct CommandEntry {
+    uint32_t flags = 0;  // 0: any state; otherwise only while the dispatcher is ready
+    CSrvDsp* context = nullptr;
+    CommandHandler handler = nullptr;
+};
+
+constexpr uint32_t kNeedsReady = 1;
+
+class CommandRegistry {
+public:
+    explicit CommandRegistry(CSrvDsp& dispatcher) : m_dispatcher(dispatcher) {}
+
+    // Inserts when the handler is set and the id is new.
+    bool Register(const std::string& id, CSrvDsp* context, CommandHandler handler, uint32_t flags);
+    bool Unregister(const std::string& id);
+    // Throws std::runtime_error "Unknown command." for an id not registered.
+    const CommandEntry& Find(const std::string& id) const;
+    size_t Size() const { return m_commands.size(); }
+
+    // Runs one command; result receives the <result .../> element. Returns the
+    // handler's outcome; exceptions other than std::runtime_error pass on.
+    bool Dispatch(const std::string& id, TiXmlElement& element, std::string& result) const;
+
+private:
+    std::map<std::string, CommandEntry> m_commands;
+    CSrvDsp& m_dispatcher;
+};
+
+// Fills the registry with every command whose handler exists, in the order of the
+// command table, with the dispatcher as context.
+void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher);
+
+struct ParsedCommand {
+    std::string id;
+    std::unique_ptr<TiXmlElement> element;
+};
+
+// Parses Windows-1251 command text and logs it with its secrets hidden. Throws
+// std::invalid_argument (parser error, a root other than command, no id), after
+// logging the refused text as bad_cmd.
+ParsedCommand ParseCommand(const std::string& text);
+
+// Logs the command text as received (cmd, "I") with its secrets hidden.
+void LogIncomingCommand(const std::string& id, std::string text);
+
+// The refusal texts (Windows-1251).
+extern const char* const kOnlyCommandTagsText;
+extern const char* const kIdNotFoundText;
+extern const char* const kUnknownCommandText;
+extern const char* const kNeedsConnectionText;

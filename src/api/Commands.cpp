@@ -1,0 +1,64 @@
+// The command table: every command id in the order of registration, whether it
+// needs a ready connection, and its handler. A command is registered once its
+// handler exists; until then its id answers "Unknown command.".
+#include "api/CommandRegistry.h"
+
+namespace {
+
+struct CommandRow {
+    const char* id;
+    uint32_t flags;
+    CommandHandler handler;
+};
+
+constexpr CommandRow kCommands[] = {
+    {"set_csp", 0, nullptr},
+    {"connect", 0, nullptr},
+    {"authenticate", 0, nullptr},
+    {"disconnect", 0, nullptr},
+    {"gethistorydata", kNeedsReady, nullptr},
+    {"subscribe", kNeedsReady, nullptr},
+    {"unsubscribe", kNeedsReady, nullptr},
+    {"makeordown", kNeedsReady, nullptr},
+    {"neworder", kNeedsReady, nullptr},
+    {"moveorder", kNeedsReady, nullptr},
+    {"change_pass", kNeedsReady, nullptr},
+    {"newcondorder", kNeedsReady, nullptr},
+    {"newstoporder", kNeedsReady, nullptr},
+    {"newrpsorder", kNeedsReady, nullptr},
+    {"newrepoorder", kNeedsReady, nullptr},
+    {"newmrepoorder", kNeedsReady, nullptr},
+    {"newreport4", kNeedsReady, nullptr},
+    {"cancelorder", kNeedsReady, nullptr},
+    {"cancelstoporder", kNeedsReady, nullptr},
+    {"cancelnegdeal", kNeedsReady, nullptr},
+    {"cancelreport4", kNeedsReady, nullptr},
+    {"get_forts_positions", kNeedsReady, nullptr},
+    {"get_client_limits", kNeedsReady, nullptr},
+    {"get_markets", kNeedsReady, nullptr},
+    {"server_status", kNeedsReady, nullptr},
+    {"get_securities", kNeedsReady, nullptr},
+    {"get_servtime_difference", kNeedsReady, nullptr},
+    {"get_portfolio", kNeedsReady, nullptr},
+    {"get_portfolio_mct", kNeedsReady, nullptr},
+    {"get_united_portfolio", kNeedsReady, nullptr},
+    {"get_mc_portfolio", kNeedsReady, nullptr},
+    {"get_max_buy_sell_tplus", kNeedsReady, nullptr},
+    {"subscribe_ticks", kNeedsReady, nullptr},
+    {"get_old_news", kNeedsReady, nullptr},
+    {"get_news_body", kNeedsReady, nullptr},
+    {"get_server_id", kNeedsReady, nullptr},
+    {"get_connector_version", 0, nullptr},
+    {"get_securities_info", kNeedsReady, nullptr},
+    {"get_united_equity", kNeedsReady, nullptr},
+    {"get_united_go", kNeedsReady, nullptr},
+    {"get_cln_sec_permissions", kNeedsReady, nullptr},
+};
+
+}  // namespace
+
+void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher) {
+    for (const CommandRow& row : kCommands) {
+        if (row.handler) registry.Register(row.id, &dispatcher, row.handler, row.flags);
+    }
+}

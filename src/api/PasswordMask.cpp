@@ -1,0 +1,102 @@
+#include "api/PasswordMask.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kPasswordElement = "password";
+constexpr std::string_view kPasswordEndTag = "</password";
+constexpr std::array<std::string_view, 4> kSecretAttributes = {"password", "oldpass", "newpass", "pin"};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsNameStart(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || u >= 0x80;
+}
+
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+bool IsSecretAttribute(std::string_view name) {
+    for (std::string_view s : kSecretAttributes)
+        if (name == s) return true;
+    return false;
+}
+
+}  // namespace
+
+void MaskPasswords(std::string& text) {
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string::npos) {
+        const size_t nameStart = i + 1;
+        if (nameStart >= text.size() || !IsNameStart(text[nameStart])) {
+            i = nameStart;
+            continue;
+        }
+        size_t q = nameStart;
+        while (q < text.size() && IsNameChar(text[q])) ++q;
+        const bool isPasswordElement = std::string_view(text).substr(nameStart, q - nameStart) == kPasswordElement;
+
+        // The attributes, up to the end of the start tag or the start of another tag.
+        bool tagClosed = false, selfClosing = false;
+        while (q < text.size()) {
+            while (q < text.size() && IsSpace(text[q])) ++q;
+            if (q >= text.size() || text[q] == '<') break;
+            if (text[q] == '>') {
+                tagClosed = true;
+                ++q;
+                break;
+            }
+            if (text[q] == '/') {
+                if (q + 1 < text.size() && text[q + 1] == '>') {
+                    tagClosed = selfClosing = true;
+                    q += 2;
+                    break;
+                }
+                ++q;
+                continue;
+            }
+            const size_t attrStart = q;
+            while (q < text.size() && !IsSpace(text[q]) && text[q] != '=' && text[q] != '>' && text[q] != '/' &&
+                   text[q] != '<')
+                ++q;
+            if (q == attrStart) {  // a stray quote or similar
+                ++q;
+                continue;
+            }
+            const std::string attr = text.substr(attrStart, q - attrStart);
+            while (q < text.size() && IsSpace(text[q])) ++q;
+            if (q >= text.size() || text[q] != '=') continue;
+            ++q;
+            while (q < text.size() && IsSpace(text[q])) ++q;
+            if (q >= text.size()) break;
+
+            const bool quoted = text[q] == '"' || text[q] == '\'';
+            const size_t valueStart = quoted ? q + 1 : q;
+            size_t valueEnd;
+            if (quoted) {
+                valueEnd = text.find(text[q], valueStart);
+                if (valueEnd == std::string::npos) valueEnd = text.size();
+            } else {
+                valueEnd = valueStart;
+                while (valueEnd < text.size() && !IsSpace(text[valueEnd]) && text[valueEnd] != '>' &&
+                       text[valueEnd] != '<')
+                    ++valueEnd;
+            }
+            if (IsSecretAttribute(attr)) {
+                text.replace(valueStart, valueEnd - valueStart, "*");
+                valueEnd = valueStart + 1;
+            }
+            q = quoted ? valueEnd + 1 : valueEnd;
+        }
+
+        if (isPasswordElement && tagClosed && !selfClosing) {
+            size_t contentEnd = text.find(kPasswordEndTag, q);
+            if (contentEnd == std::string::npos) contentEnd = text.size();
+            text.replace(q, contentEnd - q, "*");
+            q += 1;
+        }
+        i = q > i ? q : i + 1;
+    }
+}

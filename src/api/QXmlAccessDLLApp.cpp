@@ -1,0 +1,281 @@
+#include "api/QXmlAccessDLLApp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+
+#include <boost/format.hpp>
+#include <tinyxml.h>
+
+#include "api/TextBoundary.h"
+#include "api/XmlText.h"
+#include "platform/Cp1251Literal.h"
+#include "platform/FsPath.h"
+
+using namespace platform::literals;
+
+namespace {
+
+std::atomic<int32_t> g_startupFlag{0};
+
+constexpr uint32_t kMinLogLevel = 1;
+constexpr uint32_t kMaxLogLevel = 3;
+constexpr uint16_t kDefaultLifetimeDays = 7;
+
+std::string W(std::string_view cp1251) { return std::string(cp1251); }
+
+std::string Banner() { return std::string("System version ") + "6.19" + ". QXmlAccessor version " + GetVersionText(false); }
+
+}  // namespace
+
+bool IsStartupFlagSet() { return g_startupFlag.load() > 0; }
+
+const char* GetVersionText(bool full) { return full ? "6.19.2.21.8" : "2.21.8"; }
+
+CQXmlAccessDLLApp::CQXmlAccessDLLApp()
+    : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)),
+      m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {
+    xclog::sev_logger::get();
+}
+
+CQXmlAccessDLLApp::~CQXmlAccessDLLApp() = default;
+
+bool CQXmlAccessDLLApp::InitInstance() {
+    // Sockets need no start-up on this platform, so loading cannot fail here.
+    m_status.Set(0, InitStatusTable::kExpected | InitStatusTable::kStarted, 0);
+    // Entries 1, 4 and 5 record the loading of the outside crypto libraries; the
+    // loader writes them once it is part of the start-up.
+    m_status.Set(2, InitStatusTable::kExpected, 0);
+    m_status.SetFlags(2, InitStatusTable::kStarted);
+    g_startupFlag.store(1);
+    RegisterCommands();
+    return true;
+}
+
+void CQXmlAccessDLLApp::RegisterCommands() { ::RegisterCommands(*m_registry, *m_dispatcher); }
+
+void CQXmlAccessDLLApp::EnableMinidumps() {
+    // Records that crash dumps are wanted; the crash handler is installed here once
+    // it exists, and at most once.
+    uint32_t expected = 0;
+    m_crashDumpState.compare_exchange_strong(expected, 1);
+}
+
+char* CQXmlAccessDLLApp::InitFailure(const std::string& text) {
+    // Our texts show tag names as "&lt;init&gt;" for the client's XML reader; a
+    // library's error text (with a path, say) must not add markup.
+    return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. "_w1251) + XmlEscapeKeepEntities(text) +
+                          "</error>");
+}
+
+char* CQXmlAccessDLLApp::Initialize(const char* logPath, uint32_t level) noexcept {
+    try {
+        EnableMinidumps();
+        SetLogLifetime(kDefaultLifetimeDays);
+        return InitLibrary(logPath, level);
+    } catch (...) {
+        return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
+    }
+}
+
+char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
+    std::string requestText;
+    std::string logPathUtf8;
+    uint32_t level = 0;
+    try {
+        try {
+            if (!request) throw std::invalid_argument(W(u8"параметр функции равен нулю"_w1251));
+            requestText = Utf8ToCp1251(request);
+            if (m_initialized.load()) throw std::runtime_error(W(u8"Библиотека уже инициализирована"_w1251));
+
+            TiXmlDocument doc;
+            doc.Parse(requestText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+            if (doc.Error()) throw std::invalid_argument(doc.ErrorDesc());
+            const TiXmlElement* init = doc.FirstChildElement("init");
+            if (!init) throw std::invalid_argument(W(u8"не найден элемент &lt;init&gt;"_w1251));
+            const char* path = init->Attribute("log_path");
+            if (!path) throw std::invalid_argument(W(u8"не найден обязательный атрибут &lt;log_path&gt;"_w1251));
+            const char* levelText = init->Attribute("log_level");
+            if (!levelText) throw std::invalid_argument(W(u8"не найден обязательный атрибут &lt;log_level&gt;"_w1251));
+            level = static_cast<uint32_t>(std::atoi(levelText));
+
+            const char* useMinidump = init->Attribute("use_minidump");
+            if (!useMinidump || std::strcmp(useMinidump, "false") != 0) EnableMinidumps();
+            if (const char* lifetime = init->Attribute("logfile_lifetime"))
+                SetLogLifetime(static_cast<uint16_t>(std::atoi(lifetime)));
+            else
+                SetLogLifetime(kDefaultLifetimeDays);
+            // Back to the client's UTF-8: InitLibrary converts the path exactly once.
+            logPathUtf8 = Cp1251ToUtf8(path);
+        } catch (const std::invalid_argument& e) {
+            xclog::WriteQuietly(m_logger, xclog::error, std::string("Failed to initialize library: ") + e.what());
+            return InitFailure(e.what());
+        } catch (const std::exception& e) {
+            xclog::WriteQuietly(m_logger, xclog::error,
+                         "Failed to initialize library [" + requestText + "]: " + e.what());
+            return InitFailure(e.what());
+        }
+        return InitLibrary(logPathUtf8.c_str(), level);
+    } catch (...) {
+        xclog::WriteQuietly(m_logger, xclog::error,
+                            "Failed to initialize library. Unknown error occurred. [" + requestText + "]");
+        return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
+    }
+}
+
+char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
+    std::string description;
+    try {
+        if (!logPathUtf8)
+            throw std::invalid_argument(W(u8"Не указан путь к директории для хранения лог-файлов"_w1251));
+        const std::string path = Utf8ToCp1251(logPathUtf8);
+        description = "Path: " + path + ", Level: " + std::to_string(level);
+        if (m_initialized.load()) throw std::runtime_error(W(u8"Библиотека уже инициализирована"_w1251));
+
+        xclog::RemoveAllSinks();
+        const std::vector<xclog::CleanupFailure> failures = xclog::CleanupLogFiles(path, m_logSettings.lifetimeDays);
+        const std::string openError = OpenLogs(path.c_str(), level);
+        if (!openError.empty()) throw std::runtime_error(openError);
+
+        xclog::Write(m_logger, xclog::info, Banner());
+        xclog::Write(m_logger, xclog::info, "Initializing...");
+        for (const xclog::CleanupFailure& f : failures)
+            xclog::Write(m_logger, xclog::warning, "Log files cleanup: " + f.text + ". " + f.error.message());
+        xclog::LogTraffic(xclog::cmd, 'V', Banner());
+        // The callback thread is started here once it exists; a failure to start it
+        // fails the initialisation with "Ошибка при запуске callback-потока".
+        m_initialized.store(true);
+        return nullptr;
+    } catch (const std::invalid_argument& e) {
+        xclog::WriteQuietly(m_logger, xclog::error, std::string("Failed to initialize library: ") + e.what());
+        return InitFailure(e.what());
+    } catch (const std::exception& e) {
+        xclog::WriteQuietly(m_logger, xclog::error, "Failed to initialize library [" + description + "]: " + e.what());
+        return InitFailure(e.what());
+    } catch (...) {
+        xclog::WriteQuietly(m_logger, xclog::error,
+                     "Failed to initialize library. Unknown error occurred. [" + description + "]");
+        return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
+    }
+}
+
+std::string CQXmlAccessDLLApp::OpenLogs(const char* directory, uint32_t level) {
+    if (!directory) return "Logpath is null.";
+    if (level < kMinLogLevel || level > kMaxLogLevel) return "Wrong log level.";
+    std::lock_guard<std::recursive_mutex> lock(m_dispatcher->StateMutex());
+    if (m_dispatcher->IsConnected())
+        return W(u8"Данная операция требует отключения от сервера. Необходимо выполнить команду Disconnect."_w1251);
+    std::filesystem::create_directories(platform::PathFromCp1251(directory));
+    xclog::InitLogSinks(directory, level);
+    xclog::Write(m_logger, xclog::info, "Open log " + (boost::format("%1%, level %2%") % directory % level).str());
+    m_logSettings.logPath = directory;
+    return {};
+}
+
+std::string CQXmlAccessDLLApp::Finalize() {
+    // A live connection is closed here with the disconnect command, and the callback
+    // thread delivers what is queued and stops, once both exist; until then nothing
+    // can be connected and no thread runs.
+    xclog::RemoveAllSinks();
+    return {};
+}
+
+char* CQXmlAccessDLLApp::UnInitialize() noexcept {
+    try {
+        xclog::Write(m_logger, xclog::info, "Finalizing...");
+        if (!m_initialized.load()) return ToClientString(W(u8"<error>Библиотека не инициализирована</error>"_w1251));
+        const std::string text = Finalize();
+        m_initialized.store(false);
+        return text.empty() ? nullptr : ToClientString(text);
+    } catch (const std::exception& e) {
+        try {
+            xclog::WriteQuietly(m_logger, xclog::error, std::string("Failed to finalize library: ") + e.what());
+            return ToClientString("<error>" + XmlEscape(e.what()) + "</error>");
+        } catch (...) {
+            return nullptr;
+        }
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void CQXmlAccessDLLApp::CheckLogLevel(int32_t level) {
+    if (level < static_cast<int32_t>(kMinLogLevel) || level > static_cast<int32_t>(kMaxLogLevel))
+        throw std::invalid_argument(
+            (boost::format("Invalid log level. Should be in range [%d,%d]") % kMinLogLevel % kMaxLogLevel).str());
+    m_logSettings.logLevel = static_cast<uint32_t>(level);
+}
+
+char* CQXmlAccessDLLApp::SetLogLevel(uint32_t level) noexcept {
+    try {
+        xclog::Write(m_logger, xclog::info, "Changing log level. Requested level is " + std::to_string(level));
+        try {
+            CheckLogLevel(static_cast<int32_t>(level));
+            xclog::SetSeverityFilter(level);
+        } catch (const std::exception& e) {
+            xclog::WriteQuietly(m_logger, xclog::error, std::string("Log level change failed: ") + e.what());
+            return ToClientString("<error>" + XmlEscape(e.what()) + "</error>");
+        }
+        xclog::Write(m_logger, xclog::info, "Log level changed successfully. New level is " + std::to_string(level));
+        return nullptr;
+    } catch (...) {
+        return ToClientString("<error>Log level change failed</error>");
+    }
+}
+
+bool CQXmlAccessDLLApp::SetCallback(CSrvDsp::Callback callback) noexcept {
+    try {
+        m_dispatcher->SetCallbackMode(0, nullptr);
+        m_dispatcher->SetCallback(callback);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CQXmlAccessDLLApp::SetCallbackEx(CSrvDsp::CallbackEx callback, void* userData) noexcept {
+    try {
+        m_dispatcher->SetCallbackMode(1, userData);
+        m_dispatcher->SetCallbackEx(callback);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CQXmlAccessDLLApp::FreeMemory(char* buffer) noexcept {
+    FreeClientString(buffer);
+    return true;
+}
+
+char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
+    try {
+        std::string result;
+        std::string failure;
+        bool success = false;
+        try {
+            const std::string text = Utf8ToCp1251(command);
+            ParsedCommand parsed = ParseCommand(text);
+            if (!m_initialized.load())
+                throw std::runtime_error(
+                    W(u8"Библиотека не инициализована. Необходимо выполнить функцию Initialize()"_w1251));
+            m_registry->Dispatch(parsed.id, *parsed.element, result);
+            success = true;
+        } catch (const std::invalid_argument& e) {
+            failure = e.what();
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+        } catch (const std::exception& e) {
+            failure = std::string("Exception in SendCommand: ") + e.what();
+        } catch (...) {
+            failure = "Exception in SendCommand: non-standard exception";
+        }
+        if (!success) result = "<error>" + XmlEscape(failure) + "</error>";
+        xclog::LogTraffic(success ? xclog::res : xclog::error, 'R', result);
+        return ToClientString(result);
+    } catch (...) {
+        return ToClientString("<error>Exception in SendCommand: non-standard exception</error>");
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The application object: one per process, from library load to unload. It holds the
+// logger, the dispatcher, the log settings, the start-up status table and the command
+// registry, and does the work behind each exported function. Every operation called
+// from an export catches everything: no exception leaves it.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "api/CommandRegistry.h"
+#include "api/InitStatusTable.h"
+#include "api/Log.h"
+#include "dispatcher/SrvDsp.h"
+
+struct LogSettings {
+    std::string logPath;        // Windows-1251; the directory of the last successful opening
+    uint32_t logLevel = 1;      // the level last accepted by SetLogLevel
+    uint16_t lifetimeDays = 7;  // log files older than this are removed at initialisation
+};
+
+class CQXmlAccessDLLApp {
+public:
+    CQXmlAccessDLLApp();
+    ~CQXmlAccessDLLApp();
+    CQXmlAccessDLLApp(const CQXmlAccessDLLApp&) = delete;
+    CQXmlAccessDLLApp& operator=(const CQXmlAccessDLLApp&) = delete;
+
+    // Run once when the library is loaded and when it is unloaded.
+    bool InitInstance();
+    void ExitInstance() {}
+
+    // The exports. Texts in and out are UTF-8; returned char* are client heap copies.
+    char* Initialize(const char* logPath, uint32_t level) noexcept;
+    char* InitializeEx(const char* request) noexcept;
+    bool SetCallback(CSrvDsp::Callback callback) noexcept;
+    bool SetCallbackEx(CSrvDsp::CallbackEx callback, void* userData) noexcept;
+    char* SendCommand(const char* command) noexcept;
+    static bool FreeMemory(char* buffer) noexcept;
+    char* UnInitialize() noexcept;
+    char* SetLogLevel(uint32_t level) noexcept;
+    int GetServiceInfo(const unsigned char* request, unsigned char** answer) noexcept;
+
+    void EnableMinidumps();
+    void SetLogLifetime(uint16_t days) { m_logSettings.lifetimeDays = days; }
+    uint16_t GetLogLifetime() const { return m_logSettings.lifetimeDays; }
+    // The work of both initialisation exports: NULL on success, else an error element.
+    char* InitLibrary(const char* logPathUtf8, uint32_t level);
+    // Windows-1251 directory; empty on success, else the reason.
+    std::string OpenLogs(const char* directory, uint32_t level);
+    std::string Finalize();
+    // Stores a level from 1 to 3, else throws std::invalid_argument.
+    void CheckLogLevel(int32_t level);
+    void RegisterCommands();
+
+    bool IsInitialized() const { return m_initialized.load(); }
+    uint32_t CrashDumpState() const { return m_crashDumpState.load(); }
+    const LogSettings& GetLogSettings() const { return m_logSettings; }
+    const InitStatusTable& StatusTable() const { return m_status; }
+    const CommandRegistry& Registry() const { return *m_registry; }
+    CommandRegistry& Registry() { return *m_registry; }
+    CSrvDsp& Dispatcher() { return *m_dispatcher; }
+    xclog::Logger& Logger() { return m_logger; }
+
+private:
+    char* InitFailure(const std::string& text);
+
+    xclog::Logger m_logger;
+    std::atomic<uint32_t> m_crashDumpState{0};
+    std::unique_ptr<CSrvDsp> m_dispatcher;
+    LogSettings m_logSettings;
+    InitStatusTable m_status;
+    std::atomic<bool> m_initialized{false};
+    std::unique_ptr<CommandRegistry> m_registry;
+};
+
+// The library's one application object (created when the library is loaded).
+CQXmlAccessDLLApp& GetApp();
+
+// The process-wide start-up flag: set once the library's start-up has run.
+bool IsStartupFlagSet();
+
+// "6.19.2.21.8" in full, "2.21.8" otherwise.
+const char* GetVersionText(bool full);

@@ -1,0 +1,18 @@
+#pragma once
+// The text boundary of every export: the client speaks UTF-8, the library works in
+// Windows-1251, and each string handed to the client is a heap copy that the client
+// returns through FreeMemory.
+#include <string>
+#include <string_view>
+
+#include "platform/CodePage.h"
+
+// UTF-8 to Windows-1251 and back; NULL or empty gives "". Invalid input and
+// characters the code page lacks become '?'. Safe on any number of threads at once.
+using platform::Cp1251ToUtf8;
+using platform::Utf8ToCp1251;
+
+// A NUL-terminated UTF-8 heap copy of the Windows-1251 text, for the client; NULL
+// only when memory is exhausted. Released with FreeClientString (FreeMemory).
+char* ToClientString(std::string_view cp1251);
+void FreeClientString(char* buffer);

@@ -1,0 +1,240 @@
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "Support.h"
+#include "api/Log.h"
+
+using namespace apitest;
+using ::testing::ElementsAre;
+
+namespace {
+
+std::string Text(xclog::SeverityLevel level) {
+    std::ostringstream out;
+    xclog::SeverityToText(out, level);
+    return out.str();
+}
+
+TEST(Severity, NamesAndNumbers) {
+    const char* const names[] = {"trace", "debug", "info", "info", "warning", "error", "fatal", "cmd", "bad_cmd", "res"};
+    for (uint32_t v = 0; v < 10; ++v) EXPECT_EQ(Text(static_cast<xclog::SeverityLevel>(v)), names[v]) << v;
+    EXPECT_EQ(Text(static_cast<xclog::SeverityLevel>(10)), "10");
+    EXPECT_EQ(Text(static_cast<xclog::SeverityLevel>(4000000000u)), "4000000000");
+}
+
+TEST(Severity, OfDeliveredMessages) {
+    EXPECT_EQ(xclog::MessageKindSeverity(0), xclog::info);
+    EXPECT_EQ(xclog::MessageKindSeverity(1), xclog::info_event);
+    EXPECT_EQ(xclog::MessageKindSeverity(7), xclog::info_event);
+    EXPECT_EQ(xclog::MessageKindSeverity(8), xclog::info);
+}
+
+// Writes one record of each kind the traffic log sees, and some general ones.
+void WriteSample() {
+    xclog::LogTraffic(xclog::cmd, 'V', "banner");
+    xclog::LogTraffic(xclog::cmd, 'I', "command");
+    xclog::LogTraffic(xclog::bad_cmd, 'I', "bad command");
+    xclog::LogTraffic(xclog::res, 'R', "result");
+    xclog::LogTraffic(xclog::error, 'R', "failed result");
+    xclog::LogTraffic(xclog::MessageKindSeverity(0), 'O', "data message");
+    xclog::LogTraffic(xclog::MessageKindSeverity(1), 'O', "status message");
+    xclog::Log(xclog::trace, "trace line");
+    xclog::Log(xclog::debug, "debug line");
+}
+
+struct LevelCase {
+    uint32_t level;
+    std::vector<std::string> traffic;
+};
+
+TEST(LogLevel, ThinsOnlyTheTrafficLog) {
+    const std::vector<std::string> always = {"<cmd> [V] banner", "<cmd> [I] command", "<bad_cmd> [I] bad command",
+                                             "<res> [R] result", "<error> [R] failed result"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> v = always;
+        v.insert(v.end(), extra.begin(), extra.end());
+        return v;
+    };
+    const LevelCase cases[] = {
+        {0, always},
+        {1, always},
+        {2, with({"<info> [O] status message"})},
+        {3, with({"<info> [O] data message", "<info> [O] status message"})},
+    };
+    for (const LevelCase& c : cases) {
+        TempDir dir;
+        xclog::InitLogSinks(dir.str(), c.level);
+        WriteSample();
+        xclog::RemoveAllSinks();
+        EXPECT_EQ(Tails(XdfLog(dir.path())), c.traffic) << "level " << c.level;
+        EXPECT_EQ(Tails(DspLog(dir.path())), (std::vector<std::string>{"<trace> trace line", "<debug> debug line"}))
+            << "level " << c.level;
+    }
+}
+
+TEST(LogLevel, AnUnknownLevelKeepsTheFilter) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 1);
+    xclog::SetSeverityFilter(7);
+    xclog::LogTraffic(xclog::info_event, 'O', "status message");
+    xclog::SetSeverityFilter(2);
+    xclog::LogTraffic(xclog::info_event, 'O', "shown");
+    xclog::RemoveAllSinks();
+    EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<info> [O] shown"));
+}
+
+TEST(LogFiles, NothingIsWrittenWithoutSinks) {
+    TempDir dir;
+    xclog::Log(xclog::fatal, "before");
+    xclog::LogTraffic(xclog::cmd, 'I', "before");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    xclog::InitLogSinks(dir.str(), 3);
+    // A sink opens its file at its first record only.
+    xclog::Log(xclog::info, "general only");
+    EXPECT_TRUE(fs::exists(DspLog(dir.path())));
+    EXPECT_FALSE(fs::exists(XdfLog(dir.path())));
+    xclog::RemoveAllSinks();
+    xclog::Log(xclog::fatal, "after");
+    EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> general only"));
+}
+
+std::string Padded(unsigned v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04u", v);
+    return buf;
+}
+
+TEST(LogFiles, ThreadsAreShownByNameOrId) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    unsigned unnamedId = 0;
+    std::thread([] {
+        xclog::SetCurrentThreadName("clbk");
+        xclog::LogTraffic(xclog::info, 'O', "named");
+        xclog::SetCurrentThreadName(nullptr);  // keeps the name
+        xclog::Log(xclog::info, "still named");
+    }).join();
+    std::thread([] {
+        xclog::SetCurrentThreadName("");
+        xclog::Log(xclog::warning, "empty name");
+    }).join();
+    std::thread([&unnamedId] {
+        unnamedId = static_cast<unsigned>(gettid());
+        xclog::Log(xclog::warning, "unnamed");
+    }).join();
+    EXPECT_EQ(xclog::GetCurrentThreadName(), nullptr);
+    xclog::RemoveAllSinks();
+
+    const std::string pid = "[" + Padded(static_cast<unsigned>(getpid())) + "]";
+    const auto xdf = Lines(XdfLog(dir.path()));
+    ASSERT_EQ(xdf.size(), 1u);
+    EXPECT_EQ(xdf[0].substr(14), pid + " [clbk] <info> [O] named");
+    const auto dsp = Lines(DspLog(dir.path()));
+    ASSERT_EQ(dsp.size(), 3u);
+    EXPECT_EQ(dsp[0].substr(14), pid + " [clbk] <info> still named");
+    EXPECT_EQ(dsp[1].substr(14), pid + " [] <warning> empty name");
+    EXPECT_EQ(dsp[2].substr(14), pid + " [" + Padded(unnamedId) + "] <warning> unnamed");
+    // hhmmss.uuuuuu followed by a blank.
+    for (const std::string& l : dsp) {
+        ASSERT_GE(l.size(), 14u);
+        for (size_t i : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}) EXPECT_TRUE(isdigit(static_cast<unsigned char>(l[i]))) << l;
+        EXPECT_EQ(l[6], '.');
+        EXPECT_EQ(l[13], ' ');
+    }
+}
+
+TEST(LogFiles, ReopeningKeepsTheGlobalAttributes) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 1);
+    xclog::RemoveAllSinks();
+    xclog::InitLogSinks(dir.str(), 1);
+    xclog::Log(xclog::error, "once");
+    xclog::RemoveAllSinks();
+    EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<error> once"));
+}
+
+int64_t Days(int y, unsigned m, unsigned d) {
+    return std::chrono::sys_days(std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)})
+        .time_since_epoch()
+        .count();
+}
+
+struct CleanupCase {
+    const char* name;
+    bool directory;  // made as a directory, not a file
+    bool removed;
+};
+
+TEST(Cleanup, RemovesOnlyMatchingFilesOlderThanTheLifetime) {
+    const CleanupCase cases[] = {
+        {"20240307_dsp.log", false, true},   // age 8
+        {"20240308_dsp.log", false, false},  // age 7
+        {"20240101_ts.log", false, true},
+        {"20231231_xdf.log", false, true},
+        {"20240315_xdf.log", false, false},  // today
+        {"20240316_ts.log", false, false},   // tomorrow
+        {"20240301_DSP.log", false, false},
+        {"20240301_dsp.log.bak", false, false},
+        {"x20240301_dsp.log", false, false},
+        {"2024030_dsp.log", false, false},
+        {"20240301_tsx.log", false, false},
+        {"20240301_dsp.log_dir", true, false},
+        {"20241399_dsp.log", false, false},  // no date: skipped
+        {"20230229_dsp.log", false, false},  // no such day
+        {"13990101_dsp.log", false, false},  // outside the calendar range
+        {"20240229_dsp.log", false, true},
+    };
+    TempDir dir;
+    for (const CleanupCase& c : cases) {
+        if (c.directory) fs::create_directory(dir.path() / c.name);
+        else Touch(dir.path() / c.name);
+    }
+    fs::create_directory(dir.path() / "20240101_dsp.log");  // a directory with the name of a log
+    Touch(dir.path() / "20240101_dsp.log" / "20240101_dsp.log");  // not walked into
+
+    const auto failures = xclog::CleanupLogFiles(dir.str(), 7, Days(2024, 3, 15));
+    EXPECT_TRUE(failures.empty());
+    for (const CleanupCase& c : cases) EXPECT_EQ(!fs::exists(dir.path() / c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(dir.path() / "20240101_dsp.log" / "20240101_dsp.log"));
+}
+
+TEST(Cleanup, LifetimeZeroKeepsTodayAndLater) {
+    TempDir dir;
+    for (const char* n : {"20240314_dsp.log", "20240315_dsp.log", "20240316_dsp.log"}) Touch(dir.path() / n);
+    xclog::CleanupLogFiles(dir.str(), 0, Days(2024, 3, 15));
+    EXPECT_FALSE(fs::exists(dir.path() / "20240314_dsp.log"));
+    EXPECT_TRUE(fs::exists(dir.path() / "20240315_dsp.log"));
+    EXPECT_TRUE(fs::exists(dir.path() / "20240316_dsp.log"));
+}
+
+TEST(Cleanup, RefusesAMissingPathAndAFile) {
+    TempDir dir;
+    Touch(dir.path() / "file");
+    try {
+        xclog::CleanupLogFiles((dir.path() / "missing").string(), 7);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), "\xD3\xEA\xE0\xE7\xE0\xED\xED\xFB\xE9 \xEF\xF3\xF2\xFC \xED\xE5 \xF1\xF3\xF9\xE5\xF1\xF2\xE2\xF3\xE5\xF2");
+    }
+    EXPECT_THROW(xclog::CleanupLogFiles((dir.path() / "file").string(), 7), std::invalid_argument);
+}
+
+TEST(Cleanup, FollowsLinksToFiles) {
+    TempDir dir;
+    Touch(dir.path() / "target");
+    fs::create_symlink(dir.path() / "target", dir.path() / "20240101_dsp.log");
+    fs::create_directory_symlink(dir.path(), dir.path() / "20240102_dsp.log");
+    xclog::CleanupLogFiles(dir.str(), 7, Days(2024, 3, 15));
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "20240101_dsp.log"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "20240102_dsp.log"));
+    EXPECT_TRUE(fs::exists(dir.path() / "target"));
+}
+
+}  // namespace

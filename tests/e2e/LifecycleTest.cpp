@@ -1,0 +1,201 @@
+// Initialisation, shutdown and the log level through the exported functions.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Support.h"
+
+using namespace e2e;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct InitCase {
+    const char* name;
+    std::string (*call)(const TempDir& dir);
+    std::string expected;
+};
+
+TEST(Lifecycle, EveryInitialisationFailureAnswersItsText) {
+    TempDir dir;
+    Touch(dir.path() / "plain_file");
+    const std::string missing = (dir.path() / "missing").string();
+    const InitCase cases[] = {
+        {"null path", [](const TempDir&) { return Take(Initialize(nullptr, 2)); },
+         InitError("Не указан путь к директории для хранения лог-файлов")},
+        {"missing path",
+         [](const TempDir& d) { return Take(Initialize((d.path() / "missing").c_str(), 2)); },
+         InitError("Указанный путь не существует")},
+        {"path to a file",
+         [](const TempDir& d) { return Take(Initialize((d.path() / "plain_file").c_str(), 2)); },
+         InitError("Указанный путь не является директорией")},
+        {"level 0", [](const TempDir& d) { return Take(Initialize(d.str().c_str(), 0)); }, InitError("Wrong log level.")},
+        {"level 4", [](const TempDir& d) { return Take(Initialize(d.str().c_str(), 4)); }, InitError("Wrong log level.")},
+        {"null request", [](const TempDir&) { return Take(InitializeEx(nullptr)); },
+         InitError("параметр функции равен нулю")},
+        {"empty request", [](const TempDir&) { return Take(InitializeEx("")); }, InitError("Error document empty.")},
+        {"no init element", [](const TempDir&) { return Take(InitializeEx("<start log_path=\"/tmp\"/>")); },
+         InitError("не найден элемент &lt;init&gt;")},
+        {"no log_path", [](const TempDir&) { return Take(InitializeEx("<init log_level=\"2\"/>")); },
+         InitError("не найден обязательный атрибут &lt;log_path&gt;")},
+        {"no log_level",
+         [](const TempDir& d) { return Take(InitializeEx(("<init log_path=\"" + d.str() + "\"/>").c_str())); },
+         InitError("не найден обязательный атрибут &lt;log_level&gt;")},
+        {"InitializeEx missing path",
+         [](const TempDir& d) {
+             return Take(InitializeEx(("<init log_path=\"" + (d.path() / "missing").string() + "\" log_level=\"2\"/>").c_str()));
+         },
+         InitError("Указанный путь не существует")},
+        {"InitializeEx level 4",
+         [](const TempDir& d) { return Take(InitializeEx(("<init log_path=\"" + d.str() + "\" log_level=\"4\"/>").c_str())); },
+         InitError("Wrong log level.")},
+    };
+    for (const InitCase& c : cases) EXPECT_EQ(c.call(dir), c.expected) << c.name;
+    EXPECT_FALSE(fs::exists(missing));
+    // Still not initialised after all of them.
+    EXPECT_EQ(Take(UnInitialize()), "<error>Библиотека не инициализирована</error>");
+}
+
+TEST(Lifecycle, WrongLevelFailsAfterTheCleanupHasRun) {
+    TempDir dir;
+    const fs::path old = dir.path() / (DateStamp(-30) + "_dsp.log");
+    Touch(old);
+    EXPECT_EQ(Take(Initialize(dir.str().c_str(), 4)), InitError("Wrong log level."));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_FALSE(fs::exists(DspLog(dir.path())));
+}
+
+TEST(Lifecycle, SecondInitialisationIsRefusedAndChangesNothing) {
+    TempDir dir, other;
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 2)), "<null>");
+    EXPECT_EQ(Take(Initialize(other.str().c_str(), 2)), InitError("Библиотека уже инициализирована"));
+    EXPECT_EQ(Take(InitializeEx(("<init log_path=\"" + other.str() + "\" log_level=\"2\"/>").c_str())),
+              InitError("Библиотека уже инициализирована"));
+    // The first opening still writes.
+    Take(SendCommand("<command id=\"after_second_init\"/>"));
+    EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"after_second_init\"/>"));
+    EXPECT_TRUE(fs::is_empty(other.path()));
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+}
+
+TEST(Lifecycle, UnInitializeTwiceAndInitialiseAgain) {
+    TempDir dir;
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 1)), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<error>Библиотека не инициализирована</error>");
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 1)), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    // Closed: nothing after the shutdown reaches the files.
+    const size_t before = Lines(XdfLog(dir.path())).size();
+    Take(SendCommand("<command id=\"after_shutdown\"/>"));
+    EXPECT_EQ(Lines(XdfLog(dir.path())).size(), before);
+    const auto dsp = Tails(DspLog(dir.path()));
+    EXPECT_EQ(std::count(dsp.begin(), dsp.end(), "<info> Initializing..."), 2);
+    EXPECT_EQ(std::count(dsp.begin(), dsp.end(), "<info> Finalizing..."), 2);  // the one refused after closing left no line
+}
+
+TEST(Lifecycle, InitializeExWithACyrillicPath) {
+    TempDir base;
+    const fs::path dir = base.path() / "журнал торгов";
+    fs::create_directory(dir);
+    const std::string request = "<init log_path=\"" + dir.string() + "\" log_level=\"2\"/>";
+    ASSERT_EQ(Take(InitializeEx(request.c_str())), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_TRUE(fs::exists(DspLog(dir)));
+    EXPECT_THAT(Tails(DspLog(dir)), Contains("<info> Open log " + dir.string() + ", level 2"));
+    // Nothing was made under another spelling of the name.
+    EXPECT_EQ(std::distance(fs::directory_iterator(base.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Lifecycle, InitializeExCreatesNothingButTheFilesInAnExistingDirectory) {
+    TempDir dir;
+    ASSERT_EQ(Take(InitializeEx(("<init log_path=\"" + dir.str() + "\" log_level=\"3\"/>").c_str())), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{DateStamp(0) + "_dsp.log", DateStamp(0) + "_xdf.log"}));
+}
+
+struct LifetimeCase {
+    const char* attribute;  // the logfile_lifetime attribute, or empty for none
+    int kept;               // the oldest age that survives
+};
+
+TEST(Lifecycle, LogfileLifetimeKeepsItsLow16Bits) {
+    const LifetimeCase cases[] = {{"", 7}, {" logfile_lifetime=\"65537\"", 1}, {" logfile_lifetime=\"3\"", 3}};
+    for (const LifetimeCase& c : cases) {
+        TempDir dir;
+        const fs::path kept = dir.path() / (DateStamp(-c.kept) + "_ts.log");
+        const fs::path removed = dir.path() / (DateStamp(-c.kept - 1) + "_xdf.log");
+        Touch(kept);
+        Touch(removed);
+        const std::string request = "<init log_path=\"" + dir.str() + "\" log_level=\"1\"" + c.attribute + "/>";
+        ASSERT_EQ(Take(InitializeEx(request.c_str())), "<null>") << c.attribute;
+        EXPECT_EQ(Take(UnInitialize()), "<null>");
+        EXPECT_TRUE(fs::exists(kept)) << c.attribute;
+        EXPECT_FALSE(fs::exists(removed)) << c.attribute;
+    }
+}
+
+TEST(Lifecycle, InitializeResetsTheLifetimeToSevenDays) {
+    TempDir dir;
+    ASSERT_EQ(Take(InitializeEx(("<init log_path=\"" + dir.str() + "\" log_level=\"1\" logfile_lifetime=\"1\"/>").c_str())),
+              "<null>");
+    ASSERT_EQ(Take(UnInitialize()), "<null>");
+    const fs::path sevenDays = dir.path() / (DateStamp(-7) + "_dsp.log");
+    Touch(sevenDays);
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 1)), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_TRUE(fs::exists(sevenDays));
+}
+
+TEST(Lifecycle, AStrayNameThatIsNoDateDoesNotStopInitialisation) {
+    TempDir dir;
+    const fs::path stray = dir.path() / "20241399_dsp.log";
+    const fs::path feb30 = dir.path() / "20230230_xdf.log";
+    Touch(stray);
+    Touch(feb30);
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 2)), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_TRUE(fs::exists(stray));
+    EXPECT_TRUE(fs::exists(feb30));
+}
+
+TEST(Lifecycle, SetLogLevelAcceptsOneToThree) {
+    const std::string range = "<error>Invalid log level. Should be in range [1,3]</error>";
+    EXPECT_EQ(Take(SetLogLevel(5)), range);  // before initialisation
+    EXPECT_EQ(Take(SetLogLevel(3)), "<null>");
+    TempDir dir;
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 1)), "<null>");
+    EXPECT_EQ(Take(SetLogLevel(5)), range);
+    EXPECT_EQ(Take(SetLogLevel(0)), range);
+    EXPECT_EQ(Take(SetLogLevel(2)), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    const auto dsp = Tails(DspLog(dir.path()));
+    EXPECT_THAT(dsp, Contains("<info> Changing log level. Requested level is 5"));
+    EXPECT_THAT(dsp, Contains("<error> Log level change failed: Invalid log level. Should be in range [1,3]"));
+    EXPECT_THAT(dsp, Contains("<info> Log level changed successfully. New level is 2"));
+}
+
+TEST(Lifecycle, CallbacksAndFreeMemoryAnswerTrue) {
+    EXPECT_TRUE(FreeMemory(nullptr));
+    EXPECT_TRUE(SetCallback(nullptr));
+    int user = 0;
+    EXPECT_TRUE(SetCallbackEx([](const char* m, void*) { FreeMemory(const_cast<char*>(m)); }, &user));
+    EXPECT_TRUE(SetCallbackEx(nullptr, nullptr));
+}
+
+TEST(Lifecycle, InitialisationOpeningLines) {
+    TempDir dir;
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 2)), "<null>");
+    ASSERT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_EQ(Tails(DspLog(dir.path())),
+              (std::vector<std::string>{"<info> Open log " + dir.str() + ", level 2",
+                                        "<info> System version 6.19. QXmlAccessor version 2.21.8",
+                                        "<info> Initializing...", "<info> Finalizing..."}));
+    EXPECT_EQ(Tails(XdfLog(dir.path())),
+              (std::vector<std::string>{"<cmd> [V] System version 6.19. QXmlAccessor version 2.21.8"}));
+}
+
+}  // namespace
