@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "Loopback.h"
@@ -122,6 +123,8 @@ struct ReplyCase {
     int result;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << "reply of " << c.reply.size() << " bytes -> " << c.result; }
+
 class Socks4Reply : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(Socks4Reply, MapsToItsResult) {
@@ -185,6 +188,8 @@ struct Socks5Case {
     Bytes connectReply;  // empty: no connect request expected
     int result;
 };
+
+void PrintTo(const Socks5Case& c, std::ostream* os) { *os << "method " << int{c.offered} << " -> " << c.result; }
 
 class Socks5Exchange : public ::testing::TestWithParam<Socks5Case> {};
 
@@ -271,6 +276,8 @@ struct HttpCase {
     int result;
     uint8_t method = 0;
 };
+
+void PrintTo(const HttpCase& c, std::ostream* os) { *os << c.result; }
 
 class HttpExchange : public ::testing::TestWithParam<HttpCase> {};
 

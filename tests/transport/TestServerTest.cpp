@@ -139,6 +139,8 @@ struct MisbehaviourCase {
     int error;  // the client's last error, or 0 for a reply the executor must judge
 };
 
+void PrintTo(const MisbehaviourCase& c, std::ostream* os) { *os << "error " << c.error; }
+
 class ServerMisbehaves : public TestServerFixture, public ::testing::WithParamInterface<MisbehaviourCase> {};
 
 TEST_P(ServerMisbehaves, ClientSeesTheRightError) {
