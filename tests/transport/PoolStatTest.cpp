@@ -36,7 +36,7 @@ TEST(Pool, SizeClassesAndReuse) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % 16, 0u);
     EXPECT_TRUE(PoolGetClassStats(1, s));
-    std::memset(c, 0xAA, 128);
+    std::memset(c, 0xAA, 65);
     PoolFree(c, 65);
 
     void* last = PoolAlloc(65472);
