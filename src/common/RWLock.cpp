@@ -1,10 +1,8 @@
 #include "common/RWLock.h"
 
-#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 // ---- core ------------------------------------------------------------------
 
@@ -50,58 +48,69 @@ PlainRWLock::State PlainRWLock::GetState() const {
     return {m_activeReaders, m_waitingReaders, m_waitingWriters, m_writer};
 }
 
-// ---- per-thread counting -----------------------------------------------------
+// ---- re-entrant lock ----------------------------------------------------------
 
-namespace {
-
-struct Hold {
-    const CRWLock* lock;
-    uint32_t count;
-    bool shared;  // the mode of the outermost acquisition
-};
-
-// The locks this thread holds now; a lock leaves the list at its last release,
-// so a destroyed lock (which must be idle) leaves nothing behind.
-thread_local std::vector<Hold> t_holds;
-
-Hold* FindHold(const CRWLock* lock) {
-    for (auto& h : t_holds)
-        if (h.lock == lock) return &h;
+CRWLock::Hold* CRWLock::FindHold(std::thread::id id) {
+    for (auto& h : m_holds)
+        if (h.thread == id) return &h;
     return nullptr;
 }
 
-}  // namespace
-
 bool CRWLock::Lock(bool shared, uint32_t /*timeoutMs*/) {
-    if (Hold* h = FindHold(this)) {
+    const auto me = std::this_thread::get_id();
+    std::unique_lock lk(m_mutex);
+    if (Hold* h = FindHold(me)) {
         if (!shared && h->shared) return false;  // shared -> exclusive: refused
         ++h->count;
         return true;
     }
-    if (shared)
-        m_core.LockShared();
-    else
-        m_core.LockExclusive();
-    t_holds.push_back({this, 1, shared});
+    if (shared) {
+        if (m_writer || m_waitingWriters != 0) {
+            ++m_waitingReaders;
+            m_readers.wait(lk, [this] { return !m_writer && m_waitingWriters == 0; });
+            --m_waitingReaders;
+        }
+        ++m_activeReaders;
+    } else {
+        ++m_waitingWriters;  // from here on no new reader enters
+        m_writers.wait(lk, [this] { return !m_writer && m_activeReaders == 0; });
+        --m_waitingWriters;
+        m_writer = true;
+    }
+    m_holds.push_back({me, 1, shared});
     return true;
 }
 
 void CRWLock::Unlock(bool /*shared*/) {
-    Hold* h = FindHold(this);
-    if (!h) return;
-    if (--h->count != 0) return;
+    std::lock_guard lk(m_mutex);
+    Hold* h = FindHold(std::this_thread::get_id());
+    if (!h || --h->count != 0) return;
     const bool wasShared = h->shared;
-    *h = t_holds.back();
-    t_holds.pop_back();
-    if (wasShared)
-        m_core.UnlockShared();
-    else
-        m_core.UnlockExclusive();
+    *h = m_holds.back();
+    m_holds.pop_back();
+    if (wasShared) {
+        if (--m_activeReaders == 0 && m_waitingWriters != 0) m_writers.notify_one();
+        return;
+    }
+    m_writer = false;
+    // Hand over to one waiting writer; the readers only when no writer waits.
+    if (m_waitingWriters != 0)
+        m_writers.notify_one();
+    else if (m_waitingReaders != 0)
+        m_readers.notify_all();
 }
 
 uint32_t CRWLock::HeldCount() const {
-    const Hold* h = FindHold(this);
-    return h ? h->count : 0;
+    std::lock_guard lk(m_mutex);
+    const auto me = std::this_thread::get_id();
+    for (const auto& h : m_holds)
+        if (h.thread == me) return h.count;
+    return 0;
+}
+
+PlainRWLock::State CRWLock::GetState() const {
+    std::lock_guard lk(m_mutex);
+    return {m_activeReaders, m_waitingReaders, m_waitingWriters, m_writer};
 }
 
 // ---- guards ------------------------------------------------------------------

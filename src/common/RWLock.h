@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/CriticalSection.h"
 
@@ -63,10 +65,26 @@ public:
 
     // This thread's acquisition count (0 when it does not hold the lock).
     uint32_t HeldCount() const;
-    PlainRWLock::State GetState() const { return m_core.GetState(); }
+    PlainRWLock::State GetState() const;
 
 private:
-    PlainRWLock m_core;
+    struct Hold {
+        std::thread::id thread;
+        uint32_t count;
+        bool shared;  // the mode of the thread's outermost acquisition
+    };
+    Hold* FindHold(std::thread::id id);
+
+    // The per-thread counts live in the lock itself, so that a lock used while
+    // the process exits (after thread-local storage is gone) still works.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_readers;
+    std::condition_variable m_writers;
+    uint32_t m_activeReaders = 0;
+    uint32_t m_waitingReaders = 0;
+    uint32_t m_waitingWriters = 0;
+    bool m_writer = false;
+    std::vector<Hold> m_holds;
 };
 
 // Scoped shared hold of a CRWLock.

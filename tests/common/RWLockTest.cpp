@@ -264,3 +264,22 @@ TEST(CritSecLock, EachEntryIsLeftOnce) {
     CCritSecLock none(nullptr, 0, 25);  // no section: nothing to do
     EXPECT_EQ(none.Entries(), 0u);
 }
+
+TEST(PlainRWLock, ReadersShareWritersExclude) {
+    PlainRWLock lock;
+    lock.LockShared();
+    std::atomic<bool> in{false};
+    std::thread writer([&] {
+        lock.LockExclusive();
+        in = true;
+        lock.UnlockExclusive();
+    });
+    ASSERT_TRUE(WaitFor([&] { return lock.GetState().waitingWriters == 1; }));
+    EXPECT_FALSE(in.load());
+    lock.UnlockShared();
+    writer.join();
+    EXPECT_TRUE(in.load());
+    const auto s = lock.GetState();
+    EXPECT_FALSE(s.writer);
+    EXPECT_EQ(s.activeReaders, 0u);
+}
