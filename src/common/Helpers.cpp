@@ -33,6 +33,42 @@ int32_t CompareTextNoCase(const char* a, const char* b, const uint64_t* count) {
     return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
 }
 
+int32_t NextToken(char** cursor, uint32_t separator, std::string& token, uint8_t advance, uint8_t cut) {
+    token.clear();
+    if (!cursor || !*cursor) return 0;
+    char* start = *cursor;
+    char* sep = std::strchr(start, int(separator & 0xFF));
+    if (separator == 0) sep = nullptr;
+    char* end = sep ? sep : start + std::strlen(start);
+    token.assign(start, end);
+    if (sep && cut) *sep = '\0';
+    if (advance) *cursor = sep ? sep + 1 : end;
+    return int32_t(token.size());
+}
+
+int32_t KeyValue(char** cursor, uint32_t separator1, uint32_t separator2, std::string& key, std::string& value,
+                 uint8_t advance, uint8_t cut) {
+    key.clear();
+    value.clear();
+    if (!cursor || !*cursor) return 0;
+    char* p = *cursor;
+    // Look first, change the source only on success.
+    char* sep1 = separator1 ? std::strchr(p, int(separator1 & 0xFF)) : nullptr;
+    char* keyEnd = sep1 ? sep1 : p + std::strlen(p);
+    char* v = sep1 ? sep1 + 1 : keyEnd;
+    char* sep2 = separator2 ? std::strchr(v, int(separator2 & 0xFF)) : nullptr;
+    char* valueEnd = sep2 ? sep2 : v + std::strlen(v);
+    if (keyEnd == p || valueEnd == v) return 0;
+    key.assign(p, keyEnd);
+    value.assign(v, valueEnd);
+    if (cut) {
+        if (sep1) *sep1 = '\0';
+        if (sep2) *sep2 = '\0';
+    }
+    if (advance) *cursor = sep2 ? sep2 + 1 : valueEnd;
+    return int32_t(key.size() + value.size());
+}
+
 // ---- LineSplitter -------------------------------------------------------------------
 
 void LineSplitter::Reset() {

@@ -22,6 +22,16 @@ char* CopyStringBounded(char* destination, const char* source, size_t size);
 // equal that way are ordered by the case-sensitive comparison of the whole.
 int32_t CompareTextNoCase(const char* a, const char* b, const uint64_t* count = nullptr);
 
+// The text from the cursor up to the separator (or the end) into `token`;
+// with cut the separator in the source becomes a terminator, with advance the
+// cursor moves past it (to the end when there is none). Returns the length.
+int32_t NextToken(char** cursor, uint32_t separator, std::string& token, uint8_t advance, uint8_t cut);
+// A key up to separator 1 and a value up to separator 2; the sum of their
+// lengths, or 0 when either is empty. The cursor moves only with advance and
+// on success.
+int32_t KeyValue(char** cursor, uint32_t separator1, uint32_t separator2, std::string& key, std::string& value,
+                 uint8_t advance, uint8_t cut);
+
 // A growable byte buffer; growing does not keep the content.
 class CharBuffer {
 public:

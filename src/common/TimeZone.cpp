@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -511,4 +513,159 @@ size_t FormatSqlTime(int64_t us, char* out, size_t size, bool local, int precisi
     if (precision == 3) n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", int(fraction));
     if (precision == 6) n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%06d", int(fraction));
     return Write(out, size, buf, size_t(n));
+}
+
+// ---- calendar helpers ------------------------------------------------------------
+
+namespace {
+
+std::tm ToTm(const calendar::Civil& c) {
+    std::tm t{};
+    t.tm_year = int(c.year - 1900);
+    t.tm_mon = c.month - 1;
+    t.tm_mday = c.day;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    t.tm_wday = c.weekday;
+    t.tm_yday = c.yearDay;
+    return t;
+}
+
+int64_t SecondsOfTm(const std::tm& t) {
+    const int64_t months = int64_t(t.tm_year) * 12 + t.tm_mon;  // normalises the month
+    const int64_t year = 1900 + calendar::FloorDiv(months, 12);
+    const int month = int(calendar::FloorMod(months, 12)) + 1;
+    return calendar::DaysFromCivil(year, month, 1) * 86400 + int64_t(t.tm_mday - 1) * 86400 +
+           int64_t(t.tm_hour) * 3600 + int64_t(t.tm_min) * 60 + t.tm_sec;
+}
+
+}  // namespace
+
+std::optional<int64_t> AddToTime(int64_t seconds, int64_t count, char unit) {
+    switch (unit) {
+        case 'D': case 'd': return seconds + count * 86400;
+        case 'H': case 'h': return seconds + count * 3600;
+        case 'm': return seconds + count * 60;
+        case 'S': case 's': return seconds + count;
+        case 'W': case 'w': return seconds + count * 604800;
+        case 'M': case 'Y': case 'y': {
+            const int64_t months = unit == 'M' ? count : count * 12;
+            const calendar::Civil c = calendar::CivilFromSeconds(seconds);
+            const int64_t total = c.year * 12 + (c.month - 1) + months;
+            const int64_t year = calendar::FloorDiv(total, 12);
+            if (year < -1000000 || year > 1000000) return std::nullopt;
+            const int month = int(calendar::FloorMod(total, 12)) + 1;
+            const int day = std::min(c.day, calendar::DaysInMonth(year, month));
+            return calendar::SecondsFromCivil(year, month, day, c.hour, c.minute, c.second);
+        }
+        default: return seconds;
+    }
+}
+
+std::optional<int64_t> MakeTime(int year, int month, int day, int hour, int minute, int second, bool local) {
+    const int64_t now = int64_t(time(nullptr));
+    std::tm current{};
+    if (local ? !LocalBrokenDown(now, current) : !UtcBrokenDown(now, current)) return std::nullopt;
+    std::tm t{};
+    t.tm_year = year < 0 ? current.tm_year : year - 1900;
+    t.tm_mon = month < 0 ? current.tm_mon : month - 1;
+    t.tm_mday = day < 0 ? current.tm_mday : day;
+    t.tm_hour = hour < 0 ? current.tm_hour : hour;
+    t.tm_min = minute < 0 ? current.tm_min : minute;
+    t.tm_sec = second < 0 ? current.tm_sec : second;
+    if (!local) return SecondsOfTm(t);
+    t.tm_isdst = -1;  // daylight time left to the system
+    errno = 0;
+    const time_t r = mktime(&t);
+    if (r == time_t(-1) && errno != 0) return std::nullopt;
+    return int64_t(r);
+}
+
+bool NextDay(std::tm& d) {
+    if (d.tm_mon < 0 || d.tm_mon > 11) return false;
+    const int64_t y = 1900 + int64_t(d.tm_year);
+    d.tm_wday = (d.tm_wday + 1) % 7;
+    ++d.tm_yday;
+    if (++d.tm_mday > calendar::DaysInMonth(y, d.tm_mon + 1)) {
+        d.tm_mday = 1;
+        if (++d.tm_mon > 11) {
+            d.tm_mon = 0;
+            ++d.tm_year;
+            d.tm_yday = 0;
+        }
+    }
+    return true;
+}
+
+bool PrevDay(std::tm& d) {
+    if (d.tm_mon < 0 || d.tm_mon > 11) return false;
+    d.tm_wday = (d.tm_wday + 6) % 7;
+    --d.tm_yday;
+    if (--d.tm_mday < 1) {
+        if (--d.tm_mon < 0) {
+            d.tm_mon = 11;
+            --d.tm_year;
+            d.tm_yday = calendar::IsLeap(1900 + int64_t(d.tm_year)) ? 365 : 364;
+        }
+        d.tm_mday = calendar::DaysInMonth(1900 + int64_t(d.tm_year), d.tm_mon + 1);
+    }
+    return true;
+}
+
+bool UtcBrokenDown(int64_t seconds, std::tm& out) {
+    out = ToTm(calendar::CivilFromSeconds(seconds));
+    return true;
+}
+
+bool LocalBrokenDown(int64_t seconds, std::tm& out) {
+    const time_t tt = time_t(seconds);
+    return localtime_r(&tt, &out) != nullptr;
+}
+
+std::optional<int64_t> UtcToLocalSeconds(int64_t seconds) {
+    std::tm t{};
+    if (!LocalBrokenDown(seconds, t)) return std::nullopt;
+    return seconds + t.tm_gmtoff;
+}
+
+std::optional<int64_t> LocalToUtcSeconds(int64_t seconds) {
+    std::tm t{};
+    UtcBrokenDown(seconds, t);
+    t.tm_isdst = -1;
+    errno = 0;
+    const time_t r = mktime(&t);
+    if (r == time_t(-1) && errno != 0) return std::nullopt;
+    return int64_t(r);
+}
+
+std::optional<int64_t> UtcToLocalMicroseconds(int64_t us) {
+    const auto s = UtcToLocalSeconds(calendar::FloorDiv(us, 1000000));
+    if (!s) return std::nullopt;
+    return *s * 1000000 + calendar::FloorMod(us, 1000000);
+}
+
+std::optional<int64_t> LocalToUtcMicroseconds(int64_t us) {
+    const auto s = LocalToUtcSeconds(calendar::FloorDiv(us, 1000000));
+    if (!s) return std::nullopt;
+    return *s * 1000000 + calendar::FloorMod(us, 1000000);
+}
+
+bool ZoneLocalToUtc(const TimeZoneRecord* zone, const std::tm* local, std::tm& utc) {
+    if (!local) return UtcBrokenDown(int64_t(time(nullptr)), utc);
+    TimeZoneRecord z;
+    if (zone)
+        z = *zone;
+    else if (!FindTimeZone(nullptr, z))
+        return false;
+    const int64_t l = SecondsOfTm(*local);
+    // The offset of the instant the local time stands for; settle it twice
+    // so that a time next to a change finds its own side.
+    auto off = ZoneOffsetAt(z, l + (int64_t(z.bias) + z.standardBias) * 60);
+    if (!off) return false;
+    int64_t u = l - *off;
+    const auto again = ZoneOffsetAt(z, u);
+    if (!again) return false;
+    u = l - *again;
+    return UtcBrokenDown(u, utc);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #pragma pack(push, 1)
@@ -67,3 +68,28 @@ size_t FormatDate(int64_t microseconds, char* out, size_t size, bool local);
 size_t FormatDateTimeIso(int64_t microseconds, char* out, size_t size, bool local);
 // "20240315 09:30:06" with precision 0, ".000" with 3, ".000000" with 6.
 size_t FormatSqlTime(int64_t microseconds, char* out, size_t size, bool local, int precision);
+
+// Calendar helpers of the same module.
+
+// Adds count units: "D"/"d" days, "H"/"h" hours, "m" minutes, "S"/"s"
+// seconds, "W"/"w" weeks; "M" months and "Y"/"y" years move the UTC calendar
+// month and keep the day, limited to the new month's length. Another unit
+// leaves the time unchanged.
+std::optional<int64_t> AddToTime(int64_t seconds, int64_t count, char unit);
+// Seconds since 1970 of a calendar time (month 1..12); a negative field is
+// taken from the current date and time, local or UTC by the flag.
+std::optional<int64_t> MakeTime(int year, int month, int day, int hour, int minute, int second, bool local);
+// One day on or back, weekday, day of year, month and year carried; false for
+// a month outside 0..11.
+bool NextDay(std::tm& date);
+bool PrevDay(std::tm& date);
+// Between UTC and the machine's local time, in seconds and in microseconds.
+std::optional<int64_t> UtcToLocalSeconds(int64_t seconds);
+std::optional<int64_t> LocalToUtcSeconds(int64_t seconds);
+std::optional<int64_t> UtcToLocalMicroseconds(int64_t microseconds);
+std::optional<int64_t> LocalToUtcMicroseconds(int64_t microseconds);
+bool UtcBrokenDown(int64_t seconds, std::tm& out);
+bool LocalBrokenDown(int64_t seconds, std::tm& out);
+// A zone's local time (the machine's zone for a null record) to UTC fields;
+// without local fields, the current UTC time.
+bool ZoneLocalToUtc(const TimeZoneRecord* zone, const std::tm* local, std::tm& utc);

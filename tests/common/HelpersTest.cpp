@@ -228,3 +228,27 @@ TEST_F(FileHelpersTest, ExistenceAndDirectories) {
     EXPECT_FALSE(fs::exists(P("probe")));
     EXPECT_NE(CanCreateFile(P("no/probe").c_str()), 0);
 }
+
+TEST(Helpers, Tokens) {
+    char text[] = "a=1;bb=22;end";
+    char* cursor = text;
+    std::string key, value;
+    EXPECT_EQ(KeyValue(&cursor, '=', ';', key, value, 1, 0), 2);
+    EXPECT_EQ(key, "a");
+    EXPECT_EQ(value, "1");
+    EXPECT_EQ(KeyValue(&cursor, '=', ';', key, value, 1, 1), 4);
+    EXPECT_EQ(value, "22");
+    char* before = cursor;
+    EXPECT_EQ(KeyValue(&cursor, '=', ';', key, value, 1, 1), 0);  // no value: nothing moves
+    EXPECT_EQ(cursor, before);
+    std::string token;
+    EXPECT_EQ(NextToken(&cursor, ';', token, 1, 0), 3);
+    EXPECT_EQ(token, "end");
+    EXPECT_EQ(*cursor, '\0');
+    EXPECT_EQ(NextToken(&cursor, ';', token, 1, 0), 0);
+    char list[] = "x,y";
+    cursor = list;
+    EXPECT_EQ(NextToken(&cursor, ',', token, 0, 1), 1);
+    EXPECT_EQ(cursor, list);
+    EXPECT_STREQ(list, "x");  // cut
+}

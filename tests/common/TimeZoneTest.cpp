@@ -194,3 +194,62 @@ TEST(TimeZone, CompactTexts) {
     EXPECT_EQ(FormatDateTimeIso(us, tiny, sizeof tiny, false), 23u);
     EXPECT_STREQ(tiny, "2024");  // cut, never overrun
 }
+
+TEST(TimeZone, CalendarHelpers) {
+    const int64_t jan31 = Utc(2024, 1, 31, 10, 0, 0);
+    EXPECT_EQ(AddToTime(jan31, 1, 'M'), Utc(2024, 2, 29, 10));  // limited to the month's length
+    EXPECT_EQ(AddToTime(jan31, 13, 'M'), Utc(2025, 2, 28, 10));
+    EXPECT_EQ(AddToTime(jan31, -2, 'M'), Utc(2023, 11, 30, 10));
+    EXPECT_EQ(AddToTime(Utc(2024, 2, 29), 1, 'y'), Utc(2025, 2, 28));
+    EXPECT_EQ(AddToTime(jan31, 2, 'w'), jan31 + 2 * 604800);
+    EXPECT_EQ(AddToTime(jan31, 5, 'm'), jan31 + 300);
+    EXPECT_EQ(AddToTime(jan31, 3, 'D'), jan31 + 3 * 86400);
+    EXPECT_EQ(AddToTime(jan31, 3, 'x'), jan31);
+    EXPECT_EQ(AddToTime(jan31, 500, 'Y'), Utc(2524, 1, 31, 10));  // no 2038 limit
+
+    EXPECT_EQ(MakeTime(2040, 3, 1, 0, 0, 0, false), Utc(2040, 3, 1));
+    {
+        TzScope tz("MSK-3");
+        EXPECT_EQ(MakeTime(2024, 3, 1, 3, 0, 0, true), Utc(2024, 3, 1));
+        EXPECT_EQ(UtcToLocalSeconds(Utc(2024, 3, 1)), Utc(2024, 3, 1, 3));
+        EXPECT_EQ(LocalToUtcSeconds(Utc(2024, 3, 1, 3)), Utc(2024, 3, 1));
+        EXPECT_EQ(UtcToLocalMicroseconds(Utc(2024, 3, 1) * 1000000 + 7), Utc(2024, 3, 1, 3) * 1000000 + 7);
+        std::tm local{};
+        local.tm_year = 124;
+        local.tm_mon = 6;
+        local.tm_mday = 1;
+        local.tm_hour = 12;
+        std::tm utc{};
+        ASSERT_TRUE(ZoneLocalToUtc(nullptr, &local, utc));
+        EXPECT_EQ(utc.tm_hour, 9);
+    }
+    const TimeZoneRecord est = Find("Eastern Standard Time");
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mon = 6;
+    local.tm_mday = 1;
+    local.tm_hour = 12;
+    std::tm utc{};
+    ASSERT_TRUE(ZoneLocalToUtc(&est, &local, utc));
+    EXPECT_EQ(utc.tm_hour, 16);
+    local.tm_mon = 0;
+    ASSERT_TRUE(ZoneLocalToUtc(&est, &local, utc));
+    EXPECT_EQ(utc.tm_hour, 17);
+
+    std::tm d{};
+    UtcBrokenDown(Utc(2024, 2, 28), d);
+    ASSERT_TRUE(NextDay(d));
+    EXPECT_EQ(d.tm_mday, 29);
+    ASSERT_TRUE(NextDay(d));
+    EXPECT_EQ(d.tm_mon, 2);
+    EXPECT_EQ(d.tm_mday, 1);
+    EXPECT_EQ(d.tm_wday, 5);  // 2024-03-01 was a Friday
+    UtcBrokenDown(Utc(2024, 1, 1), d);
+    ASSERT_TRUE(PrevDay(d));
+    EXPECT_EQ(d.tm_year, 123);
+    EXPECT_EQ(d.tm_mday, 31);
+    EXPECT_EQ(d.tm_yday, 364);
+    EXPECT_EQ(d.tm_wday, 0);
+    d.tm_mon = 12;
+    EXPECT_FALSE(NextDay(d));
+}
