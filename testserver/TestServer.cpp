@@ -119,16 +119,18 @@ void TestServer::SetDefaultHandler(Handler handler) {
     m_default = std::move(handler);
 }
 
-void TestServer::Misbehave(Misbehaviour kind, uint32_t count, uint32_t delayMs) {
+void TestServer::Misbehave(Misbehaviour kind, uint32_t count, uint32_t delayMs, int onlyCode) {
     std::lock_guard g(m_lock);
     m_misbehaviour = kind;
     m_misbehaviourCount = count;
     m_delayMs = delayMs;
+    m_misbehaviourCode = onlyCode;
 }
 
-Misbehaviour TestServer::TakeMisbehaviour(uint32_t& delayMs) {
+Misbehaviour TestServer::TakeMisbehaviour(uint8_t code, uint32_t& delayMs) {
     std::lock_guard g(m_lock);
     if (m_misbehaviourCount == 0) return Misbehaviour::None;
+    if (m_misbehaviourCode >= 0 && m_misbehaviourCode != code) return Misbehaviour::None;
     --m_misbehaviourCount;
     delayMs = m_delayMs;
     return m_misbehaviour;
@@ -203,7 +205,7 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
             reply->ResetWrite();
 
             uint32_t delayMs = 0;
-            const Misbehaviour how = TakeMisbehaviour(delayMs);
+            const Misbehaviour how = TakeMisbehaviour(code, delayMs);
             if (how == Misbehaviour::Close) break;
             if (how == Misbehaviour::Delay && m_stop.Wait(delayMs)) break;
             uint8_t flags = options.flags;

@@ -88,8 +88,9 @@ public:
     // Without a handler a request gets an empty reply of its own code.
     void SetDefaultHandler(Handler handler);
 
-    // The next `count` replies misbehave; a delay applies to Delay only.
-    void Misbehave(Misbehaviour kind, uint32_t count = 1, uint32_t delayMs = 0);
+    // The next `count` replies misbehave (only those to `onlyCode` when it is
+    // 0 to 255); a delay applies to Delay only.
+    void Misbehave(Misbehaviour kind, uint32_t count = 1, uint32_t delayMs = 0, int onlyCode = -1);
 
     uint32_t ConnectionsAccepted() const { return m_accepted.load(); }
     uint32_t RequestsServed() const { return m_served.load(); }
@@ -105,7 +106,7 @@ private:
     void Serve(Worker* worker, uint32_t id);
     bool SendReply(transport::SocketHandle s, Connection& c, uint8_t flags, uint8_t code, const CSocketStream& body,
                    bool plainBody, Misbehaviour how);
-    Misbehaviour TakeMisbehaviour(uint32_t& delayMs);
+    Misbehaviour TakeMisbehaviour(uint8_t code, uint32_t& delayMs);
     Handler HandlerFor(uint8_t code);
     void ReapFinished();
 
@@ -122,6 +123,7 @@ private:
     Misbehaviour m_misbehaviour = Misbehaviour::None;
     uint32_t m_misbehaviourCount = 0;
     uint32_t m_delayMs = 0;
+    int m_misbehaviourCode = -1;
     std::list<std::unique_ptr<Worker>> m_workers;
 
     std::atomic<uint32_t> m_accepted{0};

@@ -18,6 +18,9 @@ std::atomic<long> g_allocations{0};
 }
 
 // Counting replacements of the global allocation functions for this binary.
+// They pair malloc with free; the compiler's mismatch check cannot see that
+// both ends are replaced together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;

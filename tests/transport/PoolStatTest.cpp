@@ -89,6 +89,7 @@ TEST(Pool, ThreadsNeverShareABlock) {
 
 TEST(Pool, NothingAfterTheRelease) {
     // In a child process: the release is for the end of the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             PoolAlloc(10);

@@ -572,4 +572,71 @@ TEST(SocketStream, SessionKeyBlobMustLieInsideItsField) {
     s.AttachContext(nullptr);
 }
 
+// The own-key object's test double: a fixed certificate serial, a signature
+// made of the data's bytes reversed.
+class FakeOwnKey : public QCRYPTO::IMyCRYPTO {
+public:
+    uint32_t signData(const uint8_t* data, uint32_t length, uint8_t* signature, uint32_t* signatureLength,
+                      uint8_t steps) override {
+        lastSteps = steps;
+        if (fail) return 0x8009000Bu;
+        if (*signatureLength < length) return 234;
+        for (uint32_t i = 0; i < length; ++i) signature[i] = data[length - 1 - i];
+        *signatureLength = length;
+        return 0;
+    }
+    uint32_t getPublicKeyBlob(uint8_t* buffer, uint32_t* length) override { return getCertSerial(buffer, length); }
+    uint32_t getCertSerial(uint8_t* buffer, uint32_t* length) override {
+        if (!buffer) {
+            *length = 3;
+            return 0;
+        }
+        if (*length < 3) return 234;
+        buffer[0] = 0xCE;
+        buffer[1] = 0x27;
+        buffer[2] = 0x01;
+        *length = 3;
+        return 0;
+    }
+    uint32_t genRandom(uint32_t, uint8_t*) override { return 0; }
+    int getValidity(int64_t*, int64_t*) override { return 0; }
+    void reset(bool) override {}
+    const char* getErrorFunc() const override { return "FakeOwnKey::signData"; }
+    const char* getErrorWhat() const override { return "refused"; }
+    const char* getErrorText() const override { return "no key"; }
+
+    bool fail = false;
+    uint8_t lastSteps = 0;
+};
+
+TEST(SocketStream, OwnKeyBlobsAndSignature) {
+    auto c = Context(1);
+    c->own = std::make_unique<FakeOwnKey>();
+    CSocketStream s;
+    s.AttachContext(c.get());
+    s.Reset(true);
+    ASSERT_TRUE(s.WriteCertificateBlob());
+    const uint8_t data[] = {1, 2, 3, 4};
+    ASSERT_TRUE(s.WriteSignature(nullptr, data, sizeof data));
+    EXPECT_EQ(static_cast<FakeOwnKey&>(*c->own).lastSteps, 7);
+    ASSERT_TRUE(s.WritePublicKeyBlob());
+    EXPECT_EQ(Bytes(s.Body(), s.Body() + (s.GetCursor() - CSocketStream::kBodyStart)),
+              (Bytes{0x00, 0x03, 0xCE, 0x27, 0x01, 0x00, 0x04, 4, 3, 2, 1, 0x00, 0x03, 0xCE, 0x27, 0x01}));
+    s.ResetWrite();
+    EXPECT_EQ(s.TraceText(2), "W:3;W:4;B4:x04030201;W:3;");
+
+    // A refused signature writes nothing and leaves the error with the context.
+    static_cast<FakeOwnKey&>(*c->own).fail = true;
+    const auto before = s.GetCursor();
+    EXPECT_FALSE(s.WriteSignature(nullptr, data, sizeof data));
+    EXPECT_EQ(s.GetCursor(), before);
+    EXPECT_TRUE(s.HasCryptoError());
+    EXPECT_EQ(s.GetCryptoErrorText(), "FakeOwnKey::signData: refused: no key\n");
+    // Blobs that do not fit are refused whole.
+    std::vector<uint8_t> fill(s.GetBufferEnd() - s.GetCursor() - 4, 0);
+    ASSERT_TRUE(s.WriteBytes(static_cast<uint32_t>(fill.size()), fill.data(), false));
+    EXPECT_FALSE(s.WriteCertificateBlob());
+    s.AttachContext(nullptr);
+}
+
 }  // namespace

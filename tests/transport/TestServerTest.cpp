@@ -167,6 +167,12 @@ TEST_F(TestServerFixture, ByeAndWrongCodeArriveIntact) {
     EXPECT_EQ(c.Stream().m_requestCode, 6);
     ASSERT_GE(c.Empty(5), 0);  // behaves again afterwards
     EXPECT_EQ(c.Stream().m_requestCode, 5);
+    // Only the replies to one request code misbehave when asked so.
+    m_server.Misbehave(Misbehaviour::Bye, 1, 0, 50);
+    ASSERT_GE(c.Empty(5), 0);
+    EXPECT_EQ(c.Stream().m_packetFlags & 3, 2);
+    ASSERT_GE(c.Empty(50), 0);
+    EXPECT_EQ(c.Stream().m_packetFlags & 3, 3);
 }
 
 TEST_F(TestServerFixture, DelayedReplyMissesAShortDeadline) {
