@@ -245,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Socks5Case{0, {5, 0}, {}, Refusal(5), 30028}, Socks5Case{0, {5, 0}, {}, Refusal(6), 30029},
                       Socks5Case{0, {5, 0}, {}, Refusal(7), 30030}, Socks5Case{0, {5, 0}, {}, Refusal(8), 30031},
                       Socks5Case{0, {5, 0}, {}, Refusal(9), 30021},
+                      Socks5Case{0, {5, 0}, {}, {5, 5}, 30028},  // a refusal cut short still counts
                       Socks5Case{0, {5, 0}, {}, {5, 0, 0, 1, 10}, 30019}));
 
 TEST(NetConnect, Socks5ShortMethodReply) {
