@@ -49,7 +49,7 @@ bool CSocketStream::HasSessionKey() const {
 
 std::string CSocketStream::GetContextErrorText() const { return m_context ? m_context->GetErrorText() : std::string(); }
 
-// ------------------------------------------------------------------ parts
+// ------------------------------------------------------------------ header and body
 
 bool CSocketStream::EncryptPart(bool header, bool headerKey) {
     uint8_t* area = m_area.data();

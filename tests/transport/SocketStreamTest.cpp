@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Loopback.h"
@@ -221,6 +223,22 @@ TEST(SocketStream, PeerCloseHasItsOwnCode) {
     EXPECT_EQ(s.RecvPacket(false), -1);
     EXPECT_EQ(transport::GetSocketError(), transport::kStreamPeerClosed);
     EXPECT_NE(s.TraceText(1).find("<:0;"), std::string::npos);
+}
+
+TEST(SocketStream, SocketErrorsPassThroughUnchanged) {
+    Pair p;
+    ::close(p.b);
+    p.b = -1;
+    Borrowing s(p.a);
+    s.Reset(true);
+    s.WriteByte(1);
+    s.ResetWrite();
+    EXPECT_EQ(s.SendPacket(false), -1);
+    const int err = transport::GetSocketError();
+    EXPECT_TRUE(err == 10058 || err == 10054) << err;  // the socket layer's own code
+    std::ostringstream out;
+    s.DumpTrace(out);
+    EXPECT_NE(out.str().find("\nER: " + std::to_string(err)), std::string::npos);
 }
 
 TEST(SocketStream, PlainBodyFlagStillChecksTheBody) {
