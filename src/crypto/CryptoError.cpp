@@ -187,7 +187,7 @@ std::string_view Find(const CodeText (&table)[N], uint32_t n) {
 
 void CopyCut(char* dst, std::size_t size, std::string_view src) {
     const std::size_t n = std::min(src.size(), size - 1);
-    std::memcpy(dst, src.data(), n);
+    if (n) std::memcpy(dst, src.data(), n);
     dst[n] = '\0';
 }
 

@@ -93,11 +93,37 @@ inline void Cycle(const uint32_t* key, uint32_t& a, uint32_t& b, F f) {
     b = n1;
 }
 
+// Two independent blocks through the cycle at once: the rounds of one fill the
+// other's table-lookup latency (gamma and CFB decryption know their inputs ahead).
+template <class F>
+inline void Cycle2(const uint32_t* key, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, F f) {
+    uint32_t x1 = a, x2 = b, y1 = c, y2 = d;
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 8; i += 2) {
+            x2 ^= f(x1 + key[i]); y2 ^= f(y1 + key[i]);
+            x1 ^= f(x2 + key[i + 1]); y1 ^= f(y2 + key[i + 1]);
+        }
+    for (int i = 7; i > 0; i -= 2) {
+        x2 ^= f(x1 + key[i]); y2 ^= f(y1 + key[i]);
+        x1 ^= f(x2 + key[i - 1]); y1 ^= f(y2 + key[i - 1]);
+    }
+    a = x2; b = x1; c = y2; d = y1;
+}
+
 template <class F>
 uint64_t RunGamma(const GostKey& ctx, uint8_t* data, uint64_t length, F f) {
     uint32_t n3 = ctx.synchro[0], n4 = ctx.synchro[1];
     Cycle(ctx.key, n3, n4, f);
     uint64_t left = length;
+    for (; left >= 16; left -= 16, data += 16) {
+        uint32_t g1 = Gost28147::StepN3(n3), g2 = Gost28147::StepN4(n4);
+        n3 = Gost28147::StepN3(g1);
+        n4 = Gost28147::StepN4(g2);
+        uint32_t h1 = n3, h2 = n4;
+        Cycle2(ctx.key, g1, g2, h1, h2, f);
+        StoreBlock(data, LoadBlock(data) ^ Join(g1, g2));
+        StoreBlock(data + 8, LoadBlock(data + 8) ^ Join(h1, h2));
+    }
     for (; left >= 8; left -= 8, data += 8) {
         n3 = Gost28147::StepN3(n3);
         n4 = Gost28147::StepN4(n4);
@@ -118,6 +144,18 @@ template <bool Encrypting, class F>
 uint64_t RunCfb(const GostKey& ctx, uint8_t* data, uint64_t length, F f) {
     uint32_t r1 = ctx.synchro[0], r2 = ctx.synchro[1];
     uint64_t left = length;
+    if constexpr (!Encrypting) {
+        // Decrypting, each block's gamma comes from the ciphertext before it.
+        for (; left >= 16; left -= 16, data += 16) {
+            const uint64_t c1 = LoadBlock(data), c2 = LoadBlock(data + 8);
+            uint32_t s1 = static_cast<uint32_t>(c1), s2 = static_cast<uint32_t>(c1 >> 32);
+            Cycle2(ctx.key, r1, r2, s1, s2, f);
+            StoreBlock(data, c1 ^ Join(r1, r2));
+            StoreBlock(data + 8, c2 ^ Join(s1, s2));
+            r1 = static_cast<uint32_t>(c2);
+            r2 = static_cast<uint32_t>(c2 >> 32);
+        }
+    }
     for (; left >= 8; left -= 8, data += 8) {
         Cycle(ctx.key, r1, r2, f);
         const uint64_t in = LoadBlock(data);
@@ -148,16 +186,16 @@ void Expand(const uint8_t* compact, uint8_t (&tables)[4][256]) {
 
 }  // namespace
 
-int32_t Gost28147::SetKey(const uint8_t* key, int32_t keyLength, const uint8_t* synchro) {
+int32_t Gost28147::SetKey(GostKey& ctx, const uint8_t* key, int32_t keyLength, const uint8_t* synchro) {
     if (key) {
         uint8_t normal[32];
         if (NormalizeCipherKey(key, keyLength, 32, normal) >= 0)
-            for (int i = 0; i < 8; ++i) m_key.key[i] = LoadLe32(normal + 4 * i);
+            for (int i = 0; i < 8; ++i) ctx.key[i] = LoadLe32(normal + 4 * i);
         OPENSSL_cleanse(normal, sizeof normal);
     }
     if (synchro) {
-        m_key.synchro[0] = LoadLe32(synchro);
-        m_key.synchro[1] = LoadLe32(synchro + 4);
+        ctx.synchro[0] = LoadLe32(synchro);
+        ctx.synchro[1] = LoadLe32(synchro + 4);
     }
     return 32;
 }

@@ -31,7 +31,11 @@ public:
     // Normalises the key to 32 bytes (NormalizeCipherKey) into the key words and
     // copies 8 synchro bytes. A null key or synchro keeps that field; a key the
     // normalisation refuses keeps the key words. Returns 32.
-    int32_t SetKey(const uint8_t* key, int32_t keyLength, const uint8_t* synchro);
+    int32_t SetKey(const uint8_t* key, int32_t keyLength, const uint8_t* synchro) {
+        return SetKey(m_key, key, keyLength, synchro);
+    }
+    // The same on a context without tables.
+    static int32_t SetKey(GostKey& ctx, const uint8_t* key, int32_t keyLength, const uint8_t* synchro);
 
     // 0 keeps the tables and returns 0; 1 (DES rows), 2 (the GOST R 34.11-94
     // test set) and 3 (the protocol's set) load a set and return kContextSize.

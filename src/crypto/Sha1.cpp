@@ -98,8 +98,11 @@ void Sha1Digest(uint8_t digest[Sha1::kDigestSize], const void* data, int32_t len
 }
 
 void PasswordKey(const char* text, uint8_t key[32]) {
-    if (!text) text = "";
-    Sha1Digest(key, text, static_cast<int32_t>(std::strlen(text)));
+    Sha1 ctx;
+    ctx.Init();
+    if (text) ctx.Update(text, std::strlen(text));
+    ctx.Final(key);
+    ctx.Wipe();
     NormalizeCipherKey(key, 20, 32);
 }
 

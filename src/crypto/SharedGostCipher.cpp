@@ -7,8 +7,15 @@ namespace crypto {
 SharedGostCipher::SharedGostCipher() { m_cipher.SetSBox(3); }
 
 SharedGostCipher& SharedGostCipher::Instance() {
-    static SharedGostCipher instance;  // thread-safe one-time set-up
-    return instance;
+    // Set up once, thread-safely, and never destroyed: a connection thread may
+    // still send while the process exits.
+    union Holder {
+        SharedGostCipher value;
+        Holder() : value() {}
+        ~Holder() {}
+    };
+    static Holder holder;
+    return holder.value;
 }
 
 void SharedGostCipher::Run(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8],

@@ -8,6 +8,11 @@
 // any other mode loads key and synchro and leaves the data as it is.
 // The cipher works on whole 8-byte blocks of its gamma but never touches a byte
 // past `length`. The caller's synchro and key are not changed.
+//
+// Every packet starts again from the stored synchro, as the server expects, so
+// under one session key the gamma repeats from packet to packet. That is the
+// wire protocol's design and cannot change on this side alone; connections
+// that need more protection use a crypto provider instead.
 #include <cstdint>
 
 #include "crypto/Gost28147.h"

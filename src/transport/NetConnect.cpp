@@ -13,13 +13,15 @@
 #include <string.h>
 #include <vector>
 
+#include "common/SysLayer.h"
+#include "platform/SocketError.h"
 #include "platform/Tick.h"
 
 using namespace transport;
 
 namespace {
 
-constexpr int kTimedOut = 10060;
+constexpr int kTimedOut = platform::kSockErrTimedOut;
 constexpr uint32_t kHttpSilenceMs = 2000;
 constexpr size_t kHttpReplyLimit = 8192;
 
@@ -186,20 +188,22 @@ private:
         std::memcpy(req + 4, &server.sin_addr, 4);
         std::memcpy(req + 8, &server.sin_port, 2);
         if (!Send(req, sizeof req)) return Keep(kConnectShortSend);
-        // Version, reply, reserved, address type and the address's first byte;
-        // then the rest of the bound address by its type, so that nothing of
-        // the reply is left for the first packet.
-        uint8_t head[5];
+        // Version and reply first: a refusing proxy may close right after them.
+        // Then the bound address by its type, so that nothing of the reply is
+        // left for the first packet.
         const Deadline d(m_step);
+        uint8_t head[2];
         if (!RecvExact(m_s, head, sizeof head, d)) return Keep(kConnectShortReply);
         if (head[0] != 5) return kConnectWrongVersion;
         if (head[1] >= 1 && head[1] <= 8) return kConnectSocks5Failure + head[1] - 1;
         if (head[1] != 0) return kConnectRefused;
+        uint8_t bound[3];  // reserved, address type, first address byte
+        if (!RecvExact(m_s, bound, sizeof bound, d)) return Keep(kConnectShortReply);
         size_t rest;
-        switch (head[3]) {
-        case 1: rest = 4 - 1 + 2; break;        // IPv4
-        case 3: rest = size_t{head[4]} + 2; break;  // name: its length byte came already
-        case 4: rest = 16 - 1 + 2; break;       // IPv6
+        switch (bound[1]) {
+        case 1: rest = 4 - 1 + 2; break;             // IPv4
+        case 3: rest = size_t{bound[2]} + 2; break;  // name: its length byte came already
+        case 4: rest = 16 - 1 + 2; break;            // IPv6
         default: return kConnectRefused;
         }
         uint8_t tail[258];
@@ -217,8 +221,8 @@ private:
         std::string host = m_t.m_host ? m_t.m_host : "";
         sockaddr_in server;
         if (net::ResolveIPv4(m_t.m_host, 0, server)) {
-            char text[INET_ADDRSTRLEN];
-            if (::inet_ntop(AF_INET, &server.sin_addr, text, sizeof text)) host = text;
+            char text[kSockAddrTextSize];
+            host = SockAddrToText(&server, text);  // numeric, no port for port 0
         }
         WipedBytes req;
         std::string r = "CONNECT " + host + ":" + std::to_string(m_t.m_port) + " HTTP/1.0\r\nHost: " + host + "\r\n";

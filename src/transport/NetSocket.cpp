@@ -1,5 +1,8 @@
 #include "transport/NetSocket.h"
 
+#include "common/SysLayer.h"
+#include "platform/SocketError.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -13,56 +16,14 @@
 
 namespace transport {
 
-namespace {
-thread_local int t_lastError = 0;
-
-// Socket codes as the callers know them.
-constexpr int kWouldBlock = 10035;
-constexpr int kInProgress = 10036;
-constexpr int kNotSocket = 10038;
-constexpr int kInvalid = 10022;
-constexpr int kTimedOut = 10060;
-constexpr int kRefused = 10061;
-constexpr int kReset = 10054;
-constexpr int kAborted = 10053;
-constexpr int kNotConnected = 10057;
-constexpr int kShutdown = 10058;
-constexpr int kNetUnreachable = 10051;
-constexpr int kHostUnreachable = 10065;
-constexpr int kInterrupted = 10004;
-constexpr int kTooManySockets = 10024;
-constexpr int kAccess = 10013;
-constexpr int kHostNotFound = 11001;
-}  // namespace
-
-int GetSocketError() { return t_lastError; }
-void SetSocketError(int code) { t_lastError = code; }
+// The last error lives in the system layer's slot, so that the stream's own
+// codes and the socket codes are read in one place.
+int GetSocketError() { return platform::LastSocketError(); }
+void SetSocketError(int code) { platform::SetLastSocketError(code); }
 
 int SetSocketErrorFromErrno(int err) {
-    int code;
-    switch (err) {
-    case 0: code = 0; break;
-    case EAGAIN: code = kWouldBlock; break;
-    case EINPROGRESS: code = kInProgress; break;
-    case EBADF:
-    case ENOTSOCK: code = kNotSocket; break;
-    case EINVAL: code = kInvalid; break;
-    case ETIMEDOUT: code = kTimedOut; break;
-    case ECONNREFUSED: code = kRefused; break;
-    case ECONNRESET: code = kReset; break;
-    case ECONNABORTED: code = kAborted; break;
-    case ENOTCONN: code = kNotConnected; break;
-    case EPIPE: code = kShutdown; break;
-    case ENETUNREACH: code = kNetUnreachable; break;
-    case EHOSTUNREACH: code = kHostUnreachable; break;
-    case EINTR: code = kInterrupted; break;
-    case EMFILE:
-    case ENFILE: code = kTooManySockets; break;
-    case EACCES:
-    case EPERM: code = kAccess; break;
-    default: code = 10000 + err; break;
-    }
-    t_lastError = code;
+    const int code = platform::SocketErrorFromErrno(err);
+    platform::SetLastSocketError(code);
     return code;
 }
 
@@ -94,7 +55,7 @@ void Close(SocketHandle s) {
 
 int Wait(SocketHandle s, bool forReading, int64_t microseconds) {
     if (s == kInvalidSocket) {
-        SetSocketError(kNotSocket);
+        SetSocketError(platform::kSockErrNotSocket);
         return -1;
     }
     pollfd p{};
@@ -112,7 +73,7 @@ int Wait(SocketHandle s, bool forReading, int64_t microseconds) {
     }
     if (r == 0) return 0;
     if (p.revents & POLLNVAL) {
-        SetSocketError(kNotSocket);
+        SetSocketError(platform::kSockErrNotSocket);
         return -1;
     }
     if (p.revents & POLLERR) {
@@ -124,7 +85,7 @@ int Wait(SocketHandle s, bool forReading, int64_t microseconds) {
     }
     // A hang-up on a read wait is readable: the recv that follows sees the close.
     if (!forReading && (p.revents & POLLHUP) && !(p.revents & POLLOUT)) {
-        SetSocketError(kReset);
+        SetSocketError(platform::kSockErrConnReset);
         return -1;
     }
     return 1;
@@ -132,25 +93,13 @@ int Wait(SocketHandle s, bool forReading, int64_t microseconds) {
 
 bool ResolveIPv4(const char* host, uint16_t port, sockaddr_in& out) {
     std::memset(&out, 0, sizeof out);
-    out.sin_family = AF_INET;
-    out.sin_port = htons(port);
     if (host == nullptr || *host == '\0') {
-        SetSocketError(kHostNotFound);
+        SetSocketError(platform::kSockErrHostNotFound);
         return false;
     }
-    if (::inet_pton(AF_INET, host, &out.sin_addr) == 1) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* res = nullptr;
-    const int rc = ::getaddrinfo(host, nullptr, &hints, &res);
-    if (rc != 0 || res == nullptr) {
-        SetSocketError(rc == EAI_SYSTEM ? SetSocketErrorFromErrno(errno) : kHostNotFound);
-        if (res) ::freeaddrinfo(res);
-        return false;
-    }
-    out.sin_addr = reinterpret_cast<const sockaddr_in*>(res->ai_addr)->sin_addr;
-    ::freeaddrinfo(res);
+    // The whole text is the host; the port is ours to set.
+    if (!ResolveAddress(&out, host, -1)) return false;
+    out.sin_port = htons(port);
     return true;
 }
 

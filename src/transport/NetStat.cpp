@@ -1,12 +1,11 @@
 #include "transport/NetStat.h"
 
 #include <ctime>
-#include <mutex>
 
 #include "platform/Tick.h"
 
 void CNetStat::OnConnect(const char* host, uint32_t port) {
-    std::unique_lock lock(m_lock);
+    CWriteGuard lock(m_lock);
     m_connected = 1;
     m_connectTick = platform::TickCount32();
     m_host = host ? host : "";
@@ -14,38 +13,38 @@ void CNetStat::OnConnect(const char* host, uint32_t port) {
 }
 
 void CNetStat::OnDisconnect() {
-    std::unique_lock lock(m_lock);
+    CWriteGuard lock(m_lock);
     if (!m_connected) return;
     m_connected = 0;
     m_connectedTime += static_cast<uint32_t>(platform::TickCount32() - m_connectTick);
 }
 
 void CNetStat::AddSent(uint64_t count) {
-    std::unique_lock lock(m_lock);
+    CWriteGuard lock(m_lock);
     if (!m_connected) return;
     m_bytesSent += count;
     ++m_sendCalls;
 }
 
 void CNetStat::AddReceived(uint64_t count) {
-    std::unique_lock lock(m_lock);
+    CWriteGuard lock(m_lock);
     if (!m_connected) return;
     m_bytesReceived += count;
     ++m_receiveCalls;
 }
 
 void CNetStat::CountReconnect() {
-    std::unique_lock lock(m_lock);
+    CWriteGuard lock(m_lock);
     if (m_connected) ++m_reconnections;
 }
 
 void CNetStat::CountRecovery() {
-    std::unique_lock lock(m_lock);
+    CWriteGuard lock(m_lock);
     if (m_connected) ++m_recoveries;
 }
 
 void CNetStat::Reset() {
-    std::unique_lock lock(m_lock);
+    CWriteGuard lock(m_lock);
     m_bytesReceived = m_bytesSent = m_sendCalls = m_receiveCalls = m_reconnections = m_recoveries = 0;
     m_connectedTime = 0;
     ++m_generation;
@@ -54,7 +53,7 @@ void CNetStat::Reset() {
 bool CNetStat::GetAll(uint64_t& bytesReceived, uint64_t& bytesSent, uint64_t& sendCalls, uint64_t& receiveCalls,
                       uint64_t& reconnections, uint64_t& connectedTime, uint64_t& generation,
                       uint64_t& recoveries) const {
-    std::shared_lock lock(m_lock);
+    CReadGuard lock(m_lock);
     bytesReceived = m_bytesReceived;
     bytesSent = m_bytesSent;
     sendCalls = m_sendCalls;
@@ -68,19 +67,19 @@ bool CNetStat::GetAll(uint64_t& bytesReceived, uint64_t& bytesSent, uint64_t& se
 }
 
 bool CNetStat::IsGeneration(uint64_t& generation, bool update) const {
-    std::shared_lock lock(m_lock);
+    CReadGuard lock(m_lock);
     if (generation == m_generation) return true;
     if (update) generation = m_generation;
     return false;
 }
 
 std::string CNetStat::GetHost() const {
-    std::shared_lock lock(m_lock);
+    CReadGuard lock(m_lock);
     return m_host;
 }
 
 uint32_t CNetStat::GetPort() const {
-    std::shared_lock lock(m_lock);
+    CReadGuard lock(m_lock);
     return m_port;
 }
 

@@ -3,8 +3,9 @@
 // connected time) and timings of the requests.
 #include <cstdint>
 #include <map>
-#include <shared_mutex>
 #include <string>
+
+#include "common/RWLock.h"
 
 class CNetStat {
 public:
@@ -28,7 +29,7 @@ public:
     uint32_t GetPort() const;
 
 private:
-    mutable std::shared_mutex m_lock;
+    mutable CRWLock m_lock;  // writers exclusive, readers shared
     uint32_t m_connected = 0;
     uint64_t m_bytesReceived = 0;
     uint64_t m_bytesSent = 0;

@@ -11,6 +11,24 @@
 
 using namespace transport;
 
+// Under AddressSanitizer the pool marks what it has not handed out, so that a
+// read or write past a block is caught as it would be on the heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define QXA_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QXA_POOL_ASAN 1
+#endif
+#endif
+#ifdef QXA_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
 
 struct ClassEntry {
@@ -53,6 +71,7 @@ public:
                 entry->allocations = 1;
                 void* block = CarveLocked(blockSize, true);
                 m_entries[cls].store(entry, std::memory_order_release);
+                if (block) POOL_UNPOISON(block, static_cast<size_t>(size));
                 return block;
             }
         }
@@ -60,14 +79,19 @@ public:
             std::lock_guard g(entry->lock);
             ++entry->allocations;
             if (void* block = entry->freeList) {
+                POOL_UNPOISON(block, sizeof(void*));
                 std::memcpy(&entry->freeList, block, sizeof(void*));
                 --entry->freeBlocks;
+                POOL_POISON(block, blockSize);
+                POOL_UNPOISON(block, static_cast<size_t>(size));
                 return block;
             }
         }
         std::lock_guard g(m_global);
         if (!Ready()) return nullptr;
-        return CarveLocked(blockSize, true);
+        void* block = CarveLocked(blockSize, true);
+        if (block) POOL_UNPOISON(block, static_cast<size_t>(size));
+        return block;
     }
 
     bool Free(void* address, int64_t size) {
@@ -80,7 +104,10 @@ public:
         ClassEntry* entry = m_entries[cls].load(std::memory_order_acquire);
         if (entry == nullptr) return false;  // never allocated from this class
         std::lock_guard g(entry->lock);
+        POOL_POISON(address, (cls + 1) * 64);
+        POOL_UNPOISON(address, sizeof(void*));
         std::memcpy(address, &entry->freeList, sizeof(void*));
+        POOL_POISON(address, sizeof(void*));
         entry->freeList = address;
         ++entry->releases;
         ++entry->freeBlocks;
@@ -103,6 +130,7 @@ public:
                 copy = m_chunks.back().get();
             } else {
                 copy = static_cast<char*>(CarveLocked(n, false));
+                if (copy) POOL_UNPOISON(copy, n);
             }
             if (copy == nullptr) return nullptr;
             std::memcpy(copy, text, n);
@@ -119,6 +147,8 @@ public:
         m_strings.clear();
         for (auto& e : m_entries) e.store(nullptr, std::memory_order_relaxed);
         m_owned.clear();
+        for (auto& c : m_chunkList) POOL_UNPOISON(c, kPoolChunk);
+        m_chunkList.clear();
         m_chunks.clear();
         m_next = nullptr;
         m_left = 0;
@@ -151,6 +181,8 @@ private:
             char* chunk = static_cast<char*>(std::malloc(kPoolChunk));
             if (chunk == nullptr) return nullptr;
             m_chunks.emplace_back(chunk);
+            m_chunkList.push_back(chunk);
+            POOL_POISON(chunk, kPoolChunk);
             m_next = chunk;  // the rest of the old chunk is abandoned
             m_left = kPoolChunk;
         }
@@ -166,6 +198,7 @@ private:
     std::atomic<ClassEntry*> m_entries[kPoolClasses];
     std::vector<std::unique_ptr<ClassEntry>> m_owned;
     std::vector<std::unique_ptr<char, HeapBlock>> m_chunks;
+    std::vector<char*> m_chunkList;  // the chunks cut into blocks
     char* m_next = nullptr;
     size_t m_left = 0;
     std::map<std::string_view, const char*> m_strings;

@@ -47,6 +47,8 @@ CSocketStream& CSocketStream::operator=(const CSocketStream& other) {
     m_writeEnd = other.m_writeEnd;
     m_transfer = other.m_transfer;
     m_blockEnd = other.m_blockEnd;
+    m_headerDone = other.m_headerDone;
+    m_frameBuilt = other.m_frameBuilt;
     m_area = other.m_area;
     return *this;
 }
@@ -77,6 +79,8 @@ void CSocketStream::Reset(bool forWriting) {
     m_writeEnd = kBodyStart;
     m_blockEnd = kNoBlock;
     m_transfer = 0;
+    m_headerDone = false;
+    m_frameBuilt = false;
     if (forWriting) {
         m_traceMode = kTraceWrite;
         m_readTrace.clear();

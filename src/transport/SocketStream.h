@@ -122,6 +122,18 @@ public:
     bool Write(int64_t v) { return WritePacked64(v); }
     bool Write(uint64_t v) { return WritePacked64(static_cast<int64_t>(v)); }
 
+    // The same operations under the names other parts of the library use.
+    CCryptoContext* SetCrypto(CCryptoContext* context) { return AttachContext(context); }
+    std::string GetCryptoErrorText() const { return GetContextErrorText(); }
+    bool HasCryptoError() const { return HasSessionKey(); }
+    void CopyFrom(const CSocketStream& other) { *this = other; }
+    bool ReadDword(uint32_t& target) { return ReadDWord(target); }
+    bool ReadPacked32To(uint32_t& target) { return Read(target); }
+    bool ReadPacked32To(int32_t& target) { return ReadPacked32(target); }
+    bool ReadPacked64To(int64_t& target) { return ReadPacked64(target); }
+    bool ReadPacked64To(uint64_t& target) { return Read(target); }
+    bool WritePacked32Value(int32_t value) { return WritePacked32(value); }
+
     // --- positions and blocks ---
     Position GetCursor() const { return m_cursor; }
     bool SetCursor(Position position);
@@ -181,6 +193,8 @@ private:
     Position m_writeEnd = kBodyStart;
     Position m_transfer = 0;
     Position m_blockEnd = kNoBlock;
+    bool m_headerDone = false;  // the received header has been checked
+    bool m_frameBuilt = false;  // the packet to send is framed and enciphered
     // Header and body, one contiguous area.
     std::array<uint8_t, kAreaSize> m_area{};
 };

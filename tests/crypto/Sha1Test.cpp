@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <cstring>
 #include <random>
@@ -78,6 +80,22 @@ TEST(Sha1, FinalKeepsStateForChaining) {
     a.Final(d2);
     EXPECT_NE(Hex(d1, 20), Hex(d2, 20));
     EXPECT_NE(Hex(d2, 20), Digest("0123456789abcdef0123456789abcdef"));
+    // Exactly: the chaining words after the first Final compress one block of
+    // the 16 bytes, the 16 appended at fill 16, then padding for 256 bits.
+    SHA_CTX ref;
+    std::memset(&ref, 0, sizeof ref);
+    uint32_t* words[5] = {&ref.h0, &ref.h1, &ref.h2, &ref.h3, &ref.h4};
+    for (int i = 0; i < 5; ++i)
+        *words[i] = static_cast<uint32_t>(d1[4 * i]) << 24 | d1[4 * i + 1] << 16 | d1[4 * i + 2] << 8 | d1[4 * i + 3];
+    uint8_t block[64] = {};
+    std::memcpy(block, "0123456789abcdef0123456789abcdef", 32);
+    block[32] = 0x80;
+    block[62] = 0x01;  // 256 bits, big-endian
+    SHA1_Transform(&ref, block);
+    uint8_t expect[20];
+    for (int i = 0; i < 5; ++i)
+        for (int b = 0; b < 4; ++b) expect[4 * i + b] = static_cast<uint8_t>(*words[i] >> (24 - 8 * b));
+    EXPECT_EQ(Hex(d2, 20), Hex(expect, 20));
     // Same state, same continuation.
     uint8_t d3[20];
     b.Update("0123456789abcdef", 16);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "Loopback.h"
@@ -122,6 +123,8 @@ struct ReplyCase {
     int result;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << "reply of " << c.reply.size() << " bytes -> " << c.result; }
+
 class Socks4Reply : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(Socks4Reply, MapsToItsResult) {
@@ -186,6 +189,8 @@ struct Socks5Case {
     int result;
 };
 
+void PrintTo(const Socks5Case& c, std::ostream* os) { *os << "method " << int{c.offered} << " -> " << c.result; }
+
 class Socks5Exchange : public ::testing::TestWithParam<Socks5Case> {};
 
 TEST_P(Socks5Exchange, MapsToItsResult) {
@@ -240,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Socks5Case{0, {5, 0}, {}, Refusal(5), 30028}, Socks5Case{0, {5, 0}, {}, Refusal(6), 30029},
                       Socks5Case{0, {5, 0}, {}, Refusal(7), 30030}, Socks5Case{0, {5, 0}, {}, Refusal(8), 30031},
                       Socks5Case{0, {5, 0}, {}, Refusal(9), 30021},
+                      Socks5Case{0, {5, 0}, {}, {5, 5}, 30028},  // a refusal cut short still counts
                       Socks5Case{0, {5, 0}, {}, {5, 0, 0, 1, 10}, 30019}));
 
 TEST(NetConnect, Socks5ShortMethodReply) {
@@ -271,6 +277,8 @@ struct HttpCase {
     int result;
     uint8_t method = 0;
 };
+
+void PrintTo(const HttpCase& c, std::ostream* os) { *os << c.result; }
 
 class HttpExchange : public ::testing::TestWithParam<HttpCase> {};
 

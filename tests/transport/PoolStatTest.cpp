@@ -36,7 +36,7 @@ TEST(Pool, SizeClassesAndReuse) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % 16, 0u);
     EXPECT_TRUE(PoolGetClassStats(1, s));
-    std::memset(c, 0xAA, 128);
+    std::memset(c, 0xAA, 65);
     PoolFree(c, 65);
 
     void* last = PoolAlloc(65472);
@@ -89,6 +89,7 @@ TEST(Pool, ThreadsNeverShareABlock) {
 
 TEST(Pool, NothingAfterTheRelease) {
     // In a child process: the release is for the end of the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             PoolAlloc(10);

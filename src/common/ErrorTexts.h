@@ -1,0 +1,103 @@
+#pragma once
+// Numbered error texts in Russian and English, and the texts that explain an
+// order's state. Texts are Windows-1251.
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/ProcessSwitches.h"
+
+struct ErrorTextRow {
+    uint32_t code;
+    const char* english;
+    const char* russian;
+};
+
+// The 60 rows, code i at position i.
+extern const ErrorTextRow ErrorTexts[60];
+constexpr uint32_t kErrorTextCount = 60;
+
+// The row of a code, or null when the table lacks it.
+const ErrorTextRow* FindErrorText(uint32_t code);
+
+// A message is at most 1023 characters and its terminator; a caller that
+// passes its own buffer gives one of at least this size.
+constexpr size_t kErrorMessageSize = 1024;
+
+// An error message built from ErrorTexts: "{code} " and the text in Russian
+// (mode 0), English (mode 1), or English, 0x0C and Russian (mode 2). Texts that
+// would not fit are cut.
+class CErrorMessage {
+public:
+    // A code of 0 sets the record up without writing a text.
+    explicit CErrorMessage(char* buffer = nullptr, int32_t mode = 0, uint32_t code = 0, ...);
+    ~CErrorMessage() = default;
+    CErrorMessage(const CErrorMessage&) = delete;
+    CErrorMessage& operator=(const CErrorMessage&) = delete;
+
+    // Sets the record up afresh and writes the text of the code (no arguments).
+    CErrorMessage& Init(uint32_t code, char* buffer = nullptr, int32_t mode = 0);
+    // Appends the text of the code; returns the characters the table texts
+    // took, or the new length when the row-0 fallback replaced the text.
+    int32_t Format(uint32_t code, int32_t mode, ...);
+    int32_t FormatV(uint32_t code, int32_t mode, va_list args);
+
+    const char* Text() const { return text; }
+    int32_t Length() const { return length; }
+
+    int32_t languageMode = 0;
+    char* text = nullptr;
+    bool ownsText = false;
+    int32_t length = 0;
+
+private:
+    void SetUp(char* buffer, int32_t mode);
+    void Append(std::string_view s);
+    bool AppendFormatted(const char* format, va_list args, int32_t& written);
+    void Fallback(uint32_t code, bool colon, bool english);
+
+    std::unique_ptr<char[]> m_own;
+};
+
+// The English text when the code is positive, LanguageSwitch is not 0 and an
+// English text is given; otherwise the Russian text.
+const char* SelectLanguageText(const char* russian, int32_t code, const char* english);
+
+// The library's own string resource of that id (Russian), chosen against the
+// English text like SelectLanguageText. The text lives in a per-thread string
+// that the thread's next call overwrites. An unknown id gives the empty text.
+const char* LoadResourceTextSelect(uint32_t resourceId, int32_t code, const char* english);
+// The resource text itself, or null when the table lacks the id.
+const char* FindResourceText(uint32_t resourceId);
+
+// The reason of a rejection: the server's text for result code 30 when it has
+// one; otherwise the text of code 36 in the language of LanguageSwitch.
+std::string RejectReasonText(int32_t resultCode, const char* serverText);
+
+// What the order texts read of an order, a stop order or a multileg order.
+struct OrderStateView {
+    uint32_t status = 0;
+    uint32_t stateFlags = 0;
+    int32_t resultCode = 0;
+    std::string_view result;  // the server's text, may be empty
+    // Orders only: the total quantity in lots and the two figures of the reply.
+    int64_t totalQuantity = 0;
+    int64_t RSP1 = 0;
+    int64_t RSP2 = 0;  // rewritten for some rejections
+};
+
+// The text that explains the state of a stop order, an order, a multileg order.
+// Both out texts are emptied; only the first receives a text. `lotSize` is the
+// lot size of the order's board entry (null when there is no security or no
+// such board). Each returns 1.
+int32_t StopOrderResultText(const OrderStateView& stop, std::string& text, std::string& text2);
+int32_t OrderResultText(OrderStateView& order, std::string& text, std::string& text2, const uint32_t* lotSize);
+int32_t MultilegOrderResultText(const OrderStateView& order, std::string& text);
+
+// Formats into a 1024-byte text; true when the result has 0 to 1023
+// characters. Otherwise `out` receives the format error text followed by the
+// format itself, cut, and "...", and the result is false.
+bool FormatToVariant(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));

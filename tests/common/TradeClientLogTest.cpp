@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "common/TradeClientLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TradeClientLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("qxa_tslog_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    static void Fill(const std::string& path, size_t bytes) {
+        std::ofstream f(path, std::ios::binary);
+        f << std::string(bytes, 'x');
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    fs::path m_dir;
+};
+
+}  // namespace
+
+TEST_F(TradeClientLogTest, RollsOverAtExactlyOneMebibyte) {
+    const std::string log = Path("20240305_ts.log");
+    Fill(log, kTradeClientLogRollSize - 1);
+    std::ofstream s;
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 2));
+    s.close();
+    EXPECT_EQ(fs::file_size(log), kTradeClientLogRollSize);  // appended one "."
+    EXPECT_FALSE(fs::exists(log + ".bak"));
+
+    Fill(log + ".bak", 10);  // an older generation is replaced
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 2));
+    s.close();
+    EXPECT_EQ(Read(log), ".");
+    EXPECT_EQ(fs::file_size(log + ".bak"), kTradeClientLogRollSize);
+}
+
+TEST_F(TradeClientLogTest, HeaderModesAndTruncation) {
+    const std::string log = Path("a_ts.log");
+    Fill(log, 5);
+    std::ofstream s;
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 0));
+    s.close();
+    const std::string appended = Read(log);
+    EXPECT_TRUE(std::regex_match(appended, std::regex("xxxxx\n\nStart logging \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d")))
+        << appended;
+
+    Fill(log, kTradeClientLogRollSize + 5);
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 1, 0));
+    s.close();
+    EXPECT_FALSE(fs::exists(log + ".bak"));  // truncating: no roll-over
+    EXPECT_TRUE(std::regex_match(Read(log), std::regex("Start logging [0-9/: ]+")));
+
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 1, 7));
+    s.close();
+    EXPECT_EQ(Read(log), "");
+}
+
+TEST_F(TradeClientLogTest, DatedNamesAreFormattedAndNeverRolled) {
+    char expected[64];
+    const time_t now = time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    strftime(expected, sizeof expected, "trade_%y%m%d.log", &parts);
+    const std::string dated = Path(expected);
+    Fill(dated, kTradeClientLogRollSize + 1);
+    std::ofstream s;
+    ASSERT_TRUE(OpenTradeClientLog(s, Path("trade_%y%m%d.log").c_str(), 0, 2));
+    s.close();
+    EXPECT_FALSE(fs::exists(dated + ".bak"));
+    EXPECT_EQ(fs::file_size(dated), kTradeClientLogRollSize + 2);
+}
+
+TEST_F(TradeClientLogTest, FailedOpenReportsFalse) {
+    std::ofstream s;
+    EXPECT_FALSE(OpenTradeClientLog(s, Path("missing/dir/x.log").c_str(), 0, 0));
+}
+
+TEST(TradeClientLogPrefix, EntryPrefix) {
+    EXPECT_EQ(TsLogLinePrefixText(9, 5, 7, 42, 0x1A2C), "\n09:05:07.042 {1A2C} ");
+    std::ostringstream out;
+    TsLogLinePrefix(out) << "entry";
+    EXPECT_TRUE(std::regex_match(out.str(), std::regex("\n\\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\{[0-9A-F]+\\} entry")))
+        << out.str();
+    std::ostringstream t;
+    TsLogTimeOfDay(t, true);
+    EXPECT_TRUE(std::regex_match(t.str(), std::regex("\n[ 12]\\d:\\d\\d:\\d\\d")));
+    std::tm parts;
+    parts.tm_year = 5;
+    ClearBrokenDownTime(&parts);
+    EXPECT_EQ(parts.tm_year, 0);
+    ClearBrokenDownTime(nullptr);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Waits on a condition with a deadline instead of sleeping a fixed time.
+#include <chrono>
+#include <thread>
+
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}

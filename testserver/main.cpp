@@ -1,0 +1,44 @@
+// The test trading server as a program: testserver --port N
+// Runs until interrupted (SIGINT or SIGTERM).
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+
+#include "testserver/TestServer.h"
+
+int main(int argc, char** argv) {
+    long port = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            port = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || port < 0 || port > 65535) {
+                std::fprintf(stderr, "testserver: bad port '%s'\n", argv[i]);
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "usage: testserver --port N\n");
+            return 2;
+        }
+    }
+    // The signals are taken by sigwait below, not by a handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    testserver::TestServer server;
+    if (!server.Start(static_cast<uint16_t>(port))) {
+        std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%ld\n", port);
+        return 1;
+    }
+    std::printf("testserver listening on 127.0.0.1:%u\n", server.Port());
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+    return 0;
+}
