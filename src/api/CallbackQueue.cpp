@@ -1,18 +1,18 @@
 #include "api/CallbackQueue.h"
 
-#include <mutex>
+#include "common/RWLock.h"
 
 void CallbackQueue::Push(const ClientMessage& message) { Push(ClientMessage(message)); }
 
 void CallbackQueue::Push(ClientMessage&& message) {
-    std::lock_guard<platform::CriticalSection> guard(m_lock);
+    CCritSecLock guard(&m_lock);
     const size_t size = message.text.size();
     m_queue.push_back(std::move(message));
     m_bytes += size;
 }
 
 bool CallbackQueue::Pop(ClientMessage& message) {
-    std::lock_guard<platform::CriticalSection> guard(m_lock);
+    CCritSecLock guard(&m_lock);
     if (m_queue.empty()) return false;
     // Moving a text cannot fail, so the head is never lost halfway.
     message = std::move(m_queue.front());
@@ -22,12 +22,12 @@ bool CallbackQueue::Pop(ClientMessage& message) {
 }
 
 bool CallbackQueue::IsEmpty() {
-    std::lock_guard<platform::CriticalSection> guard(m_lock);
+    CCritSecLock guard(&m_lock);
     return m_queue.empty();
 }
 
 void CallbackQueue::GetStats(size_t& count, uint64_t& bytes) {
-    std::lock_guard<platform::CriticalSection> guard(m_lock);
+    CCritSecLock guard(&m_lock);
     count = m_queue.size();
     bytes = m_bytes;
 }

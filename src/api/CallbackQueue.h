@@ -35,9 +35,7 @@ public:
     void GetStats(size_t& count, uint64_t& bytes);
 
 private:
-    // Held through std::lock_guard, which does what the time-out guard does when no
-    // time-out is given.
-    platform::CriticalSection m_lock;
+    platform::CriticalSection m_lock;  // held through CCritSecLock, without a time-out
     uint64_t m_bytes = 0;
     std::deque<ClientMessage> m_queue;
 };

@@ -1,6 +1,7 @@
 #include "dispatcher/SrvDsp.h"
 
 #include "api/XmlText.h"
+#include "common/RWLock.h"
 
 CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {}
 
@@ -63,14 +64,20 @@ void CSrvDsp::LogException(std::string_view what, std::string_view context, std:
     xclog::WriteQuietly(m_logger, xclog::error, text);
 }
 
+void CSrvDsp::ClearPushes() {
+    m_unionCounter.Clear();
+    m_unitedLimitsPushPeriod.store(0);
+    m_positionsPushPeriod.store(0);
+}
+
 void CSrvDsp::ResetForConnect() {
     // The held-back positions are emptied here too once the message output keeps them.
     {
-        std::lock_guard<platform::CriticalSection> guard(m_positionsLock);
+        CCritSecLock guard(&m_positionsLock);
         m_changedPositions.clear();
     }
     {
-        std::lock_guard<platform::CriticalSection> guard(m_limitsLock);
+        CCritSecLock guard(&m_limitsLock);
         m_changedLimits.clear();
     }
     m_parameterTags.clear();

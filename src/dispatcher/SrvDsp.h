@@ -21,6 +21,7 @@
 
 #include "api/CallbackQueue.h"
 #include "api/Log.h"
+#include "common/Helpers.h"
 #include "dispatcher/ConnectionData.h"
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
@@ -100,6 +101,16 @@ public:
     uint32_t GetSpareValue() const { return m_spareValue.load(); }
     void SetSpareValue(uint32_t value) { m_spareValue.store(value); }
     uint32_t GetCallbackThreadId() const { return m_callbackThreadId.load(); }
+    // The push periods of united limits and positions (0: none); ClearPushes also
+    // forgets the unions announced so far.
+    uint64_t GetUnitedLimitsPushPeriod() const { return m_unitedLimitsPushPeriod.load(); }
+    uint64_t GetPositionsPushPeriod() const { return m_positionsPushPeriod.load(); }
+    void SetPushPeriods(uint64_t unitedLimits, uint64_t positions) {
+        m_unitedLimitsPushPeriod.store(unitedLimits);
+        m_positionsPushPeriod.store(positions);
+    }
+    IdRefCounter& UnionCounter() { return m_unionCounter; }
+    void ClearPushes();
 
 private:
     static void CallbackThreadProc(CSrvDsp* self);
@@ -119,9 +130,10 @@ private:
     CallbackQueue m_callbackQueue;
     std::atomic<uint32_t> m_workUpThreadId{0};
     std::atomic<uint32_t> m_callbackThreadId{0};
-    // union counter (IdRefCounter) and the order-and-trade map: with the message output
-    uint64_t m_unitedLimitsPushPeriod = 0;
-    uint64_t m_positionsPushPeriod = 0;
+    IdRefCounter m_unionCounter;  // union ids announced by the periodic pushes
+    // order-and-trade map: with the message output
+    std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
+    std::atomic<uint64_t> m_positionsPushPeriod{0};
     // task runner "task_runner" and the push state: with the periodic pushes
     xclog::Logger& m_logger;
     bool m_notesSaved = false;

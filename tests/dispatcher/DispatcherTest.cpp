@@ -117,6 +117,18 @@ TEST(Dispatcher, LogExceptionLine) {
     EXPECT_TRUE(Contains(logs.Dsp(), "<error> Exception: unknown exception; err: get_portfolio; file: Portfolio.cpp:42"));
 }
 
+TEST(Dispatcher, ClearPushesStopsBothPushesAndForgetsTheUnions) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    EXPECT_EQ(dsp.GetUnitedLimitsPushPeriod(), 0u);
+    dsp.SetPushPeriods(30, 60);
+    dsp.UnionCounter().AddRef(7);
+    dsp.ClearPushes();
+    EXPECT_EQ(dsp.GetUnitedLimitsPushPeriod(), 0u);
+    EXPECT_EQ(dsp.GetPositionsPushPeriod(), 0u);
+    EXPECT_FALSE(dsp.UnionCounter().Contains(7));
+}
+
 TEST(Dispatcher, ResetForConnectDropsWhatIsQueued) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
