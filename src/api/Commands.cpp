@@ -2,6 +2,7 @@
 // needs a ready connection, and its handler. A command is registered once its
 // handler exists; until then its id answers "Unknown command.".
 #include "api/CommandRegistry.h"
+#include "commands/ReferenceCommands.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ constexpr CommandRow kCommands[] = {
     {"get_old_news", kNeedsReady, nullptr},
     {"get_news_body", kNeedsReady, nullptr},
     {"get_server_id", kNeedsReady, nullptr},
-    {"get_connector_version", 0, nullptr},
+    {"get_connector_version", 0, &GetConnectorVersion},
     {"get_securities_info", kNeedsReady, nullptr},
     {"get_united_equity", kNeedsReady, nullptr},
     {"get_united_go", kNeedsReady, nullptr},

@@ -46,9 +46,23 @@ namespace {
 // while no log is open, so the core is switched off until the sinks exist.
 void DisableUntilSinksExist() { logging::core::get()->set_logging_enabled(false); }
 
+// Depth of the StrictLogging scopes of the calling thread.
+thread_local int t_strictLogging = 0;
+
+// A log file that cannot be written (a full disk, a removed directory) must not fail
+// the work being logged: a command that ran, a delivery, a shutdown. The core drops
+// the failures of its filters and sinks, except inside a StrictLogging scope, where
+// the failure is passed on to the caller.
+void MakeLogFailuresQuiet() {
+    logging::core::get()->set_exception_handler([] {
+        if (t_strictLogging > 0) throw;
+    });
+}
+
 }  // namespace
 
 BOOST_LOG_GLOBAL_LOGGER_INIT(sev_logger, Logger) {
+    MakeLogFailuresQuiet();
     DisableUntilSinksExist();
     return Logger();
 }
@@ -199,6 +213,9 @@ std::ostream& operator<<(std::ostream& out, SeverityLevel level) { return Severi
 void Write(Logger& logger, SeverityLevel level, std::string_view text) {
     BOOST_LOG_SEV(logger, level) << text;
 }
+
+StrictLogging::StrictLogging() { ++t_strictLogging; }
+StrictLogging::~StrictLogging() { --t_strictLogging; }
 
 void Log(SeverityLevel level, std::string_view text) { Write(sev_logger::get(), level, text); }
 

@@ -6,7 +6,9 @@
 // out, messages delivered, the version banner) carry Channel 0 and a Direction letter
 // and go to "%Y%m%d_xdf.log"; the log level thins only those. Texts are written as the
 // bytes they hold (Windows-1251). Before the library is initialised, and after it is
-// shut down, no sink exists and records go nowhere.
+// shut down, no sink exists and records go nowhere. A record that cannot be written
+// is dropped: outside a StrictLogging scope, logging never throws a failure of its
+// sinks at the caller.
 //
 //   XCLOG(xclog::warning) << "Something odd: " << value;
 //   xclog::Log(xclog::error, text);
@@ -56,6 +58,16 @@ BOOST_LOG_GLOBAL_LOGGER(sev_logger, Logger)
 #define XCLOG(level) BOOST_LOG_SEV(::xclog::sev_logger::get(), (level))
 
 namespace xclog {
+
+// Within its scope a record that cannot be written throws at the calling thread, for
+// work whose result is the opening of the logs itself (initialisation).
+class StrictLogging {
+public:
+    StrictLogging();
+    ~StrictLogging();
+    StrictLogging(const StrictLogging&) = delete;
+    StrictLogging& operator=(const StrictLogging&) = delete;
+};
 
 // One record through the given logger (sev_logger when none is given).
 void Write(Logger& logger, SeverityLevel level, std::string_view text);

@@ -135,6 +135,8 @@ char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
         if (m_initialized.load()) throw std::runtime_error(W(u8"Библиотека уже инициализирована"_w1251));
 
         xclog::RemoveAllSinks();
+        // Logs that cannot be written fail the initialisation.
+        const xclog::StrictLogging strict;
         const std::vector<xclog::CleanupFailure> failures = xclog::CleanupLogFiles(path, m_logSettings.lifetimeDays);
         const std::string openError = OpenLogs(path.c_str(), level);
         if (!openError.empty()) throw std::runtime_error(openError);
@@ -144,8 +146,8 @@ char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
         for (const xclog::CleanupFailure& f : failures)
             xclog::Write(m_logger, xclog::warning, "Log files cleanup: " + f.text + ". " + f.error.message());
         xclog::LogTraffic(xclog::cmd, 'V', Banner());
-        // The callback thread is started here once it exists; a failure to start it
-        // fails the initialisation with "Ошибка при запуске callback-потока".
+        if (!m_dispatcher->StartCallbackThread())
+            throw std::runtime_error(W(u8"Ошибка при запуске callback-потока"_w1251));
         m_initialized.store(true);
         return nullptr;
     } catch (const std::invalid_argument& e) {
@@ -175,17 +177,27 @@ std::string CQXmlAccessDLLApp::OpenLogs(const char* directory, uint32_t level) {
 }
 
 std::string CQXmlAccessDLLApp::Finalize() {
-    // A live connection is closed here with the disconnect command, and the callback
-    // thread delivers what is queued and stops, once both exist; until then nothing
-    // can be connected and no thread runs.
+    if (m_dispatcher->IsConnected()) {
+        // The live connection is closed here with the disconnect command once the
+        // connection states exist; until then the dispatcher is never connected.
+    }
+    // Delivers every queued message, then the callback thread ends.
+    m_dispatcher->Shutdown();
     xclog::RemoveAllSinks();
     return {};
 }
 
 char* CQXmlAccessDLLApp::UnInitialize() noexcept {
     try {
-        xclog::Write(m_logger, xclog::info, "Finalizing...");
+        xclog::WriteQuietly(m_logger, xclog::info, "Finalizing...");
         if (!m_initialized.load()) return ToClientString(W(u8"<error>Библиотека не инициализирована</error>"_w1251));
+        // The callback thread cannot wait for its own end: refused, the library stays
+        // initialised and the client may call again from another thread.
+        if (m_dispatcher->IsCallbackThread()) {
+            xclog::WriteQuietly(m_logger, xclog::error, "UnInitialize called from the callback function: refused");
+            return ToClientString(
+                W(u8"<error>Функцию UnInitialize нельзя вызывать из callback-функции</error>"_w1251));
+        }
         const std::string text = Finalize();
         m_initialized.store(false);
         return text.empty() ? nullptr : ToClientString(text);
@@ -273,7 +285,11 @@ char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
             failure = "Exception in SendCommand: non-standard exception";
         }
         if (!success) result = "<error>" + XmlEscape(failure) + "</error>";
-        xclog::LogTraffic(success ? xclog::res : xclog::error, 'R', result);
+        // The command has run: a log that cannot be written must not change its answer.
+        try {
+            xclog::LogTraffic(success ? xclog::res : xclog::error, 'R', result);
+        } catch (...) {
+        }
         return ToClientString(result);
     } catch (...) {
         return ToClientString("<error>Exception in SendCommand: non-standard exception</error>");

@@ -1,11 +1,12 @@
 // GetServiceInfo: a few figures of the library's own state, without a command.
-#include <atomic>
-#include <optional>
+#include "api/ServiceInfo.h"
+
 #include <stdexcept>
 #include <string>
 
 #include <tinyxml.h>
 
+#include "api/CallbackQueue.h"
 #include "api/QXmlAccessDLLApp.h"
 #include "api/TextBoundary.h"
 #include "api/XmlText.h"
@@ -25,21 +26,21 @@ public:
     int code;
 };
 
-struct QueueFigures {
+std::string Figure(CallbackQueue* queue, bool bytes) {
+    if (!queue) return "N/A";
     size_t count = 0;
-    size_t bytes = 0;
-};
-
-// The callback queue's figures; none until the queue exists, and then the answer
-// is "N/A" as for a library without a dispatcher.
-std::optional<QueueFigures> ReadQueueFigures(CSrvDsp& /*dispatcher*/) { return std::nullopt; }
+    uint64_t size = 0;
+    queue->GetStats(count, size);
+    return bytes ? std::to_string(size) : std::to_string(count);
+}
 
 }  // namespace
 
-int CQXmlAccessDLLApp::GetServiceInfo(const unsigned char* request, unsigned char** answer) noexcept {
-    const uint32_t now = platform::TickCount32();
-    if (now - g_previousCallTick.load() < kMinCallIntervalMs) return 6;
-    g_previousCallTick.store(now);
+int AnswerServiceInfo(const unsigned char* request, unsigned char** answer, uint32_t nowTick,
+                      std::atomic<uint32_t>& previousTick, CallbackQueue* queue) noexcept {
+    // Unsigned difference: the 32-bit tick wraps after about 49.7 days.
+    if (nowTick - previousTick.load() < kMinCallIntervalMs) return 6;
+    previousTick.store(nowTick);
     if (!answer) return 5;
     *answer = nullptr;
     if (!request) return 4;
@@ -60,15 +61,13 @@ int CQXmlAccessDLLApp::GetServiceInfo(const unsigned char* request, unsigned cha
                 if (!key) throw InvalidArgument(3, "Empty value text");
                 const std::string k = key;
                 if (k == "queue_size") {
-                    const auto figures = ReadQueueFigures(*m_dispatcher);
-                    out += "<queue_size>" + (figures ? std::to_string(figures->count) : "N/A") + "</queue_size>";
+                    out += "<queue_size>" + Figure(queue, false) + "</queue_size>";
                 } else if (k == "queue_mem_used") {
-                    const auto figures = ReadQueueFigures(*m_dispatcher);
-                    out += "<queue_mem_used>" + (figures ? std::to_string(figures->bytes) : "N/A") +
-                           "</queue_mem_used>";
+                    out += "<queue_mem_used>" + Figure(queue, true) + "</queue_mem_used>";
                 } else if (k == "version") {
                     out += std::string("<version>") + GetVersionText(true) + "</version>";
                 } else {
+                    // The key is the client's text: escaped, it cannot break the answer.
                     throw InvalidArgument(3, "Unknown parameter \"" + XmlEscape(k) + "\"");
                 }
             }
@@ -84,4 +83,9 @@ int CQXmlAccessDLLApp::GetServiceInfo(const unsigned char* request, unsigned cha
         *answer = nullptr;
         return 3;
     }
+}
+
+int CQXmlAccessDLLApp::GetServiceInfo(const unsigned char* request, unsigned char** answer) noexcept {
+    return AnswerServiceInfo(request, answer, platform::TickCount32(), g_previousCallTick,
+                             m_dispatcher ? &m_dispatcher->Queue() : nullptr);
 }

@@ -238,3 +238,26 @@ TEST(Cleanup, FollowsLinksToFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogFiles, AWriteFailureIsDroppedOutsideAStrictScope) {
+    apitest::TempDir dir;
+    // The day's general log cannot be opened: a directory holds its name.
+    fs::create_directory(apitest::DspLog(dir.path()));
+    xclog::InitLogSinks(dir.str(), 3);
+    xclog::Logger logger;
+    EXPECT_NO_THROW(xclog::Write(logger, xclog::info, "lost"));
+    EXPECT_NO_THROW(XCLOG(xclog::error) << "lost too");
+    {
+        const xclog::StrictLogging strict;
+        EXPECT_ANY_THROW(xclog::Write(logger, xclog::info, "reported"));
+    }
+    EXPECT_NO_THROW(xclog::Write(logger, xclog::info, "lost again"));
+    // The other log still works.
+    xclog::LogTraffic(xclog::cmd, 'I', "<command id=\"x\"/>");
+    xclog::RemoveAllSinks();
+    EXPECT_EQ(apitest::Lines(apitest::XdfLog(dir.path())).size(), 1u);
+}
+
+}  // namespace

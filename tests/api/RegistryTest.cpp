@@ -121,7 +121,7 @@ TEST(CommandRegistryTable, NoCommandIsRegisteredWithoutItsHandler) {
     RegisterCommands(registry, dsp);
     std::string result;
     TiXmlElement element("command");
-    for (const char* id : {"connect", "neworder", "get_connector_version"}) {
+    for (const char* id : {"connect", "neworder"}) {
         EXPECT_FALSE(registry.Dispatch(id, element, result)) << id;
         EXPECT_EQ(result, "<result success=\"false\"><message>Unknown command.</message></result>") << id;
     }

@@ -46,12 +46,9 @@ TEST_F(Commands, EveryRefusalAnswersItsTextAndLogsItsLines) {
          "<bad_cmd> [I] <command name=\"connect\"/>", "error"},
         {"<command id=\"ping\"/>", "<result success=\"false\"><message>Unknown command.</message></result>",
          "<cmd> [I] <command id=\"ping\"/>", "res"},
-        // No command has its handler yet, so every id is unknown.
+        // A command whose handler is not part of the library yet is unknown.
         {"<command id=\"neworder\"/>", "<result success=\"false\"><message>Unknown command.</message></result>",
          "<cmd> [I] <command id=\"neworder\"/>", "res"},
-        {"<command id=\"get_connector_version\"/>",
-         "<result success=\"false\"><message>Unknown command.</message></result>",
-         "<cmd> [I] <command id=\"get_connector_version\"/>", "res"},
     };
     for (const CommandCase& c : cases) {
         const size_t before = Lines(XdfLog(dir.path())).size();

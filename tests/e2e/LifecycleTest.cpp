@@ -193,7 +193,8 @@ TEST(Lifecycle, InitialisationOpeningLines) {
     EXPECT_EQ(Tails(DspLog(dir.path())),
               (std::vector<std::string>{"<info> Open log " + dir.str() + ", level 2",
                                         "<info> System version 6.19. QXmlAccessor version 2.21.8",
-                                        "<info> Initializing...", "<info> Finalizing..."}));
+                                        "<info> Initializing...", "<info> Finalizing...", "<info> Shutdown...",
+                                        "<info> Waiting for callback thread...", "<info> Shutdown OK"}));
     EXPECT_EQ(Tails(XdfLog(dir.path())),
               (std::vector<std::string>{"<cmd> [V] System version 6.19. QXmlAccessor version 2.21.8"}));
 }

@@ -30,7 +30,8 @@ TEST(LogFormat, LinesCarryTimeProcessThreadSeverityAndDirection) {
                             Padded(static_cast<unsigned>(gettid())) + "\\]";
     const std::regex general("[0-2][0-9][0-5][0-9][0-5][0-9]\\.[0-9]{6} " + ids + " <info> (.*)");
     const auto dsp = Lines(DspLog(dir.path()));
-    ASSERT_EQ(dsp.size(), 4u);
+    // Open log, the banner, Initializing, Finalizing and the three lines of the shutdown.
+    ASSERT_EQ(dsp.size(), 7u);
     for (const std::string& line : dsp) EXPECT_TRUE(std::regex_match(line, general)) << line;
 
     const std::regex traffic("[0-2][0-9][0-5][0-9][0-5][0-9]\\.[0-9]{6} " + ids + " <(cmd|res)> \\[([VIR])\\] (.*)");

@@ -23,10 +23,10 @@ TEST(ServiceInfo, AnswersTheValuesInTheirOrderAndThenThrottles) {
     const Answer a = Ask("<request><value>version</value><value>queue_size</value><value>queue_mem_used</value>"
                          "<value>version</value></request>");
     EXPECT_EQ(a.code, 0);
-    // No callback queue exists yet, so its figures are not available.
+    // Nothing is queued; the library need not be initialised.
     EXPECT_EQ(a.text,
-              "<service_info><version>6.19.2.21.8</version><queue_size>N/A</queue_size>"
-              "<queue_mem_used>N/A</queue_mem_used><version>6.19.2.21.8</version></service_info>");
+              "<service_info><version>6.19.2.21.8</version><queue_size>0</queue_size>"
+              "<queue_mem_used>0</queue_mem_used><version>6.19.2.21.8</version></service_info>");
     unsigned char* untouched = reinterpret_cast<unsigned char*>(const_cast<char*>("untouched"));
     unsigned char* answer = untouched;
     EXPECT_EQ(GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>version</value></request>"), &answer), 6);

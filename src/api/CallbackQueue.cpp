@@ -1,0 +1,33 @@
+#include "api/CallbackQueue.h"
+
+#include "common/RWLock.h"
+
+void CallbackQueue::Push(const ClientMessage& message) { Push(ClientMessage(message)); }
+
+void CallbackQueue::Push(ClientMessage&& message) {
+    CCritSecLock guard(&m_lock);
+    const size_t size = message.text.size();
+    m_queue.push_back(std::move(message));
+    m_bytes += size;
+}
+
+bool CallbackQueue::Pop(ClientMessage& message) {
+    CCritSecLock guard(&m_lock);
+    if (m_queue.empty()) return false;
+    // Moving a text cannot fail, so the head is never lost halfway.
+    message = std::move(m_queue.front());
+    m_bytes -= message.text.size();
+    m_queue.pop_front();
+    return true;
+}
+
+bool CallbackQueue::IsEmpty() {
+    CCritSecLock guard(&m_lock);
+    return m_queue.empty();
+}
+
+void CallbackQueue::GetStats(size_t& count, uint64_t& bytes) {
+    CCritSecLock guard(&m_lock);
+    count = m_queue.size();
+    bytes = m_bytes;
+}

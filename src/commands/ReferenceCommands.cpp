@@ -1,0 +1,17 @@
+#include "commands/ReferenceCommands.h"
+
+#include <exception>
+
+#include "api/QXmlAccessDLLApp.h"
+#include "dispatcher/SrvDsp.h"
+
+bool GetConnectorVersion(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
+    try {
+        dispatcher->SendToClient(std::string("<connector_version>") + GetVersionText(true) + "</connector_version>");
+        return true;
+    } catch (const std::exception& e) {
+        dispatcher->LogException(e.what(), "get_connector_version", __FILE__, __LINE__);
+        output = e.what();
+        return false;
+    }
+}

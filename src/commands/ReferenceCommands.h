@@ -1,0 +1,11 @@
+#pragma once
+// Handlers of the reference and service commands (see CommandHandler for the contract).
+#include <string>
+
+#include <tinyxml.h>
+
+class CSrvDsp;
+
+// get_connector_version: sends "<connector_version>6.19.2.21.8</connector_version>"
+// to the client through the callback; needs no connection.
+bool GetConnectorVersion(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);

@@ -1,0 +1,7 @@
+#include "dispatcher/ConnectionData.h"
+
+CConnectionData::CConnectionData() = default;
+
+// The members go in the reverse order of their construction; the recovery event is
+// closed with them.
+CConnectionData::~CConnectionData() = default;

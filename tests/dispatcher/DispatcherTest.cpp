@@ -1,0 +1,145 @@
+// The dispatcher's record, its reporting texts and the callback queue, without the thread.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Support.h"
+#include "api/CallbackQueue.h"
+#include "dispatcher/SrvDsp.h"
+
+using namespace dsptest;
+
+namespace {
+
+std::vector<ClientMessage> DrainQueue(CSrvDsp& dsp) {
+    std::vector<ClientMessage> out;
+    ClientMessage m;
+    while (dsp.Queue().Pop(m)) out.push_back(m);
+    return out;
+}
+
+TEST(CallbackQueue, KeepsOrderAndCountsBytes) {
+    CallbackQueue q;
+    ClientMessage m(7);
+    EXPECT_FALSE(q.Pop(m));
+    EXPECT_EQ(m.kind, 7);  // an empty queue changes nothing
+    EXPECT_TRUE(q.IsEmpty());
+    q.Push(ClientMessage(std::string(10, 'a'), 1));
+    q.Push(ClientMessage(std::string(20, 'b'), 2));
+    q.Push(ClientMessage(std::string(30, 'c')));
+    size_t count = 0;
+    uint64_t bytes = 0;
+    q.GetStats(count, bytes);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(bytes, 60u);
+    ASSERT_TRUE(q.Pop(m));
+    EXPECT_EQ(m.text, std::string(10, 'a'));
+    EXPECT_EQ(m.kind, 1);
+    q.GetStats(count, bytes);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(bytes, 50u);
+    ASSERT_TRUE(q.Pop(m));
+    EXPECT_EQ(m.kind, 2);
+    ASSERT_TRUE(q.Pop(m));
+    EXPECT_EQ(m.kind, 0);
+    EXPECT_TRUE(q.IsEmpty());
+    q.GetStats(count, bytes);
+    EXPECT_EQ(bytes, 0u);
+}
+
+TEST(Dispatcher, AFreshDispatcher) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    EXPECT_FALSE(dsp.IsConnected());
+    EXPECT_FALSE(dsp.IsReady());
+    EXPECT_EQ(dsp.GetConnectionStatus(), 3u);
+    EXPECT_EQ(dsp.GetRefreshPeriod(), 100u);
+    EXPECT_TRUE(dsp.IsAuthComplete());
+    EXPECT_TRUE(dsp.IsPositionsEnabled());
+    EXPECT_TRUE(dsp.IsAutoPositions());
+    EXPECT_FALSE(dsp.IsCallbackThreadRunning());
+    EXPECT_EQ(dsp.GetCallbackMode(), 0u);
+    EXPECT_EQ(dsp.GetCallbackUserData(), nullptr);
+
+    CConnectionData& r = dsp.SessionRecord();
+    EXPECT_EQ(r.packetSize, 65520u);
+    EXPECT_EQ(r.recoverAllowed, 1u);
+    EXPECT_EQ(r.refreshFailA, 1u);
+    EXPECT_EQ(r.refreshFailB, 1u);
+    EXPECT_EQ(r.cryptoKind, 0u);
+    EXPECT_EQ(r.sessionTimeout, 0);
+    EXPECT_EQ(r.requestTimeout, 0);
+    EXPECT_EQ(r.spareByteB, 2);
+    EXPECT_FALSE(r.recoveryEvent.IsSet());
+    EXPECT_EQ(r.recoveryEvent.Mode(), platform::EventMode::ManualReset);
+    EXPECT_EQ(r.abortEvent, nullptr);
+    EXPECT_EQ(r.tsClient, nullptr);
+}
+
+TEST(Dispatcher, CallbackModeKeepsUserDataGivenBefore) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    int data = 0;
+    dsp.SetCallbackMode(1, &data);
+    dsp.SetCallbackMode(0, nullptr);
+    EXPECT_EQ(dsp.GetCallbackMode(), 0u);
+    EXPECT_EQ(dsp.GetCallbackUserData(), &data);
+}
+
+TEST(Dispatcher, ReportingTextsAndTheirKinds) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    dsp.SendToClient("<a/>");
+    dsp.PushCallbackMessage(ClientMessage("<orders/>", 2));
+    dsp.SendException(std::runtime_error("boom"), "workup_thread");
+    // Texts from the server or an exception cannot add markup to the message.
+    dsp.SendError("bad <tag> & \"more\"");
+    dsp.SendException(std::runtime_error("</error><x/>"), "ctx<1>");
+
+    const auto q = DrainQueue(dsp);
+    ASSERT_EQ(q.size(), 5u);
+    EXPECT_EQ(q[0].text, "<a/>");
+    EXPECT_EQ(q[0].kind, 0);
+    EXPECT_EQ(q[1].text, "<orders/>");
+    EXPECT_EQ(q[1].kind, 2);
+    EXPECT_EQ(q[2].text, "<error>workup_thread: boom</error>\n");
+    EXPECT_EQ(q[3].text, "<error>bad &lt;tag&gt; &amp; &quot;more&quot;</error>");
+    EXPECT_EQ(q[4].text, "<error>ctx&lt;1&gt;: &lt;/error&gt;&lt;x/&gt;</error>\n");
+    for (size_t i = 2; i < q.size(); ++i) EXPECT_EQ(q[i].kind, 0);
+}
+
+TEST(Dispatcher, LogExceptionLine) {
+    OpenLogs logs;
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    dsp.LogException("unknown exception", "get_portfolio", "Portfolio.cpp", 42);
+    xclog::RemoveAllSinks();
+    EXPECT_TRUE(Contains(logs.Dsp(), "<error> Exception: unknown exception; err: get_portfolio; file: Portfolio.cpp:42"));
+}
+
+TEST(Dispatcher, ClearPushesStopsBothPushesAndForgetsTheUnions) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    EXPECT_EQ(dsp.GetUnitedLimitsPushPeriod(), 0u);
+    dsp.SetPushPeriods(30, 60);
+    dsp.UnionCounter().AddRef(7);
+    dsp.ClearPushes();
+    EXPECT_EQ(dsp.GetUnitedLimitsPushPeriod(), 0u);
+    EXPECT_EQ(dsp.GetPositionsPushPeriod(), 0u);
+    EXPECT_FALSE(dsp.UnionCounter().Contains(7));
+}
+
+TEST(Dispatcher, ResetForConnectDropsWhatIsQueued) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    for (int i = 0; i < 3; ++i) dsp.SendToClient("<old/>");
+    dsp.ResetForConnect();
+    size_t count = 1;
+    uint64_t bytes = 1;
+    dsp.Queue().GetStats(count, bytes);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_TRUE(dsp.IsAuthComplete());
+}
+
+}  // namespace
