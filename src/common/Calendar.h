@@ -22,7 +22,11 @@ constexpr int DaysInMonth(int64_t y, int m) {
 }
 
 constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-constexpr int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
+// From the remainder, so that no value near the ends of the range overflows.
+constexpr int64_t FloorMod(int64_t a, int64_t b) {
+    const int64_t r = a % b;
+    return r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
+}
 
 // Days since 1970-01-01 of a date (month 1..12).
 constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {

@@ -149,7 +149,7 @@ const char* DateTimeText(int64_t time, uint32_t asDays, uint32_t noSeconds, uint
     thread_local char result[64];
     result[0] = '\0';
     if (time < 1) return result;
-    if (asDays) time *= 86400;  // 64-bit: no wrap in 2038
+    if (asDays && __builtin_mul_overflow(time, int64_t(86400), &time)) return result;  // 64-bit: no wrap in 2038
     calendar::Civil c;
     if (!Breakable(time, c)) return result;
     const auto today = LocalTimeRoundTrip(CurrentTimeAdjusted());
@@ -311,16 +311,22 @@ int64_t ParseDateTimeText(const char* text, char timeSep, uint32_t wantHours, ui
 
 int64_t CandleStart(int64_t t, uint8_t kind, int32_t n) {
     int64_t period = 0;
+    int64_t shift = 0;  // weeks start on Monday, 345600 s after the epoch (a Thursday)
     switch (kind) {
         case 1: period = 60; break;
         case 2: period = 300; break;
         case 3: period = 900; break;
         case 4: period = 3600; break;
         case 5: period = 86400; break;
-        case 6: return t - calendar::FloorMod(t - 345600, 604800) + int64_t(n) * 604800;  // weeks from Monday
+        case 6: period = 604800; shift = 345600; break;
         default: return t;
     }
-    return t - calendar::FloorMod(t, period) + int64_t(n) * period;
+    int64_t start = 0;
+    // A start that would leave the 64-bit range is no period start: the time itself.
+    if (__builtin_sub_overflow(t, calendar::FloorMod(calendar::FloorMod(t, period) - shift, period), &start) ||
+        __builtin_add_overflow(start, int64_t(n) * period, &start))
+        return t;
+    return start;
 }
 
 void SplitDayTime(int64_t t, int64_t& dayStart, int64_t& secondsOfDay) {
@@ -328,12 +334,19 @@ void SplitDayTime(int64_t t, int64_t& dayStart, int64_t& secondsOfDay) {
     dayStart = t - secondsOfDay;
 }
 
+namespace {
+constexpr uint64_t kFileTimeEpoch = 116444736000000000ULL;  // 1970-01-01 in 100-ns units since 1601
+}
+
 int64_t FileTimeToUnixSeconds(uint64_t fileTime) {
-    return (int64_t(fileTime) - 116444736000000000LL) / 10000000;
+    // Unsigned on each side of the epoch, so no file time can overflow.
+    if (fileTime >= kFileTimeEpoch) return int64_t((fileTime - kFileTimeEpoch) / 10000000u);
+    return -int64_t((kFileTimeEpoch - fileTime) / 10000000u);
 }
 
 void UnixSecondsToFileTime(int64_t seconds, uint64_t& fileTime) {
-    fileTime = uint64_t(seconds * 10000000 + 116444736000000000LL);
+    // Modulo 2^64, as the 64-bit file time of the original wraps.
+    fileTime = uint64_t(seconds) * 10000000u + kFileTimeEpoch;
 }
 
 bool ParseCertTimeText(const char* text, std::tm& out) {

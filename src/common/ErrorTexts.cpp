@@ -323,8 +323,13 @@ int32_t OrderResultText(OrderStateView& order, std::string& text, std::string& t
         }
         const int32_t rc = order.resultCode;
         if (lotSize && *lotSize > 0 && (rc == 9 || rc == 17 || rc == 19 || rc == 21)) {
+            // The figures come from the server: a product or difference that
+            // does not fit leaves RSP2 as it was rather than wrapping.
             const int64_t lot = int64_t(*lotSize);
-            order.RSP2 = (order.totalQuantity * lot - order.RSP1) / lot;
+            int64_t whole = 0, rest = 0;
+            if (!__builtin_mul_overflow(order.totalQuantity, lot, &whole) &&
+                !__builtin_sub_overflow(whole, order.RSP1, &rest))
+                order.RSP2 = rest / lot;
         }
         text = RejectReasonText(rc, nullptr);
         return 1;

@@ -292,9 +292,14 @@ size_t Write(char* out, size_t size, const char* text, size_t length) {
     return length;
 }
 
+// The nearest multiple of `unit`, halves up, counted in units; never overflows.
+int64_t RoundToUnits(int64_t value, int64_t unit) {
+    return calendar::FloorDiv(value, unit) + (calendar::FloorMod(value, unit) * 2 >= unit ? 1 : 0);
+}
+
 // Rounds to milliseconds; the carry goes into the second.
 bool BreakDownMs(int64_t us, bool local, calendar::Civil& c, int& ms) {
-    const int64_t totalMs = calendar::FloorDiv(us + 500, 1000);
+    const int64_t totalMs = RoundToUnits(us, 1000);
     ms = int(calendar::FloorMod(totalMs, 1000));
     return BreakDown(calendar::FloorDiv(totalMs, 1000), local, c);
 }
@@ -383,6 +388,9 @@ bool FindTimeZone(const char* name, TimeZoneRecord& out) {
 }
 
 std::optional<int32_t> ZoneOffsetAt(const TimeZoneRecord& z, int64_t t) {
+    // Beyond some 30 million years the calendar arithmetic below would overflow.
+    constexpr int64_t kLimit = int64_t(1) << 50;
+    if (t < -kLimit || t > kLimit) return std::nullopt;
     const int64_t offStd = -(int64_t(z.bias) + z.standardBias) * 60;
     const int64_t offDst = -(int64_t(z.bias) + z.daylightBias) * 60;
     if (z.daylightMonth == 0 || z.standardMonth == 0) return int32_t(offStd);
@@ -494,7 +502,7 @@ size_t FormatSqlTime(int64_t us, char* out, size_t size, bool local, int precisi
     int64_t fraction = 0;
     bool ok = false;
     if (precision == 0) {
-        ok = BreakDown(calendar::FloorDiv(us + 500000, 1000000), local, c);
+        ok = BreakDown(RoundToUnits(us, 1000000), local, c);
     } else if (precision == 3) {
         int ms = 0;
         ok = BreakDownMs(us, local, c, ms);
@@ -543,14 +551,25 @@ int64_t SecondsOfTm(const std::tm& t) {
 }  // namespace
 
 std::optional<int64_t> AddToTime(int64_t seconds, int64_t count, char unit) {
+    auto add = [seconds, count](int64_t unitSeconds) -> std::optional<int64_t> {
+        int64_t delta = 0, sum = 0;
+        if (__builtin_mul_overflow(count, unitSeconds, &delta) || __builtin_add_overflow(seconds, delta, &sum))
+            return std::nullopt;
+        return sum;
+    };
     switch (unit) {
-        case 'D': case 'd': return seconds + count * 86400;
-        case 'H': case 'h': return seconds + count * 3600;
-        case 'm': return seconds + count * 60;
-        case 'S': case 's': return seconds + count;
-        case 'W': case 'w': return seconds + count * 604800;
+        case 'D': case 'd': return add(86400);
+        case 'H': case 'h': return add(3600);
+        case 'm': return add(60);
+        case 'S': case 's': return add(1);
+        case 'W': case 'w': return add(604800);
         case 'M': case 'Y': case 'y': {
-            const int64_t months = unit == 'M' ? count : count * 12;
+            // Beyond a million years either way the calendar cannot hold the result.
+            constexpr int64_t kMonthLimit = int64_t(12) * 1000000;
+            int64_t months = count;
+            if ((unit != 'M' && __builtin_mul_overflow(count, int64_t(12), &months)) || months > kMonthLimit ||
+                months < -kMonthLimit)
+                return std::nullopt;
             const calendar::Civil c = calendar::CivilFromSeconds(seconds);
             const int64_t total = c.year * 12 + (c.month - 1) + months;
             const int64_t year = calendar::FloorDiv(total, 12);

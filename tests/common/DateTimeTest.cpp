@@ -3,6 +3,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "TzScope.h"
@@ -38,6 +39,10 @@ TEST(DateTime, DayStartAndCandles) {
         {6, 100000, 1709510400 + int64_t(100000) * 604800},  // no 32-bit overflow
     };
     for (const auto& c : cases) EXPECT_EQ(CandleStart(kWall, c.kind, c.n), c.start) << int(c.kind);
+    // Starts that would leave the 64-bit range give the time back instead of wrapping.
+    EXPECT_EQ(CandleStart(INT64_MAX - 10, 6, 1), INT64_MAX - 10);
+    EXPECT_EQ(CandleStart(INT64_MIN + 10, 6, 0), INT64_MIN + 10);
+    EXPECT_EQ(CandleStart(-1, 6, 0), 345600 - 604800);  // the Monday before the epoch
     EXPECT_EQ(CandleStart(345600, 6, 0), 345600);  // 1970-01-05 was a Monday
     int64_t day = 0, sec = 0;
     SplitDayTime(kWall, day, sec);
@@ -64,6 +69,7 @@ TEST(DateTime, DateTimeTextForms) {
         {2214129600, 0, 0, 0, 0, 0, "29/02/2040 12:00:00"},
         {24000, 1, 0, 0, 0, 0, "17/09/2035"},
         {25000, 1, 0, 0, 0, 0, "13/06/2038"},  // days past 2038 do not wrap
+        {INT64_MAX / 86400 + 1, 1, 0, 0, 0, 1, ""},  // a day number beyond any date
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::Cp1251ToUtf8(DateTimeText(c.t, c.days, c.noSec, c.names, c.noYear, c.always)), c.text)
@@ -185,6 +191,14 @@ TEST(DateTime, TicksFileTimesAndTimer) {
     uint64_t ft = 0;
     UnixSecondsToFileTime(kWall, ft);
     EXPECT_EQ(FileTimeToUnixSeconds(ft), kWall);
+    // Extreme file times and seconds neither overflow nor change sign.
+    EXPECT_EQ(FileTimeToUnixSeconds(0), -11644473600);
+    EXPECT_EQ(FileTimeToUnixSeconds(UINT64_MAX), int64_t((UINT64_MAX - 116444736000000000ULL) / 10000000));
+    EXPECT_EQ(FileTimeToUnixSeconds(116444736000000000ULL - 5), 0);  // toward zero, as before
+    UnixSecondsToFileTime(-11644473600, ft);
+    EXPECT_EQ(ft, 0u);
+    UnixSecondsToFileTime(INT64_MAX, ft);  // defined, modulo 2^64
+    UnixSecondsToFileTime(INT64_MIN, ft);
 
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK);
     ASSERT_GE(fd, 0);

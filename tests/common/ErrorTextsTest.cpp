@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -217,6 +218,14 @@ TEST(ErrorTexts, RejectionRewritesTheRemainingQuantity) {
     const uint32_t zeroLot = 0;
     OrderResultText(v, t, t2, &zeroLot);
     EXPECT_EQ(v.RSP2, -1);
+    // Server figures whose product or difference does not fit leave RSP2 alone.
+    for (const auto& [quantity, rsp1] : {std::pair<int64_t, int64_t>{INT64_MAX, 0}, {INT64_MIN / 10, INT64_MAX}}) {
+        v.totalQuantity = quantity;
+        v.RSP1 = rsp1;
+        v.RSP2 = -1;
+        OrderResultText(v, t, t2, &lot);
+        EXPECT_EQ(v.RSP2, -1) << quantity;
+    }
 }
 
 TEST(ErrorTexts, MultilegTexts) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -114,6 +115,8 @@ TEST(TimeZone, Differences) {
     broken.daylightMonth = 13;
     EXPECT_FALSE(TimeZoneDifference(&broken, &utc, Utc(2024, 1, 1)).has_value());
     EXPECT_EQ(TimeZoneDifference(&msk, &utc, 0), 10800);  // now
+    EXPECT_FALSE(TimeZoneDifference(&est, &utc, INT64_MAX).has_value());  // no instant of any calendar
+    EXPECT_FALSE(TimeZoneDifference(&est, &utc, INT64_MIN).has_value());
 }
 
 TEST(TimeZone, MachineZoneFromTheCLibrary) {
@@ -193,6 +196,13 @@ TEST(TimeZone, CompactTexts) {
     char tiny[5];
     EXPECT_EQ(FormatDateTimeIso(us, tiny, sizeof tiny, false), 23u);
     EXPECT_STREQ(tiny, "2024");  // cut, never overrun
+    // The ends of the 64-bit range round without overflowing and give placeholders.
+    EXPECT_EQ(FormatDateTimeCompact(INT64_MAX, buf, sizeof buf, false), 17u);
+    EXPECT_STREQ(buf, "YxMxDx-HxMxSx.Fxx");
+    FormatSqlTime(INT64_MAX, buf, sizeof buf, false, 0);
+    EXPECT_STREQ(buf, "sqltime: bad time");
+    FormatSqlTime(INT64_MIN, buf, sizeof buf, false, 3);
+    EXPECT_STREQ(buf, "sqltime: bad time");
 }
 
 TEST(TimeZone, CalendarHelpers) {
@@ -206,6 +216,12 @@ TEST(TimeZone, CalendarHelpers) {
     EXPECT_EQ(AddToTime(jan31, 3, 'D'), jan31 + 3 * 86400);
     EXPECT_EQ(AddToTime(jan31, 3, 'x'), jan31);
     EXPECT_EQ(AddToTime(jan31, 500, 'Y'), Utc(2524, 1, 31, 10));  // no 2038 limit
+    for (char unit : {'D', 'h', 'm', 's', 'W', 'M', 'y'}) {  // counts too large for any time
+        EXPECT_FALSE(AddToTime(jan31, INT64_MAX, unit).has_value()) << unit;
+        if (unit != 's') {
+            EXPECT_FALSE(AddToTime(jan31, INT64_MIN, unit).has_value()) << unit;
+        }
+    }
 
     EXPECT_EQ(MakeTime(2040, 3, 1, 0, 0, 0, false), Utc(2040, 3, 1));
     {
