@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <set>
@@ -232,6 +233,7 @@ TEST(SharedGostCipher, EachModeRow) {
     const ModeCase cases[] = {
         {0, true, 0}, {0, false, 0}, {1, true, 1}, {1, false, 1}, {-1, true, 1}, {-1, false, 1},
         {2, true, 2}, {2, false, 3}, {-2, true, 3}, {-2, false, 2}, {3, true, 0}, {3, false, 0}, {7, true, 0},
+        {INT32_MIN, true, 0}, {INT32_MIN, false, 0},  // no negation overflow on decrypt
     };
     for (const auto& c : cases) {
         auto data = plain;
