@@ -8,7 +8,9 @@
 namespace crypto {
 
 int32_t NormalizeCipherKey(const uint8_t* key, int32_t keyLength, int32_t wantedLength, uint8_t* output) {
-    if (!key || !output || keyLength <= 0 || wantedLength <= 0) return -1;
+    if (!key || keyLength <= 0 || wantedLength <= 0) return -1;
+    // Without an output the caller's key buffer is the destination (in place).
+    if (!output) output = const_cast<uint8_t*>(key);
     const int32_t n = std::min(keyLength, wantedLength);
     if (output != key) std::memmove(output, key, static_cast<std::size_t>(n));
     for (int32_t i = n; i < wantedLength; ++i) {

@@ -333,6 +333,7 @@ void Hmac::Prepare() {
     m_blockSize = static_cast<uint64_t>(m_digest->BlockSize());
     m_digestSize = static_cast<uint64_t>(m_digest->DigestSize());
     if (m_pad.empty()) m_pad.assign(m_blockSize + m_digestSize, 0);
+    else OPENSSL_cleanse(m_pad.data(), m_pad.size());  // a key set before the reset is dropped
     m_keyed = false;
 }
 

@@ -1,5 +1,6 @@
 #include "crypto/SharedGostCipher.h"
 
+#include <climits>
 #include <mutex>
 
 namespace crypto {
@@ -41,7 +42,8 @@ void SharedCipherEncrypt(int32_t mode, uint8_t* data, uint32_t length, const uin
 void SharedCipherDecrypt(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8],
                          const uint8_t key[32]) {
     if (mode == 0) return;
-    SharedGostCipher::Instance().Run(-mode, data, length, synchro, key);
+    // The most negative mode has no negation; it selects no operation either way.
+    SharedGostCipher::Instance().Run(mode == INT32_MIN ? mode : -mode, data, length, synchro, key);
 }
 
 }  // namespace crypto

@@ -87,8 +87,12 @@ TEST(NormalizeCipherKey, InPlaceAndRefusals) {
     auto key = Noise(32, 4);
     uint8_t expect[32];
     NormalizeCipherKey(key.data(), 20, 32, expect);
+    auto viaNull = key;
     EXPECT_EQ(NormalizeCipherKey(key.data(), 20, 32), 0);
     EXPECT_EQ(0, std::memcmp(key.data(), expect, 32));
+    // A null output buffer also means in place.
+    EXPECT_EQ(NormalizeCipherKey(viaNull.data(), 20, 32, nullptr), 0);
+    EXPECT_EQ(0, std::memcmp(viaNull.data(), expect, 32));
 
     uint8_t out[32];
     std::memset(out, 0x5A, sizeof out);
@@ -97,6 +101,7 @@ TEST(NormalizeCipherKey, InPlaceAndRefusals) {
     EXPECT_EQ(NormalizeCipherKey(key.data(), 20, 0, out), -1);
     EXPECT_EQ(NormalizeCipherKey(key.data(), -5, 32, out), -1);
     EXPECT_EQ(NormalizeCipherKey(nullptr, 20, 32, out), -1);
+    EXPECT_EQ(NormalizeCipherKey(key.data(), 0, 32, nullptr), -1);
     EXPECT_EQ(key, before);
     for (uint8_t b : out) ASSERT_EQ(b, 0x5A);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <set>
@@ -206,6 +207,27 @@ TEST(Gost28147, NoSubstModesRoundTrip) {
     Gost28147::CfbDecryptNoSubst(k, data.data(), data.size());
     EXPECT_EQ(data, plain);
     EXPECT_EQ(Gost28147::GammaNoSubst(k, data.data(), 0), 0u);
+
+    // Leaving the substitution out is the same cycle with an identity S-box.
+    uint8_t identity[128];
+    for (int i = 0; i < 128; ++i) identity[i] = static_cast<uint8_t>(i % 16);
+    Gost28147 g;
+    g.SetSBox(identity);
+    g.Key() = k;
+    const auto n = static_cast<int64_t>(plain.size());
+    auto ours = plain, subst = plain;
+    Gost28147::GammaNoSubst(k, ours.data(), plain.size());
+    g.Gamma(subst.data(), n);
+    EXPECT_EQ(ours, subst);
+    ours = plain;
+    subst = plain;
+    Gost28147::CfbEncryptNoSubst(k, ours.data(), plain.size());
+    g.CfbEncrypt(subst.data(), n);
+    EXPECT_EQ(ours, subst);
+    Gost28147::CfbDecryptNoSubst(k, ours.data(), plain.size());
+    g.CfbDecrypt(subst.data(), n);
+    EXPECT_EQ(ours, subst);
+    EXPECT_EQ(ours, plain);
 }
 
 // ---- the shared instance ----
@@ -232,6 +254,7 @@ TEST(SharedGostCipher, EachModeRow) {
     const ModeCase cases[] = {
         {0, true, 0}, {0, false, 0}, {1, true, 1}, {1, false, 1}, {-1, true, 1}, {-1, false, 1},
         {2, true, 2}, {2, false, 3}, {-2, true, 3}, {-2, false, 2}, {3, true, 0}, {3, false, 0}, {7, true, 0},
+        {INT32_MIN, true, 0}, {INT32_MIN, false, 0},  // no negation overflow on decrypt
     };
     for (const auto& c : cases) {
         auto data = plain;
