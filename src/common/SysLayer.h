@@ -125,7 +125,8 @@ char* SockAddrToText(const sockaddr_in* address, char* text);
 
 // One socket with a time-out for every wait. state: '?' set up, 'i' unusable
 // (no socket), 's' last step succeeded, 'e' failed, 't' timed out. The object
-// owns its socket: SockClose, SockDestroy or the object's end closes it.
+// owns its socket: SockClose, SockDestroy, the object's end or handing it
+// another socket (SockInit, SockAttach) closes it.
 // Waits poll the socket itself, so no separate network event is kept.
 struct SockObject {
     SysSocket socket = kSysInvalidSocket;
