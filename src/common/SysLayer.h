@@ -6,6 +6,8 @@
 // Paths are narrow strings of at most kSysMaxPath characters; a function that
 // builds a path refuses a longer one. Path outputs are caller buffers of at
 // least kSysPathSize bytes. "\" is accepted as a separator and written as "/".
+// Paths are Windows-1251 text like every text of the library; the names on
+// disk are their UTF-8 form.
 // Time-outs and sleeps are seconds as doubles, rounded to milliseconds.
 #include <netinet/in.h>
 #include <pthread.h>
