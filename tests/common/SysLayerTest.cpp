@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -526,6 +527,11 @@ TEST(SysFactsTest, SocketErrorMapping) {
         if (code >= 10000) {
             EXPECT_NE(SocketErrorTableText(code), nullptr) << e;
         }
+    }
+    // So does every code of a resolver failure.
+    for (const int eai : {EAI_NONAME, EAI_AGAIN, EAI_FAIL, EAI_SERVICE, EAI_FAMILY, EAI_SOCKTYPE, EAI_BADFLAGS,
+                          EAI_MEMORY, EAI_OVERFLOW, EAI_NODATA, EAI_ADDRFAMILY, -12345}) {
+        EXPECT_NE(SocketErrorTableText(SocketErrorFromResolver(eai)), nullptr) << eai;
     }
     std::thread([] {
         SetLastSocketError(1004);
