@@ -6,6 +6,8 @@
 // Paths are narrow strings of at most kSysMaxPath characters; a function that
 // builds a path refuses a longer one. Path outputs are caller buffers of at
 // least kSysPathSize bytes. "\" is accepted as a separator and written as "/".
+// Paths are Windows-1251 text like every text of the library; the names on
+// disk are their UTF-8 form.
 // Time-outs and sleeps are seconds as doubles, rounded to milliseconds.
 #include <netinet/in.h>
 #include <pthread.h>
@@ -125,7 +127,8 @@ char* SockAddrToText(const sockaddr_in* address, char* text);
 
 // One socket with a time-out for every wait. state: '?' set up, 'i' unusable
 // (no socket), 's' last step succeeded, 'e' failed, 't' timed out. The object
-// owns its socket: SockClose, SockDestroy or the object's end closes it.
+// owns its socket: SockClose, SockDestroy, the object's end or handing it
+// another socket (SockInit, SockAttach) closes it.
 // Waits poll the socket itself, so no separate network event is kept.
 struct SockObject {
     SysSocket socket = kSysInvalidSocket;

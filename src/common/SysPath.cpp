@@ -14,11 +14,26 @@
 #include <vector>
 
 #include "common/SysLayer.h"
+#include "platform/CodePage.h"
 #include "platform/SocketError.h"
 
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Paths here are Windows-1251 text, the file system's names UTF-8: a path is
+// converted exactly where it meets the system, as everywhere in the library,
+// so that one name reaches one entry.
+std::string FsName(const char* path) { return platform::Cp1251ToUtf8(path); }
+
+// A name from the system as Windows-1251; false when it has characters that
+// Windows-1251 lacks, as the text would then name some other entry.
+bool FromFsName(const std::string& name, std::string* out) {
+    std::string text = platform::Utf8ToCp1251(name);
+    if (platform::Cp1251ToUtf8(text) != name) return false;
+    *out = std::move(text);
+    return true;
+}
 
 // Separators become "/", runs of them collapse to one (a leading pair stays),
 // one trailing separator is dropped, and the empty path becomes ".".
@@ -48,8 +63,9 @@ bool MakeAbsolute(const std::string& path, std::string* out) {
         full = path;
     } else {
         char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return false;
-        full = std::string(cwd) + "/" + path;
+        std::string directory;
+        if (!getcwd(cwd, sizeof cwd) || !FromFsName(cwd, &directory)) return false;
+        full = directory + "/" + path;
     }
     std::vector<std::string> parts;
     std::size_t pos = 0;
@@ -71,7 +87,7 @@ bool MakeAbsolute(const std::string& path, std::string* out) {
     return true;
 }
 
-bool StatPath(const char* path, struct stat* st) { return path && stat(path, st) == 0; }
+bool StatPath(const char* path, struct stat* st) { return path && stat(FsName(path).c_str(), st) == 0; }
 
 int64_t TimespecToMicros(const timespec& ts) {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
@@ -151,7 +167,7 @@ bool SysMakeDirectories(const char* path) {
         const std::size_t slash = normalised.find('/', pos);
         const std::string prefix = normalised.substr(0, slash);
         if (!creating && !SysIsDirectory(prefix.c_str())) creating = true;
-        if (creating && mkdir(prefix.c_str(), 0777) != 0) {
+        if (creating && mkdir(FsName(prefix.c_str()).c_str(), 0777) != 0) {
             // Someone else may have made it meanwhile.
             if (!(errno == EEXIST && SysIsDirectory(prefix.c_str()))) return false;
         }
@@ -182,7 +198,8 @@ bool SysIsRelativePath(const char* path) {
 bool SysTempPath(char* buffer, std::size_t size) {
     if (!buffer || size == 0) return false;
     const char* env = std::getenv("TMPDIR");
-    std::string dir = (env && env[0] == '/') ? env : "/tmp";
+    std::string dir;
+    if (!env || env[0] != '/' || !FromFsName(env, &dir)) dir = "/tmp";
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir.size() >= size) return false;
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);
@@ -200,7 +217,7 @@ SysFile SysCreateTempFile(const char* subPath, const char* name, char* pathOut) 
     if (!SysFullPath(path.c_str(), full, true) || !SysSplitPath(full, directory, nullptr)) return kSysInvalidFile;
     if (!SysMakeDirectories(directory)) return kSysInvalidFile;
     // The temporary directory is shared: never follow a planted link.
-    const SysFile file = open(full, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const SysFile file = open(FsName(full).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file < 0) return kSysInvalidFile;
     if (ftruncate(file, 0) != 0) {
         close(file);
@@ -215,7 +232,7 @@ SysFile SysCreateTempFile(const char* subPath, const char* name, char* pathOut) 
 
 SysFile SysOpenFile(const char* name, bool truncate, bool append) {
     if (!name) return kSysInvalidFile;
-    const SysFile file = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const SysFile file = open(FsName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (file < 0) return kSysInvalidFile;
     if (truncate) {
         if (ftruncate(file, 0) != 0) {
@@ -231,7 +248,7 @@ SysFile SysOpenFile(const char* name, bool truncate, bool append) {
 
 SysFile SysOpenFileRead(const char* name) {
     if (!name) return kSysInvalidFile;
-    const SysFile file = open(name, O_RDONLY | O_CLOEXEC);
+    const SysFile file = open(FsName(name).c_str(), O_RDONLY | O_CLOEXEC);
     return file < 0 ? kSysInvalidFile : file;
 }
 
@@ -283,16 +300,18 @@ int64_t SysTruncateFile(SysFile file, int64_t size) {
 
 bool SysCloseFile(SysFile file) { return file >= 0 && close(file) == 0; }
 
-bool SysDeleteFile(const char* name) { return name && unlink(name) == 0; }
+bool SysDeleteFile(const char* name) { return name && unlink(FsName(name).c_str()) == 0; }
 
 bool SysRenameFile(const char* from, const char* to) {
     if (!from || !to || strcasecmp(from, to) == 0) return false;
-    if (rename(from, to) == 0) return true;
+    const std::string fsFrom = FsName(from);
+    const std::string fsTo = FsName(to);
+    if (rename(fsFrom.c_str(), fsTo.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
     // Another volume: copy, then remove the source.
     const SysFile in = SysOpenFileRead(from);
     if (in < 0) return false;
-    const SysFile out = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const SysFile out = open(fsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
         close(in);
         return false;
@@ -310,15 +329,15 @@ bool SysRenameFile(const char* from, const char* to) {
     close(in);
     if (close(out) != 0) ok = false;
     if (!ok) {
-        unlink(to);
+        unlink(fsTo.c_str());
         return false;
     }
-    return unlink(from) == 0;
+    return unlink(fsFrom.c_str()) == 0;
 }
 
 bool SysSetFileTime(const char* name, int64_t microsSince1970) {
     if (!name) return false;
-    const SysFile file = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const SysFile file = open(FsName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (file < 0) return false;
     timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;

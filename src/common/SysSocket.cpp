@@ -169,16 +169,27 @@ void RecordErrno(SockObject* object) {
 
 SockObject::~SockObject() { SockDestroy(this); }
 
+namespace {
+
+// The object owns its socket: one it is given in place of another must not
+// leave the old one open.
+void TakeSocket(SockObject* object, SysSocket socket) {
+    if (object->socket != kSysInvalidSocket && object->socket != socket) close(object->socket);
+    object->socket = socket;
+}
+
+}  // namespace
+
 void SockInit(SockObject* object, SysSocket socket, double timeoutSeconds) {
     if (!object) return;
-    object->socket = socket;
+    TakeSocket(object, socket);
     object->timeout = timeoutSeconds < 0 ? -1 : SecondsToMs(timeoutSeconds);
     object->lastError = 0;
     object->state = '?';
 }
 
 void SockAttach(SockObject* object, SysSocket socket) {
-    if (object) object->socket = socket;
+    if (object) TakeSocket(object, socket);
 }
 
 void SockSetTimeout(SockObject* object, double seconds) {
@@ -211,15 +222,17 @@ bool SockWait(SockObject* object, char kind) {
     if (object->socket == kSysInvalidSocket) return false;
     short events = 0;
     switch (kind) {
-        case 'a':
-        case 'r': events = POLLIN; break;
+        case 'a': events = POLLIN; break;
+        // The peer's end of sending ends a read wait: the receive then sees it.
+        case 'r': events = POLLIN | POLLRDHUP; break;
+        // A peer that only stopped sending may still read, so a write wait
+        // goes on; a closed or failed connection (POLLHUP, POLLERR, always
+        // reported) ends it and the next step reports what happened.
         case 'c':
         case 's': events = POLLOUT; break;
         default: return false;
     }
-    // A closed or failed connection ends the wait too (POLLHUP, POLLERR are
-    // always reported); the next step then reports what happened.
-    pollfd p{object->socket, static_cast<short>(events | POLLRDHUP), 0};
+    pollfd p{object->socket, events, 0};
     const bool forever = object->timeout < 0;
     const uint64_t deadline = MonotonicMilliseconds() + static_cast<uint64_t>(forever ? 0 : object->timeout);
     for (;;) {

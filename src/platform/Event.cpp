@@ -55,7 +55,12 @@ bool Event::IsSet() const noexcept {
     pollfd p{m_fd, POLLIN, 0};
     for (;;) {
         const int rc = poll(&p, 1, 0);
-        if (rc >= 0) return rc > 0 && (p.revents & POLLIN) != 0;
+        if (rc >= 0) {
+            const bool set = rc > 0 && (p.revents & POLLIN) != 0;
+            // A look that sees the signal orders like a wait that takes it.
+            if (set) QXA_EVENT_ACQUIRE(const_cast<Event*>(this));
+            return set;
+        }
         if (errno != EINTR) return false;
     }
 }

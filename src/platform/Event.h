@@ -1,6 +1,8 @@
 #pragma once
 // Kernel-style event over an eventfd: auto-reset (a successful wait consumes
-// the signal, so one waiter wakes per Set) or manual-reset (stays signalled
+// the signal and wakes one waiter; Sets made before a waiter takes the signal
+// count as one, so an auto-reset event hands work to a single waiter that
+// drains what was posted, never to a pool) or manual-reset (stays signalled
 // until Reset). Any thread may Set, Reset or wait.
 #include <cstdint>
 

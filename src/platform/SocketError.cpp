@@ -155,7 +155,8 @@ int32_t SocketErrorFromResolver(int eaiResult) {
         case EAI_FAMILY: return kSockErrAfNoSupport;
         case EAI_SOCKTYPE: return kSockErrSockTypeNoSupport;
         case EAI_BADFLAGS: return kSockErrInvalid;
-        case EAI_MEMORY: return kSockErrNoMemory;
+        // Not the kernel's 8 (not enough memory): a small code here is an errno.
+        case EAI_MEMORY: return kSockErrNoBuffers;
         case EAI_OVERFLOW: return kSockErrFault;
         case EAI_SYSTEM: {
             const int32_t code = SocketErrorFromErrno(errno);

@@ -50,7 +50,6 @@ enum SocketErrorCode : int32_t {
     kSockErrTryAgain = 11002,           // WSATRY_AGAIN
     kSockErrNoRecovery = 11003,         // WSANO_RECOVERY
     kSockErrNoData = 11004,             // WSANO_DATA
-    kSockErrNoMemory = 8,               // WSA_NOT_ENOUGH_MEMORY
 };
 
 // The code for an errno value; an errno without a socket meaning is returned

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,25 +115,38 @@ TEST_F(LoopbackTest, OrderlyCloseAndResetAreDistinct) {
     EXPECT_EQ(second.state, 'e');
 }
 
+// The send wait lasts the whole time-out, also when the peer has stopped
+// sending (half-closed) but is still there to read.
 TEST_F(LoopbackTest, SendTimesOutWhenThePeerDoesNotRead) {
-    SockObject client;
-    SockInit(&client, SockCreate(true, false, SOCK_STREAM), 0.2);
-    ASSERT_TRUE(SockSetBuffers(client.socket, 4096, 4096));
-    ASSERT_TRUE(SockConnect(&client, "127.0.0.1", m_port));
-    m_peer = SockAcceptRaw(m_listener, nullptr);
-    ASSERT_NE(m_peer, kSysInvalidSocket);
-    ASSERT_TRUE(SockSetBuffers(m_peer, 4096, -1));
-    std::vector<char> chunk(65536, 'z');
-    int32_t result = 0;
-    int64_t total = 0;
-    for (int i = 0; i < 1000 && result >= 0; ++i) {
-        result = SockSend(&client, chunk.data(), static_cast<int32_t>(chunk.size()));
-        if (result > 0) total += result;
+    for (const bool peerHalfClosed : {false, true}) {
+        SCOPED_TRACE(peerHalfClosed ? "peer half-closed" : "peer open");
+        SockObject client;
+        SockInit(&client, SockCreate(true, false, SOCK_STREAM), 0.2);
+        ASSERT_TRUE(SockSetBuffers(client.socket, 4096, 4096));
+        ASSERT_TRUE(SockConnect(&client, "127.0.0.1", m_port));
+        if (m_peer != kSysInvalidSocket) close(m_peer);
+        m_peer = SockAcceptRaw(m_listener, nullptr);
+        ASSERT_NE(m_peer, kSysInvalidSocket);
+        ASSERT_TRUE(SockSetBuffers(m_peer, 4096, -1));
+        if (peerHalfClosed) {
+            ASSERT_TRUE(SockShutdown(m_peer, true, false));
+        }
+        std::vector<char> chunk(65536, 'z');
+        int32_t result = 0;
+        int64_t total = 0;
+        uint64_t lastCallMs = 0;
+        for (int i = 0; i < 1000 && result >= 0; ++i) {
+            const uint64_t start = MonotonicMilliseconds();
+            result = SockSend(&client, chunk.data(), static_cast<int32_t>(chunk.size()));
+            lastCallMs = MonotonicMilliseconds() - start;
+            if (result > 0) total += result;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(client.state, 't');
+        EXPECT_EQ(client.lastError, kSockErrTimedOut);
+        EXPECT_GE(lastCallMs, 200u);
+        EXPECT_GT(total, 0);
     }
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(client.state, 't');
-    EXPECT_EQ(client.lastError, kSockErrTimedOut);
-    EXPECT_GT(total, 0);
 }
 
 TEST_F(LoopbackTest, AcceptTimesOutThenAccepts) {
@@ -238,6 +252,27 @@ TEST(SockObjectTest, UnusableObjectAndMasks) {
     EXPECT_FALSE(SockShutdown(kSysInvalidSocket, false, false));
     EXPECT_TRUE(SockStartup());
     EXPECT_TRUE(SockCleanup());
+}
+
+bool IsOpen(SysSocket s) { return fcntl(s, F_GETFD) != -1; }
+
+// The object owns its socket, so giving it another one closes the old one.
+TEST(SockObjectTest, ReInitOrAttachClosesTheSocketItHeld) {
+    SockObject object;
+    const SysSocket first = SockCreate(true, false, SOCK_STREAM);
+    SockInit(&object, first, 1);
+    SockInit(&object, first, 2);  // the same socket again: kept
+    EXPECT_TRUE(IsOpen(first));
+    EXPECT_EQ(object.timeout, 2000);
+    const SysSocket second = SockCreate(true, false, SOCK_STREAM);
+    SockInit(&object, second, 1);
+    EXPECT_FALSE(IsOpen(first));
+    const SysSocket third = SockCreate(true, false, SOCK_STREAM);
+    SockAttach(&object, third);
+    EXPECT_FALSE(IsOpen(second));
+    EXPECT_EQ(object.socket, third);
+    SockDestroy(&object);
+    EXPECT_FALSE(IsOpen(third));
 }
 
 TEST(SockListenTest, ListenFailureKeepsItsOwnError) {

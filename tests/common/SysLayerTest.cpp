@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "common/SysLayer.h"
+#include "platform/Cp1251Literal.h"
 #include "platform/SocketError.h"
 #include "platform/ThreadId.h"
 
@@ -262,6 +264,63 @@ TEST(SysFileTest, RotateBackupFiles) {
     EXPECT_EQ(RotateBackupFiles(nullptr, 0), 1);
 }
 
+// Paths are Windows-1251 text; the file system's names are UTF-8. A Cyrillic
+// name given to these functions must be the same entry that the rest of the
+// library, which converts, reaches by that name.
+TEST(SysFileTest, Cp1251NamesMeetTheFileSystemAsUtf8) {
+    using namespace platform::literals;
+    TempDir dir;
+    const std::string base = dir.path() + "/";  // ASCII, the same in both
+    const std::string logs = base + std::string(u8"Логи/ещё"_w1251);
+    const std::string file = logs + "/" + std::string(u8"журнал.log"_w1251);
+    const fs::path utf8Logs = fs::path(base) / u8"Логи" / u8"ещё";
+    const fs::path utf8File = utf8Logs / u8"журнал.log";
+
+    ASSERT_TRUE(SysMakeDirectories(logs.c_str()));
+    EXPECT_TRUE(fs::is_directory(utf8Logs));
+    EXPECT_TRUE(SysIsDirectory(logs.c_str()));
+    const SysFile f = SysOpenFile(file.c_str(), true, false);
+    ASSERT_NE(f, kSysInvalidFile);
+    EXPECT_EQ(SysWriteFile(f, "x", 1, true), 1);
+    SysCloseFile(f);
+    EXPECT_TRUE(fs::exists(utf8File));
+    EXPECT_TRUE(SysPathExists(file.c_str(), 'f'));
+    SysFileInfoData info;
+    EXPECT_TRUE(SysFileInfoByName(file.c_str(), &info));
+    EXPECT_TRUE(SysSetFileTime(file.c_str(), 1700000000000000));
+    const SysFile r = SysOpenFileRead(file.c_str());
+    EXPECT_NE(r, kSysInvalidFile);
+    SysCloseFile(r);
+
+    EXPECT_EQ(RotateBackupFiles(file.c_str(), 0), 1);
+    EXPECT_TRUE(fs::exists(utf8Logs / u8"журнал.1.log"));
+    const std::string first = logs + "/" + std::string(u8"журнал.1.log"_w1251);
+    EXPECT_TRUE(SysRenameFile(first.c_str(), file.c_str()));
+    EXPECT_TRUE(fs::exists(utf8File));
+    EXPECT_TRUE(SysDeleteFile(file.c_str()));
+    EXPECT_FALSE(fs::exists(utf8File));
+
+    // What the system hands back is Windows-1251 too.
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", (fs::path(base) / u8"Логи").c_str(), 1);
+    char temp[kSysPathSize];
+    const bool gotTemp = SysTempPath(temp, sizeof temp);
+    char path[kSysPathSize];
+    const SysFile t = SysCreateTempFile("sub/", "t.tmp", path);
+    if (oldTmp) {
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    ASSERT_TRUE(gotTemp);
+    EXPECT_EQ(std::string(temp), base + std::string(u8"Логи"_w1251));
+    ASSERT_NE(t, kSysInvalidFile);
+    SysCloseFile(t);
+    EXPECT_EQ(std::string(path), base + std::string(u8"Логи"_w1251) + "/sub/" + std::to_string(SysProcessId()) + "-t.tmp");
+    EXPECT_TRUE(fs::exists(fs::path(base) / u8"Логи" / "sub" / (std::to_string(SysProcessId()) + "-t.tmp")));
+}
+
 // ---------------------------------------------------------------------------
 // Addresses
 
@@ -468,6 +527,11 @@ TEST(SysFactsTest, SocketErrorMapping) {
         if (code >= 10000) {
             EXPECT_NE(SocketErrorTableText(code), nullptr) << e;
         }
+    }
+    // So does every code of a resolver failure.
+    for (const int eai : {EAI_NONAME, EAI_AGAIN, EAI_FAIL, EAI_SERVICE, EAI_FAMILY, EAI_SOCKTYPE, EAI_BADFLAGS,
+                          EAI_MEMORY, EAI_OVERFLOW, EAI_NODATA, EAI_ADDRFAMILY, -12345}) {
+        EXPECT_NE(SocketErrorTableText(SocketErrorFromResolver(eai)), nullptr) << eai;
     }
     std::thread([] {
         SetLastSocketError(1004);

@@ -68,6 +68,29 @@ TEST(EventTest, ManualResetStaysSetUntilReset) {
     EXPECT_FALSE(event.Wait(0));
 }
 
+// Seeing the event signalled, by a wait or by a look, orders what the setter
+// wrote before Set (the race detector checks this build by build).
+TEST(EventTest, SetPublishesToWaitersAndLookers) {
+    for (const bool look : {false, true}) {
+        Event event(EventMode::ManualReset);
+        int payload = 0;
+        std::thread setter([&] {
+            payload = 42;
+            event.Set();
+        });
+        bool seen = false;
+        if (look) {
+            const uint64_t deadline = MonotonicMilliseconds() + kLong;
+            while (!(seen = event.IsSet()) && MonotonicMilliseconds() < deadline) std::this_thread::yield();
+        } else {
+            seen = event.Wait(kLong);
+        }
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(payload, 42);
+        setter.join();
+    }
+}
+
 TEST(EventTest, InitiallySetAndTimeOut) {
     Event set(EventMode::AutoReset, true);
     EXPECT_TRUE(set.Wait(0));
