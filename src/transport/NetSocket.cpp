@@ -2,8 +2,10 @@
 
 #include "common/SysLayer.h"
 #include "platform/SocketError.h"
+#include "platform/Tick.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -120,10 +122,15 @@ int ConnectTcp(const sockaddr_in& addr, uint32_t timeoutMs, SocketHandle& out) {
     if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0) {
         if (errno != EINPROGRESS && errno != EINTR) return fail(4, errno);
         pollfd p{s, POLLOUT, 0};
+        // A signal must not restart the wait with the whole time-out again.
+        const uint64_t end = platform::MonotonicMilliseconds() + timeoutMs;
         int r;
-        do {
-            r = ::poll(&p, 1, static_cast<int>(timeoutMs));
-        } while (r < 0 && errno == EINTR);
+        for (;;) {
+            const uint64_t now = platform::MonotonicMilliseconds();
+            const int left = now >= end ? 0 : static_cast<int>(std::min<uint64_t>(end - now, 0x7FFFFFFF));
+            r = ::poll(&p, 1, left);
+            if (r >= 0 || errno != EINTR) break;
+        }
         if (r < 0) return fail(4, errno);
         if (r == 0) return fail(4, ETIMEDOUT);
         int err = 0;

@@ -9,6 +9,10 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <vector>
+#include <thread>
+#include <pthread.h>
+#include <csignal>
 
 #include "Loopback.h"
 #include "transport/NetConnect.h"
@@ -88,7 +92,11 @@ TEST(NetConnect, DirectFailures) {
     EXPECT_EQ(viaClosedProxy.m_lastError, 10061u);
 }
 
-TEST(NetConnect, ConnectHonoursItsTimeOut) {
+void NoteSignal(int) {}
+
+// A connect to a listener whose queue is full, optionally with signals
+// interrupting the wait every 20 ms.
+void ExpectConnectTimesOut(bool interrupted) {
     // A listener whose queue is full drops further connection attempts.
     looptest::Listener full(0);
     std::vector<int> fillers;
@@ -101,11 +109,28 @@ TEST(NetConnect, ConnectHonoursItsTimeOut) {
         ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
         fillers.push_back(f);
     }
+    struct sigaction act {};
+    struct sigaction old {};
+    act.sa_handler = NoteSignal;  // no SA_RESTART: the wait sees EINTR
+    ::sigaction(SIGUSR1, &act, &old);
+    std::atomic<bool> done{false};
+    const pthread_t self = ::pthread_self();
+    std::thread ticker;
+    if (interrupted)
+        ticker = std::thread([&] {
+            while (!done) {
+                ::pthread_kill(self, SIGUSR1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
     CConnectTarget t("127.0.0.1", full.Port());
     transport::SocketHandle s;
     const auto start = std::chrono::steady_clock::now();
     const int r = NetConnect(t, s, 300);
     const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    if (ticker.joinable()) ticker.join();
+    ::sigaction(SIGUSR1, &old, nullptr);
     for (int f : fillers) ::close(f);
     if (r == 0) {
         ::close(s);
@@ -115,6 +140,10 @@ TEST(NetConnect, ConnectHonoursItsTimeOut) {
     EXPECT_EQ(t.m_lastError, 10060u);
     EXPECT_LT(took, std::chrono::milliseconds(2000));
 }
+
+TEST(NetConnect, ConnectHonoursItsTimeOut) { ExpectConnectTimesOut(false); }
+
+TEST(NetConnect, ConnectTimeOutHoldsWhenSignalsInterruptTheWait) { ExpectConnectTimesOut(true); }
 
 // ------------------------------------------------------------------ SOCKS4
 
