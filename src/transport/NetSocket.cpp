@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -64,11 +65,20 @@ int Wait(SocketHandle s, bool forReading, int64_t microseconds) {
     p.fd = s;
     p.events = static_cast<short>(forReading ? POLLIN : POLLOUT);
     if (microseconds < 0) microseconds = 0;
-    timespec ts{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
+    // A signal must not restart the wait with the whole time-out again.
+    timespec end{};
+    ::clock_gettime(CLOCK_MONOTONIC, &end);
+    const int64_t endNs = int64_t{end.tv_sec} * 1000000000 + end.tv_nsec + microseconds * 1000;
     int r;
-    do {
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t left = endNs - (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec);
+        if (left < 0) left = 0;
+        timespec ts{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         r = ::ppoll(&p, 1, &ts, nullptr);
-    } while (r < 0 && errno == EINTR);
+        if (r >= 0 || errno != EINTR) break;
+    }
     if (r < 0) {
         SetSocketErrorFromErrno(errno);
         return -1;
