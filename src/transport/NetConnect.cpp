@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <string.h>
 #include <vector>
 
@@ -113,12 +114,11 @@ bool RecvHttpReply(SocketHandle s, std::string& reply, const Deadline& d) {
     return reply.size() >= 12;
 }
 
-std::string Base64(const std::string& in) {
-    std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+// Standard base64 with padding (RFC 4648).
+void Base64(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    out.assign(4 * ((in.size() + 2) / 3) + 1, 0);
+    const int n = EVP_EncodeBlock(out.data(), in.data(), static_cast<int>(in.size()));
     out.resize(static_cast<size_t>(n));
-    return out;
 }
 
 class Handshake {
@@ -224,18 +224,31 @@ private:
             char text[kSockAddrTextSize];
             host = SockAddrToText(&server, text);  // numeric, no port for port 0
         }
-        WipedBytes req;
-        std::string r = "CONNECT " + host + ":" + std::to_string(m_t.m_port) + " HTTP/1.0\r\nHost: " + host + "\r\n";
+        const std::string head =
+            "CONNECT " + host + ":" + std::to_string(m_t.m_port) + " HTTP/1.0\r\nHost: " + host + "\r\n";
+        // The credentials are built in buffers sized once, so that no copy of
+        // them is left behind in memory that a reallocation gave back.
+        WipedBytes cred;
+        WipedBytes b64;
         if (m_t.m_authMethod != 0) {
-            std::string cred = std::string(m_t.m_login ? m_t.m_login : "") + ":" + (m_t.m_password ? m_t.m_password : "");
-            std::string b64 = Base64(cred);
-            r += "Proxy-Authorization: Basic " + b64 + "\r\n";
-            explicit_bzero(cred.data(), cred.size());
-            explicit_bzero(b64.data(), b64.size());
+            const std::string_view login = m_t.m_login ? m_t.m_login : "";
+            const std::string_view password = m_t.m_password ? m_t.m_password : "";
+            cred.bytes.reserve(login.size() + 1 + password.size());
+            cred.bytes.insert(cred.bytes.end(), login.begin(), login.end());
+            cred.bytes.push_back(':');
+            cred.bytes.insert(cred.bytes.end(), password.begin(), password.end());
+            Base64(cred.bytes, b64.bytes);
         }
-        r += "\r\n";
-        req.bytes.assign(r.begin(), r.end());
-        explicit_bzero(r.data(), r.size());
+        static constexpr std::string_view kAuth = "Proxy-Authorization: Basic ";
+        WipedBytes req;
+        req.bytes.reserve(head.size() + kAuth.size() + b64.bytes.size() + 4);
+        req.bytes.insert(req.bytes.end(), head.begin(), head.end());
+        if (m_t.m_authMethod != 0) {
+            req.bytes.insert(req.bytes.end(), kAuth.begin(), kAuth.end());
+            req.bytes.insert(req.bytes.end(), b64.bytes.begin(), b64.bytes.end());
+            req.bytes.insert(req.bytes.end(), {'\r', '\n'});
+        }
+        req.bytes.insert(req.bytes.end(), {'\r', '\n'});
         if (!Send(req.bytes.data(), req.bytes.size())) return Keep(kConnectShortSend);
         std::string reply;
         if (!RecvHttpReply(m_s, reply, Deadline(m_step))) return Keep(kConnectShortReply);

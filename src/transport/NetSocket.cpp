@@ -2,10 +2,13 @@
 
 #include "common/SysLayer.h"
 #include "platform/SocketError.h"
+#include "platform/Tick.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -62,11 +65,20 @@ int Wait(SocketHandle s, bool forReading, int64_t microseconds) {
     p.fd = s;
     p.events = static_cast<short>(forReading ? POLLIN : POLLOUT);
     if (microseconds < 0) microseconds = 0;
-    timespec ts{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
+    // A signal must not restart the wait with the whole time-out again.
+    timespec end{};
+    ::clock_gettime(CLOCK_MONOTONIC, &end);
+    const int64_t endNs = int64_t{end.tv_sec} * 1000000000 + end.tv_nsec + microseconds * 1000;
     int r;
-    do {
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t left = endNs - (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec);
+        if (left < 0) left = 0;
+        timespec ts{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         r = ::ppoll(&p, 1, &ts, nullptr);
-    } while (r < 0 && errno == EINTR);
+        if (r >= 0 || errno != EINTR) break;
+    }
     if (r < 0) {
         SetSocketErrorFromErrno(errno);
         return -1;
@@ -120,10 +132,15 @@ int ConnectTcp(const sockaddr_in& addr, uint32_t timeoutMs, SocketHandle& out) {
     if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0) {
         if (errno != EINPROGRESS && errno != EINTR) return fail(4, errno);
         pollfd p{s, POLLOUT, 0};
+        // A signal must not restart the wait with the whole time-out again.
+        const uint64_t end = platform::MonotonicMilliseconds() + timeoutMs;
         int r;
-        do {
-            r = ::poll(&p, 1, static_cast<int>(timeoutMs));
-        } while (r < 0 && errno == EINTR);
+        for (;;) {
+            const uint64_t now = platform::MonotonicMilliseconds();
+            const int left = now >= end ? 0 : static_cast<int>(std::min<uint64_t>(end - now, 0x7FFFFFFF));
+            r = ::poll(&p, 1, left);
+            if (r >= 0 || errno != EINTR) break;
+        }
         if (r < 0) return fail(4, errno);
         if (r == 0) return fail(4, ETIMEDOUT);
         int err = 0;

@@ -860,10 +860,14 @@ private:
             for (uint32_t i = 0; i < length && !terminated; i += 2) terminated = p[i] == 0 && p[i + 1] == 0;
             if (!terminated) return false;
         } else if (kind == xkMessage) {
-            if (depth + 1 > kXMessageMaxDepth || length > 0x7FFFFFFF) return false;
+            if (length > 0x7FFFFFFF) return false;
             std::unique_ptr<xMessageImpl> child = Make(32);
             if (!child) return false;
-            if (!child->UnpackAt(p, static_cast<int32_t>(length), -static_cast<int32_t>(length), depth + 1)) return false;
+            // The nested container's own result does not decide the outer one:
+            // its bytes are bounded by its length, and one that does not unpack
+            // (or lies deeper than we follow) stays empty.
+            if (depth + 1 <= kXMessageMaxDepth)
+                child->UnpackAt(p, static_cast<int32_t>(length), -static_cast<int32_t>(length), depth + 1);
             s.SetPtrLen(child.release(), length);
             s.SetType(static_cast<uint8_t>(xkMessage | kOutOfLine));
             return true;

@@ -9,6 +9,10 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <vector>
+#include <thread>
+#include <pthread.h>
+#include <csignal>
 
 #include "Loopback.h"
 #include "transport/NetConnect.h"
@@ -88,7 +92,40 @@ TEST(NetConnect, DirectFailures) {
     EXPECT_EQ(viaClosedProxy.m_lastError, 10061u);
 }
 
-TEST(NetConnect, ConnectHonoursItsTimeOut) {
+void NoteSignal(int) {}
+
+// Interrupts the thread that made it with a signal every 20 ms, so that every
+// wait in it sees EINTR (the handler is installed without SA_RESTART).
+class SignalTicker {
+public:
+    explicit SignalTicker(bool on) {
+        struct sigaction act {};
+        act.sa_handler = NoteSignal;
+        ::sigaction(SIGUSR1, &act, &m_old);
+        if (!on) return;
+        const pthread_t target = ::pthread_self();
+        m_thread = std::thread([this, target] {
+            while (!m_done) {
+                ::pthread_kill(target, SIGUSR1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~SignalTicker() {
+        m_done = true;
+        if (m_thread.joinable()) m_thread.join();
+        ::sigaction(SIGUSR1, &m_old, nullptr);
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+    struct sigaction m_old {};
+};
+
+// A connect to a listener whose queue is full, optionally with signals
+// interrupting the wait.
+void ExpectConnectTimesOut(bool interrupted) {
     // A listener whose queue is full drops further connection attempts.
     looptest::Listener full(0);
     std::vector<int> fillers;
@@ -104,7 +141,11 @@ TEST(NetConnect, ConnectHonoursItsTimeOut) {
     CConnectTarget t("127.0.0.1", full.Port());
     transport::SocketHandle s;
     const auto start = std::chrono::steady_clock::now();
-    const int r = NetConnect(t, s, 300);
+    int r;
+    {
+        SignalTicker ticker(interrupted);
+        r = NetConnect(t, s, 300);
+    }
     const auto took = std::chrono::steady_clock::now() - start;
     for (int f : fillers) ::close(f);
     if (r == 0) {
@@ -115,6 +156,10 @@ TEST(NetConnect, ConnectHonoursItsTimeOut) {
     EXPECT_EQ(t.m_lastError, 10060u);
     EXPECT_LT(took, std::chrono::milliseconds(2000));
 }
+
+TEST(NetConnect, ConnectHonoursItsTimeOut) { ExpectConnectTimesOut(false); }
+
+TEST(NetConnect, ConnectTimeOutHoldsWhenSignalsInterruptTheWait) { ExpectConnectTimesOut(true); }
 
 // ------------------------------------------------------------------ SOCKS4
 
@@ -158,17 +203,22 @@ TEST(NetConnect, ShortReplyOfAClosingProxyHasItsOwnError) {
 }
 
 TEST(NetConnect, SilentProxyTimesOut) {
-    std::atomic<bool> done{false};
-    Peer proxy([&](int fd) {
-        ReadSome(fd, 9);
-        while (!done) ReadSome(fd, 1, 50);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    Connected c = Through(4, proxy.Port(), "127.0.0.1", 1, 0, nullptr, nullptr, 400);
-    done = true;
-    EXPECT_EQ(c.result, 30019);
-    EXPECT_EQ(c.lastError, 10060u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    for (bool interrupted : {false, true}) {
+        std::atomic<bool> done{false};
+        Peer proxy([&](int fd) {
+            ReadSome(fd, 9);
+            while (!done) ReadSome(fd, 1, 50);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        Connected c = [&] {
+            SignalTicker ticker(interrupted);  // the reply wait keeps its limit under signals
+            return Through(4, proxy.Port(), "127.0.0.1", 1, 0, nullptr, nullptr, 400);
+        }();
+        done = true;
+        EXPECT_EQ(c.result, 30019) << interrupted;
+        EXPECT_EQ(c.lastError, 10060u) << interrupted;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000)) << interrupted;
+    }
 }
 
 TEST(NetConnect, Socks4UnresolvableServerGives8AfterTheProxyConnection) {

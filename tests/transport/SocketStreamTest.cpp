@@ -461,6 +461,52 @@ TEST(SocketStream, SessionCipherWithEightByteHeader) {
     e.server.AttachContext(nullptr);
 }
 
+// The header as each context case puts it on the wire, written out by hand:
+// without the header-key flag 7 bytes go through the session cipher with only
+// the checksum's low byte in byte 6; with it all 8 bytes go through the
+// built-in cipher under the header key, the whole checksum in bytes 6-7.
+TEST(SocketStream, SessionHeaderLayoutGolden) {
+    auto c = Context(1);
+    Pair p;
+    Borrowing s(p.a);
+    s.AttachContext(c.get());
+    s.Reset(true);
+    s.WriteByte(0x33);
+    s.ResetWrite();
+    s.m_requestCode = 9;
+    s.m_packetFlags = 1;
+    ASSERT_EQ(SendAll(s), 10);
+    // Plain header 01 09 00 02 E7 C0 C5: length as sent, CRC of the plain
+    // body, low byte of the header CRC DDC5; the test double XORs with 5A
+    // and appends the sum of its 7 input bytes.
+    EXPECT_EQ(Wire(p.b, 10), (Bytes{0x5B, 0x53, 0x5A, 0x58, 0xBD, 0x9A, 0x9F, 0x78, 0x69, 0x33}));
+    s.AttachContext(nullptr);
+
+    const uint8_t headerKey[32] = {0xA1, 0xB2, 0xC3};
+    const uint8_t headerSync[8] = {0x0F, 0x0E};
+    const uint8_t streamKey[32] = {0x77};
+    const uint8_t streamSync[8] = {0x66};
+    auto c4 = Context(4);
+    Pair q;
+    Borrowing h(q.a);
+    h.SetKeySync(headerSync, headerKey, true);
+    h.SetKeySync(streamSync, streamKey, false);
+    h.SetSendMode(1);
+    h.SetReceiveMode(2);
+    h.AttachContext(c4.get());
+    h.Reset(true);
+    h.WriteByte(0x33);
+    h.ResetWrite();
+    h.m_requestCode = 9;
+    h.m_packetFlags = 1;
+    ASSERT_EQ(SendAll(h, true), 10);
+    Bytes expected = {0x01, 0x09, 0x00, 0x02, 0xE7, 0xC0, 0xDD, 0xC5};
+    crypto::SharedCipherEncrypt(1, expected.data(), 8, headerSync, headerKey);
+    expected.insert(expected.end(), {0x69, 0x33});
+    EXPECT_EQ(Wire(q.b, 10), expected);
+    h.AttachContext(nullptr);
+}
+
 TEST(SocketStream, SessionCipherWithSevenByteHeaderIgnoresByte7) {
     auto c1 = Context(2);
     auto c2 = Context(2);

@@ -239,12 +239,49 @@ Bytes Nested(int depth) {
     return inner;
 }
 
+// The container `levels` nested containers below the top one.
+xMessage* Descend(xMessage& top, int levels) {
+    xMessage* m = &top;
+    for (int i = 0; i < levels; ++i)
+        if (!m->GetMessage(0, m)) return nullptr;
+    return m;
+}
+
 TEST(XMessage, NestingIsBounded) {
     auto m = CreateXMessage(4);
     const Bytes ok = Nested(kXMessageMaxDepth);
-    EXPECT_TRUE(m->Unpack(ok.data(), static_cast<int32_t>(ok.size()), 0));
-    const Bytes deep = Nested(kXMessageMaxDepth + 1);
-    EXPECT_FALSE(m->Unpack(deep.data(), static_cast<int32_t>(deep.size()), 0));
+    ASSERT_TRUE(m->Unpack(ok.data(), static_cast<int32_t>(ok.size()), 0));
+    ASSERT_NE(Descend(*m, kXMessageMaxDepth), nullptr);
+    // Below the deepest level followed the containers are left empty, the
+    // rest unpacks.
+    const Bytes deep = Nested(kXMessageMaxDepth + 2);
+    ASSERT_TRUE(m->Unpack(deep.data(), static_cast<int32_t>(deep.size()), 0));
+    xMessage* last = Descend(*m, kXMessageMaxDepth);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->FieldCount(), 1);
+    xMessage* beyond = Descend(*m, kXMessageMaxDepth + 1);
+    ASSERT_NE(beyond, nullptr);
+    EXPECT_EQ(beyond->FieldCount(), 0);
+}
+
+TEST(XMessage, DamagedNestedContainerStaysEmptyAndTheRestIsRead) {
+    Bytes inner = Header(0, 0, 1);
+    inner.insert(inner.end(), {0x0C, 3, 0, 0, 0, 'a', 'b', 'c', 0xFF});  // text without its terminator
+    Bytes b = Header(1, 4, 2);
+    b.insert(b.end(), {'x', 0, '1', 0});
+    b.push_back(0x0F);
+    U32(b, static_cast<uint32_t>(inner.size()));
+    while (b.size() % 8) b.push_back(0);
+    b.insert(b.end(), inner.begin(), inner.end());
+    b.insert(b.end(), {0x04, 0xFA, 0x00, 0xFF});
+    auto m = CreateXMessage(32);
+    ASSERT_TRUE(m->Unpack(b.data(), static_cast<int32_t>(b.size()), 0));
+    xMessage* nested = nullptr;
+    ASSERT_TRUE(m->GetMessage(0, nested));
+    EXPECT_EQ(nested->FieldCount(), 0);
+    int16_t x = 0;
+    EXPECT_TRUE(m->GetShort("x", x));
+    EXPECT_EQ(x, 250);
 }
 
 TEST(XMessage, NestedArrayRoundTripIsAlignedTo8) {
