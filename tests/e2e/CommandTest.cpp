@@ -78,6 +78,7 @@ TEST_F(Commands, NoSecretReachesALogFile) {
         "<command id=\"connect\"><password>SECRET-B1</password><password>SECRET-B2</password></command>",
         "<command id=\"connect\"><password><![CDATA[SECRET-C1]]></password></command>",
         "<command id=\"connect\"><password>SECRET-C2 &amp; more</password></command>",
+        "<command id=\"connect\"><password><![CDATA[SECRET-C3</password>SECRET-C4]]></password></command>",
         "<command id=\"change_pass\" oldpass=\"SECRET-D1\" newpass='SECRET-D2'/>",
         "<command id=\"authenticate\" pin=\"SECRET-E1\"/>",
         "<command id=\"authenticate\"><pin_holder pin = \"SECRET-E2\"/></command>",
