@@ -71,6 +71,14 @@ TEST(Lifecycle, SecondInitialisationIsRefusedAndChangesNothing) {
     EXPECT_EQ(Take(Initialize(other.str().c_str(), 2)), InitError("Библиотека уже инициализирована"));
     EXPECT_EQ(Take(InitializeEx(("<init log_path=\"" + other.str() + "\" log_level=\"2\"/>").c_str())),
               InitError("Библиотека уже инициализирована"));
+    // The order of the checks: only a missing argument comes before this refusal; the
+    // request, the path and the level are not looked at.
+    EXPECT_EQ(Take(InitializeEx(nullptr)), InitError("параметр функции равен нулю"));
+    EXPECT_EQ(Take(InitializeEx("<init")), InitError("Библиотека уже инициализирована"));
+    EXPECT_EQ(Take(InitializeEx("<start/>")), InitError("Библиотека уже инициализирована"));
+    EXPECT_EQ(Take(Initialize(nullptr, 2)), InitError("Не указан путь к директории для хранения лог-файлов"));
+    EXPECT_EQ(Take(Initialize((other.path() / "missing").c_str(), 2)), InitError("Библиотека уже инициализирована"));
+    EXPECT_EQ(Take(Initialize(other.str().c_str(), 9)), InitError("Библиотека уже инициализирована"));
     // The first opening still writes.
     Take(SendCommand("<command id=\"after_second_init\"/>"));
     EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"after_second_init\"/>"));
