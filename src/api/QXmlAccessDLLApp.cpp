@@ -95,8 +95,8 @@ char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
             if (m_initialized.load()) throw std::runtime_error(W(u8"Библиотека уже инициализирована"_w1251));
 
             TiXmlDocument doc;
-            doc.Parse(requestText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-            if (doc.Error()) throw std::invalid_argument(doc.ErrorDesc());
+            const std::string parseError = ParseCp1251Xml(doc, requestText);
+            if (!parseError.empty()) throw std::invalid_argument(parseError);
             const TiXmlElement* init = doc.FirstChildElement("init");
             if (!init) throw std::invalid_argument(W(u8"не найден элемент &lt;init&gt;"_w1251));
             const char* path = init->Attribute("log_path");

@@ -69,6 +69,25 @@ TEST_F(Commands, CyrillicTextTravelsInUtf8) {
               "<error>Only &amp;lt;command&amp;gt; tags could be passed to SendCommand function</error>");
 }
 
+TEST_F(Commands, AnXmlDeclarationOfUtf8KeepsCyrillicTextReadable) {
+    // The text reaches the parser in Windows-1251, whatever the declaration says.
+    EXPECT_EQ(Take(SendCommand("<?xml version=\"1.0\" encoding=\"UTF-8\"?><command id=\"ping\" note=\"ж\"><n>ж</n></command>")),
+              "<result success=\"false\"><message>Unknown command.</message></result>");
+    EXPECT_EQ(Take(SendCommand("<?xml version=\"1.0\"?><command id=\"пинг\"/>")),
+              "<result success=\"false\"><message>Unknown command.</message></result>");
+    EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <?xml version=\"1.0\"?><command id=\"пинг\"/>"));
+}
+
+TEST_F(Commands, NestingTooDeepForTheParserIsRefused) {
+    std::string deep = "<command id=\"ping\">";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    EXPECT_EQ(Take(SendCommand(deep.c_str())), "<error>Error document too deeply nested.</error>");
+    const auto xdf = Tails(XdfLog(dir.path()));
+    ASSERT_GE(xdf.size(), 2u);
+    EXPECT_EQ(xdf[xdf.size() - 2], "<bad_cmd> [I] " + deep);
+    EXPECT_EQ(xdf.back(), "<error> [R] <error>Error document too deeply nested.</error>");
+}
+
 // Commands that carry secrets in every form a client may send them; none of the
 // secret texts may reach either log file.
 TEST_F(Commands, NoSecretReachesALogFile) {

@@ -56,6 +56,21 @@ TEST(Lifecycle, EveryInitialisationFailureAnswersItsText) {
     EXPECT_EQ(Take(UnInitialize()), "<error>Библиотека не инициализирована</error>");
 }
 
+TEST(Lifecycle, InitializeExReadsItsRequestAsWindows1251Text) {
+    TempDir base;
+    const fs::path dir = base.path() / "журнал";
+    fs::create_directory(dir);
+    const std::string request =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><init log_path=\"" + dir.string() + "\" log_level=\"2\"/>";
+    ASSERT_EQ(Take(InitializeEx(request.c_str())), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_TRUE(fs::exists(DspLog(dir)));
+
+    std::string deep = "<init log_path=\"" + base.str() + "\" log_level=\"2\">";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    EXPECT_EQ(Take(InitializeEx(deep.c_str())), InitError("Error document too deeply nested."));
+}
+
 TEST(Lifecycle, WrongLevelFailsAfterTheCleanupHasRun) {
     TempDir dir;
     const fs::path old = dir.path() / (DateStamp(-30) + "_dsp.log");
