@@ -94,6 +94,15 @@ TEST(Lifecycle, SecondInitialisationIsRefusedAndChangesNothing) {
     EXPECT_EQ(Take(Initialize(nullptr, 2)), InitError("Не указан путь к директории для хранения лог-файлов"));
     EXPECT_EQ(Take(Initialize((other.path() / "missing").c_str(), 2)), InitError("Библиотека уже инициализирована"));
     EXPECT_EQ(Take(Initialize(other.str().c_str(), 9)), InitError("Библиотека уже инициализирована"));
+    // Each refusal is logged at severity error: an invalid argument with its text, any
+    // other failure with the request, or the path and the level, it refused.
+    const auto dsp = Tails(DspLog(dir.path()));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library [Path: " + other.str() +
+                              ", Level: 2]: Библиотека уже инициализирована"));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library [<init log_path=\"" + other.str() +
+                              "\" log_level=\"2\"/>]: Библиотека уже инициализирована"));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library: параметр функции равен нулю"));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library: Не указан путь к директории для хранения лог-файлов"));
     // The first opening still writes.
     Take(SendCommand("<command id=\"after_second_init\"/>"));
     EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"after_second_init\"/>"));
