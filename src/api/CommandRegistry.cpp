@@ -52,8 +52,8 @@ ParsedCommand ParseCommand(const std::string& text) {
     const TiXmlElement* root = nullptr;
     std::string id;
     try {
-        doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-        if (doc.Error()) throw std::invalid_argument(doc.ErrorDesc());
+        const std::string parseError = ParseCp1251Xml(doc, text);
+        if (!parseError.empty()) throw std::invalid_argument(parseError);
         root = doc.RootElement();
         // A document without any element is refused like one with a wrong root.
         if (!root || root->ValueStr() != "command") throw std::invalid_argument(kOnlyCommandTagsText);

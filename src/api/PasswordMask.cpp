@@ -18,6 +18,29 @@ bool IsNameStart(char c) {
 
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
+// The end tag of a password element's content. CDATA sections and comments are
+// passed over whole: a password may hold "</password>" inside a CDATA section.
+// Without an end tag the content runs to the end of the text.
+size_t PasswordContentEnd(const std::string& text, size_t from) {
+    static constexpr std::string_view kSkipped[][2] = {{"<![CDATA[", "]]>"}, {"<!--", "-->"}};
+    size_t p = from;
+    while ((p = text.find('<', p)) != std::string::npos) {
+        const std::string_view rest = std::string_view(text).substr(p);
+        if (rest.starts_with(kPasswordEndTag)) return p;
+        bool skipped = false;
+        for (const auto& section : kSkipped) {
+            if (!rest.starts_with(section[0])) continue;
+            const size_t close = text.find(section[1], p + section[0].size());
+            if (close == std::string::npos) return text.size();
+            p = close + section[1].size();
+            skipped = true;
+            break;
+        }
+        if (!skipped) ++p;
+    }
+    return text.size();
+}
+
 bool IsSecretAttribute(std::string_view name) {
     for (std::string_view s : kSecretAttributes)
         if (name == s) return true;
@@ -92,8 +115,7 @@ void MaskPasswords(std::string& text) {
         }
 
         if (isPasswordElement && tagClosed && !selfClosing) {
-            size_t contentEnd = text.find(kPasswordEndTag, q);
-            if (contentEnd == std::string::npos) contentEnd = text.size();
+            const size_t contentEnd = PasswordContentEnd(text, q);
             text.replace(q, contentEnd - q, "*");
             q += 1;
         }

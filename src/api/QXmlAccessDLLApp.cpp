@@ -26,6 +26,10 @@ constexpr uint16_t kDefaultLifetimeDays = 7;
 
 std::string W(std::string_view cp1251) { return std::string(cp1251); }
 
+// The answer of last resort: a static text, so that giving it cannot throw.
+constexpr std::string_view kUnknownInitFailure =
+    u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251;
+
 std::string Banner() { return std::string("System version ") + "6.19" + ". QXmlAccessor version " + GetVersionText(false); }
 
 }  // namespace
@@ -76,7 +80,7 @@ char* CQXmlAccessDLLApp::Initialize(const char* logPath, uint32_t level) noexcep
         SetLogLifetime(kDefaultLifetimeDays);
         return InitLibrary(logPath, level);
     } catch (...) {
-        return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
+        return ToClientString(kUnknownInitFailure);
     }
 }
 
@@ -91,8 +95,8 @@ char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
             if (m_initialized.load()) throw std::runtime_error(W(u8"Библиотека уже инициализирована"_w1251));
 
             TiXmlDocument doc;
-            doc.Parse(requestText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-            if (doc.Error()) throw std::invalid_argument(doc.ErrorDesc());
+            const std::string parseError = ParseCp1251Xml(doc, requestText);
+            if (!parseError.empty()) throw std::invalid_argument(parseError);
             const TiXmlElement* init = doc.FirstChildElement("init");
             if (!init) throw std::invalid_argument(W(u8"не найден элемент &lt;init&gt;"_w1251));
             const char* path = init->Attribute("log_path");
@@ -119,9 +123,12 @@ char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
         }
         return InitLibrary(logPathUtf8.c_str(), level);
     } catch (...) {
-        xclog::WriteQuietly(m_logger, xclog::error,
-                            "Failed to initialize library. Unknown error occurred. [" + requestText + "]");
-        return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
+        try {
+            xclog::WriteQuietly(m_logger, xclog::error,
+                                "Failed to initialize library. Unknown error occurred. [" + requestText + "]");
+        } catch (...) {
+        }
+        return ToClientString(kUnknownInitFailure);
     }
 }
 
@@ -159,7 +166,7 @@ char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
     } catch (...) {
         xclog::WriteQuietly(m_logger, xclog::error,
                      "Failed to initialize library. Unknown error occurred. [" + description + "]");
-        return ToClientString(W(u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251));
+        return ToClientString(kUnknownInitFailure);
     }
 }
 

@@ -15,7 +15,7 @@
 
 struct LogSettings {
     std::string logPath;        // Windows-1251; the directory of the last successful opening
-    uint32_t logLevel = 1;      // the level last accepted by SetLogLevel
+    std::atomic<uint32_t> logLevel{1};  // the level last accepted by SetLogLevel, on any thread
     uint16_t lifetimeDays = 7;  // log files older than this are removed at initialisation
 };
 

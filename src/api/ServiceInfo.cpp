@@ -51,8 +51,8 @@ int AnswerServiceInfo(const unsigned char* request, unsigned char** answer, uint
         try {
             const std::string text = Utf8ToCp1251(reinterpret_cast<const char*>(request));
             TiXmlDocument doc;
-            doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-            if (doc.Error()) throw InvalidArgument(2, doc.ErrorDesc());
+            const std::string parseError = ParseCp1251Xml(doc, text);
+            if (!parseError.empty()) throw InvalidArgument(2, parseError);
             const TiXmlElement* req = doc.FirstChildElement("request");
             if (!req || !req->FirstChildElement("value")) throw InvalidArgument(3, "Empty request");
             out = "<service_info>";

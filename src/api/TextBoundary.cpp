@@ -17,14 +17,18 @@ platform::CriticalSection& HeapCopyLock() {
 
 }  // namespace
 
-char* ToClientString(std::string_view cp1251) {
-    std::lock_guard<platform::CriticalSection> guard(HeapCopyLock());
-    const std::string utf8 = platform::Cp1251ToUtf8(cp1251);
-    // The C allocator: the client hands the buffer back through FreeMemory, a C call.
-    char* buffer = static_cast<char*>(std::malloc(utf8.size() + 1));
-    if (!buffer) return nullptr;
-    std::memcpy(buffer, utf8.c_str(), utf8.size() + 1);
-    return buffer;
+char* ToClientString(std::string_view cp1251) noexcept {
+    try {
+        std::lock_guard<platform::CriticalSection> guard(HeapCopyLock());
+        const std::string utf8 = platform::Cp1251ToUtf8(cp1251);
+        // The C allocator: the client hands the buffer back through FreeMemory, a C call.
+        char* buffer = static_cast<char*>(std::malloc(utf8.size() + 1));
+        if (!buffer) return nullptr;
+        std::memcpy(buffer, utf8.c_str(), utf8.size() + 1);
+        return buffer;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
-void FreeClientString(char* buffer) { std::free(buffer); }
+void FreeClientString(char* buffer) noexcept { std::free(buffer); }

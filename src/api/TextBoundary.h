@@ -13,6 +13,7 @@ using platform::Cp1251ToUtf8;
 using platform::Utf8ToCp1251;
 
 // A NUL-terminated UTF-8 heap copy of the Windows-1251 text, for the client; NULL
-// only when memory is exhausted. Released with FreeClientString (FreeMemory).
-char* ToClientString(std::string_view cp1251);
-void FreeClientString(char* buffer);
+// only when memory is exhausted. Released with FreeClientString (FreeMemory). Never
+// throws: it is the last step of every export, also of their failure paths.
+char* ToClientString(std::string_view cp1251) noexcept;
+void FreeClientString(char* buffer) noexcept;

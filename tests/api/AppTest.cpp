@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "Support.h"
 #include "api/InitStatusTable.h"
 #include "api/QXmlAccessDLLApp.h"
@@ -87,6 +90,22 @@ TEST(App, ALibraryErrorTextCannotAddMarkup) {
     EXPECT_EQ(answer.find("R&D"), std::string::npos) << answer;
     EXPECT_FALSE(app.IsInitialized());
     xclog::RemoveAllSinks();
+}
+
+TEST(App, SetLogLevelFromSeveralThreadsAtOnce) {
+    // Allowed at any time, so also from two client threads at once.
+    CQXmlAccessDLLApp app;
+    TempDir dir;
+    ASSERT_EQ(Take(app.Initialize(dir.str().c_str(), 1)), "<null>");
+    std::vector<std::thread> threads;
+    for (uint32_t level = 1; level <= 3; ++level)
+        threads.emplace_back([&app, level] {
+            for (int i = 0; i < 50; ++i) EXPECT_EQ(Take(app.SetLogLevel(level)), "<null>");
+        });
+    for (std::thread& t : threads) t.join();
+    const uint32_t last = app.GetLogSettings().logLevel;
+    EXPECT_TRUE(last >= 1 && last <= 3);
+    EXPECT_EQ(Take(app.UnInitialize()), "<null>");
 }
 
 TEST(App, SetCallbackExKeepsEarlierUserData) {

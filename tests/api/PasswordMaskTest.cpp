@@ -21,6 +21,12 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
          "<command id=\"connect\"><proxy addr=\"h\" password=\"*\" login=\"l\"/></command>"},
         {"<command id=\"connect\"><password><![CDATA[a<b]]></password></command>",
          "<command id=\"connect\"><password>*</password></command>"},
+        // An end tag inside a CDATA section or a comment does not end the password.
+        {"<command id=\"connect\"><password><![CDATA[a</password>b]]></password></command>",
+         "<command id=\"connect\"><password>*</password></command>"},
+        {"<command id=\"connect\"><password><!--</password>-->b</password></command>",
+         "<command id=\"connect\"><password>*</password></command>"},
+        {"<command id=\"connect\"><password><![CDATA[a</password>b", "<command id=\"connect\"><password>*"},
         {"<command id=\"connect\"><password a=\"1\">s</password></command>",
          "<command id=\"connect\"><password a=\"1\">*</password></command>"},
         {"<command id=\"connect\"><password/><login>u</login></command>",

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "api/XmlText.h"
 
 namespace {
@@ -18,6 +23,100 @@ TEST(XmlEscape, KeepEntitiesLeavesReferencesAndEscapesTheRest) {
     EXPECT_EQ(XmlEscapeKeepEntities("/data/R&D/<x>"), "/data/R&amp;D/&lt;x&gt;");
     EXPECT_EQ(XmlEscapeKeepEntities("&amp;&quot;&apos;&"), "&amp;&quot;&apos;&amp;");
     EXPECT_EQ(XmlEscapeKeepEntities("&l"), "&amp;l");
+}
+
+}  // namespace
+
+namespace {
+
+// The deepest element of a parsed document, found without recursion.
+size_t TreeDepth(const TiXmlNode& root) {
+    size_t deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, size_t>> todo{{&root, 0}};
+    while (!todo.empty()) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
+            const size_t d = c->ToElement() ? depth + 1 : depth;
+            deepest = std::max(deepest, d);
+            todo.push_back({c, d});
+        }
+    }
+    return deepest;
+}
+
+struct NestingCase {
+    const char* open;   // opens one element, in a form the parser accepts
+    const char* close;  // closes it
+};
+
+// Each form hides an end tag, a "/>" or a start tag where only the parser's own
+// reading tells whether it is one.
+TEST(XmlNesting, CountsAsDeepAsTheParserGoes) {
+    const NestingCase cases[] = {
+        {"<a>", "</a>"},
+        {"<a x=\"</a>\">", "</a>"},
+        {"<a x='/>' y=\"'\">", "</a >"},
+        {"<a x=1 y=2>", "</a>"},
+        {"<a\n x = \"1\"\t>", "</a>"},
+        {"<a><!-- </a> -->", "</a>"},
+        {"<a><![CDATA[</a>]]>", "</a>"},
+        {"<a><?xml version=\"</a>\"?>", "</a>"},
+        {"<a><!x \">", "</a>"},
+        {"<a><!DOCTYPE x [<!ENTITY e \"v\">]>", "</a>"},
+        {"<a x=\"/\"><b/>", "</a>"},
+        {"<a>text > more &#60;/a&#62;", "</a>"},
+        {"<_a:b.c-d>", "</_a:b.c-d>"},
+        {"<\xE0\xE1>", "</\xE0\xE1>"},
+    };
+    constexpr size_t kDepth = 40;
+    for (const NestingCase& c : cases) {
+        std::string text;
+        for (size_t i = 0; i < kDepth; ++i) text += c.open;
+        for (size_t i = 0; i < kDepth; ++i) text += c.close;
+        TiXmlDocument doc;
+        ASSERT_EQ(ParseCp1251Xml(doc, text), "") << c.open;
+        const size_t depth = TreeDepth(doc);
+        ASSERT_GE(depth, kDepth) << c.open;
+        EXPECT_TRUE(NestsDeeperThan(text, depth - 1)) << c.open;
+        EXPECT_FALSE(NestsDeeperThan(text, depth)) << c.open;
+    }
+}
+
+TEST(XmlNesting, TooDeepIsRefusedBeforeParsing) {
+    std::string atLimit, beyond = "<x>";
+    for (size_t i = 0; i < kMaxXmlNesting; ++i) atLimit += "<a>";
+    beyond += atLimit;
+    TiXmlDocument doc;
+    // Not closed: the parser's own error, since the nesting itself is allowed.
+    const std::string error = ParseCp1251Xml(doc, atLimit);
+    EXPECT_NE(error, "");
+    EXPECT_NE(error, kXmlTooDeepText);
+    TiXmlDocument deep;
+    EXPECT_EQ(ParseCp1251Xml(deep, beyond), kXmlTooDeepText);
+    EXPECT_EQ(deep.FirstChild(), nullptr);
+    // Far too deep for any stack; answered at once.
+    TiXmlDocument huge;
+    std::string hugeText;
+    for (int i = 0; i < 1'000'000; ++i) hugeText += "<a>";
+    EXPECT_EQ(ParseCp1251Xml(huge, hugeText), kXmlTooDeepText);
+    // Siblings are no nesting.
+    std::string flat = "<r>";
+    for (int i = 0; i < 10000; ++i) flat += "<a x=\"1\"><b/></a>";
+    flat += "</r>";
+    TiXmlDocument wide;
+    EXPECT_EQ(ParseCp1251Xml(wide, flat), "");
+}
+
+TEST(XmlNesting, AUtf8DeclarationDoesNotChangeHowLettersAreRead) {
+    // Windows-1251 letters before a quote and before a '<'.
+    TiXmlDocument doc;
+    ASSERT_EQ(ParseCp1251Xml(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><command id=\"\xE6\"><n>\xE6</n></command>"),
+              "");
+    const TiXmlElement* command = doc.FirstChildElement("command");
+    ASSERT_NE(command, nullptr);
+    EXPECT_STREQ(command->Attribute("id"), "\xE6");
+    EXPECT_STREQ(command->FirstChildElement("n")->GetText(), "\xE6");
 }
 
 }  // namespace

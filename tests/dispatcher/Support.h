@@ -1,8 +1,6 @@
 #pragma once
 // Helpers of the dispatcher tests: a scratch log directory and a collector of the
 // messages the callback receives, waited on with a deadline.
-#include <stdlib.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -15,37 +13,15 @@
 
 #include "api/Log.h"
 #include "api/TextBoundary.h"
+#include "support/TempDir.h"
 
 namespace dsptest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qxa_dsp_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        m_path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    std::string str() const { return m_path.string(); }
+using testsupport::TempDir;
 
-private:
-    fs::path m_path;
-};
-
-inline std::string Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y%m%d", &local);
-    return buf;
-}
+inline std::string Today() { return testsupport::DateStamp(); }
 
 inline std::vector<std::string> Lines(const fs::path& p) {
     std::vector<std::string> lines;

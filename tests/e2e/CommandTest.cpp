@@ -69,6 +69,25 @@ TEST_F(Commands, CyrillicTextTravelsInUtf8) {
               "<error>Only &amp;lt;command&amp;gt; tags could be passed to SendCommand function</error>");
 }
 
+TEST_F(Commands, AnXmlDeclarationOfUtf8KeepsCyrillicTextReadable) {
+    // The text reaches the parser in Windows-1251, whatever the declaration says.
+    EXPECT_EQ(Take(SendCommand("<?xml version=\"1.0\" encoding=\"UTF-8\"?><command id=\"ping\" note=\"ж\"><n>ж</n></command>")),
+              "<result success=\"false\"><message>Unknown command.</message></result>");
+    EXPECT_EQ(Take(SendCommand("<?xml version=\"1.0\"?><command id=\"пинг\"/>")),
+              "<result success=\"false\"><message>Unknown command.</message></result>");
+    EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <?xml version=\"1.0\"?><command id=\"пинг\"/>"));
+}
+
+TEST_F(Commands, NestingTooDeepForTheParserIsRefused) {
+    std::string deep = "<command id=\"ping\">";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    EXPECT_EQ(Take(SendCommand(deep.c_str())), "<error>Error document too deeply nested.</error>");
+    const auto xdf = Tails(XdfLog(dir.path()));
+    ASSERT_GE(xdf.size(), 2u);
+    EXPECT_EQ(xdf[xdf.size() - 2], "<bad_cmd> [I] " + deep);
+    EXPECT_EQ(xdf.back(), "<error> [R] <error>Error document too deeply nested.</error>");
+}
+
 // Commands that carry secrets in every form a client may send them; none of the
 // secret texts may reach either log file.
 TEST_F(Commands, NoSecretReachesALogFile) {
@@ -78,6 +97,7 @@ TEST_F(Commands, NoSecretReachesALogFile) {
         "<command id=\"connect\"><password>SECRET-B1</password><password>SECRET-B2</password></command>",
         "<command id=\"connect\"><password><![CDATA[SECRET-C1]]></password></command>",
         "<command id=\"connect\"><password>SECRET-C2 &amp; more</password></command>",
+        "<command id=\"connect\"><password><![CDATA[SECRET-C3</password>SECRET-C4]]></password></command>",
         "<command id=\"change_pass\" oldpass=\"SECRET-D1\" newpass='SECRET-D2'/>",
         "<command id=\"authenticate\" pin=\"SECRET-E1\"/>",
         "<command id=\"authenticate\"><pin_holder pin = \"SECRET-E2\"/></command>",

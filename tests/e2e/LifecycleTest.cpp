@@ -56,6 +56,21 @@ TEST(Lifecycle, EveryInitialisationFailureAnswersItsText) {
     EXPECT_EQ(Take(UnInitialize()), "<error>Библиотека не инициализирована</error>");
 }
 
+TEST(Lifecycle, InitializeExReadsItsRequestAsWindows1251Text) {
+    TempDir base;
+    const fs::path dir = base.path() / "журнал";
+    fs::create_directory(dir);
+    const std::string request =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><init log_path=\"" + dir.string() + "\" log_level=\"2\"/>";
+    ASSERT_EQ(Take(InitializeEx(request.c_str())), "<null>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_TRUE(fs::exists(DspLog(dir)));
+
+    std::string deep = "<init log_path=\"" + base.str() + "\" log_level=\"2\">";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    EXPECT_EQ(Take(InitializeEx(deep.c_str())), InitError("Error document too deeply nested."));
+}
+
 TEST(Lifecycle, WrongLevelFailsAfterTheCleanupHasRun) {
     TempDir dir;
     const fs::path old = dir.path() / (DateStamp(-30) + "_dsp.log");
@@ -71,6 +86,23 @@ TEST(Lifecycle, SecondInitialisationIsRefusedAndChangesNothing) {
     EXPECT_EQ(Take(Initialize(other.str().c_str(), 2)), InitError("Библиотека уже инициализирована"));
     EXPECT_EQ(Take(InitializeEx(("<init log_path=\"" + other.str() + "\" log_level=\"2\"/>").c_str())),
               InitError("Библиотека уже инициализирована"));
+    // The order of the checks: only a missing argument comes before this refusal; the
+    // request, the path and the level are not looked at.
+    EXPECT_EQ(Take(InitializeEx(nullptr)), InitError("параметр функции равен нулю"));
+    EXPECT_EQ(Take(InitializeEx("<init")), InitError("Библиотека уже инициализирована"));
+    EXPECT_EQ(Take(InitializeEx("<start/>")), InitError("Библиотека уже инициализирована"));
+    EXPECT_EQ(Take(Initialize(nullptr, 2)), InitError("Не указан путь к директории для хранения лог-файлов"));
+    EXPECT_EQ(Take(Initialize((other.path() / "missing").c_str(), 2)), InitError("Библиотека уже инициализирована"));
+    EXPECT_EQ(Take(Initialize(other.str().c_str(), 9)), InitError("Библиотека уже инициализирована"));
+    // Each refusal is logged at severity error: an invalid argument with its text, any
+    // other failure with the request, or the path and the level, it refused.
+    const auto dsp = Tails(DspLog(dir.path()));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library [Path: " + other.str() +
+                              ", Level: 2]: Библиотека уже инициализирована"));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library [<init log_path=\"" + other.str() +
+                              "\" log_level=\"2\"/>]: Библиотека уже инициализирована"));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library: параметр функции равен нулю"));
+    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library: Не указан путь к директории для хранения лог-файлов"));
     // The first opening still writes.
     Take(SendCommand("<command id=\"after_second_init\"/>"));
     EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"after_second_init\"/>"));

@@ -57,6 +57,14 @@ TEST(ServiceInfo, NotXml) {
     EXPECT_EQ(a.text.rfind("<error>", 0), 0u);
 }
 
+TEST(ServiceInfo, NestingTooDeepIsNotXml) {
+    std::string deep = "<request>";
+    for (int i = 0; i < 200000; ++i) deep += "<value>";
+    const Answer a = Ask(deep.c_str());
+    EXPECT_EQ(a.code, 2);
+    EXPECT_EQ(a.text, "<error>Error document too deeply nested.</error>");
+}
+
 TEST(ServiceInfo, NullRequestAndNullAnswerAddress) {
     unsigned char* answer = reinterpret_cast<unsigned char*>(const_cast<char*>("untouched"));
     EXPECT_EQ(GetServiceInfo(nullptr, &answer), 4);

@@ -2,9 +2,7 @@
 // Helpers of the end-to-end tests: a scratch log directory, the library's answers
 // as strings, and the log files read back as UTF-8 lines.
 #include <iconv.h>
-#include <stdlib.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "qxmlaccessor.h"
+#include "support/TempDir.h"
 
 namespace e2e {
 
@@ -29,34 +28,9 @@ inline std::string InitError(const std::string& text) {
     return "<error>Не удалось инициализировать библиотеку. " + text + "</error>";
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qxa_e2e_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        m_path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    std::string str() const { return m_path.string(); }
-
-private:
-    fs::path m_path;
-};
-
-inline std::string DateStamp(int daysFromToday) {
-    std::time_t t = std::time(nullptr) + static_cast<std::time_t>(daysFromToday) * 86400;
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y%m%d", &local);
-    return buf;
-}
-
-inline void Touch(const fs::path& p) { std::ofstream(p) << "x\n"; }
+using testsupport::DateStamp;
+using testsupport::TempDir;
+using testsupport::Touch;
 
 inline std::string ReadRaw(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
