@@ -6,21 +6,16 @@
 #include <random>
 #include <vector>
 
+#include "TestHex.h"
 #include "crypto/CipherKey.h"
 #include "crypto/Checksum.h"
 #include "crypto/ProtocolConstants.h"
 
 using namespace crypto;
+using testhex::Noise;
 
 namespace {
 const char kCheck[] = "123456789";
-
-std::vector<uint8_t> Noise(std::size_t n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::vector<uint8_t> v(n);
-    for (auto& b : v) b = static_cast<uint8_t>(g());
-    return v;
-}
 }  // namespace
 
 TEST(Checksum, CatalogueCheckValues) {

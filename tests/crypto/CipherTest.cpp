@@ -13,15 +13,9 @@
 using namespace crypto;
 using testhex::Bytes;
 using testhex::Hex;
+using testhex::Noise;
 
 namespace {
-std::vector<uint8_t> Noise(std::size_t n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::vector<uint8_t> v(n);
-    for (auto& b : v) b = static_cast<uint8_t>(g());
-    return v;
-}
-
 std::vector<uint8_t> AesBlock(const std::vector<uint8_t>& key, const uint8_t* block) {
     std::vector<uint8_t> out(32);
     int n = 0;

@@ -14,19 +14,13 @@
 using namespace crypto;
 using testhex::Bytes;
 using testhex::Hex;
+using testhex::Noise;
 
 namespace {
 std::string DigestHex(IDigest& d, const std::string& msg) {
     std::vector<uint8_t> out(static_cast<std::size_t>(d.DigestSize()));
     EXPECT_TRUE(d.Digest(msg.data(), msg.size(), out.data()));
     return Hex(out);
-}
-
-std::vector<uint8_t> Noise(std::size_t n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::vector<uint8_t> v(n);
-    for (auto& b : v) b = static_cast<uint8_t>(g());
-    return v;
 }
 }  // namespace
 

@@ -17,15 +17,9 @@
 using namespace crypto;
 using testhex::Bytes;
 using testhex::Hex;
+using testhex::Noise;
 
 namespace {
-
-std::vector<uint8_t> Noise(std::size_t n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::vector<uint8_t> v(n);
-    for (auto& b : v) b = static_cast<uint8_t>(g());
-    return v;
-}
 
 // RFC 5831 writes keys and blocks as big-endian numbers whose least
 // significant byte is the first byte in memory.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,13 @@ inline std::string Hex(const uint8_t* p, std::size_t n) {
 }
 
 inline std::string Hex(const std::vector<uint8_t>& v) { return Hex(v.data(), v.size()); }
+
+// Reproducible pseudo-random bytes for round trips.
+inline std::vector<uint8_t> Noise(std::size_t n, unsigned seed) {
+    std::mt19937 g(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = static_cast<uint8_t>(g());
+    return v;
+}
 
 }  // namespace testhex
