@@ -84,29 +84,10 @@ uint64_t DayStart() {
     return uint64_t(t - t % 86400);
 }
 
-std::optional<int64_t> LocalTimeRoundTrip(int64_t utcSeconds) {
-    const time_t tt = time_t(utcSeconds);
-    std::tm parts{};
-    if (!localtime_r(&tt, &parts)) return std::nullopt;
-    return utcSeconds + parts.tm_gmtoff;
-}
+// The day-and-time names of the local-time conversions of the time-zone helpers.
+std::optional<int64_t> LocalTimeRoundTrip(int64_t utcSeconds) { return UtcToLocalSeconds(utcSeconds); }
 
-std::optional<int64_t> WallToUtcSeconds(int64_t wallSeconds) {
-    const calendar::Civil c = calendar::CivilFromSeconds(wallSeconds);
-    if (c.year < -1000000 || c.year > 1000000) return std::nullopt;
-    std::tm parts{};
-    parts.tm_year = int(c.year - 1900);
-    parts.tm_mon = c.month - 1;
-    parts.tm_mday = c.day;
-    parts.tm_hour = c.hour;
-    parts.tm_min = c.minute;
-    parts.tm_sec = c.second;
-    parts.tm_isdst = -1;
-    errno = 0;
-    const time_t t = mktime(&parts);
-    if (t == time_t(-1) && errno != 0) return std::nullopt;
-    return int64_t(t);
-}
+std::optional<int64_t> WallToUtcSeconds(int64_t wallSeconds) { return LocalToUtcSeconds(wallSeconds); }
 
 std::optional<int64_t> WallToUtcSecondsDst(int64_t t) {
     const auto local = LocalTimeRoundTrip(t);

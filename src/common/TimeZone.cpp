@@ -649,8 +649,10 @@ std::optional<int64_t> UtcToLocalSeconds(int64_t seconds) {
 }
 
 std::optional<int64_t> LocalToUtcSeconds(int64_t seconds) {
-    std::tm t{};
-    UtcBrokenDown(seconds, t);
+    // Years the C library's int field cannot carry are refused, not wrapped.
+    const calendar::Civil c = calendar::CivilFromSeconds(seconds);
+    if (c.year < -1000000 || c.year > 1000000) return std::nullopt;
+    std::tm t = ToTm(c);
     t.tm_isdst = -1;
     errno = 0;
     const time_t r = mktime(&t);
