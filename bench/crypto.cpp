@@ -15,6 +15,8 @@
 #include "crypto/Sha1.h"
 #include "crypto/SharedGostCipher.h"
 
+using namespace qxa;
+
 using namespace crypto;
 
 namespace {

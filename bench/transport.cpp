@@ -18,6 +18,8 @@
 #include "crypto/ProtocolConstants.h"
 #include "transport/SocketStream.h"
 
+using namespace qxa;
+
 namespace {
 
 constexpr uint32_t kBody = CSocketStream::kMaxBody;

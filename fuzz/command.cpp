@@ -8,6 +8,8 @@
 #include "api/CommandRegistry.h"
 #include "api/PasswordMask.h"
 
+using namespace qxa;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 

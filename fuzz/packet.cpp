@@ -11,6 +11,8 @@
 
 #include "transport/SocketStream.h"
 
+using namespace qxa;
+
 namespace {
 
 const uint8_t kKey[32] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};

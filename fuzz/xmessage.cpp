@@ -8,6 +8,8 @@
 
 #include "transport/XMessage.h"
 
+using namespace qxa;
+
 namespace {
 
 void Walk(xMessage& m, int depth) {

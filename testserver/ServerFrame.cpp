@@ -3,6 +3,8 @@
 #include "crypto/Checksum.h"
 #include "crypto/SharedGostCipher.h"
 
+namespace qxa {
+
 namespace testserver {
 
 std::vector<uint8_t> BuildServerFrame(uint8_t flags, uint8_t code, const uint8_t* body, uint32_t length,
@@ -32,3 +34,5 @@ std::vector<uint8_t> BuildServerFrame(uint8_t flags, uint8_t code, const uint8_t
 }
 
 }  // namespace testserver
+
+}  // namespace qxa

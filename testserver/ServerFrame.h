@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace qxa {
+
 namespace testserver {
 
 // Reply flags: low bits 2 answer a request, 3 say BYE; bit 7 sends the body
@@ -32,3 +34,5 @@ std::vector<uint8_t> BuildServerFrame(uint8_t flags, uint8_t code, const uint8_t
                                       const FrameKeys& keys, const FrameDamage& damage = {});
 
 }  // namespace testserver
+
+}  // namespace qxa

@@ -12,6 +12,8 @@
 #include "crypto/ProtocolConstants.h"
 #include "transport/SocketStream.h"
 
+namespace qxa {
+
 namespace testserver {
 
 namespace {
@@ -246,3 +248,5 @@ bool TestServer::SendReply(transport::SocketHandle s, Connection& c, uint8_t fla
 }
 
 }  // namespace testserver
+
+}  // namespace qxa

@@ -18,6 +18,8 @@
 #include "testserver/ServerFrame.h"
 #include "transport/NetSocket.h"
 
+namespace qxa {
+
 class CSocketStream;
 
 namespace testserver {
@@ -131,3 +133,5 @@ private:
 };
 
 }  // namespace testserver
+
+}  // namespace qxa

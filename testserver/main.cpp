@@ -8,6 +8,8 @@
 
 #include "testserver/TestServer.h"
 
+using namespace qxa;
+
 int main(int argc, char** argv) {
     long port = 0;
     for (int i = 1; i < argc; ++i) {

@@ -2,6 +2,8 @@
 // destroyed when it is unloaded.
 #include "api/QXmlAccessDLLApp.h"
 
+namespace qxa {
+
 namespace {
 
 struct LoadedLibrary {
@@ -15,3 +17,5 @@ LoadedLibrary g_library;
 }  // namespace
 
 CQXmlAccessDLLApp& GetApp() { return g_library.app; }
+
+}  // namespace qxa

@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
-#include "api/Log.h"
+#include "common/Log.h"
 #include "api/PasswordMask.h"
-#include "api/XmlText.h"
+#include "common/XmlText.h"
 #include "dispatcher/SrvDsp.h"
+
+namespace qxa {
 
 const char* const kOnlyCommandTagsText = "Only &lt;command&gt; tags could be passed to SendCommand function";
 const char* const kIdNotFoundText = "Id attribute not found";
@@ -79,3 +81,5 @@ void LogIncomingCommand(const std::string& /*id*/, std::string text) {
     MaskPasswords(text);
     xclog::LogTraffic(xclog::cmd, 'I', text);
 }
+
+}  // namespace qxa

@@ -7,6 +7,8 @@
 
 #include <tinyxml.h>
 
+namespace qxa {
+
 class CSrvDsp;
 
 // A handler gets the dispatcher, the command element and an empty output text.
@@ -66,3 +68,5 @@ extern const char* const kOnlyCommandTagsText;
 extern const char* const kIdNotFoundText;
 extern const char* const kUnknownCommandText;
 extern const char* const kNeedsConnectionText;
+
+}  // namespace qxa

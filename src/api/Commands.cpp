@@ -4,6 +4,8 @@
 #include "api/CommandRegistry.h"
 #include "commands/ReferenceCommands.h"
 
+namespace qxa {
+
 namespace {
 
 struct CommandRow {
@@ -63,3 +65,5 @@ void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher) {
         if (row.handler) registry.Register(row.id, &dispatcher, row.handler, row.flags);
     }
 }
+
+}  // namespace qxa

@@ -3,6 +3,8 @@
 
 #include "api/QXmlAccessDLLApp.h"
 
+using namespace qxa;
+
 extern "C" {
 
 char* Initialize(const char* log_path, unsigned int log_level) noexcept {

@@ -1,5 +1,7 @@
 #include "api/InitStatusTable.h"
 
+namespace qxa {
+
 bool InitStatusTable::Set(int index, uint32_t flags, int32_t value) {
     if (!Addressable(index)) return false;
     m_entries[index] = {flags | kWritten, value};
@@ -57,3 +59,5 @@ bool InitStatusTable::AnyReady(int index) const {
     }
     return false;
 }
+
+}  // namespace qxa

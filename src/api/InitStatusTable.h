@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace qxa {
+
 class InitStatusTable {
 public:
     // Flag bits of an entry.
@@ -34,3 +36,5 @@ private:
     std::array<Entry, 32> m_entries{};
     int32_t m_highestIndex = -1;
 };
+
+}  // namespace qxa

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace qxa {
+
 namespace {
 
 constexpr std::string_view kPasswordElement = "password";
@@ -122,3 +124,5 @@ void MaskPasswords(std::string& text) {
         i = q > i ? q : i + 1;
     }
 }
+
+}  // namespace qxa

@@ -9,10 +9,13 @@
 #include <boost/format.hpp>
 #include <tinyxml.h>
 
-#include "api/TextBoundary.h"
-#include "api/XmlText.h"
+#include "common/TextBoundary.h"
+#include "common/Version.h"
+#include "common/XmlText.h"
 #include "platform/Cp1251Literal.h"
 #include "platform/FsPath.h"
+
+namespace qxa {
 
 using namespace platform::literals;
 
@@ -30,13 +33,14 @@ std::string W(std::string_view cp1251) { return std::string(cp1251); }
 constexpr std::string_view kUnknownInitFailure =
     u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251;
 
-std::string Banner() { return std::string("System version ") + "6.19" + ". QXmlAccessor version " + GetVersionText(false); }
+std::string Banner() {
+    return std::string("System version ").append(kSystemVersion).append(". QXmlAccessor version ").append(kLibraryVersion);
+}
 
 }  // namespace
 
 bool IsStartupFlagSet() { return g_startupFlag.load() > 0; }
 
-const char* GetVersionText(bool full) { return full ? "6.19.2.21.8" : "2.21.8"; }
 
 CQXmlAccessDLLApp::CQXmlAccessDLLApp()
     : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)),
@@ -58,7 +62,7 @@ bool CQXmlAccessDLLApp::InitInstance() {
     return true;
 }
 
-void CQXmlAccessDLLApp::RegisterCommands() { ::RegisterCommands(*m_registry, *m_dispatcher); }
+void CQXmlAccessDLLApp::RegisterCommands() { qxa::RegisterCommands(*m_registry, *m_dispatcher); }
 
 void CQXmlAccessDLLApp::EnableMinidumps() {
     // Records that crash dumps are wanted; the crash handler is installed here once
@@ -302,3 +306,5 @@ char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
         return ToClientString("<error>Exception in SendCommand: non-standard exception</error>");
     }
 }
+
+}  // namespace qxa

@@ -10,8 +10,10 @@
 
 #include "api/CommandRegistry.h"
 #include "api/InitStatusTable.h"
-#include "api/Log.h"
+#include "common/Log.h"
 #include "dispatcher/SrvDsp.h"
+
+namespace qxa {
 
 struct LogSettings {
     std::string logPath;        // Windows-1251; the directory of the last successful opening
@@ -80,5 +82,4 @@ CQXmlAccessDLLApp& GetApp();
 // The process-wide start-up flag: set once the library's start-up has run.
 bool IsStartupFlagSet();
 
-// "6.19.2.21.8" in full, "2.21.8" otherwise.
-const char* GetVersionText(bool full);
+}  // namespace qxa

@@ -6,11 +6,14 @@
 
 #include <tinyxml.h>
 
-#include "api/CallbackQueue.h"
+#include "common/CallbackQueue.h"
 #include "api/QXmlAccessDLLApp.h"
-#include "api/TextBoundary.h"
-#include "api/XmlText.h"
+#include "common/TextBoundary.h"
+#include "common/Version.h"
+#include "common/XmlText.h"
 #include "platform/Tick.h"
+
+namespace qxa {
 
 namespace {
 
@@ -65,7 +68,7 @@ int AnswerServiceInfo(const unsigned char* request, unsigned char** answer, uint
                 } else if (k == "queue_mem_used") {
                     out += "<queue_mem_used>" + Figure(queue, true) + "</queue_mem_used>";
                 } else if (k == "version") {
-                    out += std::string("<version>") + GetVersionText(true) + "</version>";
+                    out += std::string("<version>").append(kFullVersion).append("</version>");
                 } else {
                     // The key is the client's text: escaped, it cannot break the answer.
                     throw InvalidArgument(3, "Unknown parameter \"" + XmlEscape(k) + "\"");
@@ -89,3 +92,5 @@ int CQXmlAccessDLLApp::GetServiceInfo(const unsigned char* request, unsigned cha
     return AnswerServiceInfo(request, answer, platform::TickCount32(), g_previousCallTick,
                              m_dispatcher ? &m_dispatcher->Queue() : nullptr);
 }
+
+}  // namespace qxa

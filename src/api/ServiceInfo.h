@@ -5,7 +5,11 @@
 #include <atomic>
 #include <cstdint>
 
+namespace qxa {
+
 class CallbackQueue;
 
 int AnswerServiceInfo(const unsigned char* request, unsigned char** answer, uint32_t nowTick,
                       std::atomic<uint32_t>& previousTick, CallbackQueue* queue) noexcept;
+
+}  // namespace qxa

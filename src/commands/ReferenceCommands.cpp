@@ -2,12 +2,14 @@
 
 #include <exception>
 
-#include "api/QXmlAccessDLLApp.h"
+#include "common/Version.h"
 #include "dispatcher/SrvDsp.h"
+
+namespace qxa {
 
 bool GetConnectorVersion(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
     try {
-        dispatcher->SendToClient(std::string("<connector_version>") + GetVersionText(true) + "</connector_version>");
+        dispatcher->SendToClient(std::string("<connector_version>").append(kFullVersion).append("</connector_version>"));
         return true;
     } catch (const std::exception& e) {
         dispatcher->LogException(e.what(), "get_connector_version", __FILE__, __LINE__);
@@ -15,3 +17,5 @@ bool GetConnectorVersion(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::st
         return false;
     }
 }
+
+}  // namespace qxa

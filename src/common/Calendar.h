@@ -3,6 +3,8 @@
 // 2038 limit, no dependence on the machine's zone.
 #include <cstdint>
 
+namespace qxa {
+
 namespace calendar {
 
 struct Civil {
@@ -67,3 +69,5 @@ constexpr int64_t SecondsFromCivil(int64_t y, int m, int d, int hh = 0, int mm =
 }
 
 }  // namespace calendar
+
+}  // namespace qxa

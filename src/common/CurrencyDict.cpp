@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace qxa {
+
 namespace {
 
 // Money id -> code; id 0 is not loaded.
@@ -99,3 +101,5 @@ CCurrencyDict& CurrencyDictionary() {
     static CCurrencyDict dictionary;
     return dictionary;
 }
+
+}  // namespace qxa

@@ -8,6 +8,8 @@
 
 #include "common/RWLock.h"
 
+namespace qxa {
+
 class CCurrencyDict {
 public:
     static constexpr int32_t kCapacity = 100;
@@ -43,3 +45,5 @@ private:
 
 // The process-wide dictionary.
 CCurrencyDict& CurrencyDictionary();
+
+}  // namespace qxa

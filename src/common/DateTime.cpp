@@ -15,6 +15,8 @@
 #include "common/TimeZone.h"
 #include "platform/Cp1251Literal.h"
 
+namespace qxa {
+
 using namespace platform::literals;
 
 std::atomic<int64_t> LastServerTime{0};
@@ -355,3 +357,5 @@ bool ParseCertTimeText(const char* text, std::tm& out) {
     out.tm_year = year - 1900;
     return true;
 }
+
+}  // namespace qxa

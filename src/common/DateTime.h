@@ -12,6 +12,8 @@
 #include <ctime>
 #include <optional>
 
+namespace qxa {
+
 // The last time the server sent (a wall time); written by the main data request.
 extern std::atomic<int64_t> LastServerTime;
 
@@ -78,3 +80,5 @@ void UnixSecondsToFileTime(int64_t seconds, uint64_t& fileTime);
 // one gives all fields 0 and true. An unknown month name, a text too short or
 // a field out of range gives false.
 bool ParseCertTimeText(const char* text, std::tm& out);
+
+}  // namespace qxa

@@ -6,6 +6,8 @@
 
 #include "platform/Cp1251Literal.h"
 
+namespace qxa {
+
 using namespace platform::literals;
 
 #define RU(s) (u8##s##_w1251).data()
@@ -388,3 +390,5 @@ bool FormatToVariant(std::string& out, const char* format, ...) {
     out += "...";
     return false;
 }
+
+}  // namespace qxa

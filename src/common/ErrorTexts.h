@@ -10,6 +10,8 @@
 
 #include "common/ProcessSwitches.h"
 
+namespace qxa {
+
 struct ErrorTextRow {
     uint32_t code;
     const char* english;
@@ -101,3 +103,5 @@ int32_t MultilegOrderResultText(const OrderStateView& order, std::string& text);
 // characters. Otherwise `out` receives the format error text followed by the
 // format itself, cut, and "...", and the result is false.
 bool FormatToVariant(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace qxa

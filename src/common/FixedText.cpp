@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+namespace qxa {
+
 namespace {
 
 constexpr size_t kStaticSize = 256;
@@ -256,3 +258,5 @@ int32_t ParseFixedText32(const char* text, int32_t d, int32_t& mantissa, int32_t
     mantissa = int32_t(v);
     return 1;
 }
+
+}  // namespace qxa

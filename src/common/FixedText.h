@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace qxa {
+
 double Pow10(int32_t n);
 double FixedToDouble(int32_t mantissa, uint32_t d);
 double FixedToDouble64(int64_t mantissa, uint32_t d);
@@ -56,3 +58,5 @@ int32_t ParseFixedText(const char* text, uint32_t d, int64_t& mantissa, uint32_t
                        int32_t allowSign);
 // The 32-bit form: no sign, no character to skip, the result within int32.
 int32_t ParseFixedText32(const char* text, int32_t d, int32_t& mantissa, int32_t allowComma);
+
+}  // namespace qxa

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+namespace qxa {
+
 char* CopyStringBounded(char* destination, const char* source, size_t size) {
     if (!destination || size == 0) return destination;
     if (!source || size == 1) {
@@ -372,3 +374,5 @@ std::string HexEncode(const void* bytes, uint32_t n, int32_t group) {
     }
     return out;
 }
+
+}  // namespace qxa

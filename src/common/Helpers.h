@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace qxa {
+
 // Texts built once at start-up.
 inline constexpr const char* kDataFlowLogPattern = "XDF*.log";  // old files of the data-flow logger
 inline constexpr const char* kDefaultNotesFile = "notes.xml";
@@ -171,3 +173,5 @@ inline void NoOpU32(uint32_t) {}
 inline void NoOpPtrU32(const void*, uint32_t) {}
 inline bool SecurityEventFlag(uint16_t) { return false; }
 inline bool CryptoKindUsesHeaderByte(uint32_t kind) { return kind == 2 || kind == 6 || kind == 7 || kind == 8; }
+
+}  // namespace qxa

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+namespace qxa {
+
 namespace msvc {
 
 namespace {
@@ -72,3 +74,5 @@ size_t FormatInt64(int64_t value, char* out) {
 }
 
 }  // namespace msvc
+
+}  // namespace qxa

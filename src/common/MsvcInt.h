@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace qxa {
+
 namespace msvc {
 
 using long32 = int32_t;  // "long" of the original platform
@@ -29,3 +31,5 @@ std::optional<int64_t> LeadingDigits(std::string_view text, size_t* digits = nul
 size_t FormatInt64(int64_t value, char* out);
 
 }  // namespace msvc
+
+}  // namespace qxa

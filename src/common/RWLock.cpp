@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace qxa {
+
 // ---- core ------------------------------------------------------------------
 
 void PlainRWLock::LockShared() {
@@ -166,3 +168,5 @@ bool CCritSecLock::Lock(uint32_t timeoutMs) {
         left -= 10;
     }
 }
+
+}  // namespace qxa

@@ -16,6 +16,8 @@
 
 #include "platform/CriticalSection.h"
 
+namespace qxa {
+
 // The core without per-thread counting; not re-entrant.
 class PlainRWLock {
 public:
@@ -146,3 +148,5 @@ private:
     platform::CriticalSection* m_section;
     uint32_t m_entries = 0;
 };
+
+}  // namespace qxa

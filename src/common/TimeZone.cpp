@@ -13,6 +13,8 @@
 #include "common/Calendar.h"
 #include "platform/Tick.h"
 
+namespace qxa {
+
 namespace {
 
 struct Rule {
@@ -690,3 +692,5 @@ bool ZoneLocalToUtc(const TimeZoneRecord* zone, const std::tm* local, std::tm& u
     u = l - *again;
     return UtcBrokenDown(u, utc);
 }
+
+}  // namespace qxa

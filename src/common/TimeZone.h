@@ -8,6 +8,9 @@
 #include <optional>
 
 #pragma pack(push, 1)
+
+namespace qxa {
+
 // Little-endian, packed: the wire form, and the key under which zone names are kept.
 struct TimeZoneRecord {
     int16_t bias = 0;          // minutes to add to local standard time to get UTC (UTC+3 is -180)
@@ -93,3 +96,5 @@ bool LocalBrokenDown(int64_t seconds, std::tm& out);
 // A zone's local time (the machine's zone for a null record) to UTC fields;
 // without local fields, the current UTC time.
 bool ZoneLocalToUtc(const TimeZoneRecord* zone, const std::tm* local, std::tm& utc);
+
+}  // namespace qxa

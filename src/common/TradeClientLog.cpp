@@ -9,6 +9,8 @@
 #include "common/DateTime.h"
 #include "common/TimeZone.h"
 
+namespace qxa {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -106,3 +108,5 @@ std::ostream& TsLogTimeOfDay(std::ostream& stream, bool newLine) {
     stream << buf;
     return stream.flush();
 }
+
+}  // namespace qxa

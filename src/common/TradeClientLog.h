@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+namespace qxa {
+
 constexpr uint64_t kTradeClientLogRollSize = 1048576;
 constexpr const char* kDefaultTradeClientLog = "tsclient.log";
 
@@ -32,3 +34,5 @@ std::ostream& TsLogDateTimePrefix(std::ostream& stream);
 std::ostream& TsLogTimeOfDay(std::ostream& stream, bool newLine);
 
 void ClearBrokenDownTime(std::tm* time);
+
+}  // namespace qxa

@@ -5,6 +5,8 @@
 
 #include <boost/crc.hpp>
 
+namespace qxa {
+
 namespace crypto {
 namespace {
 
@@ -90,3 +92,5 @@ uint32_t Crc32Update(uint32_t previous, const void* data, std::size_t length) {
 }
 
 }  // namespace crypto
+
+}  // namespace qxa

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qxa {
+
 namespace crypto {
 
 // CRC-16/CCITT-FALSE: poly 0x1021, init 0xFFFF, not reflected, no final XOR.
@@ -19,3 +21,5 @@ inline uint32_t Crc32c(const void* data, std::size_t length) { return Crc32cUpda
 inline uint32_t Crc32(const void* data, std::size_t length) { return Crc32Update(0, data, length); }
 
 }  // namespace crypto
+
+}  // namespace qxa

@@ -9,6 +9,8 @@
 
 #include "crypto/CipherKey.h"
 
+namespace qxa {
+
 namespace crypto {
 namespace {
 
@@ -265,3 +267,5 @@ std::unique_ptr<ICipher> CreateCipher(uint32_t id) {
 }
 
 }  // namespace crypto
+
+}  // namespace qxa

@@ -8,6 +8,8 @@
 
 #include "crypto/Gost28147.h"
 
+namespace qxa {
+
 namespace crypto {
 
 class ICipher {
@@ -179,3 +181,5 @@ bool CpuHasAesNi();
 bool CpuHasSsse3();
 
 }  // namespace crypto
+
+}  // namespace qxa

@@ -5,6 +5,8 @@
 
 #include "crypto/ProtocolConstants.h"
 
+namespace qxa {
+
 namespace crypto {
 
 int32_t NormalizeCipherKey(const uint8_t* key, int32_t keyLength, int32_t wantedLength, uint8_t* output) {
@@ -22,3 +24,5 @@ int32_t NormalizeCipherKey(const uint8_t* key, int32_t keyLength, int32_t wanted
 }
 
 }  // namespace crypto
+
+}  // namespace qxa

@@ -2,6 +2,8 @@
 // Cuts or stretches a key to the exact length a cipher needs.
 #include <cstdint>
 
+namespace qxa {
+
 namespace crypto {
 
 // Writes `wantedLength` bytes to `output`: the first min(keyLength, wantedLength)
@@ -18,3 +20,5 @@ inline int32_t NormalizeCipherKey(uint8_t* key, int32_t keyLength, int32_t wante
 }
 
 }  // namespace crypto
+
+}  // namespace qxa

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace qxa {
+
 using namespace QCRYPTO;
 
 namespace {
@@ -123,3 +125,5 @@ void CCryptoContext::Release() {
     session.reset();
     own.reset();
 }
+
+}  // namespace qxa

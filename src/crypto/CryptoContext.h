@@ -12,6 +12,8 @@
 #include "crypto/CryptoFactory.h"
 #include "crypto/CryptoInterfaces.h"
 
+namespace qxa {
+
 class CCryptoContext {
 public:
     // Result of an initialisation when the kind has no session class.
@@ -70,3 +72,5 @@ private:
     bool Begin(uint32_t newKind);
     uint32_t Finish() const { return ownResult ? ownResult : sessionResult; }
 };
+
+}  // namespace qxa

@@ -6,6 +6,8 @@
 
 #include "platform/Cp1251Literal.h"
 
+namespace qxa {
+
 namespace QCRYPTO {
 namespace {
 
@@ -219,3 +221,5 @@ void cQCError::set(const char* operation, const char* step, uint32_t newCode) {
 }
 
 }  // namespace QCRYPTO
+
+}  // namespace qxa

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace qxa {
+
 namespace QCRYPTO {
 
 inline constexpr uint32_t QC_NO_CONTEXT = 0x20000001;        // no own-key object, provider or session key
@@ -67,3 +69,5 @@ public:
 };
 
 }  // namespace QCRYPTO
+
+}  // namespace qxa

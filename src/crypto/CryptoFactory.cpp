@@ -2,6 +2,8 @@
 
 #include "crypto/UnavailableProvider.h"
 
+namespace qxa {
+
 namespace QCRYPTO {
 namespace {
 
@@ -59,3 +61,5 @@ uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char*, const c
 int32_t getCertStoreKind(const char*, const char*) { return -1; }
 
 }  // namespace QCRYPTO
+
+}  // namespace qxa

@@ -9,6 +9,8 @@
 
 #include "crypto/CryptoInterfaces.h"
 
+namespace qxa {
+
 namespace QCRYPTO {
 
 // Crypto kinds (the `type` names of the crypto settings).
@@ -48,3 +50,5 @@ uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char* keyStore
 int32_t getCertStoreKind(const char* storeName, const char* serial);
 
 }  // namespace QCRYPTO
+
+}  // namespace qxa

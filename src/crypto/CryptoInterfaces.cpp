@@ -6,6 +6,8 @@
 
 #include <openssl/crypto.h>
 
+namespace qxa {
+
 namespace QCRYPTO {
 
 SystemTime CurrentSystemTime() {
@@ -71,3 +73,5 @@ void cQMyCryptoBase::reset(bool /*release*/) {
 }
 
 }  // namespace QCRYPTO
+
+}  // namespace qxa

@@ -13,6 +13,8 @@
 
 #include "crypto/CryptoError.h"
 
+namespace qxa {
+
 namespace QCRYPTO {
 
 // Step flags of signData and verifySign.
@@ -133,3 +135,5 @@ protected:
 };
 
 }  // namespace QCRYPTO
+
+}  // namespace qxa

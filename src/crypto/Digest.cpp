@@ -11,6 +11,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+namespace qxa {
+
 namespace crypto {
 namespace {
 
@@ -385,3 +387,5 @@ bool Hmac::Compute(const void* key, uint64_t keyLength, const void* data, uint64
 }
 
 }  // namespace crypto
+
+}  // namespace qxa

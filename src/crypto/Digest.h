@@ -13,6 +13,8 @@
 
 #include "crypto/Sha1.h"
 
+namespace qxa {
+
 namespace crypto {
 
 class IDigest {
@@ -197,3 +199,5 @@ private:
 };
 
 }  // namespace crypto
+
+}  // namespace qxa

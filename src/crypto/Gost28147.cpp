@@ -8,6 +8,8 @@
 #include "crypto/CipherKey.h"
 #include "crypto/ProtocolConstants.h"
 
+namespace qxa {
+
 namespace crypto {
 namespace {
 
@@ -264,3 +266,5 @@ uint64_t Gost28147::CfbDecryptNoSubst(const GostKey& ctx, uint8_t* data, uint64_
 void Gost28147::Wipe() { OPENSSL_cleanse(&m_key, sizeof m_key); }
 
 }  // namespace crypto
+
+}  // namespace qxa

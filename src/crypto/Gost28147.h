@@ -10,6 +10,8 @@
 // to a multiple of 8.
 #include <cstdint>
 
+namespace qxa {
+
 namespace crypto {
 
 // Key and synchro: the whole context of the mode routines without substitution.
@@ -84,3 +86,5 @@ private:
 };
 
 }  // namespace crypto
+
+}  // namespace qxa

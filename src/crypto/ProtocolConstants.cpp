@@ -3,6 +3,8 @@
 
 #include <openssl/crypto.h>
 
+namespace qxa {
+
 namespace crypto {
 
 const GostTables kGostSBoxSet3 = {{
@@ -101,3 +103,5 @@ StreamKeySetting DefaultStreamKeySetting() {
 }
 
 }  // namespace crypto
+
+}  // namespace qxa

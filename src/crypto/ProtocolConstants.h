@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+namespace qxa {
+
 namespace crypto {
 
 // NormalizeCipherKey stretch step: rotate left by this many bits, then XOR the mask.
@@ -44,3 +46,5 @@ struct StreamKeySetting {
 StreamKeySetting DefaultStreamKeySetting();
 
 }  // namespace crypto
+
+}  // namespace qxa

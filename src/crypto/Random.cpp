@@ -17,6 +17,8 @@
 #include "crypto/ProtocolConstants.h"
 #include "crypto/Sha1.h"
 
+namespace qxa {
+
 namespace crypto {
 namespace {
 
@@ -209,3 +211,5 @@ uint64_t RandomSeedCounter() { return g_seedCounter.load(std::memory_order_relax
 
 }  // namespace detail
 }  // namespace crypto
+
+}  // namespace qxa

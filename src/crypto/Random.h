@@ -6,6 +6,8 @@
 // process, so it is never a fixed counter plus a constant.
 #include <cstdint>
 
+namespace qxa {
+
 namespace crypto {
 
 // Fills exactly `count` bytes (at most 2^32 - 1). False only when no entropy
@@ -40,3 +42,5 @@ uint64_t RandomSeedCounter();
 }  // namespace detail
 
 }  // namespace crypto
+
+}  // namespace qxa

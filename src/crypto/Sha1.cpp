@@ -12,6 +12,8 @@
 
 #include "crypto/CipherKey.h"
 
+namespace qxa {
+
 namespace crypto {
 namespace {
 
@@ -107,3 +109,5 @@ void PasswordKey(const char* text, uint8_t key[32]) {
 }
 
 }  // namespace crypto
+
+}  // namespace qxa

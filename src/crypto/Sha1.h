@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qxa {
+
 namespace crypto {
 
 struct Sha1 {
@@ -40,3 +42,5 @@ void Sha1Digest(uint8_t digest[Sha1::kDigestSize], const void* data, int32_t len
 void PasswordKey(const char* text, uint8_t key[32]);
 
 }  // namespace crypto
+
+}  // namespace qxa

@@ -3,6 +3,8 @@
 #include <climits>
 #include <mutex>
 
+namespace qxa {
+
 namespace crypto {
 
 SharedGostCipher::SharedGostCipher() { m_cipher.SetSBox(3); }
@@ -48,3 +50,4 @@ void SharedCipherDecrypt(int32_t mode, uint8_t* data, uint32_t length, const uin
 
 }  // namespace crypto
 
+}  // namespace qxa

@@ -18,6 +18,8 @@
 #include "crypto/Gost28147.h"
 #include "platform/CriticalSection.h"
 
+namespace qxa {
+
 namespace crypto {
 
 class SharedGostCipher {
@@ -43,3 +45,5 @@ void SharedCipherEncrypt(int32_t mode, uint8_t* data, uint32_t length, const uin
 void SharedCipherDecrypt(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8], const uint8_t key[32]);
 
 }  // namespace crypto
+
+}  // namespace qxa

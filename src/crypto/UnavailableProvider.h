@@ -5,6 +5,8 @@
 
 #include "crypto/CryptoInterfaces.h"
 
+namespace qxa {
+
 namespace QCRYPTO {
 
 class cQCryptoUnavailable final : public cQCryptoBase {
@@ -60,3 +62,5 @@ private:
 };
 
 }  // namespace QCRYPTO
+
+}  // namespace qxa

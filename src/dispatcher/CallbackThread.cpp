@@ -4,10 +4,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "api/TextBoundary.h"
+#include "common/TextBoundary.h"
 #include "dispatcher/SrvDsp.h"
 #include "platform/ThreadId.h"
 #include "platform/WaitAny.h"
+
+namespace qxa {
 
 namespace {
 
@@ -189,3 +191,5 @@ void CSrvDsp::DeliverToClient(const ClientMessage& message) noexcept {
         LogDeliveryFailure(m_logger, nullptr, mode, callback, callbackEx);
     }
 }
+
+}  // namespace qxa

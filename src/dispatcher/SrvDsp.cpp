@@ -1,7 +1,9 @@
 #include "dispatcher/SrvDsp.h"
 
-#include "api/XmlText.h"
+#include "common/XmlText.h"
 #include "common/RWLock.h"
+
+namespace qxa {
 
 CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {}
 
@@ -112,3 +114,5 @@ void CSrvDsp::SetConnectionStatusSource(ConnectionStatusSource source) {
     std::lock_guard<std::mutex> guard(m_standInMutex);
     m_connectionStatus = std::move(source);
 }
+
+}  // namespace qxa

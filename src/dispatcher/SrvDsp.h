@@ -19,12 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "api/CallbackQueue.h"
-#include "api/Log.h"
+#include "common/CallbackQueue.h"
+#include "common/Log.h"
 #include "common/Helpers.h"
-#include "dispatcher/ConnectionData.h"
+#include "model/ConnectionData.h"
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
+
+namespace qxa {
 
 class CSrvDsp {
 public:
@@ -169,3 +171,5 @@ private:
     StatusBuilder m_statusBuilder;
     ConnectionStatusSource m_connectionStatus;
 };
+
+}  // namespace qxa

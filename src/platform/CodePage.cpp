@@ -2,6 +2,8 @@
 
 #include "platform/Cp1251Table.h"
 
+namespace qxa {
+
 namespace platform {
 
 std::string Utf8ToCp1251(std::string_view utf8) {
@@ -36,3 +38,5 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
 }
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace qxa {
+
 namespace platform {
 
 std::string Utf8ToCp1251(std::string_view utf8);
@@ -13,3 +15,5 @@ inline std::string Utf8ToCp1251(const char* utf8) { return utf8 ? Utf8ToCp1251(s
 inline std::string Cp1251ToUtf8(const char* cp1251) { return cp1251 ? Cp1251ToUtf8(std::string_view(cp1251)) : std::string(); }
 
 }  // namespace platform
+
+}  // namespace qxa

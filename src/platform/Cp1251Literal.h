@@ -9,6 +9,8 @@
 
 #include "platform/Cp1251Table.h"
 
+namespace qxa {
+
 namespace platform::detail {
 
 template <std::size_t N>
@@ -57,3 +59,5 @@ constexpr std::string_view operator""_w1251() {
 }
 
 }  // namespace platform::literals
+
+}  // namespace qxa

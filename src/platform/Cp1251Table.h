@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace qxa {
+
 namespace platform {
 
 inline constexpr std::array<char16_t, 128> kCp1251High = {
@@ -66,3 +68,5 @@ constexpr long DecodeUtf8(const char* s, std::size_t n, std::size_t& i) {
 }
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -2,6 +2,8 @@
 // Stand-in for a kernel critical section: re-entrant per thread, with a try.
 #include <mutex>
 
+namespace qxa {
+
 namespace platform {
 
 class CriticalSection {
@@ -20,3 +22,5 @@ private:
 };
 
 }  // namespace platform
+
+}  // namespace qxa

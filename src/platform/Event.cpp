@@ -20,6 +20,8 @@
 #define QXA_EVENT_ACQUIRE(p) ((void)(p))
 #endif
 
+namespace qxa {
+
 namespace platform {
 
 Event::Event(EventMode mode, bool initiallySet) : m_mode(mode) {
@@ -83,3 +85,5 @@ bool Event::TryAcquire() noexcept {
 }
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -8,6 +8,8 @@
 
 #include "platform/Waitable.h"
 
+namespace qxa {
+
 namespace platform {
 
 enum class EventMode { AutoReset, ManualReset };
@@ -39,3 +41,5 @@ private:
 };
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -8,6 +8,8 @@
 
 #include "platform/CodePage.h"
 
+namespace qxa {
+
 namespace platform {
 
 inline std::filesystem::path PathFromCp1251(std::string_view cp1251) {
@@ -17,3 +19,5 @@ inline std::filesystem::path PathFromCp1251(std::string_view cp1251) {
 inline std::string PathToCp1251(const std::filesystem::path& path) { return Utf8ToCp1251(path.native()); }
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <iterator>
 
+namespace qxa {
+
 namespace platform {
 
 namespace {
@@ -183,3 +185,5 @@ const char* SocketErrorTableText(int32_t code) {
 }
 
 }  // namespace platform
+
+}  // namespace qxa

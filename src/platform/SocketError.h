@@ -5,6 +5,8 @@
 // nowhere else.
 #include <cstdint>
 
+namespace qxa {
+
 namespace platform {
 
 enum SocketErrorCode : int32_t {
@@ -72,3 +74,5 @@ int32_t SetLastSocketErrorFromErrno();
 const char* SocketErrorTableText(int32_t code);
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+namespace qxa {
+
 namespace platform {
 
 inline uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -5,6 +5,8 @@
 
 #include "platform/ThreadId.h"
 
+namespace qxa {
+
 namespace platform {
 
 namespace {
@@ -75,3 +77,5 @@ bool ThreadMessageQueue::PostToThread(uint32_t threadId, const ThreadMessage& me
 }
 
 }  // namespace platform
+
+}  // namespace qxa

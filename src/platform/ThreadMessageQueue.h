@@ -9,6 +9,8 @@
 
 #include "platform/Event.h"
 
+namespace qxa {
+
 namespace platform {
 
 struct ThreadMessage {
@@ -57,3 +59,5 @@ private:
 };
 
 }  // namespace platform
+
+}  // namespace qxa

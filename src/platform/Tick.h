@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace qxa {
+
 namespace platform {
 
 inline uint64_t MonotonicMilliseconds() {
@@ -16,3 +18,5 @@ inline uint64_t MonotonicMilliseconds() {
 inline uint32_t TickCount32() { return static_cast<uint32_t>(MonotonicMilliseconds()); }
 
 }  // namespace platform
+
+}  // namespace qxa

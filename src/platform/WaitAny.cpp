@@ -8,6 +8,8 @@
 
 #include "platform/Tick.h"
 
+namespace qxa {
+
 namespace platform {
 
 int WaitAny(std::span<Waitable* const> objects, int64_t timeoutMs) noexcept {
@@ -49,3 +51,5 @@ int WaitAny(std::span<Waitable* const> objects, int64_t timeoutMs) noexcept {
 }
 
 }  // namespace platform
+
+}  // namespace qxa

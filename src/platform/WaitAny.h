@@ -9,6 +9,8 @@
 
 #include "platform/Waitable.h"
 
+namespace qxa {
+
 namespace platform {
 
 inline constexpr int kWaitTimeout = -1;  // nothing was signalled in time
@@ -25,3 +27,5 @@ inline int WaitAny(std::initializer_list<Waitable*> objects, int64_t timeoutMs) 
 }
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -3,6 +3,8 @@
 // readable while the object is signalled.
 #include <cstdint>
 
+namespace qxa {
+
 namespace platform {
 
 class Waitable {
@@ -24,3 +26,5 @@ protected:
 };
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -9,6 +9,8 @@
 
 #include "platform/WaitAny.h"
 
+namespace qxa {
+
 namespace platform {
 
 namespace {
@@ -74,3 +76,5 @@ bool WaitableTimer::TryAcquire() noexcept {
 }
 
 }  // namespace platform
+
+}  // namespace qxa

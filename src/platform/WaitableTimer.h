@@ -6,6 +6,8 @@
 
 #include "platform/Waitable.h"
 
+namespace qxa {
+
 namespace platform {
 
 class WaitableTimer final : public Waitable {
@@ -39,3 +41,5 @@ private:
 };
 
 }  // namespace platform
+
+}  // namespace qxa

@@ -14,9 +14,11 @@
 #include <string.h>
 #include <vector>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/SocketError.h"
 #include "platform/Tick.h"
+
+namespace qxa {
 
 using namespace transport;
 
@@ -303,3 +305,5 @@ int NetConnect(CConnectTarget& target, SocketHandle& socket, uint32_t timeoutMs)
     socket = s;
     return kConnectOk;
 }
+
+}  // namespace qxa

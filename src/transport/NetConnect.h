@@ -5,6 +5,8 @@
 
 #include "transport/NetSocket.h"
 
+namespace qxa {
+
 // Results of NetConnect besides 0 (connected) and 8 (the server's host does
 // not resolve, or the direct connection failed).
 enum ConnectResult : int {
@@ -51,3 +53,5 @@ struct CConnectTarget {
 // with the invalid handle stored. The connect and every handshake step are
 // bounded by the time-out.
 int NetConnect(CConnectTarget& target, transport::SocketHandle& socket, uint32_t timeoutMs);
+
+}  // namespace qxa

@@ -1,6 +1,6 @@
 #include "transport/NetSocket.h"
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/SocketError.h"
 #include "platform/Tick.h"
 
@@ -16,6 +16,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace qxa {
 
 namespace transport {
 
@@ -158,3 +160,5 @@ int ConnectTcp(const sockaddr_in& addr, uint32_t timeoutMs, SocketHandle& out) {
 
 }  // namespace net
 }  // namespace transport
+
+}  // namespace qxa

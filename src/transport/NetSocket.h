@@ -7,6 +7,8 @@
 
 struct sockaddr_in;
 
+namespace qxa {
+
 namespace transport {
 
 using SocketHandle = int;
@@ -50,3 +52,5 @@ int ConnectTcp(const sockaddr_in& addr, uint32_t timeoutMs, SocketHandle& out);
 
 }  // namespace net
 }  // namespace transport
+
+}  // namespace qxa

@@ -4,6 +4,8 @@
 
 #include "platform/Tick.h"
 
+namespace qxa {
+
 void CNetStat::OnConnect(const char* host, uint32_t port) {
     CWriteGuard lock(m_lock);
     m_connected = 1;
@@ -139,3 +141,5 @@ void CRQStat::CountCode(uint32_t code) {
     if (!m_enabled || !m_running) return;
     ++m_codeCounts[code].count;
 }
+
+}  // namespace qxa

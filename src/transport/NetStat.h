@@ -7,6 +7,8 @@
 
 #include "common/RWLock.h"
 
+namespace qxa {
+
 class CNetStat {
 public:
     CNetStat() = default;
@@ -84,3 +86,5 @@ private:
     std::map<uint32_t, RQStatEntry> m_timings;
     std::map<uint32_t, RQStatEntry> m_codeCounts;
 };
+
+}  // namespace qxa

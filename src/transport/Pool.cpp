@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-using namespace transport;
-
 // Under AddressSanitizer the pool marks what it has not handed out, so that a
 // read or write past a block is caught as it would be on the heap.
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +26,10 @@ using namespace transport;
 #define POOL_POISON(p, n) ((void)(p), (void)(n))
 #define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
+
+namespace qxa {
+
+using namespace transport;
 
 namespace {
 
@@ -218,3 +220,5 @@ const char* PoolInternString(const char* text) { return ThePool().Intern(text); 
 void PoolRelease() { ThePool().Release(); }
 const void* PoolZeroMarker() { return ThePool().ZeroMarker(); }
 bool PoolGetClassStats(size_t sizeClass, PoolClassStats& out) { return ThePool().Stats(sizeClass, out); }
+
+}  // namespace qxa

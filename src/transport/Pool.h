@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qxa {
+
 namespace transport {
 inline constexpr size_t kPoolLargest = 65472;   // larger requests go to the heap
 inline constexpr size_t kPoolClasses = 1023;
@@ -28,3 +30,5 @@ struct PoolClassStats {
     uint32_t freeBlocks = 0;
 };
 bool PoolGetClassStats(size_t sizeClass, PoolClassStats& out);
+
+}  // namespace qxa

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string.h>
 
+namespace qxa {
+
 static_assert(std::endian::native == std::endian::little, "doubles travel in host (little-endian) order");
 
 CSocketStream::CSocketStream(transport::SocketHandle socket) : m_socket(socket) {
@@ -604,3 +606,5 @@ void CSocketStream::DumpTrace(std::ostream& out) {
         out.flush();
     }
 }
+
+}  // namespace qxa

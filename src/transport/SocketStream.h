@@ -10,6 +10,8 @@
 
 #include "transport/NetSocket.h"
 
+namespace qxa {
+
 class CCryptoContext;
 
 class CSocketStream {
@@ -198,3 +200,5 @@ private:
     // Header and body, one contiguous area.
     std::array<uint8_t, kAreaSize> m_area{};
 };
+
+}  // namespace qxa

@@ -13,6 +13,8 @@
 #include "crypto/SharedGostCipher.h"
 #include "transport/SocketStream.h"
 
+namespace qxa {
+
 namespace {
 
 void Put16(uint8_t* p, uint16_t v) {
@@ -275,3 +277,5 @@ uint32_t CSocketStream::Sign(const void* data, uint32_t length, uint8_t* signatu
     if (!m_context) return QCRYPTO::QC_NO_CONTEXT;
     return m_context->Sign(static_cast<const uint8_t*>(data), length, signature, &signatureLength, option);
 }
+
+}  // namespace qxa

@@ -9,6 +9,8 @@
 
 #include "transport/Pool.h"
 
+namespace qxa {
+
 namespace {
 
 constexpr uint32_t kMagic = 0x694D7817;
@@ -903,3 +905,5 @@ private:
 std::unique_ptr<xMessage> CreateXMessage(uint32_t capacityHint) {
     return xMessageImpl::Make(capacityHint);
 }
+
+}  // namespace qxa

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace qxa {
+
 // Field kinds (the low 5 bits of a type byte).
 enum xKind : uint8_t {
     xkNone = 0,
@@ -135,3 +137,5 @@ std::unique_ptr<xMessage> CreateXMessage(uint32_t capacityHint);
 
 // Nesting deeper than this is refused when unpacking outside data.
 inline constexpr int kXMessageMaxDepth = 16;
+
+}  // namespace qxa

@@ -2,6 +2,8 @@
 
 #include "api/PasswordMask.h"
 
+using namespace qxa;
+
 namespace {
 
 struct MaskCase {

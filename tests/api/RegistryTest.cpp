@@ -5,7 +5,9 @@
 
 #include "Support.h"
 #include "api/QXmlAccessDLLApp.h"
-#include "api/TextBoundary.h"
+#include "common/TextBoundary.h"
+
+using namespace qxa;
 
 using namespace apitest;
 

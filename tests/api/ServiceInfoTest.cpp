@@ -3,9 +3,11 @@
 
 #include <tinyxml.h>
 
-#include "api/CallbackQueue.h"
+#include "common/CallbackQueue.h"
 #include "api/ServiceInfo.h"
-#include "api/TextBoundary.h"
+#include "common/TextBoundary.h"
+
+using namespace qxa;
 
 namespace {
 

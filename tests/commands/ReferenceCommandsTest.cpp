@@ -4,6 +4,8 @@
 #include "commands/ReferenceCommands.h"
 #include "dispatcher/SrvDsp.h"
 
+using namespace qxa;
+
 namespace {
 
 TEST(GetConnectorVersion, IsAllowedWithoutAConnectionAndQueuesTheVersion) {

@@ -6,6 +6,8 @@
 
 #include "common/CurrencyDict.h"
 
+using namespace qxa;
+
 TEST(CurrencyDict, PredefinedCodesAndAdding) {
     CCurrencyDict d;
     const std::pair<const char*, int32_t> predefined[] = {{"RUR", 0}, {"EUR", 1}, {"USD", 2}, {"CNY", 3},

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "TzScope.h"
+#include "support/TzScope.h"
 #include "common/Calendar.h"
 #include "common/DateTime.h"
 #include "common/ProcessSwitches.h"
 #include "platform/CodePage.h"
+
+using namespace qxa;
 
 namespace {
 

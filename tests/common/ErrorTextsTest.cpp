@@ -8,6 +8,8 @@
 #include "common/ErrorTexts.h"
 #include "platform/CodePage.h"
 
+using namespace qxa;
+
 using platform::Cp1251ToUtf8;
 
 namespace {

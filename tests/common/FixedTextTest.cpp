@@ -6,6 +6,8 @@
 #include "common/FixedText.h"
 #include "common/MsvcInt.h"
 
+using namespace qxa;
+
 TEST(FixedText, FixedToString) {
     struct Case {
         int64_t m;

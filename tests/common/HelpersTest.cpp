@@ -13,6 +13,8 @@
 
 #include "common/Helpers.h"
 
+using namespace qxa;
+
 namespace fs = std::filesystem;
 
 TEST(Helpers, CopyStringBounded) {

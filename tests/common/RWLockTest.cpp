@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "WaitFor.h"
+#include "support/WaitFor.h"
 #include "common/RWLock.h"
+
+using namespace qxa;
 
 namespace {
 

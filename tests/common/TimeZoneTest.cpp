@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "TzScope.h"
+#include "support/TzScope.h"
 #include "common/Calendar.h"
 #include "common/TimeZone.h"
+
+using namespace qxa;
 
 namespace {
 

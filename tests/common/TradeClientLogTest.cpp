@@ -9,6 +9,8 @@
 
 #include "common/TradeClientLog.h"
 
+using namespace qxa;
+
 namespace fs = std::filesystem;
 
 namespace {

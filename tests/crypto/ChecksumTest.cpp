@@ -11,6 +11,8 @@
 #include "crypto/Checksum.h"
 #include "crypto/ProtocolConstants.h"
 
+using namespace qxa;
+
 using namespace crypto;
 using testhex::Noise;
 

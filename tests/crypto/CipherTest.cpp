@@ -10,6 +10,8 @@
 #include "crypto/Cipher.h"
 #include "crypto/CipherKey.h"
 
+using namespace qxa;
+
 using namespace crypto;
 using testhex::Bytes;
 using testhex::Hex;

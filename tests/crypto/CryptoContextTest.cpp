@@ -6,6 +6,8 @@
 #include "crypto/CryptoContext.h"
 #include "platform/CodePage.h"
 
+using namespace qxa;
+
 using namespace QCRYPTO;
 
 // Every provider kind builds its objects and, while its provider is not part

@@ -6,6 +6,8 @@
 #include "crypto/CryptoError.h"
 #include "platform/CodePage.h"
 
+using namespace qxa;
+
 using namespace QCRYPTO;
 
 namespace {

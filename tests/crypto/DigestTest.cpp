@@ -11,6 +11,8 @@
 #include "TestHex.h"
 #include "crypto/Digest.h"
 
+using namespace qxa;
+
 using namespace crypto;
 using testhex::Bytes;
 using testhex::Hex;

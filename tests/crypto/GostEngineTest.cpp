@@ -5,6 +5,8 @@
 #include "GostEngine.h"
 #include "crypto/Gost28147.h"
 
+using namespace qxa;
+
 using namespace crypto;
 
 // Our gamma and CFB against the GOST engine with the same S-box: the first

@@ -14,6 +14,8 @@
 #include "crypto/ProtocolConstants.h"
 #include "crypto/SharedGostCipher.h"
 
+using namespace qxa;
+
 using namespace crypto;
 using testhex::Bytes;
 using testhex::Hex;

@@ -8,6 +8,8 @@
 #include "crypto/Random.h"
 #include "crypto/Sha1.h"
 
+using namespace qxa;
+
 using namespace crypto;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "crypto/CipherKey.h"
 #include "crypto/Sha1.h"
 
+using namespace qxa;
+
 using namespace crypto;
 using testhex::Hex;
 

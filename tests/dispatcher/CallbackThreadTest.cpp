@@ -11,6 +11,8 @@
 #include "Support.h"
 #include "dispatcher/SrvDsp.h"
 
+using namespace qxa;
+
 using namespace dsptest;
 
 namespace {

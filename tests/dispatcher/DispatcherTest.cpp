@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "Support.h"
-#include "api/CallbackQueue.h"
+#include "common/CallbackQueue.h"
 #include "dispatcher/SrvDsp.h"
+
+using namespace qxa;
 
 using namespace dsptest;
 

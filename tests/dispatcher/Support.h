@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "api/Log.h"
-#include "api/TextBoundary.h"
+#include "common/Log.h"
+#include "common/TextBoundary.h"
+#include "support/LogFiles.h"
 #include "support/TempDir.h"
+
+using namespace qxa;
 
 namespace dsptest {
 
@@ -21,30 +24,18 @@ namespace fs = std::filesystem;
 
 using testsupport::TempDir;
 
-inline std::string Today() { return testsupport::DateStamp(); }
-
-inline std::vector<std::string> Lines(const fs::path& p) {
-    std::vector<std::string> lines;
-    std::ifstream in(p, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using testsupport::Contains;
+using testsupport::Lines;
 
 // Both logs open in a scratch directory, at the level that keeps every line.
 class OpenLogs {
 public:
     OpenLogs() { xclog::InitLogSinks(dir.str(), 3); }
     ~OpenLogs() { xclog::RemoveAllSinks(); }
-    std::vector<std::string> Dsp() const { return Lines(dir.path() / (Today() + "_dsp.log")); }
-    std::vector<std::string> Xdf() const { return Lines(dir.path() / (Today() + "_xdf.log")); }
+    std::vector<std::string> Dsp() const { return Lines(testsupport::DspLog(dir.path())); }
+    std::vector<std::string> Xdf() const { return Lines(testsupport::XdfLog(dir.path())); }
     TempDir dir;
 };
-
-inline bool Contains(const std::vector<std::string>& lines, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
 
 // What the callback received, in order; each copy is freed after it is recorded.
 class Collector {

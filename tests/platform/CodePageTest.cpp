@@ -6,6 +6,8 @@
 #include "platform/CodePage.h"
 #include "platform/Cp1251Literal.h"
 
+using namespace qxa;
+
 using namespace platform;
 using namespace platform::literals;
 

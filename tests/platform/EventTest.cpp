@@ -9,6 +9,8 @@
 #include "platform/WaitAny.h"
 #include "platform/WaitableTimer.h"
 
+using namespace qxa;
+
 using namespace platform;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/ThreadMessageQueue.h"
 #include "platform/WaitAny.h"
 
+using namespace qxa;
+
 using namespace platform;
 
 namespace {

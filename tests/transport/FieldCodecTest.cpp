@@ -9,6 +9,8 @@
 
 #include "transport/SocketStream.h"
 
+using namespace qxa;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

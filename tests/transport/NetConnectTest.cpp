@@ -17,6 +17,8 @@
 #include "Loopback.h"
 #include "transport/NetConnect.h"
 
+using namespace qxa;
+
 namespace {
 
 using looptest::Bytes;

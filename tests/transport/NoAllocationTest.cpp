@@ -13,6 +13,8 @@
 #include "crypto/ProtocolConstants.h"
 #include "transport/SocketStream.h"
 
+using namespace qxa;
+
 namespace {
 std::atomic<long> g_allocations{0};
 }

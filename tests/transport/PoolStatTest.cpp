@@ -12,6 +12,8 @@
 #include "transport/NetStat.h"
 #include "transport/Pool.h"
 
+using namespace qxa;
+
 namespace {
 
 TEST(Pool, SizeClassesAndReuse) {

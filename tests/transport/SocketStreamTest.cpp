@@ -19,6 +19,8 @@
 #include "crypto/SharedGostCipher.h"
 #include "transport/SocketStream.h"
 
+using namespace qxa;
+
 namespace {
 
 using looptest::Bytes;

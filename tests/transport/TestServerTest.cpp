@@ -12,6 +12,8 @@
 #include "transport/NetConnect.h"
 #include "transport/SocketStream.h"
 
+using namespace qxa;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -9,6 +9,8 @@
 #include "transport/Pool.h"
 #include "transport/XMessage.h"
 
+using namespace qxa;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

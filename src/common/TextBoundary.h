@@ -7,6 +7,8 @@
 
 #include "platform/CodePage.h"
 
+namespace qxa {
+
 // UTF-8 to Windows-1251 and back; NULL or empty gives "". Invalid input and
 // characters the code page lacks become '?'. Safe on any number of threads at once.
 using platform::Cp1251ToUtf8;
@@ -17,3 +19,5 @@ using platform::Utf8ToCp1251;
 // throws: it is the last step of every export, also of their failure paths.
 char* ToClientString(std::string_view cp1251) noexcept;
 void FreeClientString(char* buffer) noexcept;
+
+}  // namespace qxa

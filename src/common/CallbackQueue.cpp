@@ -1,6 +1,8 @@
-#include "api/CallbackQueue.h"
+#include "common/CallbackQueue.h"
 
 #include "common/RWLock.h"
+
+namespace qxa {
 
 void CallbackQueue::Push(const ClientMessage& message) { Push(ClientMessage(message)); }
 
@@ -31,3 +33,5 @@ void CallbackQueue::GetStats(size_t& count, uint64_t& bytes) {
     count = m_queue.size();
     bytes = m_bytes;
 }
+
+}  // namespace qxa

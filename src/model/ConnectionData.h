@@ -7,6 +7,8 @@
 #include "platform/Event.h"
 #include "transport/NetStat.h"
 
+namespace qxa {
+
 class CProxySettings;
 class CTSClient;
 class CDownloader;
@@ -68,3 +70,5 @@ public:
     CDownloader* downloader = nullptr;
     CCertRQClient* certClient = nullptr;
 };
+
+}  // namespace qxa

@@ -1,4 +1,4 @@
-#include "common/HostInfo.h"
+#include "platform/HostInfo.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+namespace qxa {
 
 std::string WindowsVersionText(uint32_t platform, uint32_t major, uint32_t minor, uint32_t productType,
                                const char* serviceText, uint32_t build) {
@@ -246,3 +248,5 @@ int64_t ProfilingTimer::Stop(bool perThread) {
     if (key != 0) AddSample(m_records[0], elapsed);
     return elapsed;
 }
+
+}  // namespace qxa

@@ -16,10 +16,12 @@
 #include <string>
 #include <thread>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/Cp1251Literal.h"
 #include "platform/SocketError.h"
 #include "platform/ThreadId.h"
+
+using namespace qxa;
 
 namespace fs = std::filesystem;
 

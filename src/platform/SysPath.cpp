@@ -13,9 +13,11 @@
 #include <strings.h>
 #include <vector>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/CodePage.h"
 #include "platform/SocketError.h"
+
+namespace qxa {
 
 namespace {
 
@@ -439,3 +441,5 @@ bool SysErrorText(int32_t code, char* buffer, std::size_t size) {
     std::snprintf(buffer, size, "Unknown error: %d", code);
     return false;
 }
+
+}  // namespace qxa

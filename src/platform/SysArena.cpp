@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
+
+namespace qxa {
 
 // Each heap block keeps its link first and its data 16 bytes from its start.
 struct ArenaBlock {
@@ -70,3 +72,5 @@ void ArenaFree(Arena* arena) {
     }
     arena->blocks = nullptr;
 }
+
+}  // namespace qxa

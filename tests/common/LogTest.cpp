@@ -8,10 +8,12 @@
 #include <sstream>
 #include <thread>
 
-#include "Support.h"
-#include "api/Log.h"
+#include "support/LogFiles.h"
+#include "common/Log.h"
 
-using namespace apitest;
+using namespace qxa;
+
+using namespace testsupport;
 using ::testing::ElementsAre;
 
 namespace {
@@ -242,9 +244,9 @@ TEST(Cleanup, FollowsLinksToFiles) {
 namespace {
 
 TEST(LogFiles, AWriteFailureIsDroppedOutsideAStrictScope) {
-    apitest::TempDir dir;
+    testsupport::TempDir dir;
     // The day's general log cannot be opened: a directory holds its name.
-    fs::create_directory(apitest::DspLog(dir.path()));
+    fs::create_directory(testsupport::DspLog(dir.path()));
     xclog::InitLogSinks(dir.str(), 3);
     xclog::Logger logger;
     EXPECT_NO_THROW(xclog::Write(logger, xclog::info, "lost"));
@@ -257,7 +259,7 @@ TEST(LogFiles, AWriteFailureIsDroppedOutsideAStrictScope) {
     // The other log still works.
     xclog::LogTraffic(xclog::cmd, 'I', "<command id=\"x\"/>");
     xclog::RemoveAllSinks();
-    EXPECT_EQ(apitest::Lines(apitest::XdfLog(dir.path())).size(), 1u);
+    EXPECT_EQ(testsupport::Lines(testsupport::XdfLog(dir.path())).size(), 1u);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
 
+namespace qxa {
+
 // ---------------------------------------------------------------------------
 // Critical sections and the process-wide lock
 
@@ -247,3 +249,5 @@ void ArenaInit(Arena* arena);
 void ArenaInitBuffer(Arena* arena, void* buffer, int32_t size);
 void* ArenaAlloc(Arena* arena, int32_t size);  // null when the heap is exhausted
 void ArenaFree(Arena* arena);
+
+}  // namespace qxa

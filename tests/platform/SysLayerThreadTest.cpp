@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/Event.h"
 #include "platform/Tick.h"
+
+using namespace qxa;
 
 namespace {
 

@@ -2,6 +2,8 @@
 // Option pricing helpers of the margin figures.
 #include <cstdint>
 
+namespace qxa {
+
 // N(x), from a table of the upper tail at steps of 0.005 up to 6.
 double NormalCdf(double x);
 // The table entry i: 1 - N(0.005 * i) to 8 significant digits, i = 0..1200.
@@ -13,3 +15,5 @@ int32_t BlackOptionValue(uint8_t call, int32_t S, int32_t K, int32_t v, double T
 bool IsOccOptionSymbol(const char* text);
 bool IsOccPut(const char* text);
 bool IsOccCall(const char* text);
+
+}  // namespace qxa

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qxa {
+
 // The record's limits.
 constexpr size_t kComputerNameMax = 15;
 constexpr size_t kUserNameMax = 256;
@@ -72,3 +74,5 @@ private:
     uint64_t m_frequency;
     std::map<uint32_t, Record> m_records;
 };
+
+}  // namespace qxa

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/HostInfo.h"
+#include "platform/HostInfo.h"
+
+using namespace qxa;
 
 TEST(HostInfo, VersionTexts) {
     struct Case {

@@ -8,6 +8,8 @@
 
 #include "platform/CriticalSection.h"
 
+namespace qxa {
+
 // One complete XML message for the client (Windows-1251). The kind only chooses the
 // severity of the delivery log line: 0 plain messages, 1 server status and connection
 // messages, 2 orders, 3 trades, 4 clients, 5 positions, 6 client limits, 7 unions.
@@ -39,3 +41,5 @@ private:
     uint64_t m_bytes = 0;
     std::deque<ClientMessage> m_queue;
 };
+
+}  // namespace qxa

@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+namespace qxa {
+
 // & " ' < > become &amp; &quot; &apos; &lt; &gt;; every other byte is copied. The
 // output is cleared first; a NULL input leaves it empty.
 void XmlEscape(const char* input, std::string& output);
@@ -32,3 +34,5 @@ std::string ParseCp1251Xml(TiXmlDocument& doc, const std::string& text);
 // and unquoted attribute values), without recursion; once the parser would stop with
 // an error, nothing further counts.
 bool NestsDeeperThan(std::string_view text, size_t limit);
+
+}  // namespace qxa

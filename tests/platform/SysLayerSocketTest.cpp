@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/SocketError.h"
 #include "platform/Tick.h"
+
+using namespace qxa;
 
 using namespace platform;
 

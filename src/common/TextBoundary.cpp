@@ -1,4 +1,4 @@
-#include "api/TextBoundary.h"
+#include "common/TextBoundary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +6,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/CriticalSection.h"
+
+namespace qxa {
 
 namespace {
 
@@ -32,3 +34,5 @@ char* ToClientString(std::string_view cp1251) noexcept {
 }
 
 void FreeClientString(char* buffer) noexcept { std::free(buffer); }
+
+}  // namespace qxa

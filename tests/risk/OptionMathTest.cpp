@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "common/OptionMath.h"
+#include "risk/OptionMath.h"
+
+using namespace qxa;
 
 TEST(OptionMath, NormalTable) {
     EXPECT_EQ(NormalTailEntry(0), 0.5);

@@ -1,10 +1,12 @@
-#include "common/OptionMath.h"
+#include "risk/OptionMath.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+namespace qxa {
 
 namespace {
 
@@ -66,3 +68,5 @@ bool IsOccOptionSymbol(const char* text) {
 
 bool IsOccPut(const char* text) { return IsOccOptionSymbol(text) && text[12] == 'P'; }
 bool IsOccCall(const char* text) { return IsOccOptionSymbol(text) && text[12] == 'C'; }
+
+}  // namespace qxa

@@ -1,4 +1,4 @@
-#include "api/Log.h"
+#include "common/Log.h"
 
 #include <unistd.h>
 
@@ -30,6 +30,8 @@
 
 #include "platform/Cp1251Literal.h"
 #include "platform/FsPath.h"
+
+namespace qxa {
 
 namespace logging = boost::log;
 namespace attrs = boost::log::attributes;
@@ -304,3 +306,5 @@ std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16
 }
 
 }  // namespace xclog
+
+}  // namespace qxa

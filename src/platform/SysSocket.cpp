@@ -13,9 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/SocketError.h"
 #include "platform/Tick.h"
+
+namespace qxa {
 
 using namespace platform;
 
@@ -518,3 +520,5 @@ int32_t SockLastError() {
     const int32_t code = LastSocketError();
     return code != 0 ? code : SocketErrorFromErrno(errno);
 }
+
+}  // namespace qxa

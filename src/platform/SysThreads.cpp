@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/SysLayer.h"
+#include "platform/SysLayer.h"
 #include "platform/ThreadId.h"
+
+namespace qxa {
 
 namespace {
 
@@ -277,3 +279,5 @@ void SysSleep(double seconds) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(SecondsToMs(seconds)));
 }
+
+}  // namespace qxa

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "api/XmlText.h"
+#include "common/XmlText.h"
+
+using namespace qxa;
 
 namespace {
 

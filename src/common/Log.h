@@ -24,6 +24,8 @@
 #include <boost/log/sources/record_ostream.hpp>
 #include <boost/log/sources/severity_logger.hpp>
 
+namespace qxa {
+
 namespace xclog {
 
 // Stored as a 32-bit value; 2 and 3 both print as "info".
@@ -55,7 +57,7 @@ namespace xclog {
 BOOST_LOG_GLOBAL_LOGGER(sev_logger, Logger)
 }
 
-#define XCLOG(level) BOOST_LOG_SEV(::xclog::sev_logger::get(), (level))
+#define XCLOG(level) BOOST_LOG_SEV(::qxa::xclog::sev_logger::get(), (level))
 
 namespace xclog {
 
@@ -121,3 +123,5 @@ std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16
 int64_t LocalTodayDays();
 
 }  // namespace xclog
+
+}  // namespace qxa

@@ -1,7 +1,9 @@
-#include "api/XmlText.h"
+#include "common/XmlText.h"
 
 #include <array>
 #include <cstring>
+
+namespace qxa {
 
 namespace {
 
@@ -189,3 +191,5 @@ std::string ParseCp1251Xml(TiXmlDocument& doc, const std::string& text) {
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     return doc.Error() ? std::string(doc.ErrorDesc()) : std::string();
 }
+
+}  // namespace qxa

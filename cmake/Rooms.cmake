@@ -1,0 +1,32 @@
+# The rooms of src/ and the rooms each one uses directly; a room may use every
+# room it reaches through these, and no other. Both the library targets and the
+# include check read this table.
+set(QXA_ROOMS platform common crypto transport model cache risk output tradeclient dispatcher commands api)
+
+set(QXA_ROOM_USES_platform "")
+set(QXA_ROOM_USES_common platform)
+set(QXA_ROOM_USES_crypto common)
+set(QXA_ROOM_USES_transport crypto)
+set(QXA_ROOM_USES_model transport)
+set(QXA_ROOM_USES_cache model)
+set(QXA_ROOM_USES_risk cache)
+# output and tradeclient are siblings: neither uses the other.
+set(QXA_ROOM_USES_output risk)
+set(QXA_ROOM_USES_tradeclient risk)
+set(QXA_ROOM_USES_dispatcher output tradeclient)
+set(QXA_ROOM_USES_commands dispatcher)
+set(QXA_ROOM_USES_api commands)
+
+# QXA_ROOM_REACH_<room>: the room itself and every room below it that it may use.
+foreach(room ${QXA_ROOMS})
+  set(reach ${room})
+  set(todo ${QXA_ROOM_USES_${room}})
+  while(todo)
+    list(POP_FRONT todo next)
+    if(NOT next IN_LIST reach)
+      list(APPEND reach ${next})
+      list(APPEND todo ${QXA_ROOM_USES_${next}})
+    endif()
+  endwhile()
+  set(QXA_ROOM_REACH_${room} ${reach})
+endforeach()
