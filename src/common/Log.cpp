@@ -1,6 +1,5 @@
 #include "common/Log.h"
 
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +29,8 @@
 
 #include "platform/Cp1251Literal.h"
 #include "platform/FsPath.h"
+#include "platform/ThreadId.h"
+#include "platform/ThreadName.h"
 
 namespace qxa {
 
@@ -78,15 +79,10 @@ constexpr uint32_t kTrafficChannel = 0;
 using TrafficLogger = boost::log::sources::severity_channel_logger<SeverityLevel, uint32_t>;
 using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
 
-// The owned copy of the calling thread's name; released when the thread ends.
-thread_local std::unique_ptr<std::string> t_threadName;
-
 uint32_t ProcessIdOnce() {
-    static const uint32_t pid = static_cast<uint32_t>(::getpid());
+    static const uint32_t pid = platform::CurrentProcessId();
     return pid;
 }
-
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(::gettid()); }
 
 void AppendPadded(std::string& line, uint32_t value) {
     char buf[16];
@@ -151,9 +147,9 @@ void RegisterGlobalAttributes() {
     auto core = logging::core::get();
     // add_global_attribute keeps an attribute already registered by an earlier opening.
     core->add_global_attribute("TimeStamp", attrs::local_clock());
-    core->add_global_attribute("ThreadId", attrs::make_function(&CurrentThreadId));
+    core->add_global_attribute("ThreadId", attrs::make_function(&platform::CurrentThreadId));
     core->add_global_attribute("ProcessId", attrs::constant<uint32_t>(ProcessIdOnce()));
-    core->add_global_attribute("ThreadName", attrs::make_function(&GetCurrentThreadName));
+    core->add_global_attribute("ThreadName", attrs::make_function(&platform::CurrentThreadName));
 }
 
 // Valid calendar dates of the range the date library accepts; anything else is no date.
@@ -278,13 +274,6 @@ void RemoveAllSinks() {
     core->flush();
     core->remove_all_sinks();
 }
-
-void SetCurrentThreadName(const char* name) {
-    if (!name) return;
-    t_threadName = std::make_unique<std::string>(name);
-}
-
-const char* GetCurrentThreadName() { return t_threadName ? t_threadName->c_str() : nullptr; }
 
 int64_t LocalTodayDays() {
     const std::time_t now = std::time(nullptr);

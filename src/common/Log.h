@@ -98,11 +98,6 @@ void SetSeverityFilter(uint32_t level);
 // Closes both log files. The global attributes stay registered.
 void RemoveAllSinks();
 
-// Names the calling thread in its log lines ("clbk", "main"); a null name does
-// nothing. Unnamed threads are shown by their zero-padded system thread id.
-void SetCurrentThreadName(const char* name);
-const char* GetCurrentThreadName();
-
 struct CleanupFailure {
     std::string text;  // Failed to remove file "<full path>"
     std::error_code error;

@@ -7,6 +7,7 @@
 #include "common/TextBoundary.h"
 #include "dispatcher/SrvDsp.h"
 #include "platform/ThreadId.h"
+#include "platform/ThreadName.h"
 #include "platform/WaitAny.h"
 
 namespace qxa {
@@ -86,7 +87,7 @@ bool CSrvDsp::Shutdown() {
 
 void CSrvDsp::CallbackThreadProc(CSrvDsp* self) {
     try {
-        xclog::SetCurrentThreadName("clbk");
+        platform::SetCurrentThreadName("clbk");
         self->m_callbackThreadStdId.store(std::this_thread::get_id());
         self->m_callbackThreadId.store(platform::CurrentThreadId());
         self->RunCallbackLoop();

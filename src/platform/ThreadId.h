@@ -1,6 +1,6 @@
 #pragma once
-// The kernel's id of the calling thread: what logs print and what a thread's
-// message queue is addressed by.
+// The kernel's ids of the calling thread and of the process: what logs print and
+// what a thread's message queue is addressed by.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@ namespace qxa {
 namespace platform {
 
 inline uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+inline uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace platform
 

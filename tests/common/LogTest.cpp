@@ -10,6 +10,7 @@
 
 #include "support/LogFiles.h"
 #include "common/Log.h"
+#include "platform/ThreadName.h"
 
 using namespace qxa;
 
@@ -118,20 +119,20 @@ TEST(LogFiles, ThreadsAreShownByNameOrId) {
     xclog::InitLogSinks(dir.str(), 3);
     unsigned unnamedId = 0;
     std::thread([] {
-        xclog::SetCurrentThreadName("clbk");
+        platform::SetCurrentThreadName("clbk");
         xclog::LogTraffic(xclog::info, 'O', "named");
-        xclog::SetCurrentThreadName(nullptr);  // keeps the name
+        platform::SetCurrentThreadName(nullptr);  // keeps the name
         xclog::Log(xclog::info, "still named");
     }).join();
     std::thread([] {
-        xclog::SetCurrentThreadName("");
+        platform::SetCurrentThreadName("");
         xclog::Log(xclog::warning, "empty name");
     }).join();
     std::thread([&unnamedId] {
         unnamedId = static_cast<unsigned>(gettid());
         xclog::Log(xclog::warning, "unnamed");
     }).join();
-    EXPECT_EQ(xclog::GetCurrentThreadName(), nullptr);
+    EXPECT_EQ(platform::CurrentThreadName(), nullptr);
     xclog::RemoveAllSinks();
 
     const std::string pid = "[" + Padded(static_cast<unsigned>(getpid())) + "]";
