@@ -257,120 +257,16 @@ const char* LoadResourceTextSelect(uint32_t resourceId, int32_t code, const char
     return SelectLanguageText(scratch.c_str(), code, english);
 }
 
-// ---- order texts --------------------------------------------------------------------
-
-namespace {
-
-std::string CodeText(uint32_t code) {
+std::string ErrorCodeText(uint32_t code) {
     CErrorMessage m;
     m.Init(code, nullptr, int32_t(LanguageSwitch.load(std::memory_order_relaxed)));
     return std::string(m.Text(), size_t(m.Length()));
 }
 
-}  // namespace
-
 std::string RejectReasonText(int32_t resultCode, const char* serverText) {
     // Code 30 carries the server's own reason; without one, the general text.
     if (resultCode == 30 && serverText && *serverText) return serverText;
-    return CodeText(36);
-}
-
-int32_t StopOrderResultText(const OrderStateView& stop, std::string& text, std::string& text2) {
-    text.clear();
-    text2.clear();
-    if (stop.status == 6 && !stop.result.empty()) {
-        text = stop.result;
-        return 1;
-    }
-    if (stop.status == 4) {
-        if (stop.resultCode == 30 && !stop.result.empty())
-            text = stop.result;
-        else
-            text = RejectReasonText(stop.resultCode, nullptr);
-        return 1;
-    }
-    if (stop.stateFlags & 0x10) return 1;
-    uint32_t code = 50;
-    switch (stop.status) {
-        case 1: case 18: case 22: return 1;
-        case 2: code = 37; break;
-        case 3: code = 38; break;
-        case 6: code = 40; break;
-        case 7: code = 41; break;
-        case 9: code = 42; break;
-        case 15: code = 48; break;
-        case 16: code = 43; break;
-        case 17: code = 44; break;
-        case 19: code = 45; break;
-        case 20: code = 46; break;
-        case 21: code = 47; break;
-        case 23: code = 49; break;
-        default: code = 50; break;
-    }
-    text = CodeText(code);
-    return 1;
-}
-
-int32_t OrderResultText(OrderStateView& order, std::string& text, std::string& text2, const uint32_t* lotSize) {
-    text.clear();
-    text2.clear();
-    if (order.status == 6 && !order.result.empty()) {
-        text = order.result;
-        return 1;
-    }
-    if (order.status == 4) {
-        if (order.resultCode == 30 && !order.result.empty()) {
-            text = order.result;
-            return 1;
-        }
-        const int32_t rc = order.resultCode;
-        if (lotSize && *lotSize > 0 && (rc == 9 || rc == 17 || rc == 19 || rc == 21)) {
-            // The figures come from the server: a product or difference that
-            // does not fit leaves RSP2 as it was rather than wrapping.
-            const int64_t lot = int64_t(*lotSize);
-            int64_t whole = 0, rest = 0;
-            if (!__builtin_mul_overflow(order.totalQuantity, lot, &whole) &&
-                !__builtin_sub_overflow(whole, order.RSP1, &rest))
-                order.RSP2 = rest / lot;
-        }
-        text = RejectReasonText(rc, nullptr);
-        return 1;
-    }
-    if (order.stateFlags & 0x10) return 1;
-    uint32_t code = 0;
-    switch (order.status) {
-        case 2: code = 37; break;
-        case 3: code = 38; break;
-        case 6: code = 40; break;
-        case 7: code = 41; break;
-        case 9: code = 42; break;
-        case 10: code = 53; break;
-        case 12: code = 51; break;
-        case 13: code = 52; break;
-        case 14: code = 54; break;
-        default: return 1;
-    }
-    text = CodeText(code);
-    return 1;
-}
-
-int32_t MultilegOrderResultText(const OrderStateView& order, std::string& text) {
-    text.clear();
-    if (!order.result.empty()) {
-        text = order.result;
-        return 1;
-    }
-    uint32_t code = 0;
-    switch (order.status) {
-        case 6: code = 40; break;
-        case 7: code = 41; break;
-        case 9: code = 42; break;
-        case 10: code = 53; break;
-        case 14: code = 54; break;
-        default: return 1;
-    }
-    text = CodeText(code);
-    return 1;
+    return ErrorCodeText(36);
 }
 
 bool FormatToVariant(std::string& out, const char* format, ...) {

@@ -1,6 +1,5 @@
 #pragma once
-// Numbered error texts in Russian and English, and the texts that explain an
-// order's state. Texts are Windows-1251.
+// Numbered error texts in Russian and English. Texts are Windows-1251.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -75,29 +74,12 @@ const char* LoadResourceTextSelect(uint32_t resourceId, int32_t code, const char
 // The resource text itself, or null when the table lacks the id.
 const char* FindResourceText(uint32_t resourceId);
 
+// "{code} " and the code's text in the language of LanguageSwitch.
+std::string ErrorCodeText(uint32_t code);
+
 // The reason of a rejection: the server's text for result code 30 when it has
 // one; otherwise the text of code 36 in the language of LanguageSwitch.
 std::string RejectReasonText(int32_t resultCode, const char* serverText);
-
-// What the order texts read of an order, a stop order or a multileg order.
-struct OrderStateView {
-    uint32_t status = 0;
-    uint32_t stateFlags = 0;
-    int32_t resultCode = 0;
-    std::string_view result;  // the server's text, may be empty
-    // Orders only: the total quantity in lots and the two figures of the reply.
-    int64_t totalQuantity = 0;
-    int64_t RSP1 = 0;
-    int64_t RSP2 = 0;  // rewritten for some rejections
-};
-
-// The text that explains the state of a stop order, an order, a multileg order.
-// Both out texts are emptied; only the first receives a text. `lotSize` is the
-// lot size of the order's board entry (null when there is no security or no
-// such board). Each returns 1.
-int32_t StopOrderResultText(const OrderStateView& stop, std::string& text, std::string& text2);
-int32_t OrderResultText(OrderStateView& order, std::string& text, std::string& text2, const uint32_t* lotSize);
-int32_t MultilegOrderResultText(const OrderStateView& order, std::string& text);
 
 // Formats into a 1024-byte text; true when the result has 0 to 1023
 // characters. Otherwise `out` receives the format error text followed by the
