@@ -6,50 +6,6 @@
 
 namespace qxa {
 
-// ---- core ------------------------------------------------------------------
-
-void PlainRWLock::LockShared() {
-    std::unique_lock lk(m_mutex);
-    if (!m_writer && m_waitingWriters == 0) {
-        ++m_activeReaders;
-        return;
-    }
-    ++m_waitingReaders;
-    m_readers.wait(lk, [this] { return !m_writer && m_waitingWriters == 0; });
-    --m_waitingReaders;
-    ++m_activeReaders;
-}
-
-void PlainRWLock::UnlockShared() {
-    std::lock_guard lk(m_mutex);
-    if (m_activeReaders == 0) return;
-    if (--m_activeReaders == 0 && m_waitingWriters != 0) m_writers.notify_one();
-}
-
-void PlainRWLock::LockExclusive() {
-    std::unique_lock lk(m_mutex);
-    ++m_waitingWriters;  // from here on no new reader enters
-    m_writers.wait(lk, [this] { return !m_writer && m_activeReaders == 0; });
-    --m_waitingWriters;
-    m_writer = true;
-}
-
-void PlainRWLock::UnlockExclusive() {
-    std::lock_guard lk(m_mutex);
-    if (!m_writer) return;
-    m_writer = false;
-    // Hand over to one waiting writer; the readers only when no writer waits.
-    if (m_waitingWriters != 0)
-        m_writers.notify_one();
-    else if (m_waitingReaders != 0)
-        m_readers.notify_all();
-}
-
-PlainRWLock::State PlainRWLock::GetState() const {
-    std::lock_guard lk(m_mutex);
-    return {m_activeReaders, m_waitingReaders, m_waitingWriters, m_writer};
-}
-
 // ---- re-entrant lock ----------------------------------------------------------
 
 CRWLock::Hold* CRWLock::FindHold(std::thread::id id) {
@@ -110,7 +66,7 @@ uint32_t CRWLock::HeldCount() const {
     return 0;
 }
 
-PlainRWLock::State CRWLock::GetState() const {
+CRWLock::State CRWLock::GetState() const {
     std::lock_guard lk(m_mutex);
     return {m_activeReaders, m_waitingReaders, m_waitingWriters, m_writer};
 }
@@ -140,8 +96,7 @@ CWriteGuard::~CWriteGuard() {
     if (m_lock) m_lock->Unlock(false);
 }
 
-CCritSecLock::CCritSecLock(platform::CriticalSection* section, uint64_t, uint32_t timeoutMs)
-    : m_section(section) {
+CCritSecLock::CCritSecLock(platform::CriticalSection* section, uint32_t timeoutMs) : m_section(section) {
     if (!Lock(timeoutMs)) throw CCritSecTimeout();
 }
 

@@ -15,41 +15,14 @@
 #include <vector>
 
 #include "platform/CriticalSection.h"
+#include "platform/ThreadSafety.h"
 
 namespace qxa {
 
-// The core without per-thread counting; not re-entrant.
-class PlainRWLock {
-public:
-    PlainRWLock() = default;
-    PlainRWLock(const PlainRWLock&) = delete;
-    PlainRWLock& operator=(const PlainRWLock&) = delete;
-
-    void LockShared();
-    void UnlockShared();
-    void LockExclusive();
-    void UnlockExclusive();
-
-    // A snapshot of the core's counters, for diagnostics and tests.
-    struct State {
-        uint32_t activeReaders;
-        uint32_t waitingReaders;
-        uint32_t waitingWriters;
-        bool writer;
-    };
-    State GetState() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_readers;
-    std::condition_variable m_writers;
-    uint32_t m_activeReaders = 0;
-    uint32_t m_waitingReaders = 0;
-    uint32_t m_waitingWriters = 0;
-    bool m_writer = false;
-};
-
-class CRWLock {
+// The analysis sees CRWLock as one capability held shared by CReadGuard and
+// exclusively by CWriteGuard; the re-entrant count and the mode chosen at run time
+// by Lock/Unlock are beyond it, so those two are not analysed.
+class QXA_CAPABILITY("rwlock") CRWLock {
 public:
     CRWLock() = default;
     ~CRWLock() = default;
@@ -59,15 +32,23 @@ public:
     // Takes the lock; the time-out is accepted for compatibility and has no
     // effect: acquisition waits as long as it takes. False only when a thread
     // holding the lock shared asks for it exclusively (nothing is taken then).
-    [[nodiscard]] bool Lock(bool shared, uint32_t timeoutMs = 0);
+    [[nodiscard]] bool Lock(bool shared, uint32_t timeoutMs = 0) QXA_NO_THREAD_SAFETY_ANALYSIS;
     // Releases one acquisition. The core is released in the mode in which the
     // thread's outermost acquisition took it. A thread that holds nothing
     // releases nothing.
-    void Unlock(bool shared);
+    void Unlock(bool shared) QXA_NO_THREAD_SAFETY_ANALYSIS;
 
     // This thread's acquisition count (0 when it does not hold the lock).
     uint32_t HeldCount() const;
-    PlainRWLock::State GetState() const;
+
+    // A snapshot of the shared counters, for diagnostics and tests.
+    struct State {
+        uint32_t activeReaders;
+        uint32_t waitingReaders;
+        uint32_t waitingWriters;
+        bool writer;
+    };
+    State GetState() const;
 
 private:
     struct Hold {
@@ -90,12 +71,12 @@ private:
 };
 
 // Scoped shared hold of a CRWLock.
-class CReadGuard {
+class QXA_SCOPED_CAPABILITY CReadGuard {
 public:
-    explicit CReadGuard(CRWLock* lock, uint32_t timeoutMs = 0, bool* result = nullptr);
-    explicit CReadGuard(CRWLock& lock, uint32_t timeoutMs = 0, bool* result = nullptr)
+    explicit CReadGuard(CRWLock* lock, uint32_t timeoutMs = 0, bool* result = nullptr) QXA_ACQUIRE_SHARED(lock);
+    explicit CReadGuard(CRWLock& lock, uint32_t timeoutMs = 0, bool* result = nullptr) QXA_ACQUIRE_SHARED(lock)
         : CReadGuard(&lock, timeoutMs, result) {}
-    ~CReadGuard();
+    ~CReadGuard() QXA_RELEASE();
     CReadGuard(const CReadGuard&) = delete;
     CReadGuard& operator=(const CReadGuard&) = delete;
 
@@ -106,13 +87,14 @@ private:
 // Scoped exclusive hold of a CRWLock. When the exclusive hold is refused (the
 // thread already holds the lock shared), the guard never lets its caller run
 // as if it held the lock: with a result pointer it stores false there and
-// holds nothing; without one it throws std::logic_error.
-class CWriteGuard {
+// holds nothing; without one it throws std::logic_error. The analysis takes the
+// guard as holding the lock; a caller that passes a result checks it (or Owns()).
+class QXA_SCOPED_CAPABILITY CWriteGuard {
 public:
-    explicit CWriteGuard(CRWLock* lock, uint32_t timeoutMs = 0, bool* result = nullptr);
-    explicit CWriteGuard(CRWLock& lock, uint32_t timeoutMs = 0, bool* result = nullptr)
+    explicit CWriteGuard(CRWLock* lock, uint32_t timeoutMs = 0, bool* result = nullptr) QXA_ACQUIRE(lock);
+    explicit CWriteGuard(CRWLock& lock, uint32_t timeoutMs = 0, bool* result = nullptr) QXA_ACQUIRE(lock)
         : CWriteGuard(&lock, timeoutMs, result) {}
-    ~CWriteGuard();
+    ~CWriteGuard() QXA_RELEASE();
     CWriteGuard(const CWriteGuard&) = delete;
     CWriteGuard& operator=(const CWriteGuard&) = delete;
 
@@ -130,18 +112,19 @@ public:
 };
 
 // Guard over a critical section; may wait with a time-out.
-class CCritSecLock {
+class QXA_SCOPED_CAPABILITY CCritSecLock {
 public:
     // Time-out 0 waits without limit. With a time-out the section is tried every
     // 10 ms; when it cannot be entered in time the constructor throws
     // CCritSecTimeout. A null section does nothing.
-    CCritSecLock(platform::CriticalSection* section, uint64_t unused = 0, uint32_t timeoutMs = 0);
-    ~CCritSecLock();
+    explicit CCritSecLock(platform::CriticalSection* section, uint32_t timeoutMs = 0) QXA_ACQUIRE(section);
+    ~CCritSecLock() QXA_RELEASE();
     CCritSecLock(const CCritSecLock&) = delete;
     CCritSecLock& operator=(const CCritSecLock&) = delete;
 
     // One more entry; true when entered (a null section gives true, nothing to hold).
-    [[nodiscard]] bool Lock(uint32_t timeoutMs = 0);
+    // Re-entry is beyond the analysis: the guard counts its entries itself.
+    [[nodiscard]] bool Lock(uint32_t timeoutMs = 0) QXA_NO_THREAD_SAFETY_ANALYSIS;
     uint32_t Entries() const { return m_entries; }
 
 private:

@@ -2,20 +2,24 @@
 // Stand-in for a kernel critical section: re-entrant per thread, with a try.
 #include <mutex>
 
+#include "platform/ThreadSafety.h"
+
 namespace qxa {
 
 namespace platform {
 
-class CriticalSection {
+// Re-entry on one thread is allowed here but not seen by the analysis: a nested
+// hold of a section is taken through CCritSecLock::Lock, which is not analysed.
+class QXA_CAPABILITY("mutex") CriticalSection {
 public:
-    void Enter() { m_mutex.lock(); }
-    bool TryEnter() { return m_mutex.try_lock(); }
-    void Leave() { m_mutex.unlock(); }
+    void Enter() QXA_ACQUIRE() { m_mutex.lock(); }
+    bool TryEnter() QXA_TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
+    void Leave() QXA_RELEASE() { m_mutex.unlock(); }
 
     // BasicLockable, so std::lock_guard / std::unique_lock work too.
-    void lock() { Enter(); }
-    bool try_lock() { return TryEnter(); }
-    void unlock() { Leave(); }
+    void lock() QXA_ACQUIRE() { Enter(); }
+    bool try_lock() QXA_TRY_ACQUIRE(true) { return TryEnter(); }
+    void unlock() QXA_RELEASE() { Leave(); }
 
 private:
     std::recursive_mutex m_mutex;

@@ -10,6 +10,12 @@
 #include "support/WaitFor.h"
 #include "common/RWLock.h"
 
+// These tests take the locks the ways the analysis forbids (a re-entrant hold, a
+// refused upgrade, a section left by hand) to check what the locks do then.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wthread-safety-analysis"
+#endif
+
 using namespace qxa;
 
 namespace {
@@ -234,7 +240,7 @@ TEST(CritSecLock, TimedWaitGivesUpWithoutEnteringAndSaysSo) {
     });
     held.acquire();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW({ CCritSecLock g(&cs, 0, 25); }, CCritSecTimeout);
+    EXPECT_THROW({ CCritSecLock g(&cs, 25); }, CCritSecTimeout);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     leave.release();
     owner.join();
@@ -263,25 +269,6 @@ TEST(CritSecLock, EachEntryIsLeftOnce) {
     });
     probe.join();
     EXPECT_TRUE(entered);
-    CCritSecLock none(nullptr, 0, 25);  // no section: nothing to do
+    CCritSecLock none(nullptr, 25);  // no section: nothing to do
     EXPECT_EQ(none.Entries(), 0u);
-}
-
-TEST(PlainRWLock, ReadersShareWritersExclude) {
-    PlainRWLock lock;
-    lock.LockShared();
-    std::atomic<bool> in{false};
-    std::thread writer([&] {
-        lock.LockExclusive();
-        in = true;
-        lock.UnlockExclusive();
-    });
-    ASSERT_TRUE(WaitFor([&] { return lock.GetState().waitingWriters == 1; }));
-    EXPECT_FALSE(in.load());
-    lock.UnlockShared();
-    writer.join();
-    EXPECT_TRUE(in.load());
-    const auto s = lock.GetState();
-    EXPECT_FALSE(s.writer);
-    EXPECT_EQ(s.activeReaders, 0u);
 }

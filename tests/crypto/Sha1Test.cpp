@@ -96,7 +96,7 @@ TEST(Sha1, FinalKeepsStateForChaining) {
     SHA1_Transform(&ref, block);
     uint8_t expect[20];
     for (int i = 0; i < 5; ++i)
-        for (int b = 0; b < 4; ++b) expect[4 * i + b] = static_cast<uint8_t>(*words[i] >> (24 - 8 * b));
+        for (int k = 0; k < 4; ++k) expect[4 * i + k] = static_cast<uint8_t>(*words[i] >> (24 - 8 * k));
     EXPECT_EQ(Hex(d2, 20), Hex(expect, 20));
     // Same state, same continuation.
     uint8_t d3[20];
