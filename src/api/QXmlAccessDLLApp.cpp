@@ -34,7 +34,10 @@ constexpr std::string_view kUnknownInitFailure =
     u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251;
 
 std::string Banner() {
-    return std::string("System version ").append(kSystemVersion).append(". QXmlAccessor version ").append(kLibraryVersion);
+    return std::string("System version ")
+        .append(kSystemVersion)
+        .append(". QXmlAccessor version ")
+        .append(kLibraryVersion);
 }
 
 }  // namespace
