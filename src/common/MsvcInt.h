@@ -1,6 +1,6 @@
 #pragma once
-// The one place where the integer behaviour of the original platform is
-// reproduced: 32-bit long, atoi that clamps instead of wrapping, 64-bit decimal
+// The one place for the integer rules the protocol and the client's texts are
+// read by: 32-bit long, atoi that clamps instead of wrapping, 64-bit decimal
 // text. Every caller that needs it goes through here, so that a value out of
 // range is seen rather than silently wrapped.
 #include <cstddef>
@@ -12,9 +12,9 @@ namespace qxa {
 
 namespace msvc {
 
-using long32 = int32_t;  // "long" of the original platform
+using long32 = int32_t;  // "long" in the protocol's records: always 32 bits
 
-// atoi with the original clamping: leading blanks and tabs, an optional sign,
+// atoi that clamps: leading blanks and tabs, an optional sign,
 // digits up to the first other character; 0 when there are none. A value
 // outside the 32-bit range becomes INT32_MIN or INT32_MAX, and *outOfRange is
 // set when given.

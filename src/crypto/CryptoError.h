@@ -41,7 +41,7 @@ inline constexpr uint32_t ERROR_MORE_DATA = 234;
 inline constexpr uint32_t NTE_BAD_DATA = 0x80090005;
 inline constexpr uint32_t NTE_BAD_PUBLIC_KEY = 0x80090015;
 
-// The thread's last system error (the stand-in for the Windows one).
+// The thread's last crypto error code, in the numbering the provider texts use.
 uint32_t GetLastError();
 void SetLastError(uint32_t code);
 
