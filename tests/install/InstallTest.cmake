@@ -1,0 +1,112 @@
+# The installed library as a client sees it: installs the build into a scratch prefix,
+# checks what landed there, builds the C client against the prefix with pkg-config and
+# with find_package(qxmlaccessor), and runs both.
+#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DSOURCE_DIR=<tests/install>
+#         -DLIBDIR=<lib dir under the prefix> -DINCLUDEDIR=<...> -DBUILD_TYPE=<config>
+#         -DC_COMPILER=<cc> -DC_FLAGS=<flags for the client> -DLIBRARY_VERSION=2.21.8
+#         -DFULL_VERSION=6.19.2.21.8 -P InstallTest.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(var BUILD_DIR WORK_DIR SOURCE_DIR LIBDIR INCLUDEDIR C_COMPILER LIBRARY_VERSION FULL_VERSION)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
+
+set(prefix ${WORK_DIR}/prefix)
+set(libdir ${prefix}/${LIBDIR})
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+# Runs a command; fails the test with its output unless it succeeds. OUT receives stdout.
+function(run out)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+  if(NOT rc EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "${command} failed (${rc}):\n${stdout}\n${stderr}")
+  endif()
+  set(${out} "${stdout}" PARENT_SCOPE)
+endfunction()
+
+function(expect_equal what actual expected)
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "${what}:\n  got      \"${actual}\"\n  expected \"${expected}\"")
+  endif()
+endfunction()
+
+# --- Install, and exactly these files land under the prefix.
+run(ignored ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+if(BUILD_TYPE)
+  string(TOLOWER "${BUILD_TYPE}" config)
+else()
+  set(config noconfig)
+endif()
+set(expected
+  ${INCLUDEDIR}/qxmlaccessor.h
+  ${INCLUDEDIR}/qxmlaccessor_version.h
+  ${LIBDIR}/libqxmlaccessor.so
+  ${LIBDIR}/libqxmlaccessor.so.2
+  ${LIBDIR}/libqxmlaccessor.so.${LIBRARY_VERSION}
+  ${LIBDIR}/pkgconfig/qxmlaccessor.pc
+  ${LIBDIR}/cmake/qxmlaccessor/qxmlaccessorConfig.cmake
+  ${LIBDIR}/cmake/qxmlaccessor/qxmlaccessorConfigVersion.cmake
+  ${LIBDIR}/cmake/qxmlaccessor/qxmlaccessorTargets.cmake
+  ${LIBDIR}/cmake/qxmlaccessor/qxmlaccessorTargets-${config}.cmake)
+list(SORT expected)
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
+list(SORT installed)
+expect_equal("installed files" "${installed}" "${expected}")
+
+# --- The SONAME and the links: libqxmlaccessor.so -> .so.2 -> .so.2.21.8.
+file(READ_SYMLINK ${libdir}/libqxmlaccessor.so dev_link)
+expect_equal("libqxmlaccessor.so points to" "${dev_link}" "libqxmlaccessor.so.2")
+file(READ_SYMLINK ${libdir}/libqxmlaccessor.so.2 soname_link)
+expect_equal("libqxmlaccessor.so.2 points to" "${soname_link}" "libqxmlaccessor.so.${LIBRARY_VERSION}")
+if(IS_SYMLINK ${libdir}/libqxmlaccessor.so.${LIBRARY_VERSION})
+  message(FATAL_ERROR "libqxmlaccessor.so.${LIBRARY_VERSION} is a link, not the library")
+endif()
+run(dynamic readelf -d ${libdir}/libqxmlaccessor.so.${LIBRARY_VERSION})
+if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libqxmlaccessor\\.so\\.2\\]")
+  message(FATAL_ERROR "no SONAME libqxmlaccessor.so.2:\n${dynamic}")
+endif()
+# The installed library must not reach back into the build tree.
+string(FIND "${dynamic}" "${BUILD_DIR}" build_path)
+if(NOT build_path EQUAL -1)
+  message(FATAL_ERROR "the installed library names the build tree:\n${dynamic}")
+endif()
+
+# --- The C client through pkg-config.
+set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
+run(pc_version pkg-config --modversion qxmlaccessor)
+string(STRIP "${pc_version}" pc_version)
+expect_equal("pkg-config --modversion" "${pc_version}" "${LIBRARY_VERSION}")
+run(pc_flags pkg-config --cflags --libs qxmlaccessor)
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+# Strict C: the public header must compile as C99 without a warning.
+run(ignored ${C_COMPILER} -std=c99 -pedantic -Wall -Wextra -Wstrict-prototypes -Werror ${c_flags}
+    ${SOURCE_DIR}/client.c -o ${WORK_DIR}/client_pc ${pc_flags})
+
+# --- The C client through find_package(qxmlaccessor).
+run(ignored ${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${WORK_DIR}/consumer
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${C_FLAGS}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+run(ignored ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
+
+# --- Both clients run against the installed library and say the same.
+set(expected_output
+  "header: ${LIBRARY_VERSION} ${FULL_VERSION}"
+  "SendCommand: <result success=\"true\"/>"
+  "UnInitialize: NULL"
+  "callback: 1 <connector_version>${FULL_VERSION}</connector_version>")
+string(REPLACE ";" "\n" expected_output "${expected_output}\n")
+foreach(client client_pc consumer/client)
+  string(REPLACE "/" "_" name "${client}")
+  set(logs ${WORK_DIR}/logs_${name})
+  file(MAKE_DIRECTORY ${logs})
+  run(output ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/${client} ${logs})
+  expect_equal("${client}'s output" "${output}" "${expected_output}")
+  file(GLOB log_files RELATIVE ${logs} ${logs}/*_dsp.log ${logs}/*_xdf.log)
+  list(LENGTH log_files log_count)
+  expect_equal("${client}'s log files" "${log_count}" "2")
+endforeach()
+message(STATUS "Installed into ${prefix}; both clients ran")

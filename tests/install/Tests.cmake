@@ -1,0 +1,21 @@
+# The install tests, registered by the top-level CMakeLists.txt with the other tests.
+if(TARGET qxmlaccessor)
+  # Installs the built library into a scratch prefix under the build tree and builds
+  # clients against it: it needs the build complete, as ctest runs after the build.
+  # A sanitizer build's client links the same runtime as the library.
+  set(QXA_CLIENT_FLAGS "")
+  if(QXA_SANITIZE)
+    set(QXA_CLIENT_FLAGS "-fsanitize=${QXA_SANITIZE} -fno-omit-frame-pointer")
+  endif()
+  add_test(NAME install COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+           -DWORK_DIR=${PROJECT_BINARY_DIR}/install_test -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/install
+           -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} -DBUILD_TYPE=${CMAKE_BUILD_TYPE}
+           -DC_COMPILER=${CMAKE_C_COMPILER} "-DC_FLAGS=${QXA_CLIENT_FLAGS}" -DLIBRARY_VERSION=${PROJECT_VERSION}
+           -DFULL_VERSION=${QXA_SYSTEM_VERSION}.${PROJECT_VERSION}
+           -P ${PROJECT_SOURCE_DIR}/tests/install/InstallTest.cmake)
+  set_tests_properties(install PROPERTIES TIMEOUT 120)
+endif()
+add_test(NAME install_as_subproject COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+         -DWORK_DIR=${PROJECT_BINARY_DIR}/subproject_test -DC_COMPILER=${CMAKE_C_COMPILER}
+         -DCXX_COMPILER=${CMAKE_CXX_COMPILER} -P ${PROJECT_SOURCE_DIR}/tests/install/SubprojectTest.cmake)
+set_tests_properties(install_as_subproject PROPERTIES TIMEOUT 120)
