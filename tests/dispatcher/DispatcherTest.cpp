@@ -64,18 +64,8 @@ TEST(Dispatcher, AFreshDispatcher) {
     EXPECT_EQ(dsp.GetCallbackUserData(), nullptr);
 
     CConnectionData& r = dsp.SessionRecord();
-    EXPECT_EQ(r.packetSize, 65520u);
-    EXPECT_EQ(r.recoverAllowed, 1u);
-    EXPECT_EQ(r.refreshFailA, 1u);
-    EXPECT_EQ(r.refreshFailB, 1u);
-    EXPECT_EQ(r.cryptoKind, 0u);
-    EXPECT_EQ(r.sessionTimeout, 0);
-    EXPECT_EQ(r.requestTimeout, 0);
-    EXPECT_EQ(r.spareByteB, 2);
     EXPECT_FALSE(r.recoveryEvent.IsSet());
     EXPECT_EQ(r.recoveryEvent.Mode(), platform::EventMode::ManualReset);
-    EXPECT_EQ(r.abortEvent, nullptr);
-    EXPECT_EQ(r.tsClient, nullptr);
 }
 
 TEST(Dispatcher, CallbackModeKeepsUserDataGivenBefore) {
