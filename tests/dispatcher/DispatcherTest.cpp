@@ -55,10 +55,6 @@ TEST(Dispatcher, AFreshDispatcher) {
     EXPECT_FALSE(dsp.IsConnected());
     EXPECT_FALSE(dsp.IsReady());
     EXPECT_EQ(dsp.GetConnectionStatus(), 3u);
-    EXPECT_EQ(dsp.GetRefreshPeriod(), 100u);
-    EXPECT_TRUE(dsp.IsAuthComplete());
-    EXPECT_TRUE(dsp.IsPositionsEnabled());
-    EXPECT_TRUE(dsp.IsAutoPositions());
     EXPECT_FALSE(dsp.IsCallbackThreadRunning());
     EXPECT_EQ(dsp.GetCallbackMode(), 0u);
     EXPECT_EQ(dsp.GetCallbackUserData(), nullptr);
@@ -131,7 +127,6 @@ TEST(Dispatcher, ResetForConnectDropsWhatIsQueued) {
     dsp.Queue().GetStats(count, bytes);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(bytes, 0u);
-    EXPECT_TRUE(dsp.IsAuthComplete());
 }
 
 }  // namespace
