@@ -1,6 +1,8 @@
 #include "dispatcher/SrvDsp.h"
 
 #include "common/XmlText.h"
+#include "output/ServerStatusBuilder.h"
+#include "tradeclient/ConnectionStatus.h"
 
 namespace qxa {
 
@@ -14,16 +16,12 @@ CSrvDsp::~CSrvDsp() {
 }
 
 uint32_t CSrvDsp::GetConnectionStatus() const {
-    ConnectionStatusSource source;
-    {
-        std::lock_guard<std::mutex> guard(m_standInMutex);
-        source = m_connectionStatus;
-    }
     // Without a trade client there is never a session.
-    return source ? source() : 3;
+    const IConnectionStatus* source = m_connectionStatus.load();
+    return source ? source->GetConnectionStatus() : kStatusNoSession;
 }
 
-bool CSrvDsp::IsReady() const { return GetConnectionStatus() == 5; }
+bool CSrvDsp::IsReady() const { return GetConnectionStatus() == kStatusReady; }
 
 bool CSrvDsp::IsConnected() const {
     // Always Disconnected until the connection states exist.
@@ -74,27 +72,13 @@ void CSrvDsp::ResetForConnect() {
 }
 
 std::string CSrvDsp::BuildServerStatus() {
-    StatusBuilder builder;
-    {
-        std::lock_guard<std::mutex> guard(m_standInMutex);
-        builder = m_statusBuilder;
-    }
-    return builder ? builder(*this) : std::string();
+    IServerStatusBuilder* builder = m_statusBuilder.load();
+    return builder ? builder->BuildServerStatus() : std::string();
 }
 
 void CSrvDsp::SendServerStatus() {
     std::string text = BuildServerStatus();
     if (!text.empty()) m_channel.Push(ClientMessage(std::move(text), 1));
-}
-
-void CSrvDsp::SetServerStatusBuilder(StatusBuilder builder) {
-    std::lock_guard<std::mutex> guard(m_standInMutex);
-    m_statusBuilder = std::move(builder);
-}
-
-void CSrvDsp::SetConnectionStatusSource(ConnectionStatusSource source) {
-    std::lock_guard<std::mutex> guard(m_standInMutex);
-    m_connectionStatus = std::move(source);
 }
 
 }  // namespace qxa

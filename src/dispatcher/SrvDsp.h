@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,6 +21,9 @@
 
 namespace qxa {
 
+class IConnectionStatus;
+class IServerStatusBuilder;
+
 class CSrvDsp {
 public:
     using Callback = CallbackChannel::Callback;
@@ -32,15 +34,13 @@ public:
     CSrvDsp(const CSrvDsp&) = delete;
     CSrvDsp& operator=(const CSrvDsp&) = delete;
 
-    // The server status text and the connection status come from the message output
-    // and the trade client; until those are part of the library they can be supplied
-    // here (empty: no status text; connection status 3, no session).
-    using StatusBuilder = std::function<std::string(CSrvDsp&)>;
-    using ConnectionStatusSource = std::function<uint32_t()>;
-    void SetServerStatusBuilder(StatusBuilder builder);
-    void SetConnectionStatusSource(ConnectionStatusSource source);
+    // Where the connection status and the server status text come from: the trade
+    // client and the message output. Each is set once, before it is needed, and
+    // outlives the dispatcher; unset, there is no session (status 3) and no status text.
+    void SetConnectionStatus(const IConnectionStatus* source) { m_connectionStatus.store(source); }
+    void SetServerStatusBuilder(IServerStatusBuilder* builder) { m_statusBuilder.store(builder); }
 
-    // Readiness. 3 without a session, 4 logged in, 5 once the first snapshot is accepted.
+    // Readiness: one of the statuses of tradeclient/ConnectionStatus.h.
     uint32_t GetConnectionStatus() const;
     bool IsReady() const;
     // The current state is not Disconnected.
@@ -103,9 +103,8 @@ private:
     xclog::Logger& m_logger;
     CConnectionData m_sessionRecord;
     std::recursive_mutex m_stateMutex;
-    mutable std::mutex m_standInMutex;
-    StatusBuilder m_statusBuilder;
-    ConnectionStatusSource m_connectionStatus;
+    std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
+    std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
     IdRefCounter m_unionCounter;  // union ids announced by the periodic pushes
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};
