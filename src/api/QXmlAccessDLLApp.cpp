@@ -1,6 +1,5 @@
 #include "api/QXmlAccessDLLApp.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include <boost/format.hpp>
 #include <tinyxml.h>
 
+#include "common/MsvcInt.h"
 #include "common/TextBoundary.h"
 #include "common/Version.h"
 #include "common/XmlText.h"
@@ -32,6 +32,13 @@ std::string W(std::string_view cp1251) { return std::string(cp1251); }
 // The answer of last resort: a static text, so that giving it cannot throw.
 constexpr std::string_view kUnknownInitFailure =
     u8"<error>Не удалось инициализировать библиотеку. Произошла неизвестная ошибка</error>"_w1251;
+
+// Blanks, a sign, then at least one digit: what msvc::Atoi reads as a number.
+bool StartsWithNumber(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f') ++text;
+    if (*text == '+' || *text == '-') ++text;
+    return *text >= '0' && *text <= '9';
+}
 
 std::string Banner() {
     return std::string("System version ")
@@ -110,14 +117,20 @@ char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
             if (!path) throw std::invalid_argument(W(u8"не найден обязательный атрибут &lt;log_path&gt;"_w1251));
             const char* levelText = init->Attribute("log_level");
             if (!levelText) throw std::invalid_argument(W(u8"не найден обязательный атрибут &lt;log_level&gt;"_w1251));
-            level = static_cast<uint32_t>(std::atoi(levelText));
+            // Out of the 32-bit range clamps, so that it stays a wrong level.
+            level = static_cast<uint32_t>(msvc::Atoi(levelText));
+            uint16_t lifetimeDays = kDefaultLifetimeDays;
+            if (const char* lifetime = init->Attribute("logfile_lifetime")) {
+                // Read as 0 days, a text without a number would remove every earlier log file.
+                if (!StartsWithNumber(lifetime))
+                    throw std::invalid_argument(
+                        W(u8"значение атрибута &lt;logfile_lifetime&gt; не является числом"_w1251));
+                lifetimeDays = static_cast<uint16_t>(msvc::Atoi(lifetime));  // its low 16 bits
+            }
 
             const char* useMinidump = init->Attribute("use_minidump");
             if (!useMinidump || std::strcmp(useMinidump, "false") != 0) EnableMinidumps();
-            if (const char* lifetime = init->Attribute("logfile_lifetime"))
-                SetLogLifetime(static_cast<uint16_t>(std::atoi(lifetime)));
-            else
-                SetLogLifetime(kDefaultLifetimeDays);
+            SetLogLifetime(lifetimeDays);
             // Back to the client's UTF-8: InitLibrary converts the path exactly once.
             logPathUtf8 = Cp1251ToUtf8(path);
         } catch (const std::invalid_argument& e) {

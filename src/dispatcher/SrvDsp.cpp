@@ -1,53 +1,34 @@
 #include "dispatcher/SrvDsp.h"
 
 #include "common/XmlText.h"
-#include "common/RWLock.h"
+#include "output/ServerStatusBuilder.h"
+#include "tradeclient/ConnectionStatus.h"
 
 namespace qxa {
 
 CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {}
 
 CSrvDsp::~CSrvDsp() {
-    // UnInitialize has stopped the callback thread already. When the library is unloaded
-    // without it, the thread still refers to this object: stop it here rather than
-    // leave it running on a destroyed dispatcher. On the callback thread itself (the
-    // process exits from inside a callback) it can only be let go.
-    if (IsCallbackThreadRunning()) {
-        if (IsCallbackThread())
-            m_callbackThread.detach();
-        else
-            Shutdown();
-    }
-    m_callbackUserData.store(nullptr);
+    // UnInitialize has stopped the callback thread already. When the library is
+    // unloaded without it, the thread still refers to this object: it is stopped
+    // here, with the lines of a shutdown. On the thread itself the channel lets it go.
+    if (IsCallbackThreadRunning() && !IsCallbackThread()) Shutdown();
 }
 
 uint32_t CSrvDsp::GetConnectionStatus() const {
-    ConnectionStatusSource source;
-    {
-        std::lock_guard<std::mutex> guard(m_standInMutex);
-        source = m_connectionStatus;
-    }
     // Without a trade client there is never a session.
-    return source ? source() : 3;
+    const IConnectionStatus* source = m_connectionStatus.load();
+    return source ? source->GetConnectionStatus() : kStatusNoSession;
 }
+
+bool CSrvDsp::IsReady() const { return GetConnectionStatus() == kStatusReady; }
 
 bool CSrvDsp::IsConnected() const {
     // Always Disconnected until the connection states exist.
     return false;
 }
 
-void CSrvDsp::SetCallbackMode(uint32_t mode, void* userData) {
-    // A NULL user data keeps the one given before.
-    if (userData) m_callbackUserData.store(userData);
-    m_callbackMode.store(mode);
-}
-
-void CSrvDsp::PushCallbackMessage(const ClientMessage& message) {
-    m_callbackQueue.Push(message);
-    m_callbackQueueEvent.Set();
-}
-
-void CSrvDsp::SendToClient(std::string_view text) { PushCallbackMessage(ClientMessage(std::string(text), 0)); }
+void CSrvDsp::SendToClient(std::string_view text) { m_channel.Push(ClientMessage(std::string(text), 0)); }
 
 // Error and exception texts come from the server, the system and the client's own
 // input: escaped, they cannot add markup to the message.
@@ -66,6 +47,18 @@ void CSrvDsp::LogException(std::string_view what, std::string_view context, std:
     xclog::WriteQuietly(m_logger, xclog::error, text);
 }
 
+bool CSrvDsp::Shutdown() {
+    if (IsCallbackThread()) {
+        xclog::WriteQuietly(m_logger, xclog::error, "Shutdown refused: called on the callback thread");
+        return false;
+    }
+    xclog::WriteQuietly(m_logger, xclog::info, "Shutdown...");
+    // The notes document is saved here once the notes are part of the library.
+    m_channel.Stop();
+    xclog::WriteQuietly(m_logger, xclog::info, "Shutdown OK");
+    return true;
+}
+
 void CSrvDsp::ClearPushes() {
     m_unionCounter.Clear();
     m_unitedLimitsPushPeriod.store(0);
@@ -73,46 +66,19 @@ void CSrvDsp::ClearPushes() {
 }
 
 void CSrvDsp::ResetForConnect() {
-    // The held-back positions are emptied here too once the message output keeps them.
-    {
-        CCritSecLock guard(&m_positionsLock);
-        m_changedPositions.clear();
-    }
-    {
-        CCritSecLock guard(&m_limitsLock);
-        m_changedLimits.clear();
-    }
-    m_parameterTags.clear();
-    m_authComplete.store(true);
-    // Messages of the last connection are not delivered to the new one. Pop never
-    // takes from an empty queue, so the callback thread may drain meanwhile.
-    ClientMessage dropped;
-    while (m_callbackQueue.Pop(dropped)) {
-    }
+    // The held-back positions and limits are emptied here too once the message
+    // output keeps them. Messages of the last connection are not delivered to the new one.
+    m_channel.DropQueued();
 }
 
 std::string CSrvDsp::BuildServerStatus() {
-    StatusBuilder builder;
-    {
-        std::lock_guard<std::mutex> guard(m_standInMutex);
-        builder = m_statusBuilder;
-    }
-    return builder ? builder(*this) : std::string();
+    IServerStatusBuilder* builder = m_statusBuilder.load();
+    return builder ? builder->BuildServerStatus() : std::string();
 }
 
 void CSrvDsp::SendServerStatus() {
     std::string text = BuildServerStatus();
-    if (!text.empty()) PushCallbackMessage(ClientMessage(std::move(text), 1));
-}
-
-void CSrvDsp::SetServerStatusBuilder(StatusBuilder builder) {
-    std::lock_guard<std::mutex> guard(m_standInMutex);
-    m_statusBuilder = std::move(builder);
-}
-
-void CSrvDsp::SetConnectionStatusSource(ConnectionStatusSource source) {
-    std::lock_guard<std::mutex> guard(m_standInMutex);
-    m_connectionStatus = std::move(source);
+    if (!text.empty()) m_channel.Push(ClientMessage(std::move(text), 1));
 }
 
 }  // namespace qxa

@@ -4,8 +4,7 @@ namespace qxa {
 
 CConnectionData::CConnectionData() = default;
 
-// The members go in the reverse order of their construction; the recovery event is
-// closed with them.
+// The recovery event is closed with the record.
 CConnectionData::~CConnectionData() = default;
 
 }  // namespace qxa

@@ -42,7 +42,13 @@ TEST(App, UseMinidumpIsOffOnlyForExactlyFalse) {
 
 TEST(App, LogfileLifetimeIsItsLow16Bits) {
     const std::pair<const char*, uint16_t> cases[] = {
-        {"", 7}, {" logfile_lifetime=\"65537\"", 1}, {" logfile_lifetime=\"30\"", 30}, {" logfile_lifetime=\"-1\"", 65535}};
+        {"", 7},
+        {" logfile_lifetime=\"65537\"", 1},
+        {" logfile_lifetime=\"30\"", 30},
+        {" logfile_lifetime=\"-1\"", 65535},
+        {" logfile_lifetime=\" +12 days\"", 12},
+        // Beyond 32 bits the number clamps to INT32_MAX before its low 16 bits are taken.
+        {" logfile_lifetime=\"4294967297\"", 65535}};
     for (const auto& [attribute, days] : cases) {
         CQXmlAccessDLLApp app;
         TempDir dir;
@@ -52,6 +58,36 @@ TEST(App, LogfileLifetimeIsItsLow16Bits) {
         EXPECT_EQ(app.GetLogSettings().logPath, dir.str());
         Take(app.UnInitialize());
     }
+}
+
+TEST(App, InitializeExRefusesNumbersItCannotRead) {
+    const std::string lifetime =
+        "<error>Не удалось инициализировать библиотеку. значение атрибута &lt;logfile_lifetime&gt; не является "
+        "числом</error>";
+    const std::pair<const char*, std::string> cases[] = {
+        // Read as 1 if it wrapped.
+        {" log_level=\"4294967297\"", "<error>Не удалось инициализировать библиотеку. Wrong log level.</error>"},
+        {" log_level=\"1\" logfile_lifetime=\"abc\"", lifetime},
+        {" log_level=\"1\" logfile_lifetime=\"\"", lifetime},
+        {" log_level=\"1\" logfile_lifetime=\" -x\"", lifetime},
+    };
+    for (const auto& [attributes, answer] : cases) {
+        CQXmlAccessDLLApp app;
+        app.SetLogLifetime(2);
+        TempDir dir;
+        const std::string request = "<init log_path=\"" + dir.str() + "\"" + attributes + "/>";
+        EXPECT_EQ(Take(app.InitializeEx(request.c_str())), answer) << attributes;
+        EXPECT_FALSE(app.IsInitialized()) << attributes;
+        xclog::RemoveAllSinks();
+    }
+    // A refused lifetime changes no setting.
+    CQXmlAccessDLLApp app;
+    app.SetLogLifetime(2);
+    TempDir dir;
+    const std::string request = "<init log_path=\"" + dir.str() + "\" log_level=\"1\" logfile_lifetime=\"abc\"/>";
+    Take(app.InitializeEx(request.c_str()));
+    EXPECT_EQ(app.GetLogLifetime(), 2);
+    EXPECT_EQ(app.CrashDumpState(), 0u);
 }
 
 TEST(App, InitializeAlwaysEnablesDumpsAndSevenDays) {

@@ -10,6 +10,8 @@
 
 #include "Support.h"
 #include "dispatcher/SrvDsp.h"
+#include "output/ServerStatusBuilder.h"
+#include "tradeclient/ConnectionStatus.h"
 
 using namespace qxa;
 
@@ -58,11 +60,31 @@ void CollectHeld(const char* message) {
     g_collector->Add(message);
 }
 
+// Stand-ins of the trade client's connection status and the message output's server status.
+class SettableStatus : public IConnectionStatus {
+public:
+    uint32_t GetConnectionStatus() const override { return value.load(); }
+    std::atomic<uint32_t> value{3};
+};
+
+class StatusText : public IServerStatusBuilder {
+public:
+    std::string BuildServerStatus() override {
+        if (calls++ < failures) throw std::runtime_error("status failed");
+        return std::string("<server_status connected=\"") + (dsp->IsReady() ? "true" : "false") + "\"" +
+               (dsp->SessionRecord().recoveryEvent.IsSet() ? " recover=\"true\"" : "") + "/>";
+    }
+    CSrvDsp* dsp = nullptr;
+    std::atomic<int> calls{0};
+    int failures = 0;  // the first calls that throw
+};
+
 class CallbackThread : public ::testing::Test {
 protected:
     void SetUp() override {
         g_collector = &collector;
         g_gate = &gate;
+        statusText.dsp = &dsp;
     }
     void TearDown() override {
         gate.Open();  // a test that failed early may hold the callback
@@ -73,8 +95,9 @@ protected:
     OpenLogs logs;
     xclog::Logger logger;
     Collector collector;
-    std::atomic<int> builderCalls{0};
     Gate gate;
+    SettableStatus connection;
+    StatusText statusText;
     // Last, so that it goes first: its thread uses the members above.
     CSrvDsp dsp{logger};
 };
@@ -234,15 +257,10 @@ TEST_F(CallbackThread, ShutdownFromTheCallbackIsRefusedNotDeadlocked) {
     g_dsp = nullptr;
 }
 
-// A stand-in of the message output's server status.
-std::string StatusText(CSrvDsp& d) {
-    return std::string("<server_status connected=\"") + (d.IsReady() ? "true" : "false") + "\"" +
-           (d.SessionRecord().recoveryEvent.IsSet() ? " recover=\"true\"" : "") + "/>";
-}
-
 TEST_F(CallbackThread, AReconnectionIsReportedAheadOfTheQueueOnceThenAFreshStatusFollows) {
-    dsp.SetServerStatusBuilder(&StatusText);
-    dsp.SetConnectionStatusSource([] { return 5u; });
+    dsp.SetServerStatusBuilder(&statusText);
+    connection.value = 5;
+    dsp.SetConnectionStatus(&connection);
     dsp.SetCallback(&CollectHeld);
     ASSERT_TRUE(dsp.StartCallbackThread());
 
@@ -271,7 +289,7 @@ TEST_F(CallbackThread, AReconnectionIsReportedAheadOfTheQueueOnceThenAFreshStatu
 }
 
 TEST_F(CallbackThread, NoFreshStatusWhenNotReadyAfterTheReconnection) {
-    dsp.SetServerStatusBuilder(&StatusText);
+    dsp.SetServerStatusBuilder(&statusText);
     dsp.SetCallback(&Collect);
     ASSERT_TRUE(dsp.StartCallbackThread());
     dsp.SessionRecord().recoveryEvent.Set();
@@ -286,11 +304,10 @@ TEST_F(CallbackThread, NoFreshStatusWhenNotReadyAfterTheReconnection) {
 }
 
 TEST_F(CallbackThread, AFailureInTheLoopIsLoggedAndDeliveryGoesOn) {
-    dsp.SetServerStatusBuilder([this](CSrvDsp& d) -> std::string {
-        if (builderCalls++ == 0) throw std::runtime_error("status failed");
-        return StatusText(d);
-    });
-    dsp.SetConnectionStatusSource([] { return 5u; });
+    statusText.failures = 1;
+    dsp.SetServerStatusBuilder(&statusText);
+    connection.value = 5;
+    dsp.SetConnectionStatus(&connection);
     dsp.SetCallback(&Collect);
     ASSERT_TRUE(dsp.StartCallbackThread());
     dsp.SendToClient("<a/>");

@@ -6,6 +6,8 @@
 #include "Support.h"
 #include "common/CallbackQueue.h"
 #include "dispatcher/SrvDsp.h"
+#include "output/ServerStatusBuilder.h"
+#include "tradeclient/ConnectionStatus.h"
 
 using namespace qxa;
 
@@ -55,27 +57,58 @@ TEST(Dispatcher, AFreshDispatcher) {
     EXPECT_FALSE(dsp.IsConnected());
     EXPECT_FALSE(dsp.IsReady());
     EXPECT_EQ(dsp.GetConnectionStatus(), 3u);
-    EXPECT_EQ(dsp.GetRefreshPeriod(), 100u);
-    EXPECT_TRUE(dsp.IsAuthComplete());
-    EXPECT_TRUE(dsp.IsPositionsEnabled());
-    EXPECT_TRUE(dsp.IsAutoPositions());
     EXPECT_FALSE(dsp.IsCallbackThreadRunning());
     EXPECT_EQ(dsp.GetCallbackMode(), 0u);
     EXPECT_EQ(dsp.GetCallbackUserData(), nullptr);
+    // No message output yet: no status text, and nothing queued for it.
+    EXPECT_EQ(dsp.BuildServerStatus(), "");
+    dsp.SendServerStatus();
+    EXPECT_TRUE(dsp.Queue().IsEmpty());
 
     CConnectionData& r = dsp.SessionRecord();
-    EXPECT_EQ(r.packetSize, 65520u);
-    EXPECT_EQ(r.recoverAllowed, 1u);
-    EXPECT_EQ(r.refreshFailA, 1u);
-    EXPECT_EQ(r.refreshFailB, 1u);
-    EXPECT_EQ(r.cryptoKind, 0u);
-    EXPECT_EQ(r.sessionTimeout, 0);
-    EXPECT_EQ(r.requestTimeout, 0);
-    EXPECT_EQ(r.spareByteB, 2);
     EXPECT_FALSE(r.recoveryEvent.IsSet());
     EXPECT_EQ(r.recoveryEvent.Mode(), platform::EventMode::ManualReset);
-    EXPECT_EQ(r.abortEvent, nullptr);
-    EXPECT_EQ(r.tsClient, nullptr);
+}
+
+class FixedStatus : public IConnectionStatus {
+public:
+    explicit FixedStatus(uint32_t status) : m_status(status) {}
+    uint32_t GetConnectionStatus() const override { return m_status; }
+
+private:
+    uint32_t m_status;
+};
+
+class CountingStatusText : public IServerStatusBuilder {
+public:
+    std::string BuildServerStatus() override { return "<server_status n=\"" + std::to_string(++calls) + "\"/>"; }
+    int calls = 0;
+};
+
+TEST(Dispatcher, ReadinessAndServerStatusComeFromTheirSources) {
+    struct Case {
+        uint32_t status;
+        bool ready;
+    };
+    for (const Case c : {Case{3, false}, Case{4, false}, Case{5, true}}) {
+        xclog::Logger logger;
+        const FixedStatus source(c.status);
+        CSrvDsp dsp(logger);
+        dsp.SetConnectionStatus(&source);
+        EXPECT_EQ(dsp.GetConnectionStatus(), c.status);
+        EXPECT_EQ(dsp.IsReady(), c.ready) << c.status;
+    }
+
+    xclog::Logger logger;
+    CountingStatusText builder;
+    CSrvDsp dsp(logger);
+    dsp.SetServerStatusBuilder(&builder);
+    EXPECT_EQ(dsp.BuildServerStatus(), "<server_status n=\"1\"/>");
+    dsp.SendServerStatus();
+    const auto q = DrainQueue(dsp);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].text, "<server_status n=\"2\"/>");
+    EXPECT_EQ(q[0].kind, 1);
 }
 
 TEST(Dispatcher, CallbackModeKeepsUserDataGivenBefore) {
@@ -141,7 +174,6 @@ TEST(Dispatcher, ResetForConnectDropsWhatIsQueued) {
     dsp.Queue().GetStats(count, bytes);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(bytes, 0u);
-    EXPECT_TRUE(dsp.IsAuthComplete());
 }
 
 }  // namespace

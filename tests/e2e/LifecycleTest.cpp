@@ -49,6 +49,11 @@ TEST(Lifecycle, EveryInitialisationFailureAnswersItsText) {
         {"InitializeEx level 4",
          [](const TempDir& d) { return Take(InitializeEx(("<init log_path=\"" + d.str() + "\" log_level=\"4\"/>").c_str())); },
          InitError("Wrong log level.")},
+        {"InitializeEx level beyond 32 bits",
+         [](const TempDir& d) {
+             return Take(InitializeEx(("<init log_path=\"" + d.str() + "\" log_level=\"4294967297\"/>").c_str()));
+         },
+         InitError("Wrong log level.")},
     };
     for (const InitCase& c : cases) EXPECT_EQ(c.call(dir), c.expected) << c.name;
     EXPECT_FALSE(fs::exists(missing));
@@ -168,6 +173,21 @@ TEST(Lifecycle, LogfileLifetimeKeepsItsLow16Bits) {
         EXPECT_TRUE(fs::exists(kept)) << c.attribute;
         EXPECT_FALSE(fs::exists(removed)) << c.attribute;
     }
+}
+
+TEST(Lifecycle, ALifetimeWithoutANumberIsRefusedAndRemovesNoLogFile) {
+    for (const char* value : {"abc", "", "-"}) {
+        TempDir dir;
+        const fs::path yesterday = dir.path() / (DateStamp(-1) + "_dsp.log");
+        Touch(yesterday);
+        const std::string request =
+            "<init log_path=\"" + dir.str() + "\" log_level=\"1\" logfile_lifetime=\"" + value + "\"/>";
+        EXPECT_EQ(Take(InitializeEx(request.c_str())),
+                  InitError("значение атрибута &lt;logfile_lifetime&gt; не является числом"))
+            << value;
+        EXPECT_TRUE(fs::exists(yesterday)) << value;
+    }
+    EXPECT_EQ(Take(UnInitialize()), "<error>Библиотека не инициализирована</error>");
 }
 
 TEST(Lifecycle, InitializeResetsTheLifetimeToSevenDays) {

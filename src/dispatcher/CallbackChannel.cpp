@@ -1,12 +1,11 @@
-// The callback thread "clbk": the only thread that calls the client's callback.
+#include "dispatcher/CallbackChannel.h"
+
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "common/TextBoundary.h"
 #include "dispatcher/SrvDsp.h"
-#include "platform/ThreadId.h"
 #include "platform/ThreadName.h"
 #include "platform/WaitAny.h"
 
@@ -19,18 +18,18 @@ constexpr auto kAfterRecovery = std::chrono::milliseconds(500);
 // After a failure of the loop itself, so that a failure that repeats cannot spin.
 constexpr auto kAfterLoopFailure = std::chrono::milliseconds(50);
 
-const void* Address(CSrvDsp::Callback f) { return reinterpret_cast<const void*>(f); }
-const void* Address(CSrvDsp::CallbackEx f) { return reinterpret_cast<const void*>(f); }
+const void* Address(CallbackChannel::Callback f) { return reinterpret_cast<const void*>(f); }
+const void* Address(CallbackChannel::CallbackEx f) { return reinterpret_cast<const void*>(f); }
 
-std::string CallbackNames(uint32_t mode, CSrvDsp::Callback callback, CSrvDsp::CallbackEx callbackEx) {
+std::string CallbackNames(uint32_t mode, CallbackChannel::Callback callback, CallbackChannel::CallbackEx callbackEx) {
     std::ostringstream out;
     out << "exFlag(" << mode << "), pCF(" << Address(callback) << "), pCFEX(" << Address(callbackEx) << ")";
     return out.str();
 }
 
 // The failure line names the registration that was in force.
-void LogDeliveryFailure(xclog::Logger& logger, const char* what, uint32_t mode, CSrvDsp::Callback callback,
-                        CSrvDsp::CallbackEx callbackEx) noexcept {
+void LogDeliveryFailure(xclog::Logger& logger, const char* what, uint32_t mode, CallbackChannel::Callback callback,
+                        CallbackChannel::CallbackEx callbackEx) noexcept {
     try {
         const std::string head = what ? std::string("Exception in client callback function: ") + what + ". "
                                       : std::string("Non standard exception in client callback function. ");
@@ -39,75 +38,108 @@ void LogDeliveryFailure(xclog::Logger& logger, const char* what, uint32_t mode, 
     }
 }
 
+void LogLoopFailure(xclog::Logger& logger, const char* what) noexcept {
+    try {
+        const std::string text =
+            what ? std::string("exception in ICT: ") + what : std::string("Non-standard exception in ICT");
+        xclog::WriteQuietly(logger, xclog::fatal, text);
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
-bool CSrvDsp::StartCallbackThread() {
-    std::lock_guard<std::mutex> guard(m_callbackThreadMutex);
-    if (m_callbackThread.joinable()) return true;
+CallbackChannel::CallbackChannel(CSrvDsp& dispatcher, xclog::Logger& logger)
+    : m_dispatcher(dispatcher), m_logger(logger) {}
+
+CallbackChannel::~CallbackChannel() {
+    // On the channel's own thread (the process exits from inside a callback) the
+    // thread can only be let go.
+    if (IsRunning()) {
+        if (IsChannelThread())
+            m_thread.detach();
+        else
+            Stop();
+    }
+}
+
+void CallbackChannel::SetMode(uint32_t mode, void* userData) {
+    if (userData) m_userData.store(userData);
+    m_mode.store(mode);
+}
+
+void CallbackChannel::Push(ClientMessage message) {
+    m_queue.Push(std::move(message));
+    m_queueEvent.Set();
+}
+
+void CallbackChannel::DropQueued() {
+    // Pop never takes from an empty queue, so the thread may drain meanwhile.
+    ClientMessage dropped;
+    while (m_queue.Pop(dropped)) {
+    }
+}
+
+bool CallbackChannel::Start() {
+    std::lock_guard<std::mutex> guard(m_threadMutex);
+    if (m_thread.joinable()) return true;
     try {
-        m_callbackThread = std::thread(&CSrvDsp::CallbackThreadProc, this);
+        m_thread = std::thread(&CallbackChannel::ThreadProc, this);
     } catch (const std::system_error&) {
         return false;
     }
-    m_callbackThreadStdId.store(m_callbackThread.get_id());
-    // Messages queued while no thread ran (their signal was reset by the last
-    // shutdown) are delivered now, not with the next push.
-    if (!m_callbackQueue.IsEmpty()) m_callbackQueueEvent.Set();
+    m_threadId.store(m_thread.get_id());
+    // Messages queued while no thread ran (their signal was reset by the last stop)
+    // are delivered now, not with the next push.
+    if (!m_queue.IsEmpty()) m_queueEvent.Set();
     return true;
 }
 
-bool CSrvDsp::IsCallbackThread() const { return m_callbackThreadStdId.load() == std::this_thread::get_id(); }
+bool CallbackChannel::IsChannelThread() const { return m_threadId.load() == std::this_thread::get_id(); }
 
-bool CSrvDsp::IsCallbackThreadRunning() {
-    std::lock_guard<std::mutex> guard(m_callbackThreadMutex);
-    return m_callbackThread.joinable();
+bool CallbackChannel::IsRunning() {
+    std::lock_guard<std::mutex> guard(m_threadMutex);
+    return m_thread.joinable();
 }
 
-bool CSrvDsp::Shutdown() {
-    if (IsCallbackThread()) {
-        xclog::WriteQuietly(m_logger, xclog::error, "Shutdown refused: called on the callback thread");
-        return false;
-    }
-    std::lock_guard<std::mutex> guard(m_callbackThreadMutex);
-    xclog::WriteQuietly(m_logger, xclog::info, "Shutdown...");
+bool CallbackChannel::Stop() {
+    if (IsChannelThread()) return false;
+    std::lock_guard<std::mutex> guard(m_threadMutex);
     m_stopFlag.store(true);
-    m_callbackQueueEvent.Set();
-    // The notes document is saved here once the notes are part of the library.
-    if (m_callbackThread.joinable()) {
+    m_queueEvent.Set();
+    if (m_thread.joinable()) {
         xclog::WriteQuietly(m_logger, xclog::info, "Waiting for callback thread...");
-        m_callbackThread.join();
-        m_callbackThreadStdId.store(std::thread::id());
-        m_callbackThreadId.store(0);
+        m_thread.join();
+        m_threadId.store(std::thread::id());
     }
-    m_callbackQueueEvent.Reset();
+    m_queueEvent.Reset();
     m_stopFlag.store(false);
-    xclog::WriteQuietly(m_logger, xclog::info, "Shutdown OK");
     return true;
 }
 
-void CSrvDsp::CallbackThreadProc(CSrvDsp* self) {
+void CallbackChannel::ThreadProc() {
     try {
         platform::SetCurrentThreadName("clbk");
-        self->m_callbackThreadStdId.store(std::this_thread::get_id());
-        self->m_callbackThreadId.store(platform::CurrentThreadId());
-        self->RunCallbackLoop();
+        // Also stored here: the thread may ask before Start has stored it.
+        m_threadId.store(std::this_thread::get_id());
+        RunLoop();
     } catch (const std::exception& e) {
-        xclog::WriteQuietly(self->m_logger, xclog::fatal, std::string("exception in ICT: ") + e.what());
+        LogLoopFailure(m_logger, e.what());
     } catch (...) {
-        xclog::WriteQuietly(self->m_logger, xclog::fatal, "Non-standard exception in ICT");
+        LogLoopFailure(m_logger, nullptr);
     }
 }
 
-void CSrvDsp::DrainForStop() {
+void CallbackChannel::DrainForStop() {
     ClientMessage message;
-    while (m_callbackQueue.Pop(message)) DeliverToClient(message);
+    while (m_queue.Pop(message)) Deliver(message);
 }
 
-void CSrvDsp::RunCallbackLoop() {
+void CallbackChannel::RunLoop() {
     // Signalled: the current reconnection has been reported to the client.
     platform::Event latch(platform::EventMode::ManualReset, false);
-    platform::Event& recovery = m_sessionRecord.recoveryEvent;
-    platform::Waitable* const events[] = {&recovery, &latch, &m_callbackQueueEvent};
+    platform::Event& recovery = m_dispatcher.SessionRecord().recoveryEvent;
+    platform::Waitable* const events[] = {&recovery, &latch, &m_queueEvent};
     enum { kRecovery = 0, kLatch = 1, kQueue = 2 };
 
     for (;;) {
@@ -125,12 +157,12 @@ void CSrvDsp::RunCallbackLoop() {
                 // Reported ahead of everything queued. A failed status must not hold
                 // the queue back for the whole reconnection: it counts as reported.
                 try {
-                    const std::string status = BuildServerStatus();
-                    if (!status.empty()) DeliverToClient(ClientMessage(status, 1));
+                    const std::string status = m_dispatcher.BuildServerStatus();
+                    if (!status.empty()) Deliver(ClientMessage(status, 1));
                 } catch (const std::exception& e) {
-                    xclog::WriteQuietly(m_logger, xclog::fatal, std::string("exception in ICT: ") + e.what());
+                    LogLoopFailure(m_logger, e.what());
                 } catch (...) {
-                    xclog::WriteQuietly(m_logger, xclog::fatal, "Non-standard exception in ICT");
+                    LogLoopFailure(m_logger, nullptr);
                 }
                 latch.Set();
             }
@@ -139,36 +171,36 @@ void CSrvDsp::RunCallbackLoop() {
                 // The reconnection is over.
                 std::this_thread::sleep_for(kAfterRecovery);
                 latch.Reset();
-                if (IsReady()) SendServerStatus();
+                if (m_dispatcher.IsReady()) m_dispatcher.SendServerStatus();
             }
 
             if (signalled == kQueue || latch.IsSet()) {
                 ClientMessage message;
-                while (!m_callbackQueue.IsEmpty()) {
+                while (!m_queue.IsEmpty()) {
                     if (recovery.IsSet() && !latch.IsSet()) {
                         // A reconnection began and is not reported yet: report it first.
-                        m_callbackQueueEvent.Set();
+                        m_queueEvent.Set();
                         break;
                     }
-                    if (!m_callbackQueue.Pop(message)) break;
-                    DeliverToClient(message);
+                    if (!m_queue.Pop(message)) break;
+                    Deliver(message);
                 }
             }
 
             if (recovery.IsSet() && latch.IsSet()) std::this_thread::sleep_for(kRecoveryPoll);
         } catch (const std::exception& e) {
-            xclog::WriteQuietly(m_logger, xclog::fatal, std::string("exception in ICT: ") + e.what());
+            LogLoopFailure(m_logger, e.what());
             std::this_thread::sleep_for(kAfterLoopFailure);
         } catch (...) {
-            xclog::WriteQuietly(m_logger, xclog::fatal, "Non-standard exception in ICT");
+            LogLoopFailure(m_logger, nullptr);
             std::this_thread::sleep_for(kAfterLoopFailure);
         }
     }
 }
 
-void CSrvDsp::DeliverToClient(const ClientMessage& message) noexcept {
+void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
     // One reading of the registration per message, so the call and the log agree.
-    const uint32_t mode = m_callbackMode.load();
+    const uint32_t mode = m_mode.load();
     const Callback callback = m_callback.load();
     const CallbackEx callbackEx = m_callbackEx.load();
     try {
@@ -179,7 +211,7 @@ void CSrvDsp::DeliverToClient(const ClientMessage& message) noexcept {
         if (mode == 0 && callback)
             callback(copy);
         else if (mode != 0 && callbackEx)
-            callbackEx(copy, m_callbackUserData.load());
+            callbackEx(copy, m_userData.load());
         else
             FreeClientString(copy);
         const auto elapsed = std::chrono::steady_clock::now() - start;
