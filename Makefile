@@ -10,7 +10,7 @@ PACKAGES := g++ make cmake pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
-.PHONY: deps deps-fuzz build build-asan build-tsan test test-asan test-tsan bench fuzz demo clean
+.PHONY: deps deps-fuzz deps-clang build build-asan build-tsan build-clang test test-asan test-tsan test-clang bench fuzz demo clean
 
 define install_missing
 	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -29,6 +29,9 @@ deps:
 deps-fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 
+deps-clang: deps
+	$(call install_missing,clang-14)
+
 build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
@@ -41,6 +44,11 @@ build-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 
+# clang with its thread-safety analysis; every warning is an error.
+build-clang: deps-clang
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+
 test: build
 	ctest --preset default -j $(JOBS)
 
@@ -49,6 +57,9 @@ test-asan: build-asan
 
 test-tsan: build-tsan
 	ctest --preset tsan -j $(JOBS)
+
+test-clang: build-clang
+	ctest --preset clang -j $(JOBS)
 
 bench: deps
 	cmake --preset bench
