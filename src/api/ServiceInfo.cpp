@@ -25,7 +25,7 @@ std::atomic<uint32_t> g_previousCallTick{0};
 // A failed request with the code the export returns.
 class InvalidArgument : public std::invalid_argument {
 public:
-    InvalidArgument(int code, const std::string& text) : std::invalid_argument(text), code(code) {}
+    InvalidArgument(int result, const std::string& text) : std::invalid_argument(text), code(result) {}
     int code;
 };
 

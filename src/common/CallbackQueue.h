@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/CriticalSection.h"
+#include "platform/ThreadSafety.h"
 
 namespace qxa {
 
@@ -15,8 +16,9 @@ namespace qxa {
 // messages, 2 orders, 3 trades, 4 clients, 5 positions, 6 client limits, 7 unions.
 struct ClientMessage {
     ClientMessage() = default;
-    explicit ClientMessage(std::string text, uint16_t kind = 0) : text(std::move(text)), kind(kind) {}
-    explicit ClientMessage(uint16_t kind) : kind(kind) {}
+    explicit ClientMessage(std::string messageText, uint16_t messageKind = 0)
+        : text(std::move(messageText)), kind(messageKind) {}
+    explicit ClientMessage(uint16_t messageKind) : kind(messageKind) {}
 
     std::string text;
     uint16_t kind = 0;
@@ -38,8 +40,8 @@ public:
 
 private:
     platform::CriticalSection m_lock;  // held through CCritSecLock, without a time-out
-    uint64_t m_bytes = 0;
-    std::deque<ClientMessage> m_queue;
+    uint64_t m_bytes QXA_GUARDED_BY(m_lock) = 0;
+    std::deque<ClientMessage> m_queue QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa

@@ -37,10 +37,10 @@ public:
     bool SplitPair(const char* text, int32_t& first, int32_t& second);
 
 private:
-    int32_t m_count = 0;
-    char m_codes[kCapacity][4] = {};
-    std::map<std::string, int32_t> m_index;
     CRWLock m_lock;
+    int32_t m_count QXA_GUARDED_BY(m_lock) = 0;
+    char m_codes[kCapacity][4] QXA_GUARDED_BY(m_lock) = {};
+    std::map<std::string, int32_t> m_index QXA_GUARDED_BY(m_lock);
 };
 
 // The process-wide dictionary.

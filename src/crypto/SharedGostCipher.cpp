@@ -1,5 +1,7 @@
 #include "crypto/SharedGostCipher.h"
 
+#include "common/RWLock.h"
+
 #include <climits>
 #include <mutex>
 
@@ -23,7 +25,7 @@ SharedGostCipher& SharedGostCipher::Instance() {
 
 void SharedGostCipher::Run(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8],
                            const uint8_t key[32]) {
-    std::lock_guard lock(m_section);
+    CCritSecLock lock(&m_section);
     m_cipher.SetKey(key, 32, synchro);
     switch (mode) {
     case 1:

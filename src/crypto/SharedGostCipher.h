@@ -17,6 +17,7 @@
 
 #include "crypto/Gost28147.h"
 #include "platform/CriticalSection.h"
+#include "platform/ThreadSafety.h"
 
 namespace qxa {
 
@@ -38,7 +39,7 @@ private:
     SharedGostCipher();
 
     platform::CriticalSection m_section;
-    Gost28147 m_cipher;
+    Gost28147 m_cipher QXA_GUARDED_BY(m_section);
 };
 
 void SharedCipherEncrypt(int32_t mode, uint8_t* data, uint32_t length, const uint8_t synchro[8], const uint8_t key[32]);

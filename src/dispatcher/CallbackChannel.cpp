@@ -81,7 +81,7 @@ void CallbackChannel::DropQueued() {
 }
 
 bool CallbackChannel::Start() {
-    std::lock_guard<std::mutex> guard(m_threadMutex);
+    platform::MutexLock guard(m_threadMutex);
     if (m_thread.joinable()) return true;
     try {
         m_thread = std::thread(&CallbackChannel::ThreadProc, this);
@@ -98,13 +98,13 @@ bool CallbackChannel::Start() {
 bool CallbackChannel::IsChannelThread() const { return m_threadId.load() == std::this_thread::get_id(); }
 
 bool CallbackChannel::IsRunning() {
-    std::lock_guard<std::mutex> guard(m_threadMutex);
+    platform::MutexLock guard(m_threadMutex);
     return m_thread.joinable();
 }
 
 bool CallbackChannel::Stop() {
     if (IsChannelThread()) return false;
-    std::lock_guard<std::mutex> guard(m_threadMutex);
+    platform::MutexLock guard(m_threadMutex);
     m_stopFlag.store(true);
     m_queueEvent.Set();
     if (m_thread.joinable()) {

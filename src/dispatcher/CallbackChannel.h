@@ -14,6 +14,7 @@
 #include "common/CallbackQueue.h"
 #include "common/Log.h"
 #include "platform/Event.h"
+#include "platform/Mutex.h"
 
 namespace qxa {
 
@@ -72,8 +73,8 @@ private:
     // Signalled on each push and on a stop request.
     platform::Event m_queueEvent{platform::EventMode::AutoReset, false};
     std::atomic<bool> m_stopFlag{false};
-    std::mutex m_threadMutex;  // start and stop from client threads
-    std::thread m_thread;
+    platform::Mutex m_threadMutex;  // start and stop from client threads
+    std::thread m_thread QXA_GUARDED_BY(m_threadMutex);
     std::atomic<std::thread::id> m_threadId{};
 };
 

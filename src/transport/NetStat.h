@@ -32,18 +32,18 @@ public:
 
 private:
     mutable CRWLock m_lock;  // writers exclusive, readers shared
-    uint32_t m_connected = 0;
-    uint64_t m_bytesReceived = 0;
-    uint64_t m_bytesSent = 0;
-    uint64_t m_sendCalls = 0;
-    uint64_t m_receiveCalls = 0;
-    uint64_t m_reconnections = 0;
-    uint64_t m_recoveries = 0;
-    uint32_t m_connectTick = 0;
-    uint64_t m_connectedTime = 0;
-    uint64_t m_generation = 0;
-    std::string m_host;
-    uint32_t m_port = 0;
+    uint32_t m_connected QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_bytesReceived QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_bytesSent QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_sendCalls QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_receiveCalls QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_reconnections QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_recoveries QXA_GUARDED_BY(m_lock) = 0;
+    uint32_t m_connectTick QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_connectedTime QXA_GUARDED_BY(m_lock) = 0;
+    uint64_t m_generation QXA_GUARDED_BY(m_lock) = 0;
+    std::string m_host QXA_GUARDED_BY(m_lock);
+    uint32_t m_port QXA_GUARDED_BY(m_lock) = 0;
 };
 
 struct RQStatEntry {

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
+
+#include "platform/Mutex.h"
 
 // Under AddressSanitizer the pool marks what it has not handed out, so that a
 // read or write past a block is caught as it would be on the heap.
@@ -34,11 +35,11 @@ using namespace transport;
 namespace {
 
 struct ClassEntry {
-    std::mutex lock;
-    void* freeList = nullptr;  // a released block's first 8 bytes hold the next
-    uint32_t allocations = 0;
-    uint32_t releases = 0;
-    uint32_t freeBlocks = 0;
+    platform::Mutex lock;
+    void* freeList QXA_GUARDED_BY(lock) = nullptr;  // a released block's first 8 bytes hold the next
+    uint32_t allocations QXA_GUARDED_BY(lock) = 0;
+    uint32_t releases QXA_GUARDED_BY(lock) = 0;
+    uint32_t freeBlocks QXA_GUARDED_BY(lock) = 0;
 };
 
 struct HeapBlock {
@@ -63,13 +64,14 @@ public:
         const size_t blockSize = (cls + 1) * 64;
         ClassEntry* entry = m_entries[cls].load(std::memory_order_acquire);
         if (entry == nullptr) {
-            std::lock_guard g(m_global);
+            platform::MutexLock g(m_global);
             if (!Ready()) return nullptr;
             // Another thread may have created the class meanwhile.
             entry = m_entries[cls].load(std::memory_order_relaxed);
             if (entry == nullptr) {
                 m_owned.push_back(std::make_unique<ClassEntry>());
                 entry = m_owned.back().get();
+                platform::MutexLock first(entry->lock);  // not shared yet; taken for the analysis
                 entry->allocations = 1;
                 void* block = CarveLocked(blockSize, true);
                 m_entries[cls].store(entry, std::memory_order_release);
@@ -78,7 +80,7 @@ public:
             }
         }
         {
-            std::lock_guard g(entry->lock);
+            platform::MutexLock g(entry->lock);
             ++entry->allocations;
             if (void* block = entry->freeList) {
                 POOL_UNPOISON(block, sizeof(void*));
@@ -89,7 +91,7 @@ public:
                 return block;
             }
         }
-        std::lock_guard g(m_global);
+        platform::MutexLock g(m_global);
         if (!Ready()) return nullptr;
         void* block = CarveLocked(blockSize, true);
         if (block) POOL_UNPOISON(block, static_cast<size_t>(size));
@@ -105,7 +107,7 @@ public:
         const size_t cls = static_cast<size_t>(size - 1) / 64;
         ClassEntry* entry = m_entries[cls].load(std::memory_order_acquire);
         if (entry == nullptr) return false;  // never allocated from this class
-        std::lock_guard g(entry->lock);
+        platform::MutexLock g(entry->lock);
         POOL_POISON(address, (cls + 1) * 64);
         POOL_UNPOISON(address, sizeof(void*));
         std::memcpy(address, &entry->freeList, sizeof(void*));
@@ -119,12 +121,12 @@ public:
     const char* Intern(const char* text) {
         if (!Ready()) return nullptr;
         if (text == nullptr || *text == '\0') return &m_zeroMarker;
-        std::lock_guard s(m_stringLock);
+        platform::MutexLock s(m_stringLock);
         const std::string_view key(text);
         if (auto it = m_strings.find(key); it != m_strings.end()) return it->second;
         char* copy;
         {
-            std::lock_guard g(m_global);
+            platform::MutexLock g(m_global);
             if (!Ready()) return nullptr;
             const size_t n = key.size() + 1;
             if (n > kPoolLargest) {
@@ -142,8 +144,8 @@ public:
     }
 
     void Release() {
-        std::lock_guard s(m_stringLock);
-        std::lock_guard g(m_global);
+        platform::MutexLock s(m_stringLock);
+        platform::MutexLock g(m_global);
         if (!Ready()) return;
         m_ready.store(false, std::memory_order_release);
         m_strings.clear();
@@ -160,7 +162,7 @@ public:
         if (!Ready() || cls >= kPoolClasses) return false;
         ClassEntry* entry = m_entries[cls].load(std::memory_order_acquire);
         if (entry == nullptr) return false;
-        std::lock_guard g(entry->lock);
+        platform::MutexLock g(entry->lock);
         out = {entry->allocations, entry->releases, entry->freeBlocks};
         return true;
     }
@@ -168,8 +170,7 @@ public:
     const void* ZeroMarker() const { return &m_zeroMarker; }
 
 private:
-    // Under the global lock.
-    void* CarveLocked(size_t n, bool align) {
+    void* CarveLocked(size_t n, bool align) QXA_REQUIRES(m_global) {
         if (align) {
             const size_t pad = (16 - reinterpret_cast<uintptr_t>(m_next) % 16) % 16;
             if (pad > m_left) {
@@ -195,15 +196,16 @@ private:
     }
 
     std::atomic<bool> m_ready{false};
-    std::recursive_mutex m_global;
-    std::mutex m_stringLock;
+    // Taken after m_stringLock when both are needed.
+    platform::Mutex m_global;
+    platform::Mutex m_stringLock;
     std::atomic<ClassEntry*> m_entries[kPoolClasses];
-    std::vector<std::unique_ptr<ClassEntry>> m_owned;
-    std::vector<std::unique_ptr<char, HeapBlock>> m_chunks;
-    std::vector<char*> m_chunkList;  // the chunks cut into blocks
-    char* m_next = nullptr;
-    size_t m_left = 0;
-    std::map<std::string_view, const char*> m_strings;
+    std::vector<std::unique_ptr<ClassEntry>> m_owned QXA_GUARDED_BY(m_global);
+    std::vector<std::unique_ptr<char, HeapBlock>> m_chunks QXA_GUARDED_BY(m_global);
+    std::vector<char*> m_chunkList QXA_GUARDED_BY(m_global);  // the chunks cut into blocks
+    char* m_next QXA_GUARDED_BY(m_global) = nullptr;
+    size_t m_left QXA_GUARDED_BY(m_global) = 0;
+    std::map<std::string_view, const char*> m_strings QXA_GUARDED_BY(m_stringLock);
     char m_zeroMarker = 0;
 };
 

@@ -92,8 +92,8 @@ TEST_F(Commands, NestingTooDeepForTheParserIsRefused) {
 // secret texts may reach either log file.
 TEST_F(Commands, NoSecretReachesALogFile) {
     const char* const commands[] = {
-        "<command id=\"connect\"><login>u</login><password>SECRET-A1</password><host>h</host>"
-        "<proxy type=\"SOCKS5\" addr=\"p\" port=\"1\" login=\"pl\" password=\"SECRET-A2\"/></command>",
+        ("<command id=\"connect\"><login>u</login><password>SECRET-A1</password><host>h</host>"
+        "<proxy type=\"SOCKS5\" addr=\"p\" port=\"1\" login=\"pl\" password=\"SECRET-A2\"/></command>"),
         "<command id=\"connect\"><password>SECRET-B1</password><password>SECRET-B2</password></command>",
         "<command id=\"connect\"><password><![CDATA[SECRET-C1]]></password></command>",
         "<command id=\"connect\"><password>SECRET-C2 &amp; more</password></command>",
