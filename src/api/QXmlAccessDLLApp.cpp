@@ -54,9 +54,7 @@ bool IsStartupFlagSet() { return g_startupFlag.load() > 0; }
 
 CQXmlAccessDLLApp::CQXmlAccessDLLApp()
     : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)),
-      m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {
-    xclog::sev_logger::get();
-}
+      m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {}
 
 CQXmlAccessDLLApp::~CQXmlAccessDLLApp() = default;
 

@@ -1,43 +1,25 @@
 #include "common/Log.h"
 
-
+#include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <memory>
+#include <iterator>
+#include <mutex>
 #include <regex>
 #include <stdexcept>
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <boost/log/attributes/clock.hpp>
-#include <boost/log/attributes/constant.hpp>
-#include <boost/log/attributes/function.hpp>
-#include <boost/log/core.hpp>
-#include <boost/log/expressions/message.hpp>
-#include <boost/log/keywords/auto_flush.hpp>
-#include <boost/log/keywords/channel.hpp>
-#include <boost/log/keywords/file_name.hpp>
-#include <boost/log/keywords/open_mode.hpp>
-#include <boost/log/keywords/time_based_rotation.hpp>
-#include <boost/log/sinks/sync_frontend.hpp>
-#include <boost/log/sinks/text_file_backend.hpp>
-#include <boost/log/sources/severity_channel_logger.hpp>
-#include <boost/log/utility/value_ref.hpp>
-#include <boost/make_shared.hpp>
-
+#include "common/TimeZone.h"
 #include "platform/Cp1251Literal.h"
 #include "platform/FsPath.h"
+#include "platform/LogFile.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadName.h"
 
 namespace qxa {
-
-namespace logging = boost::log;
-namespace attrs = boost::log::attributes;
-namespace sinks = boost::log::sinks;
-namespace keywords = boost::log::keywords;
 
 using namespace platform::literals;
 
@@ -45,111 +27,179 @@ namespace xclog {
 
 namespace {
 
-// Without any sink the logging core writes to the console; records must go nowhere
-// while no log is open, so the core is switched off until the sinks exist.
-void DisableUntilSinksExist() { logging::core::get()->set_logging_enabled(false); }
+// Whether the logs are open, and the lowest severity a traffic record needs: read
+// by every record before anything is built. Constant-initialised, so they hold
+// before any static of the library is made and after all are destroyed.
+constinit std::atomic<bool> g_open{false};
+constinit std::atomic<uint32_t> g_trafficFrom{0};
 
 // Depth of the StrictLogging scopes of the calling thread.
 thread_local int t_strictLogging = 0;
 
-// A log file that cannot be written (a full disk, a removed directory) must not fail
-// the work being logged: a command that ran, a delivery, a shutdown. The core drops
-// the failures of its filters and sinks, except inside a StrictLogging scope, where
-// the failure is passed on to the caller.
-void MakeLogFailuresQuiet() {
-    logging::core::get()->set_exception_handler([] {
-        if (t_strictLogging > 0) throw;
-    });
-}
+constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info",    "warning",
+                                                "error", "fatal", "cmd",  "bad_cmd", "res"};
 
-}  // namespace
+// "hhmmss.uuuuuu", stamped into the front of the line when it is written.
+constexpr size_t kStampSize = 13;
 
-BOOST_LOG_GLOBAL_LOGGER_INIT(sev_logger, Logger) {
-    MakeLogFailuresQuiet();
-    DisableUntilSinksExist();
-    return Logger();
-}
+// One of the two daily files. The time stamp is taken under the file's lock, so
+// that the lines of a file are in the order of their times and a line goes to the
+// file of its own day.
+class DayFile {
+public:
+    explicit DayFile(const char* suffix) : m_suffix(suffix) {}
 
-namespace {
+    void Open(const std::filesystem::path& directory) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_file.Close();
+        m_directory = directory;
+        m_active = true;
+    }
 
-// Traffic records are told apart from all others by this attribute alone.
-constexpr const char* kChannel = "Channel";
-constexpr uint32_t kTrafficChannel = 0;
+    void Close() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_file.Close();
+        m_active = false;
+    }
 
-using TrafficLogger = boost::log::sources::severity_channel_logger<SeverityLevel, uint32_t>;
-using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
+    void Write(std::string& line) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_active) return;  // closed since the caller looked
+        const int day = Stamp(line);
+        if (!m_file.IsOpen() || day != m_day) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%08d%s", day, m_suffix);
+            m_path = m_directory / name;
+            if (const std::error_code ec = m_file.Open(m_path)) throw Failure(ec, "Failed to open file for writing");
+            m_day = day;
+        }
+        if (const std::error_code ec = m_file.Append(line)) {
+            m_file.Close();  // opened again by the next record
+            throw Failure(ec, "Failed to write to file");
+        }
+    }
 
-uint32_t ProcessIdOnce() {
-    static const uint32_t pid = platform::CurrentProcessId();
-    return pid;
-}
+private:
+    std::system_error Failure(std::error_code ec, const char* what) const {
+        return std::system_error(ec, std::string(what) + " \"" + platform::PathToCp1251(m_path) + "\"");
+    }
+
+    static void Put(char*& out, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+        out += digits;
+    }
+
+    // Writes the local time into the line's first bytes; answers the local date as yyyymmdd.
+    static int Stamp(std::string& line) {
+        using namespace std::chrono;
+        const auto now = system_clock::now();
+        const auto seconds = floor<std::chrono::seconds>(now);
+        const int micros = static_cast<int>(duration_cast<microseconds>(now - seconds).count());
+        std::tm local{};
+        if (!LocalBrokenDown(seconds.time_since_epoch().count(), local)) local = std::tm{};
+        char* out = line.data();
+        Put(out, local.tm_hour, 2);
+        Put(out, local.tm_min, 2);
+        Put(out, local.tm_sec, 2);
+        *out++ = '.';
+        Put(out, micros, 6);
+        return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    }
+
+    const char* const m_suffix;
+    std::mutex m_mutex;
+    bool m_active = false;
+    std::filesystem::path m_directory;
+    std::filesystem::path m_path;  // of the open file, or of the last one tried
+    platform::LogFile m_file;
+    int m_day = 0;  // yyyymmdd of the open file
+};
 
 void AppendPadded(std::string& line, uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04u", value);
-    line += buf;
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (auto n = end - digits; n < 4; ++n) line += '0';
+    line.append(digits, end);
+}
+
+void AppendSeverity(std::string& line, SeverityLevel level) {
+    const uint32_t value = static_cast<uint32_t>(level);
+    if (value < std::size(kSeverityNames)) {
+        line += kSeverityNames[value];
+        return;
+    }
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    line.append(digits, end);
+}
+
+// " [pid] [": the process's id, taken once.
+std::string ProcessColumn() {
+    std::string text = " [";
+    AppendPadded(text, platform::CurrentProcessId());
+    return text + "] [";
+}
+
+struct DayFiles {
+    const std::string processColumn = ProcessColumn();
+    DayFile general{"_dsp.log"};
+    DayFile traffic{"_xdf.log"};
+};
+
+// Never destroyed: the application object logs while it is destroyed at unload, and
+// a callback thread let go at exit may still log while the statics go.
+DayFiles& Files() {
+    union Storage {
+        Storage() : files() {}
+        ~Storage() {}
+        DayFiles files;
+    };
+    static Storage storage;
+    return storage.files;
 }
 
 // hhmmss.uuuuuu [pid] [thread name or id] <severity> [direction] message
-void FormatLine(const logging::record_view& rec, logging::formatting_ostream& out) {
+// The time stamp is left blank for DayFile::Write; the direction only on traffic.
+std::string MakeLine(const std::string& processColumn, SeverityLevel level, const char* direction,
+                     std::string_view text) {
     std::string line;
-    line.reserve(64);
-    if (auto ts = logging::extract<boost::posix_time::ptime>("TimeStamp", rec)) {
-        const auto tod = ts->time_of_day();
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%02d%02d%02d.%06d", static_cast<int>(tod.hours()),
-                      static_cast<int>(tod.minutes()), static_cast<int>(tod.seconds()),
-                      static_cast<int>(tod.total_microseconds() % 1000000));
-        line += buf;
-    }
-    line += " [";
-    if (auto pid = logging::extract<uint32_t>("ProcessId", rec)) AppendPadded(line, *pid);
-    line += "] [";
-    // The name points into the writing thread's slot: sinks are synchronous, so the
-    // record is formatted on that thread while the name is alive.
-    auto name = logging::extract<const char*>("ThreadName", rec);
-    if (name && *name) {
-        line += *name;
-    } else if (auto tid = logging::extract<uint32_t>("ThreadId", rec)) {
-        AppendPadded(line, *tid);
-    }
+    line.reserve(kStampSize + 40 + text.size());
+    line.append(kStampSize, ' ');
+    line += processColumn;
+    // The name lives in the calling thread's slot; an empty name is shown as empty.
+    if (const char* name = platform::CurrentThreadName())
+        line += name;
+    else
+        AppendPadded(line, platform::CurrentThreadId());
     line += "] <";
-    out << line;
-    if (auto sev = logging::extract<SeverityLevel>("Severity", rec)) out << *sev;
-    out << '>';
-    if (auto dir = logging::extract<char>("Direction", rec)) out << " [" << *dir << ']';
-    out << ' ';
-    if (auto msg = logging::extract<std::string>("Message", rec)) out << *msg;
+    AppendSeverity(line, level);
+    line += '>';
+    if (direction) {
+        line += " [";
+        line += *direction;
+        line += ']';
+    }
+    line += ' ';
+    line += text;
+    if (line.back() != '\n') line += '\n';
+    return line;
 }
 
-bool HasNoChannel(const logging::attribute_value_set& values) {
-    return values.find(kChannel) == values.end();
+// A log file that cannot be written (a full disk, a removed directory) must not fail
+// the work being logged: a command that ran, a delivery, a shutdown. The failure is
+// dropped, except inside a StrictLogging scope, where it is passed on to the caller.
+void WriteRecord(SeverityLevel level, const char* direction, std::string_view text) {
+    try {
+        DayFiles& files = Files();
+        std::string line = MakeLine(files.processColumn, level, direction, text);
+        (direction ? files.traffic : files.general).Write(line);
+    } catch (...) {
+        if (t_strictLogging > 0) throw;
+    }
 }
 
-bool IsTrafficChannel(const logging::attribute_value_set& values) {
-    auto channel = logging::extract<uint32_t>(kChannel, values);
-    return channel && *channel == kTrafficChannel;
-}
-
-boost::shared_ptr<FileSink> MakeFileSink(const std::filesystem::path& directory, const char* pattern) {
-    auto backend = boost::make_shared<sinks::text_file_backend>(
-        keywords::file_name = (directory / pattern).native(),
-        // Continue the day's file after a restart, never truncate it.
-        keywords::open_mode = std::ios_base::out | std::ios_base::app,
-        keywords::time_based_rotation = sinks::file::rotation_at_time_point(0, 0, 0),
-        keywords::auto_flush = true);
-    auto sink = boost::make_shared<FileSink>(backend);
-    sink->set_formatter(&FormatLine);
-    return sink;
-}
-
-void RegisterGlobalAttributes() {
-    auto core = logging::core::get();
-    // add_global_attribute keeps an attribute already registered by an earlier opening.
-    core->add_global_attribute("TimeStamp", attrs::local_clock());
-    core->add_global_attribute("ThreadId", attrs::make_function(&platform::CurrentThreadId));
-    core->add_global_attribute("ProcessId", attrs::constant<uint32_t>(ProcessIdOnce()));
-    core->add_global_attribute("ThreadName", attrs::make_function(&platform::CurrentThreadName));
+void WriteGeneral(SeverityLevel level, std::string_view text) {
+    if (g_open.load(std::memory_order_acquire)) WriteRecord(level, nullptr, text);
 }
 
 // Valid calendar dates of the range the date library accepts; anything else is no date.
@@ -199,23 +249,19 @@ std::vector<CleanupFailure> Cleanup(const std::string& directory, uint16_t lifet
 }  // namespace
 
 std::ostream& SeverityToText(std::ostream& out, SeverityLevel level) {
-    static const char* const names[] = {"trace", "debug",   "info",    "info", "warning",
-                                        "error", "fatal",   "cmd",     "bad_cmd", "res"};
     const uint32_t value = static_cast<uint32_t>(level);
-    if (value < std::size(names)) return out << names[value];
+    if (value < std::size(kSeverityNames)) return out << kSeverityNames[value];
     return out << value;
 }
 
 std::ostream& operator<<(std::ostream& out, SeverityLevel level) { return SeverityToText(out, level); }
 
-void Write(Logger& logger, SeverityLevel level, std::string_view text) {
-    BOOST_LOG_SEV(logger, level) << text;
-}
-
 StrictLogging::StrictLogging() { ++t_strictLogging; }
 StrictLogging::~StrictLogging() { --t_strictLogging; }
 
-void Log(SeverityLevel level, std::string_view text) { Write(sev_logger::get(), level, text); }
+void Write(Logger&, SeverityLevel level, std::string_view text) { WriteGeneral(level, text); }
+
+void Log(SeverityLevel level, std::string_view text) { WriteGeneral(level, text); }
 
 void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) noexcept {
     try {
@@ -225,54 +271,48 @@ void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) no
 }
 
 void LogTraffic(SeverityLevel level, char direction, std::string_view text) {
-    sev_logger::get();  // the core stays switched off until a log is open
-    // Made for this one record: the direction belongs to it alone.
-    TrafficLogger logger(keywords::channel = kTrafficChannel);
-    logger.add_attribute("Direction", attrs::constant<char>(direction));
-    BOOST_LOG_SEV(logger, level) << text;
+    if (!g_open.load(std::memory_order_acquire)) return;
+    if (static_cast<uint32_t>(level) < g_trafficFrom.load(std::memory_order_relaxed)) return;
+    WriteRecord(level, &direction, text);
 }
 
 SeverityLevel MessageKindSeverity(uint32_t kind) { return kind >= 1 && kind <= 7 ? info_event : info; }
 
 void SetSeverityFilter(uint32_t level) {
-    static const uint32_t thresholds[] = {warning, info_event, info};
-    auto core = logging::core::get();
-    if (level == 3) {
-        core->reset_filter();
-        return;
-    }
-    if (level > 3) return;
-    const uint32_t threshold = thresholds[level];
-    core->set_filter([threshold](const logging::attribute_value_set& values) {
-        if (HasNoChannel(values)) return true;
-        auto sev = logging::extract<SeverityLevel>("Severity", values);
-        return sev && static_cast<uint32_t>(*sev) > threshold;
-    });
+    // The lowest severity that passes: above warning, above info_event, above info, all.
+    static const uint32_t lowest[] = {warning + 1, info_event + 1, info + 1, 0};
+    if (level >= std::size(lowest)) return;
+    g_trafficFrom.store(lowest[level], std::memory_order_relaxed);
 }
 
 void InitLogSinks(const std::string& directory, uint32_t level) {
-    sev_logger::get();  // made first: making it switches the core off
     SetSeverityFilter(level);
     const std::filesystem::path dir = platform::PathFromCp1251(directory);
-    auto core = logging::core::get();
-
-    auto traffic = MakeFileSink(dir, "%Y%m%d_xdf.log");
-    traffic->set_filter(&IsTrafficChannel);
-    core->add_sink(traffic);
-
-    auto general = MakeFileSink(dir, "%Y%m%d_dsp.log");
-    general->set_filter(&HasNoChannel);
-    core->add_sink(general);
-
-    RegisterGlobalAttributes();
-    core->set_logging_enabled(true);
+    DayFiles& files = Files();
+    files.traffic.Open(dir);
+    files.general.Open(dir);
+    g_open.store(true, std::memory_order_release);
 }
 
 void RemoveAllSinks() {
-    auto core = logging::core::get();
-    DisableUntilSinksExist();
-    core->flush();
-    core->remove_all_sinks();
+    g_open.store(false, std::memory_order_release);
+    DayFiles& files = Files();
+    files.general.Close();
+    files.traffic.Close();
+}
+
+Record::Record(SeverityLevel level) : m_level(level) {
+    if (!g_open.load(std::memory_order_acquire)) return;
+    try {
+        m_stream.emplace();
+    } catch (...) {
+        if (t_strictLogging > 0) throw;
+    }
+}
+
+void Record::Commit() {
+    m_done = true;
+    WriteGeneral(m_level, m_stream->view());
 }
 
 int64_t LocalTodayDays() {

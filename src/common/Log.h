@@ -1,28 +1,31 @@
 #pragma once
-// The library's two daily logs.
+// The library's two daily logs, written by a logger of the library's own, so that a
+// host program's logging is left as the host set it up.
 //
-// Everything written through sev_logger (or XCLOG) goes to "%Y%m%d_dsp.log" in the
-// log directory, at every severity. Traffic records (LogTraffic: commands in, results
-// out, messages delivered, the version banner) carry Channel 0 and a Direction letter
-// and go to "%Y%m%d_xdf.log"; the log level thins only those. Texts are written as the
-// bytes they hold (Windows-1251). Before the library is initialised, and after it is
-// shut down, no sink exists and records go nowhere. A record that cannot be written
-// is dropped: outside a StrictLogging scope, logging never throws a failure of its
-// sinks at the caller.
+// Everything written through Write, Log or XCLOG goes to "%Y%m%d_dsp.log" in the log
+// directory, at every severity. Traffic records (LogTraffic: commands in, results
+// out, messages delivered, the version banner) carry a Direction letter and go to
+// "%Y%m%d_xdf.log"; the log level thins only those. The day is the local date of the
+// record's time stamp: a record written after midnight opens the new day's file. A
+// day's file is opened at its first record and continued, never truncated. Texts
+// are written as the bytes they hold (Windows-1251). Each record is one line
+//   hhmmss.uuuuuu [pid] [thread name or id] <severity> [direction] message
+// written whole before the call returns. Before the library is initialised, and
+// after it is shut down, no log is open and records go nowhere. A record that
+// cannot be written is dropped: outside a StrictLogging scope, logging never throws
+// a failure of its files at the caller.
 //
 //   XCLOG(xclog::warning) << "Something odd: " << value;
 //   xclog::Log(xclog::error, text);
 //   xclog::LogTraffic(xclog::cmd, 'I', commandText);
 #include <cstdint>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include <boost/log/sources/global_logger_storage.hpp>
-#include <boost/log/sources/record_ostream.hpp>
-#include <boost/log/sources/severity_logger.hpp>
 
 namespace qxa {
 
@@ -46,23 +49,13 @@ enum SeverityLevel : uint32_t {
 std::ostream& SeverityToText(std::ostream& out, SeverityLevel level);
 std::ostream& operator<<(std::ostream& out, SeverityLevel level);
 
-// The multi-thread severity logger: the type of sev_logger and of the application
-// object's own logger. Both reach the same sinks.
-using Logger = boost::log::sources::severity_logger_mt<SeverityLevel>;
+// What the application object and the dispatcher write through. Every logger
+// reaches the same two files; it holds nothing.
+class Logger {};
 
-}  // namespace xclog
-
-// The process-wide logger: xclog::sev_logger::get().
-namespace xclog {
-BOOST_LOG_GLOBAL_LOGGER(sev_logger, Logger)
-}
-
-#define XCLOG(level) BOOST_LOG_SEV(::qxa::xclog::sev_logger::get(), (level))
-
-namespace xclog {
-
-// Within its scope a record that cannot be written throws at the calling thread, for
-// work whose result is the opening of the logs itself (initialisation).
+// Within its scope a record that cannot be written throws at the calling thread
+// (a std::system_error with the system's cause), for work whose result is the
+// opening of the logs itself (initialisation).
 class StrictLogging {
 public:
     StrictLogging();
@@ -71,32 +64,47 @@ public:
     StrictLogging& operator=(const StrictLogging&) = delete;
 };
 
-// One record through the given logger (sev_logger when none is given).
+// One record to the general log.
 void Write(Logger& logger, SeverityLevel level, std::string_view text);
 void Log(SeverityLevel level, std::string_view text);
 // For error paths: a log file that cannot be written must not hide the error being
-// reported, so a failure of the logging library is dropped here.
+// reported, so a failure of the log is dropped here.
 void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) noexcept;
 
-// One traffic record: Channel 0 and the direction letter "I" command received,
-// "R" result returned, "O" message delivered, "V" version banner.
+// One traffic record with its direction letter: "I" command received, "R" result
+// returned, "O" message delivered, "V" version banner.
 void LogTraffic(SeverityLevel level, char direction, std::string_view text);
 
 // Severity of the "O" record of a delivered message: info_event for kinds 1 to 7,
 // info for any other.
 SeverityLevel MessageKindSeverity(uint32_t kind);
 
-// Sets the core filter for the level, adds the traffic sink and then the general sink
-// for the directory (Windows-1251), and registers the global attributes. Checks
-// neither the directory nor the level.
+// Opens both logs in the directory (Windows-1251) with the traffic filter of the
+// level; the files themselves open at their first records. Checks neither the
+// directory nor the level.
 void InitLogSinks(const std::string& directory, uint32_t level);
 
 // Level 0: traffic records above warning; 1: above info_event; 2: above info;
-// 3: all. Any other level changes nothing. Records without a Channel always pass.
+// 3: all. Any other level changes nothing. General records always pass.
 void SetSeverityFilter(uint32_t level);
 
-// Closes both log files. The global attributes stay registered.
+// Closes both logs; records go nowhere until InitLogSinks.
 void RemoveAllSinks();
+
+// One XCLOG statement: the text is built only when the log is open, and written
+// when the statement ends.
+class Record {
+public:
+    explicit Record(SeverityLevel level);
+    explicit operator bool() const { return m_stream.has_value() && !m_done; }
+    std::ostream& Stream() { return *m_stream; }
+    void Commit();
+
+private:
+    SeverityLevel m_level;
+    bool m_done = false;
+    std::optional<std::ostringstream> m_stream;
+};
 
 struct CleanupFailure {
     std::string text;  // Failed to remove file "<full path>"
@@ -120,3 +128,9 @@ int64_t LocalTodayDays();
 }  // namespace xclog
 
 }  // namespace qxa
+
+// A for statement that runs its body once, so that the record is written after the
+// whole << chain, and a failure inside StrictLogging reaches the caller.
+#define XCLOG(level)                                                                          \
+    for (::qxa::xclog::Record xclogRecord_{(level)}; xclogRecord_; xclogRecord_.Commit()) \
+    xclogRecord_.Stream()

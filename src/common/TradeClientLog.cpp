@@ -1,13 +1,12 @@
 #include "common/TradeClientLog.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "common/DateTime.h"
 #include "common/TimeZone.h"
+#include "platform/ThreadId.h"
 
 namespace qxa {
 
@@ -89,7 +88,7 @@ std::ostream& TsLogLinePrefix(std::ostream& stream) {
     std::tm parts{};
     if (!localtime_r(&seconds, &parts)) ClearBrokenDownTime(&parts);
     stream << TsLogLinePrefixText(parts.tm_hour, parts.tm_min, parts.tm_sec, int(us / 1000 % 1000),
-                                  uint64_t(gettid()));
+                                  uint64_t(platform::CurrentThreadId()));
     return stream.flush();
 }
 

@@ -4,11 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "support/LogFiles.h"
+#include "support/TzScope.h"
+#include "support/WaitFor.h"
 #include "common/Log.h"
 #include "platform/ThreadName.h"
 
@@ -261,6 +267,183 @@ TEST(LogFiles, AWriteFailureIsDroppedOutsideAStrictScope) {
     xclog::LogTraffic(xclog::cmd, 'I', "<command id=\"x\"/>");
     xclog::RemoveAllSinks();
     EXPECT_EQ(testsupport::Lines(testsupport::XdfLog(dir.path())).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using ::testing::Each;
+using ::testing::HasSubstr;
+
+TEST(LogFiles, ARecordIsInTheFileWhenTheCallReturns) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    xclog::Log(xclog::info, "first");
+    EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> first"));
+    XCLOG(xclog::warning) << "value " << 42 << ' ' << xclog::res;
+    xclog::LogTraffic(xclog::cmd, 'I', "command");
+    EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> first", "<warning> value 42 res"));
+    EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<cmd> [I] command"));
+    // A text that ends its line itself gets no second line break.
+    xclog::Log(xclog::info, "own line break\n");
+    EXPECT_EQ(Lines(DspLog(dir.path())).size(), 3u);
+    xclog::RemoveAllSinks();
+}
+
+TEST(LogFiles, XclogIsOneStatement) {
+    TempDir dir;
+    int built = 0;
+    auto text = [&built] { return ++built; };
+    XCLOG(xclog::info) << "no log open " << text();
+    EXPECT_EQ(built, 0);  // nothing is built while no log is open
+    xclog::InitLogSinks(dir.str(), 3);
+    if (built > 0)
+        XCLOG(xclog::info) << "wrong branch";
+    else
+        XCLOG(xclog::info) << "once " << text();
+    xclog::RemoveAllSinks();
+    EXPECT_EQ(built, 1);
+    EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> once 1"));
+}
+
+TEST(LogFiles, ARecordAfterMidnightGoesToTheNewDaysFile) {
+    TempDir dir;
+    // Two zones a whole day apart: moving from one to the other crosses a local midnight.
+    std::optional<TzScope> zone;
+    zone.emplace("UTC+12");
+    xclog::InitLogSinks(dir.str(), 3);
+    const std::string dayOne = DateStamp();
+    xclog::Log(xclog::info, "day one");
+    xclog::LogTraffic(xclog::cmd, 'I', "command one");
+    zone.emplace("UTC-12");
+    const std::string dayTwo = DateStamp();
+    xclog::Log(xclog::info, "day two");
+    xclog::LogTraffic(xclog::cmd, 'I', "command two");
+    xclog::RemoveAllSinks();
+    zone.reset();
+    if (dayOne == DateStamp(-1)) GTEST_SKIP() << "the real midnight passed during the test";
+    ASSERT_NE(dayOne, dayTwo);
+    EXPECT_THAT(Tails(dir.path() / (dayOne + "_dsp.log")), ElementsAre("<info> day one"));
+    EXPECT_THAT(Tails(dir.path() / (dayTwo + "_dsp.log")), ElementsAre("<info> day two"));
+    EXPECT_THAT(Tails(dir.path() / (dayOne + "_xdf.log")), ElementsAre("<cmd> [I] command one"));
+    EXPECT_THAT(Tails(dir.path() / (dayTwo + "_xdf.log")), ElementsAre("<cmd> [I] command two"));
+}
+
+TEST(LogFiles, AMissingDirectoryIsMadeAtTheFirstRecord) {
+    TempDir dir;
+    const fs::path deeper = dir.path() / "made" / "later";
+    xclog::InitLogSinks(deeper.string(), 3);
+    xclog::Log(xclog::info, "here");
+    xclog::RemoveAllSinks();
+    EXPECT_THAT(Tails(DspLog(deeper)), ElementsAre("<info> here"));
+}
+
+struct FailureCase {
+    const char* name;
+    void (*prepare)(const fs::path& dir);
+    std::errc error;
+    const char* what;  // the text before the file name
+    bool rootWrites;   // root writes anyway: the case cannot fail as root
+};
+
+// An opening that fails (initialisation) answers the system's own cause, with the file.
+TEST(LogFiles, AFailureReportsTheSystemsCause) {
+    const FailureCase cases[] = {
+        {"a directory holds the name", [](const fs::path& d) { fs::create_directory(DspLog(d)); },
+         std::errc::is_a_directory, "Failed to open file for writing", false},
+        {"a read-only directory",
+         [](const fs::path& d) { fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec); },
+         std::errc::permission_denied, "Failed to open file for writing", true},
+        {"a full disk", [](const fs::path& d) { fs::create_symlink("/dev/full", DspLog(d)); },
+         std::errc::no_space_on_device, "Failed to write to file", false},
+    };
+    for (const FailureCase& c : cases) {
+        if (c.rootWrites && geteuid() == 0) continue;
+        TempDir dir;
+        c.prepare(dir.path());
+        xclog::InitLogSinks(dir.str(), 3);
+        xclog::Logger logger;
+        try {
+            const xclog::StrictLogging strict;
+            xclog::Write(logger, xclog::info, "Open log");
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), std::make_error_code(c.error)) << c.name;
+            EXPECT_EQ(std::string(e.what()), std::string(c.what) + " \"" + DspLog(dir.path()).string() +
+                                                 "\": " + std::make_error_code(c.error).message())
+                << c.name;
+        }
+        EXPECT_NO_THROW(xclog::Write(logger, xclog::info, "dropped")) << c.name;
+        xclog::RemoveAllSinks();
+        fs::permissions(dir.path(), fs::perms::owner_all);
+    }
+}
+
+// Long records from many threads, each of one letter: every line is one record, whole.
+TEST(LogFiles, RecordsOfManyThreadsStayWhole) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    constexpr int kThreads = 8, kRecords = 200;
+    constexpr size_t kLength = 10000;  // beyond any stream buffer
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            const std::string text(kLength, static_cast<char>('a' + t));
+            for (int i = 0; i < kRecords; ++i) {
+                if (i % 2) xclog::Log(xclog::info, text);
+                else xclog::LogTraffic(xclog::cmd, 'I', text);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    xclog::RemoveAllSinks();
+    std::map<char, int> counts;
+    for (const fs::path& file : {DspLog(dir.path()), XdfLog(dir.path())}) {
+        const auto lines = Lines(file);
+        EXPECT_EQ(lines.size(), size_t(kThreads * kRecords / 2));
+        for (const std::string& line : lines) {
+            const std::string text = line.substr(line.size() - kLength);
+            ASSERT_EQ(text, std::string(kLength, text[0])) << line.substr(0, 80);
+            const std::string head = Tail(line.substr(0, line.size() - kLength));
+            ASSERT_TRUE(head == "<info> " || head == "<cmd> [I] ") << line.substr(0, 80);
+            ++counts[text[0]];
+        }
+    }
+    ASSERT_EQ(counts.size(), size_t(kThreads));
+    for (const auto& [letter, count] : counts) EXPECT_EQ(count, kRecords) << letter;
+}
+
+// Writers keep logging while the logs are opened and closed under them.
+TEST(LogFiles, OpeningAndClosingWhileThreadsLog) {
+    TempDir dir;
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&stop, &rounds] {
+            while (!stop.load()) {
+                xclog::Log(xclog::info, "general record");
+                xclog::LogTraffic(xclog::cmd, 'I', "traffic record");
+                XCLOG(xclog::debug) << "streamed " << 1;
+                ++rounds;
+            }
+        });
+    for (int i = 0; i < 50; ++i) {
+        xclog::InitLogSinks(dir.str(), static_cast<uint32_t>(i % 4));
+        // Some writing happens while the logs are open.
+        const int before = rounds.load();
+        EXPECT_TRUE(WaitFor([&] { return rounds.load() >= before + 4; }, std::chrono::seconds(10)));
+        xclog::SetSeverityFilter(static_cast<uint32_t>((i + 1) % 4));
+        xclog::RemoveAllSinks();
+    }
+    stop = true;
+    for (std::thread& th : writers) th.join();
+    for (const fs::path& file : {DspLog(dir.path()), XdfLog(dir.path())}) {
+        if (!fs::exists(file)) continue;
+        for (const std::string& line : Tails(file))
+            EXPECT_THAT(line, ::testing::AnyOf("<info> general record", "<cmd> [I] traffic record",
+                                               "<debug> streamed 1"));
+    }
 }
 
 }  // namespace

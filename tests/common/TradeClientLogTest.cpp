@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -105,6 +106,10 @@ TEST(TradeClientLogPrefix, EntryPrefix) {
     TsLogLinePrefix(out) << "entry";
     EXPECT_TRUE(std::regex_match(out.str(), std::regex("\n\\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\{[0-9A-F]+\\} entry")))
         << out.str();
+    // The id is the kernel's id of the writing thread.
+    char id[32];
+    std::snprintf(id, sizeof id, "{%X}", static_cast<unsigned>(gettid()));
+    EXPECT_NE(out.str().find(id), std::string::npos) << out.str();
     std::ostringstream t;
     TsLogTimeOfDay(t, true);
     EXPECT_TRUE(std::regex_match(t.str(), std::regex("\n[ 12]\\d:\\d\\d:\\d\\d")));
