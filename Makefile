@@ -4,8 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
 PACKAGES := g++ make cmake pkg-config \
-  libboost1.74-dev libboost-log1.74-dev libboost-thread1.74-dev libboost-filesystem1.74-dev \
-  libboost-system1.74-dev libboost-chrono1.74-dev libboost-date-time1.74-dev \
+  libboost1.74-dev libboost-log1.74-dev \
   libtinyxml-dev libpugixml-dev zlib1g-dev libssl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
