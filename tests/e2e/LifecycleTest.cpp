@@ -57,6 +57,12 @@ TEST(Lifecycle, EveryInitialisationFailureAnswersItsText) {
     };
     for (const InitCase& c : cases) EXPECT_EQ(c.call(dir), c.expected) << c.name;
     EXPECT_FALSE(fs::exists(missing));
+    // A log file that cannot be opened is reported with the system's cause.
+    const fs::path blocked = dir.path() / "blocked";
+    fs::create_directories(DspLog(blocked));
+    const std::string answer = Take(Initialize(blocked.c_str(), 2));
+    EXPECT_EQ(answer, InitError("Failed to open file for writing &quot;" + DspLog(blocked).string() +
+                                "&quot;: Is a directory"));
     // Still not initialised after all of them.
     EXPECT_EQ(Take(UnInitialize()), "<error>Библиотека не инициализирована</error>");
 }
