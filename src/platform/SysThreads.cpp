@@ -1,6 +1,5 @@
 // System layer: locks, events, threads, TLS slots, thread records, process facts.
 #include <pthread.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "platform/SysLayer.h"
 #include "platform/ThreadId.h"
+#include "platform/ThreadName.h"
 
 namespace qxa {
 
@@ -204,10 +204,12 @@ bool SysTlsSetValue(const SysTlsSlot* slot, void* value) {
 
 namespace {
 
+// The name itself is kept where every thread's name is (platform/ThreadName.h);
+// the record holds what a thread shows until it is named.
 struct ThreadRecord {
     int32_t serial = 0;
     char idText[11] = {};
-    char name[kSysThreadNameMax + 1] = {};
+    char unnamed[kSysThreadNameMax + 1] = {};
 };
 
 struct ThreadRecordList {
@@ -233,7 +235,7 @@ ThreadRecord* CurrentRecord() {
         record->serial = static_cast<int32_t>(++list.counter);
         const uint32_t id = platform::CurrentThreadId();
         std::snprintf(record->idText, sizeof record->idText, "%u", id);
-        std::snprintf(record->name, sizeof record->name, "[%04u]", id);
+        std::snprintf(record->unnamed, sizeof record->unnamed, "[%04u]", id);
         t_record = record.get();
         list.records.push_back(std::move(record));
     } catch (...) {
@@ -251,7 +253,9 @@ const char* SysThreadIdText() {
 
 const char* SysGetThreadName() {
     const ThreadRecord* record = CurrentRecord();
-    return record ? record->name : "?";
+    if (!record) return "?";
+    const char* name = platform::CurrentThreadName();
+    return name ? name : record->unnamed;
 }
 
 int32_t SysThreadSerial() {
@@ -260,17 +264,18 @@ int32_t SysThreadSerial() {
 }
 
 bool SysSetThreadName(const char* name) {
-    ThreadRecord* record = CurrentRecord();
-    if (!record || !name) return false;
-    const std::size_t length = std::strlen(name);
-    if (length > kSysThreadNameMax) return false;
-    std::memcpy(record->name, name, length + 1);
+    if (!CurrentRecord() || !name || std::strlen(name) > kSysThreadNameMax) return false;
+    try {
+        platform::SetCurrentThreadName(name);
+    } catch (...) {
+        return false;
+    }
     return true;
 }
 
 bool SysHasThreadRecord() { return t_record != nullptr; }
 
-uint32_t SysProcessId() { return static_cast<uint32_t>(getpid()); }
+uint32_t SysProcessId() { return platform::CurrentProcessId(); }
 
 void SysSleep(double seconds) {
     if (seconds <= 0) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/Cp1251Literal.h"
 #include "platform/SocketError.h"
 #include "platform/ThreadId.h"
+#include "platform/ThreadName.h"
 
 using namespace qxa;
 
@@ -439,6 +441,20 @@ TEST(SysThreadRecordTest, NameUpToSixteenCharacters) {
         EXPECT_STREQ(SysGetThreadName(), "abcdefghijklmnop");
         EXPECT_FALSE(SysSetThreadName(nullptr));
         EXPECT_STREQ(SysGetThreadName(), "abcdefghijklmnop");
+    }).join();
+}
+
+// A thread has one name, whichever way it was given: the system shows it, and
+// the record shows a name given without it.
+TEST(SysThreadRecordTest, NamesGoToTheOnePlaceThatNamesThreads) {
+    std::thread([] {
+        ASSERT_TRUE(SysSetThreadName("worker-sixteen-c"));
+        EXPECT_STREQ(platform::CurrentThreadName(), "worker-sixteen-c");
+        char system[32] = {};
+        pthread_getname_np(pthread_self(), system, sizeof system);
+        EXPECT_STREQ(system, "worker-sixteen-");  // the system keeps 15 bytes
+        platform::SetCurrentThreadName("clbk");
+        EXPECT_STREQ(SysGetThreadName(), "clbk");
     }).join();
 }
 
