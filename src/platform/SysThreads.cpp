@@ -204,12 +204,12 @@ bool SysTlsSetValue(const SysTlsSlot* slot, void* value) {
 
 namespace {
 
-// The name itself is kept where every thread's name is (platform/ThreadName.h);
-// the record holds what a thread shows until it is named.
+// A thread is named in one place (platform/ThreadName.h); the record keeps a
+// copy of the name, so that the text it hands out lives as long as the record.
 struct ThreadRecord {
     int32_t serial = 0;
     char idText[11] = {};
-    char unnamed[kSysThreadNameMax + 1] = {};
+    char name[kSysThreadNameMax + 1] = {};
 };
 
 struct ThreadRecordList {
@@ -235,7 +235,7 @@ ThreadRecord* CurrentRecord() {
         record->serial = static_cast<int32_t>(++list.counter);
         const uint32_t id = platform::CurrentThreadId();
         std::snprintf(record->idText, sizeof record->idText, "%u", id);
-        std::snprintf(record->unnamed, sizeof record->unnamed, "[%04u]", id);
+        std::snprintf(record->name, sizeof record->name, "[%04u]", id);
         t_record = record.get();
         list.records.push_back(std::move(record));
     } catch (...) {
@@ -252,10 +252,10 @@ const char* SysThreadIdText() {
 }
 
 const char* SysGetThreadName() {
-    const ThreadRecord* record = CurrentRecord();
+    ThreadRecord* record = CurrentRecord();
     if (!record) return "?";
-    const char* name = platform::CurrentThreadName();
-    return name ? name : record->unnamed;
+    if (const char* name = platform::CurrentThreadName()) std::snprintf(record->name, sizeof record->name, "%s", name);
+    return record->name;
 }
 
 int32_t SysThreadSerial() {
