@@ -49,8 +49,8 @@ bool CloseSocket(SocketHandle s);
 // Waits until a receive or a send would not block, for at most the time-out
 // (negative: no limit). 1 ready, 0 time-out, -1 failure. Bytes that came
 // before a close or a reset make the socket readable, so they are received
-// first and the receive after them reports the end. A failed connection ends
-// a send wait with its error, and so does a receive wait with nothing left to read.
+// first and the receive after them reports the end. A send wait on a failed
+// or closed connection fails with its error.
 int WaitSocket(SocketHandle s, bool forReading, int64_t timeoutMs);
 
 }  // namespace platform
