@@ -1,7 +1,5 @@
 #include "common/DateTime.h"
 
-#include <sys/timerfd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -116,15 +114,9 @@ uint32_t TickCountNow() { return SysMilliseconds(); }
 int32_t TicksSince(uint32_t start) { return int32_t(TickCount() - start); }
 bool IsWithinTenDays(uint32_t start) { return uint32_t(TicksSince(start)) < 864000001u; }
 
-bool SetPeriodicTimer(int timerFd, uint32_t firstDueMs, uint32_t periodMs) {
-    itimerspec spec{};
-    // A zero due time would disarm the timer; the original fires at once.
-    const uint64_t dueNs = firstDueMs ? uint64_t(firstDueMs) * 1000000u : 1u;
-    spec.it_value.tv_sec = time_t(dueNs / 1000000000u);
-    spec.it_value.tv_nsec = long(dueNs % 1000000000u);
-    spec.it_interval.tv_sec = time_t(periodMs / 1000u);
-    spec.it_interval.tv_nsec = long(periodMs % 1000u) * 1000000L;
-    return timerfd_settime(timerFd, 0, &spec, nullptr) == 0;
+bool SetPeriodicTimer(platform::WaitableTimer* timer, uint32_t firstDueMs, uint32_t periodMs) {
+    if (!timer) return false;
+    return periodMs ? timer->SetPeriodic(firstDueMs, periodMs) : timer->SetOnce(firstDueMs);
 }
 
 const char* DateTimeText(int64_t time, uint32_t asDays, uint32_t noSeconds, uint32_t monthNames, int32_t noYear,
@@ -328,7 +320,7 @@ int64_t FileTimeToUnixSeconds(uint64_t fileTime) {
 }
 
 void UnixSecondsToFileTime(int64_t seconds, uint64_t& fileTime) {
-    // Modulo 2^64, as the 64-bit file time of the original wraps.
+    // Modulo 2^64: a 64-bit file time wraps.
     fileTime = uint64_t(seconds) * 10000000u + kFileTimeEpoch;
 }
 

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/WaitableTimer.h"
+
 namespace qxa {
 
 // The last time the server sent (a wall time); written by the main data request.
@@ -35,9 +37,9 @@ uint32_t TickCountNow();
 int32_t TicksSince(uint32_t start);
 bool IsWithinTenDays(uint32_t start);
 
-// Arms a timer descriptor (timerfd) to fire after `firstDueMs` and then every
-// `periodMs` (0: once). False when the descriptor refuses.
-bool SetPeriodicTimer(int timerFd, uint32_t firstDueMs, uint32_t periodMs);
+// Arms the timer to fire after `firstDueMs` (0: at once) and then every
+// `periodMs` (0: once). False for no timer or when the timer refuses.
+bool SetPeriodicTimer(platform::WaitableTimer* timer, uint32_t firstDueMs, uint32_t periodMs);
 
 // The date and time text of messages: "5/03/2024 9:05:07", or only "9:05:07"
 // for a time of today (local) unless alwaysDate; "" for a time below 1.

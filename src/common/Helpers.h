@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces shared across the library: bounded text copies, growable
 // buffers, the line splitter for server lists, the union-id reference counter,
-// file, byte and hexadecimal helpers.
+// byte and hexadecimal helpers. The file helpers are the platform's
+// (platform/FileBytes.h, FileFacts.h, Directories.h).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -106,43 +107,6 @@ private:
     std::mutex m_mutex;
     std::map<uint32_t, uint32_t> m_counts;
 };
-
-// ---- files and directories ---------------------------------------------------------
-
-// The original's open flags, as callers pass them.
-inline constexpr uint32_t kOpenAppend = 0x0008;
-inline constexpr uint32_t kOpenCreate = 0x0100;
-inline constexpr uint32_t kOpenTruncate = 0x0200;
-inline constexpr uint32_t kOpenExclusive = 0x0400;
-
-// Writes the bytes (a created file is readable and writable by its owner).
-// -1 on failure; 0 with the file closed, or the open descriptor with keepOpen.
-// The sharing mode has no meaning here and is ignored.
-int32_t WriteFileBytes(const char* path, const void* data, uint32_t size, uint32_t extraFlags, uint32_t sharing,
-                       int32_t keepOpen);
-// Reads up to `size` bytes into the caller's buffer; the bytes read or -1.
-int32_t ReadFileToBuffer(const char* path, uint8_t* buffer, uint32_t size);
-// Reads the whole file (below 2 GiB) into `buffer`; the bytes read or -1.
-int32_t ReadFileToBuffer(const char* path, std::vector<uint8_t>& buffer);
-// The same on an open descriptor, which is closed.
-int32_t ReadHandleToBuffer(int fd, uint8_t* buffer, uint32_t size);
-int32_t ReadHandleToBuffer(int fd, std::vector<uint8_t>& buffer);
-// The size and the last write time (seconds since 1970); false when no such file.
-bool GetFileSizeAndTime(const char* path, int64_t& size, uint32_t& time);
-bool SetFileWriteTime(const char* path, uint32_t seconds);
-void DeleteFileIfEmpty(const char* path);
-// True when something matches the path (wildcards allowed), a directory only
-// when !filesOnly; otherwise the error number is stored through `error`.
-bool FileExists(const char* path, uint8_t filesOnly, uint32_t* error = nullptr);
-// base + "/" + name ("\" or "/" at the end of the base counts as the separator).
-std::string JoinPath(const char* base, const char* name);
-// 0, or the error number (an existing directory gives EEXIST).
-uint32_t CreateSubDirectory(const char* base, const char* name);
-// Deletes the files of the directory that match the pattern ("*.*" is every
-// file), then the directory when it is empty; 0 or the last error number.
-uint32_t DeleteDirectoryTree(const char* base, const char* name, const char* pattern);
-// 0 when a new file can be created at the path (it is removed at once), else the error number.
-int32_t CanCreateFile(const char* path);
 
 // ---- bytes and hexadecimal -----------------------------------------------------------
 

@@ -1,41 +1,23 @@
 #include "crypto/Random.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/auxv.h>
-#include <sys/random.h>
-#include <unistd.h>
 
 #include <openssl/crypto.h>
 
 #include "crypto/CryptoError.h"
 #include "crypto/ProtocolConstants.h"
 #include "crypto/Sha1.h"
+#include "platform/Entropy.h"
+#include "platform/ThreadId.h"
 
 namespace qxa {
 
 namespace crypto {
 namespace {
 
-bool GetrandomFill(void* buffer, uint32_t count) {
-    auto* p = static_cast<uint8_t*>(buffer);
-    std::size_t left = count;
-    while (left) {
-        const ssize_t got = getrandom(p, left, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += got;
-        left -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
+bool KernelFill(void* buffer, uint32_t count) { return platform::KernelRandomBytes(buffer, count); }
 
 // The system generator entry: null until resolved once.
 std::atomic<detail::SystemRandomEntry> g_entry{nullptr};
@@ -50,7 +32,7 @@ detail::SystemRandomEntry Entry() {
     detail::SystemRandomEntry e = g_entry.load(std::memory_order_acquire);
     if (!e) {
         detail::SystemRandomEntry expected = nullptr;
-        g_entry.compare_exchange_strong(expected, &GetrandomFill, std::memory_order_acq_rel);
+        g_entry.compare_exchange_strong(expected, &KernelFill, std::memory_order_acq_rel);
         e = g_entry.load(std::memory_order_acquire);
     }
     return e;
@@ -83,34 +65,18 @@ bool MixedSeed(uint8_t seed[16]) {
     bool entropy = false;
 
     uint8_t device[32];
-    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        std::size_t got = 0;
-        while (got < sizeof device) {
-            const ssize_t r = ::read(fd, device + got, sizeof device - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            got += static_cast<std::size_t>(r);
-        }
-        ::close(fd);
-        if (got == sizeof device) {
-            ctx.Update(device, sizeof device);
-            entropy = true;
-        }
-        OPENSSL_cleanse(device, sizeof device);
-    }
-    if (const auto* atRandom = reinterpret_cast<const uint8_t*>(getauxval(AT_RANDOM))) {
-        ctx.Update(atRandom, 16);
+    if (platform::RandomDeviceBytes(device, sizeof device)) {
+        ctx.Update(device, sizeof device);
         entropy = true;
     }
-    for (clockid_t id : {CLOCK_REALTIME, CLOCK_MONOTONIC, CLOCK_BOOTTIME, CLOCK_PROCESS_CPUTIME_ID}) {
-        timespec ts{};
-        clock_gettime(id, &ts);
-        Append(ctx, ts.tv_sec);
-        Append(ctx, ts.tv_nsec);
+    OPENSSL_cleanse(device, sizeof device);
+    if (const uint8_t* atRandom = platform::StartupRandomBytes()) {
+        ctx.Update(atRandom, platform::kStartupRandomSize);
+        entropy = true;
     }
-    Append(ctx, ::getpid());
-    Append(ctx, ::gettid());
+    for (const int64_t reading : platform::ClockReadings()) Append(ctx, reading);
+    Append(ctx, platform::CurrentProcessId());
+    Append(ctx, platform::CurrentThreadId());
     Append(ctx, g_seedCounter.load(std::memory_order_relaxed));
     Append(ctx, kFallbackSeedConstant);
 
@@ -199,7 +165,7 @@ namespace detail {
 
 SystemRandomEntry ExchangeSystemRandomEntry(SystemRandomEntry entry) {
     Entry();  // resolve first, so the exchange is not undone by a later resolution
-    return g_entry.exchange(entry ? entry : &GetrandomFill, std::memory_order_acq_rel);
+    return g_entry.exchange(entry ? entry : &KernelFill, std::memory_order_acq_rel);
 }
 
 void ReadRandomSeed(uint8_t seed[16]) {

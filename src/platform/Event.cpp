@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/PollWait.h"
 #include "platform/WaitAny.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -55,16 +56,10 @@ bool Event::Reset() noexcept {
 
 bool Event::IsSet() const noexcept {
     pollfd p{m_fd, POLLIN, 0};
-    for (;;) {
-        const int rc = poll(&p, 1, 0);
-        if (rc >= 0) {
-            const bool set = rc > 0 && (p.revents & POLLIN) != 0;
-            // A look that sees the signal orders like a wait that takes it.
-            if (set) QXA_EVENT_ACQUIRE(const_cast<Event*>(this));
-            return set;
-        }
-        if (errno != EINTR) return false;
-    }
+    const bool set = PollUntil(&p, 1, Deadline(0)) > 0 && (p.revents & POLLIN) != 0;
+    // A look that sees the signal orders like a wait that takes it.
+    if (set) QXA_EVENT_ACQUIRE(const_cast<Event*>(this));
+    return set;
 }
 
 bool Event::Wait(int64_t timeoutMs) noexcept { return WaitAny({this}, timeoutMs) == 0; }

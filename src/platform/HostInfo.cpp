@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ThreadId.h"
+
 namespace qxa {
 
 std::string WindowsVersionText(uint32_t platform, uint32_t major, uint32_t minor, uint32_t productType,
@@ -213,7 +215,7 @@ uint64_t Counter() {
 ProfilingTimer::ProfilingTimer() : m_frequency(1000000000u) {}
 
 void ProfilingTimer::Start(bool perThread, const char* name) {
-    const uint32_t key = perThread ? uint32_t(gettid()) : 0;
+    const uint32_t key = perThread ? platform::CurrentThreadId() : 0;
     const uint64_t now = Counter();
     auto it = m_records.find(key);
     if (it != m_records.end()) {
@@ -236,7 +238,7 @@ void ProfilingTimer::AddSample(Record& r, int64_t elapsed) {
 
 int64_t ProfilingTimer::Stop(bool perThread) {
     const uint64_t now = Counter();
-    const uint32_t key = perThread ? uint32_t(gettid()) : 0;
+    const uint32_t key = perThread ? platform::CurrentThreadId() : 0;
     auto it = m_records.find(key);
     if (it == m_records.end()) return 0;
     int64_t elapsed = 0;

@@ -22,8 +22,8 @@ constexpr size_t kHostAddressMax = 4;
 int32_t GetHostInfo(std::string& computerName, std::string& userName, std::string& osText, uint32_t* addresses,
                     size_t addressSlots, uint64_t& adapterAddress);
 
-// The system text of a version record of the original platform, as the
-// server knows it: "MS Win7 Service Pack 1 (Bld 7601) ".
+// The system text of an operating-system version record, in the form the
+// server knows: "MS Win7 Service Pack 1 (Bld 7601) ".
 std::string WindowsVersionText(uint32_t platform, uint32_t major, uint32_t minor, uint32_t productType,
                                const char* serviceText, uint32_t build);
 // The system text of this host: "Linux <release> (<machine>) ".

@@ -18,6 +18,7 @@
 
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
+#include "platform/Socket.h"
 
 namespace qxa {
 
@@ -109,8 +110,8 @@ void SysSleep(double seconds);
 // ---------------------------------------------------------------------------
 // Addresses and sockets
 
-using SysSocket = int;
-inline constexpr SysSocket kSysInvalidSocket = -1;
+using SysSocket = platform::SocketHandle;
+inline constexpr SysSocket kSysInvalidSocket = platform::kInvalidSocket;
 inline constexpr std::size_t kSockAddrTextSize = 80;
 
 // Resolves host and port into an IPv4 address:
@@ -167,8 +168,9 @@ int32_t SockSend(SockObject* object, const void* buffer, int32_t size);
 bool SockClose(SockObject* object);
 void SockDestroy(SockObject* object);
 
-// type: SOCK_STREAM or SOCK_DGRAM. "overlapped" has no meaning here and is ignored.
-SysSocket SockCreate(bool nonBlocking, bool overlapped, int type);
+// type: SOCK_STREAM or SOCK_DGRAM.
+SysSocket SockCreate(bool nonBlocking, int type);
+// The listener is non-blocking unless overlapped.
 SysSocket SockListen(const sockaddr_in* address, bool overlapped);
 SysSocket SockListenOn(int32_t port, const char* host, bool overlapped);
 bool SockSetBuffers(SysSocket socket, int32_t receiveSize, int32_t sendSize);
@@ -219,7 +221,7 @@ bool SysFileInfo(SysFile file, SysFileInfoData* info);
 bool SysFileInfoByName(const char* name, SysFileInfoData* info);
 
 // name.ext -> name.1.ext -> name.2.ext in the file's directory; failures ignored.
-int RotateBackupFiles(const char* path, int ignored);
+int RotateBackupFiles(const char* path);
 
 // ---------------------------------------------------------------------------
 // Process facts and texts

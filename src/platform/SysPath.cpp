@@ -370,7 +370,7 @@ bool SysFileInfoByName(const char* name, SysFileInfoData* info) {
     return true;
 }
 
-int RotateBackupFiles(const char* path, int /*ignored*/) {
+int RotateBackupFiles(const char* path) {
     char directory[kSysPathSize];
     char file[kSysPathSize];
     if (!path || !SysSplitPath(path, directory, file) || file[0] == '\0') return 1;

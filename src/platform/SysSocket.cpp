@@ -14,8 +14,10 @@
 #include <string>
 
 #include "platform/SysLayer.h"
+#include "platform/ConnectWait.h"
+#include "platform/PollWait.h"
+#include "platform/Socket.h"
 #include "platform/SocketError.h"
-#include "platform/Tick.h"
 
 namespace qxa {
 
@@ -235,34 +237,22 @@ bool SockWait(SockObject* object, char kind) {
         default: return false;
     }
     pollfd p{object->socket, events, 0};
-    const bool forever = object->timeout < 0;
-    const uint64_t deadline = MonotonicMilliseconds() + static_cast<uint64_t>(forever ? 0 : object->timeout);
-    for (;;) {
-        int slice = -1;
-        if (!forever) {
-            const uint64_t now = MonotonicMilliseconds();
-            slice = now >= deadline ? 0 : static_cast<int>(deadline - now);
-        }
-        p.revents = 0;
-        const int rc = poll(&p, 1, slice);
-        if (rc > 0) {
-            if (p.revents & POLLNVAL) {
-                RecordFailure(object, 'e', kSockErrNotSocket);
-                return false;
-            }
-            object->state = 's';
-            return true;
-        }
-        if (rc < 0 && errno != EINTR) {
-            RecordErrno(object);
-            object->state = 'e';
+    const int rc = PollUntil(&p, 1, Deadline(object->timeout));
+    if (rc > 0) {
+        if (p.revents & POLLNVAL) {
+            RecordFailure(object, 'e', kSockErrNotSocket);
             return false;
         }
-        if (rc == 0 && (forever || MonotonicMilliseconds() >= deadline)) {
-            RecordFailure(object, 't', kSockErrTimedOut);
-            return false;
-        }
+        object->state = 's';
+        return true;
     }
+    if (rc < 0) {
+        RecordErrno(object);
+        object->state = 'e';
+        return false;
+    }
+    RecordFailure(object, 't', kSockErrTimedOut);
+    return false;
 }
 
 bool SockConnect(SockObject* object, const char* host, int32_t port) {
@@ -292,38 +282,13 @@ bool SockConnect(SockObject* object, const char* host, int32_t port) {
         }
     } restore{object->socket, flags, wasBlocking};
 
-    const uint64_t start = MonotonicMilliseconds();
-    for (;;) {
-        if (connect(object->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
-        if (errno == EINTR) continue;
-        const int32_t code = SocketErrorFromErrno(errno);
-        object->lastError = code;
-        if (code == kSockErrIsConnected) {
-            object->lastError = 0;
-            return true;
-        }
-        if (code != kSockErrWouldBlock && code != kSockErrInProgress && code != kSockErrAlready) {
-            RecordFailure(object, 'e', code);
-            return false;
-        }
-        int slice = 100;
-        if (object->timeout >= 0) {
-            const uint64_t elapsed = MonotonicMilliseconds() - start;
-            if (elapsed >= static_cast<uint64_t>(object->timeout)) {
-                RecordFailure(object, 't', kSockErrTimedOut);
-                return false;
-            }
-            const uint64_t left = static_cast<uint64_t>(object->timeout) - elapsed;
-            if (left < static_cast<uint64_t>(slice)) slice = static_cast<int>(left);
-        }
-        // Wait at most the slice for the connection to complete, then ask again.
-        pollfd p{object->socket, POLLOUT, 0};
-        if (poll(&p, 1, slice) < 0 && errno != EINTR) {
-            RecordErrno(object);
-            object->state = 'e';
-            return false;
-        }
+    const int32_t code = ConnectWithin(object->socket, address, Deadline(object->timeout));
+    if (code != 0) {
+        RecordFailure(object, code == kSockErrTimedOut ? 't' : 'e', code);
+        return false;
     }
+    object->lastError = 0;
+    return true;
 }
 
 int32_t SockConnectBlocking(SysSocket socket, const char* host, int32_t port) {
@@ -421,7 +386,7 @@ void SockDestroy(SockObject* object) {
 // ---------------------------------------------------------------------------
 // Raw sockets
 
-SysSocket SockCreate(bool nonBlocking, bool /*overlapped*/, int type) {
+SysSocket SockCreate(bool nonBlocking, int type) {
     const SysSocket s = socket(AF_INET, type | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
     if (s < 0) {
         SetLastSocketErrorFromErrno();
@@ -435,7 +400,7 @@ SysSocket SockListen(const sockaddr_in* address, bool overlapped) {
         SetLastSocketError(kSockErrFault);
         return kSysInvalidSocket;
     }
-    const SysSocket s = SockCreate(!overlapped, overlapped, SOCK_STREAM);
+    const SysSocket s = SockCreate(!overlapped, SOCK_STREAM);
     if (s == kSysInvalidSocket) return s;
     if (bind(s, reinterpret_cast<const sockaddr*>(address), sizeof *address) != 0 || listen(s, SOMAXCONN) != 0) {
         const int32_t code = SocketErrorFromErrno(errno);
@@ -489,14 +454,7 @@ bool SockShutdown(SysSocket socket, bool send, bool receive) {
 bool SockStartup() { return true; }
 bool SockCleanup() { return true; }
 
-bool SockCloseRaw(SysSocket socket) {
-    if (socket == kSysInvalidSocket) return false;
-    if (close(socket) != 0) {
-        SetLastSocketErrorFromErrno();
-        return false;
-    }
-    return true;
-}
+bool SockCloseRaw(SysSocket socket) { return CloseSocket(socket); }
 
 SysSocket SockAcceptRaw(SysSocket socket, sockaddr_in* address) {
     sockaddr_in peer{};

@@ -1,6 +1,5 @@
 // System layer: locks, events, threads, TLS slots, thread records, process facts.
 #include <pthread.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "platform/SysLayer.h"
 #include "platform/ThreadId.h"
+#include "platform/ThreadName.h"
 
 namespace qxa {
 
@@ -204,6 +204,8 @@ bool SysTlsSetValue(const SysTlsSlot* slot, void* value) {
 
 namespace {
 
+// A thread is named in one place (platform/ThreadName.h); the record keeps a
+// copy of the name, so that the text it hands out lives as long as the record.
 struct ThreadRecord {
     int32_t serial = 0;
     char idText[11] = {};
@@ -250,8 +252,10 @@ const char* SysThreadIdText() {
 }
 
 const char* SysGetThreadName() {
-    const ThreadRecord* record = CurrentRecord();
-    return record ? record->name : "?";
+    ThreadRecord* record = CurrentRecord();
+    if (!record) return "?";
+    if (const char* name = platform::CurrentThreadName()) std::snprintf(record->name, sizeof record->name, "%s", name);
+    return record->name;
 }
 
 int32_t SysThreadSerial() {
@@ -260,17 +264,18 @@ int32_t SysThreadSerial() {
 }
 
 bool SysSetThreadName(const char* name) {
-    ThreadRecord* record = CurrentRecord();
-    if (!record || !name) return false;
-    const std::size_t length = std::strlen(name);
-    if (length > kSysThreadNameMax) return false;
-    std::memcpy(record->name, name, length + 1);
+    if (!CurrentRecord() || !name || std::strlen(name) > kSysThreadNameMax) return false;
+    try {
+        platform::SetCurrentThreadName(name);
+    } catch (...) {
+        return false;
+    }
     return true;
 }
 
 bool SysHasThreadRecord() { return t_record != nullptr; }
 
-uint32_t SysProcessId() { return static_cast<uint32_t>(getpid()); }
+uint32_t SysProcessId() { return platform::CurrentProcessId(); }
 
 void SysSleep(double seconds) {
     if (seconds <= 0) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/PollWait.h"
 #include "platform/WaitAny.h"
 
 namespace qxa {
@@ -58,11 +59,7 @@ bool WaitableTimer::Cancel() noexcept {
 
 bool WaitableTimer::IsSignalled() const noexcept {
     pollfd p{m_fd, POLLIN, 0};
-    for (;;) {
-        const int rc = poll(&p, 1, 0);
-        if (rc >= 0) return rc > 0 && (p.revents & POLLIN) != 0;
-        if (errno != EINTR) return false;
-    }
+    return PollUntil(&p, 1, Deadline(0)) > 0 && (p.revents & POLLIN) != 0;
 }
 
 bool WaitableTimer::Wait(int64_t timeoutMs) noexcept { return WaitAny({this}, timeoutMs) == 0; }

@@ -1,12 +1,8 @@
 #include "transport/NetConnect.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,9 +10,9 @@
 #include <string.h>
 #include <vector>
 
-#include "platform/SysLayer.h"
+#include "platform/Deadline.h"
+#include "platform/Socket.h"
 #include "platform/SocketError.h"
-#include "platform/Tick.h"
 
 namespace qxa {
 
@@ -28,17 +24,13 @@ constexpr int kTimedOut = platform::kSockErrTimedOut;
 constexpr uint32_t kHttpSilenceMs = 2000;
 constexpr size_t kHttpReplyLimit = 8192;
 
-class Deadline {
-public:
-    explicit Deadline(uint32_t budgetMs) : m_end(platform::MonotonicMilliseconds() + budgetMs) {}
-    int64_t LeftMs() const {
-        const uint64_t now = platform::MonotonicMilliseconds();
-        return now >= m_end ? 0 : static_cast<int64_t>(m_end - now);
-    }
+using platform::Deadline;
 
-private:
-    uint64_t m_end;
-};
+// A port in network byte order, as the SOCKS requests carry it.
+void PutPort(uint8_t* p, uint16_t port) {
+    p[0] = static_cast<uint8_t>(port >> 8);
+    p[1] = static_cast<uint8_t>(port);
+}
 
 // Secrets in handshake messages are wiped once sent.
 struct WipedBytes {
@@ -50,10 +42,10 @@ struct WipedBytes {
 
 // Waits for writability within the limit, then one send of the whole message.
 bool SendMessage(SocketHandle s, const void* data, size_t n, uint32_t limitMs) {
-    const int w = net::Wait(s, false, int64_t{limitMs} * 1000);
+    const int w = platform::WaitSocket(s, false, limitMs);
     if (w == 0) SetSocketError(kTimedOut);
     if (w <= 0) return false;
-    const ssize_t sent = net::Send(s, data, n);
+    const int64_t sent = platform::SocketSend(s, data, n);
     return sent >= 0 && static_cast<size_t>(sent) == n;
 }
 
@@ -62,13 +54,13 @@ bool SendMessage(SocketHandle s, const void* data, size_t n, uint32_t limitMs) {
 bool RecvExact(SocketHandle s, uint8_t* buf, size_t n, const Deadline& d) {
     size_t got = 0;
     while (got < n) {
-        const int w = net::Wait(s, true, d.LeftMs() * 1000);
+        const int w = platform::WaitSocket(s, true, d.LeftMs());
         if (w < 0) return false;
         if (w == 0) {
             SetSocketError(kTimedOut);
             return false;
         }
-        const ssize_t r = net::Recv(s, buf + got, n - got);
+        const int64_t r = platform::SocketRecv(s, buf + got, n - got);
         if (r < 0) return false;
         if (r == 0) {
             SetSocketError(kStreamPeerClosed);
@@ -86,18 +78,15 @@ bool RecvHttpReply(SocketHandle s, std::string& reply, const Deadline& d) {
     reply.clear();
     uint8_t tmp[1024];
     while (reply.size() < kHttpReplyLimit) {
-        const int w = net::Wait(s, true, d.LeftMs() * 1000);
+        const int w = platform::WaitSocket(s, true, d.LeftMs());
         if (w < 0) break;
         if (w == 0) {
             SetSocketError(kTimedOut);
             break;
         }
         const size_t room = std::min(sizeof tmp, kHttpReplyLimit - reply.size());
-        const ssize_t peeked = ::recv(s, tmp, room, MSG_PEEK);
-        if (peeked < 0) {
-            SetSocketErrorFromErrno(errno);
-            break;
-        }
+        const int64_t peeked = platform::SocketPeek(s, tmp, room);
+        if (peeked < 0) break;
         if (peeked == 0) {
             SetSocketError(kStreamPeerClosed);
             break;
@@ -108,7 +97,7 @@ bool RecvHttpReply(SocketHandle s, std::string& reply, const Deadline& d) {
         window.append(reinterpret_cast<const char*>(tmp), static_cast<size_t>(peeked));
         const size_t end = window.find("\r\n\r\n");
         const size_t take = end == std::string::npos ? static_cast<size_t>(peeked) : end + 4 - keep;
-        const ssize_t r = net::Recv(s, tmp, take);
+        const int64_t r = platform::SocketRecv(s, tmp, take);
         if (r <= 0) break;
         reply.append(reinterpret_cast<const char*>(tmp), static_cast<size_t>(r));
         if (end != std::string::npos && static_cast<size_t>(r) == take) return true;
@@ -140,17 +129,17 @@ private:
         return result;
     }
 
-    bool ResolveServer(sockaddr_in& addr) { return net::ResolveIPv4(m_t.m_host, m_t.m_port, addr); }
+    bool ResolveServer(platform::Ipv4Endpoint& server) { return platform::ResolveIPv4(m_t.m_host, m_t.m_port, server); }
 
     bool Send(const void* data, size_t n) { return SendMessage(m_s, data, n, m_step); }
     bool Recv(uint8_t* buf, size_t n) { return RecvExact(m_s, buf, n, Deadline(m_step)); }
 
     int Socks4() {
-        sockaddr_in server;
+        platform::Ipv4Endpoint server;
         if (!ResolveServer(server)) return Keep(kConnectServerFailed);
         uint8_t req[9] = {4, 1};
-        std::memcpy(req + 2, &server.sin_port, 2);
-        std::memcpy(req + 4, &server.sin_addr, 4);
+        PutPort(req + 2, server.port);
+        std::memcpy(req + 4, server.address.data(), 4);
         req[8] = 0;  // empty user id
         if (!Send(req, sizeof req)) return Keep(kConnectShortSend);
         uint8_t rep[8];
@@ -184,11 +173,11 @@ private:
             if (!Recv(auth, 2)) return kConnectShortReply;
             if (auth[0] != 1 || auth[1] != 0) return kConnectLoginRefused;
         }
-        sockaddr_in server;
+        platform::Ipv4Endpoint server;
         if (!ResolveServer(server)) return Keep(kConnectServerFailed);
         uint8_t req[10] = {5, 1, 0, 1};
-        std::memcpy(req + 4, &server.sin_addr, 4);
-        std::memcpy(req + 8, &server.sin_port, 2);
+        std::memcpy(req + 4, server.address.data(), 4);
+        PutPort(req + 8, server.port);
         if (!Send(req, sizeof req)) return Keep(kConnectShortSend);
         // Version and reply first: a refusing proxy may close right after them.
         // Then the bound address by its type, so that nothing of the reply is
@@ -215,17 +204,14 @@ private:
 
     int Http() {
         // A proxy that speaks before being asked is not an HTTP proxy.
-        const int early = net::Wait(m_s, true, int64_t{kHttpSilenceMs} * 1000);
+        const int early = platform::WaitSocket(m_s, true, kHttpSilenceMs);
         if (early > 0) {
             uint8_t b;
-            if (::recv(m_s, &b, 1, MSG_PEEK) > 0) return Keep(kConnectRefused);
+            if (platform::SocketPeek(m_s, &b, 1) > 0) return Keep(kConnectRefused);
         }
         std::string host = m_t.m_host ? m_t.m_host : "";
-        sockaddr_in server;
-        if (net::ResolveIPv4(m_t.m_host, 0, server)) {
-            char text[kSockAddrTextSize];
-            host = SockAddrToText(&server, text);  // numeric, no port for port 0
-        }
+        platform::Ipv4Endpoint server;
+        if (platform::ResolveIPv4(m_t.m_host, 0, server)) host = platform::AddressText(server);  // numeric
         const std::string head =
             "CONNECT " + host + ":" + std::to_string(m_t.m_port) + " HTTP/1.0\r\nHost: " + host + "\r\n";
         // The credentials are built in buffers sized once, so that no copy of
@@ -277,19 +263,19 @@ int NetConnect(CConnectTarget& target, SocketHandle& socket, uint32_t timeoutMs)
     const uint16_t port = proxy ? target.m_proxyPort : target.m_port;
     const int unreachable = proxy ? kConnectProxyFailed : kConnectServerFailed;
 
-    sockaddr_in peer;
-    if (!net::ResolveIPv4(host, port, peer)) {
+    platform::Ipv4Endpoint peer;
+    if (!platform::ResolveIPv4(host, port, peer)) {
         target.m_lastError = static_cast<uint32_t>(GetSocketError());
         return unreachable;
     }
     SocketHandle s;
-    const int stage = net::ConnectTcp(peer, timeoutMs, s);
-    if (stage != 0) {
+    const platform::ConnectStage stage = platform::ConnectTcp(peer, timeoutMs, s);
+    if (stage != platform::ConnectStage::Done) {
         target.m_lastError = static_cast<uint32_t>(GetSocketError());
         switch (stage) {
-        case 1: return kConnectSocketFailed;
-        case 2: return kConnectBlockingFailed;
-        case 3: return kConnectNoDelayFailed;
+        case platform::ConnectStage::Socket: return kConnectSocketFailed;
+        case platform::ConnectStage::BlockingMode: return kConnectBlockingFailed;
+        case platform::ConnectStage::NoDelay: return kConnectNoDelayFailed;
         default: return unreachable;
         }
     }
@@ -299,7 +285,7 @@ int NetConnect(CConnectTarget& target, SocketHandle& socket, uint32_t timeoutMs)
     }
     const int result = Handshake(target, s, timeoutMs).Run();
     if (result != kConnectOk) {
-        net::Close(s);
+        platform::CloseSocket(s);
         return result;
     }
     socket = s;

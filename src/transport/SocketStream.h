@@ -124,18 +124,6 @@ public:
     bool Write(int64_t v) { return WritePacked64(v); }
     bool Write(uint64_t v) { return WritePacked64(static_cast<int64_t>(v)); }
 
-    // The same operations under the names other parts of the library use.
-    CCryptoContext* SetCrypto(CCryptoContext* context) { return AttachContext(context); }
-    std::string GetCryptoErrorText() const { return GetContextErrorText(); }
-    bool HasCryptoError() const { return HasSessionKey(); }
-    void CopyFrom(const CSocketStream& other) { *this = other; }
-    bool ReadDword(uint32_t& target) { return ReadDWord(target); }
-    bool ReadPacked32To(uint32_t& target) { return Read(target); }
-    bool ReadPacked32To(int32_t& target) { return ReadPacked32(target); }
-    bool ReadPacked64To(int64_t& target) { return ReadPacked64(target); }
-    bool ReadPacked64To(uint64_t& target) { return Read(target); }
-    bool WritePacked32Value(int32_t value) { return WritePacked32(value); }
-
     // --- positions and blocks ---
     Position GetCursor() const { return m_cursor; }
     bool SetCursor(Position position);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -202,16 +199,14 @@ TEST(DateTime, TicksFileTimesAndTimer) {
     UnixSecondsToFileTime(INT64_MAX, ft);  // defined, modulo 2^64
     UnixSecondsToFileTime(INT64_MIN, ft);
 
-    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(SetPeriodicTimer(fd, 0, 1));
-    pollfd p{fd, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 5000), 1);
-    uint64_t expirations = 0;
-    EXPECT_EQ(read(fd, &expirations, sizeof expirations), ssize_t(sizeof expirations));
-    EXPECT_GE(expirations, 1u);
-    close(fd);
-    EXPECT_FALSE(SetPeriodicTimer(-1, 10, 10));
+    platform::WaitableTimer timer;
+    ASSERT_TRUE(SetPeriodicTimer(&timer, 0, 1));
+    ASSERT_TRUE(timer.Wait(5000));
+    ASSERT_TRUE(timer.Wait(5000));  // and again a period later
+    ASSERT_TRUE(SetPeriodicTimer(&timer, 0, 0));  // once, at once
+    ASSERT_TRUE(timer.Wait(5000));
+    EXPECT_FALSE(timer.Wait(50));
+    EXPECT_FALSE(SetPeriodicTimer(nullptr, 10, 10));
 }
 
 TEST(DateTime, CertificateTimeTexts) {

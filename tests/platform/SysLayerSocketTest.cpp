@@ -41,7 +41,7 @@ protected:
 
     // Connects the object with the given time-out and accepts its peer.
     void Connect(SockObject* object, double timeoutSeconds) {
-        SockInit(object, SockCreate(true, false, SOCK_STREAM), timeoutSeconds);
+        SockInit(object, SockCreate(true, SOCK_STREAM), timeoutSeconds);
         ASSERT_NE(object->socket, kSysInvalidSocket);
         ASSERT_TRUE(SockConnect(object, "127.0.0.1", m_port)) << object->lastError;
         EXPECT_EQ(object->state, 's');
@@ -86,7 +86,7 @@ TEST_F(LoopbackTest, SilentPeerGivesTheTimeOutNotAHang) {
 
 TEST_F(LoopbackTest, BlockingSocketStillTimesOut) {
     SockObject client;
-    SockInit(&client, SockCreate(false, false, SOCK_STREAM), 0.1);
+    SockInit(&client, SockCreate(false, SOCK_STREAM), 0.1);
     ASSERT_TRUE(SockConnect(&client, "127.0.0.1", m_port));
     m_peer = SockAcceptRaw(m_listener, nullptr);
     char buffer[4];
@@ -123,7 +123,7 @@ TEST_F(LoopbackTest, SendTimesOutWhenThePeerDoesNotRead) {
     for (const bool peerHalfClosed : {false, true}) {
         SCOPED_TRACE(peerHalfClosed ? "peer half-closed" : "peer open");
         SockObject client;
-        SockInit(&client, SockCreate(true, false, SOCK_STREAM), 0.2);
+        SockInit(&client, SockCreate(true, SOCK_STREAM), 0.2);
         ASSERT_TRUE(SockSetBuffers(client.socket, 4096, 4096));
         ASSERT_TRUE(SockConnect(&client, "127.0.0.1", m_port));
         if (m_peer != kSysInvalidSocket) close(m_peer);
@@ -160,7 +160,7 @@ TEST_F(LoopbackTest, AcceptTimesOutThenAccepts) {
     EXPECT_EQ(accepted, kSysInvalidSocket);
 
     SockObject client;
-    SockInit(&client, SockCreate(true, false, SOCK_STREAM), -1);  // no time-out at all
+    SockInit(&client, SockCreate(true, SOCK_STREAM), -1);  // no time-out at all
     ASSERT_TRUE(SockConnect(&client, "127.0.0.1", m_port));
     SockSetTimeout(&server, 5);
     sockaddr_in from{};
@@ -177,7 +177,7 @@ TEST_F(LoopbackTest, RefusedConnectionFailsAtOnce) {
     SockCloseRaw(m_listener);
     m_listener = kSysInvalidSocket;
     SockObject client;
-    SockInit(&client, SockCreate(true, false, SOCK_STREAM), 5);
+    SockInit(&client, SockCreate(true, SOCK_STREAM), 5);
     const uint64_t start = MonotonicMilliseconds();
     EXPECT_FALSE(SockConnect(&client, "127.0.0.1", port));
     EXPECT_EQ(client.state, 'e');
@@ -201,7 +201,7 @@ TEST(SockConnectTest, UnansweredConnectEndsAtTheTimeOut) {
     std::vector<SockObject> fillers(3);
     int open = 0;
     for (auto& filler : fillers) {
-        SockInit(&filler, SockCreate(true, false, SOCK_STREAM), 0.3);
+        SockInit(&filler, SockCreate(true, SOCK_STREAM), 0.3);
         if (SockConnect(&filler, "127.0.0.1", port)) ++open;
     }
     if (open == 3) {
@@ -209,7 +209,7 @@ TEST(SockConnectTest, UnansweredConnectEndsAtTheTimeOut) {
         GTEST_SKIP() << "this network stack answers past a full accept queue";
     }
     SockObject client;
-    SockInit(&client, SockCreate(true, false, SOCK_STREAM), 0.5);
+    SockInit(&client, SockCreate(true, SOCK_STREAM), 0.5);
     const uint64_t start = MonotonicMilliseconds();
     EXPECT_FALSE(SockConnect(&client, "127.0.0.1", port));
     const uint64_t elapsed = MonotonicMilliseconds() - start;
@@ -235,7 +235,7 @@ TEST(SockObjectTest, UnusableObjectAndMasks) {
     EXPECT_EQ(SockEventMask(&object, 'r'), 0u);
     EXPECT_EQ(object.state, 'i');
 
-    SockAttach(&object, SockCreate(true, false, SOCK_STREAM));
+    SockAttach(&object, SockCreate(true, SOCK_STREAM));
     EXPECT_EQ(SockEventMask(&object, 'a'), kSockEventAccept);
     EXPECT_EQ(SockEventMask(&object, 'c'), kSockEventConnect);
     EXPECT_EQ(SockEventMask(&object, 'r'), kSockEventRead);
@@ -261,15 +261,15 @@ bool IsOpen(SysSocket s) { return fcntl(s, F_GETFD) != -1; }
 // The object owns its socket, so giving it another one closes the old one.
 TEST(SockObjectTest, ReInitOrAttachClosesTheSocketItHeld) {
     SockObject object;
-    const SysSocket first = SockCreate(true, false, SOCK_STREAM);
+    const SysSocket first = SockCreate(true, SOCK_STREAM);
     SockInit(&object, first, 1);
     SockInit(&object, first, 2);  // the same socket again: kept
     EXPECT_TRUE(IsOpen(first));
     EXPECT_EQ(object.timeout, 2000);
-    const SysSocket second = SockCreate(true, false, SOCK_STREAM);
+    const SysSocket second = SockCreate(true, SOCK_STREAM);
     SockInit(&object, second, 1);
     EXPECT_FALSE(IsOpen(first));
-    const SysSocket third = SockCreate(true, false, SOCK_STREAM);
+    const SysSocket third = SockCreate(true, SOCK_STREAM);
     SockAttach(&object, third);
     EXPECT_FALSE(IsOpen(second));
     EXPECT_EQ(object.socket, third);

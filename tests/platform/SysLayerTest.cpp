@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/Cp1251Literal.h"
 #include "platform/SocketError.h"
 #include "platform/ThreadId.h"
+#include "platform/ThreadName.h"
 
 using namespace qxa;
 
@@ -253,17 +255,17 @@ TEST(SysFileTest, RotateBackupFiles) {
     WriteText(dir / "a.log", "current");
     WriteText(dir / "a.1.log", "first");
     WriteText(dir / "a.2.log", "second");
-    EXPECT_EQ(RotateBackupFiles((dir / "a.log").c_str(), 12345), 1);
+    EXPECT_EQ(RotateBackupFiles((dir / "a.log").c_str()), 1);
     EXPECT_FALSE(fs::exists(dir / "a.log"));
     EXPECT_EQ(ReadText(dir / "a.1.log"), "current");
     EXPECT_EQ(ReadText(dir / "a.2.log"), "first");
 
     // Missing generations are no failure; a name without extension numbers at the end.
     WriteText(dir / "plain", "p");
-    EXPECT_EQ(RotateBackupFiles((dir / "plain").c_str(), 0), 1);
+    EXPECT_EQ(RotateBackupFiles((dir / "plain").c_str()), 1);
     EXPECT_EQ(ReadText(dir / "plain.1"), "p");
-    EXPECT_EQ(RotateBackupFiles((dir / "absent.log").c_str(), 0), 1);
-    EXPECT_EQ(RotateBackupFiles(nullptr, 0), 1);
+    EXPECT_EQ(RotateBackupFiles((dir / "absent.log").c_str()), 1);
+    EXPECT_EQ(RotateBackupFiles(nullptr), 1);
 }
 
 // Paths are Windows-1251 text; the file system's names are UTF-8. A Cyrillic
@@ -294,7 +296,7 @@ TEST(SysFileTest, Cp1251NamesMeetTheFileSystemAsUtf8) {
     EXPECT_NE(r, kSysInvalidFile);
     SysCloseFile(r);
 
-    EXPECT_EQ(RotateBackupFiles(file.c_str(), 0), 1);
+    EXPECT_EQ(RotateBackupFiles(file.c_str()), 1);
     EXPECT_TRUE(fs::exists(utf8Logs / u8"журнал.1.log"));
     const std::string first = logs + "/" + std::string(u8"журнал.1.log"_w1251);
     EXPECT_TRUE(SysRenameFile(first.c_str(), file.c_str()));
@@ -439,6 +441,20 @@ TEST(SysThreadRecordTest, NameUpToSixteenCharacters) {
         EXPECT_STREQ(SysGetThreadName(), "abcdefghijklmnop");
         EXPECT_FALSE(SysSetThreadName(nullptr));
         EXPECT_STREQ(SysGetThreadName(), "abcdefghijklmnop");
+    }).join();
+}
+
+// A thread has one name, whichever way it was given: the system shows it, and
+// the record shows a name given without it.
+TEST(SysThreadRecordTest, NamesGoToTheOnePlaceThatNamesThreads) {
+    std::thread([] {
+        ASSERT_TRUE(SysSetThreadName("worker-sixteen-c"));
+        EXPECT_STREQ(platform::CurrentThreadName(), "worker-sixteen-c");
+        char system[32] = {};
+        pthread_getname_np(pthread_self(), system, sizeof system);
+        EXPECT_STREQ(system, "worker-sixteen-");  // the system keeps 15 bytes
+        platform::SetCurrentThreadName("clbk");
+        EXPECT_STREQ(SysGetThreadName(), "clbk");
     }).join();
 }
 

@@ -14,7 +14,7 @@
 #include <pthread.h>
 #include <csignal>
 
-#include "Loopback.h"
+#include "support/Loopback.h"
 #include "transport/NetConnect.h"
 
 using namespace qxa;
@@ -193,6 +193,20 @@ INSTANTIATE_TEST_SUITE_P(NetConnect, Socks4Reply,
                                            ReplyCase{{0, 92, 0, 0, 0, 0, 0, 0}, 30017},
                                            ReplyCase{{4, 90, 0, 0, 0, 0, 0, 0}, 30020},
                                            ReplyCase{{0, 90, 0}, 30019}));
+
+// A proxy that refuses and resets the connection at once: the refusal counts,
+// not the reset behind it.
+TEST(NetConnect, Socks4RefusalFollowedByAResetIsTheRefusal) {
+    const ReplyCase cases[] = {{{0, 91, 0, 0, 0, 0, 0, 0}, 30021}, {{0, 92, 0, 0, 0, 0, 0, 0}, 30017}};
+    for (const ReplyCase& k : cases) {
+        Peer proxy([&](int fd) {
+            ReadSome(fd, 9);
+            looptest::ResetOnClose(fd);  // the close after the script resets
+            WriteAll(fd, k.reply);
+        });
+        EXPECT_EQ(Through(4, proxy.Port()).result, k.result) << int{k.reply[1]};
+    }
+}
 
 TEST(NetConnect, ShortReplyOfAClosingProxyHasItsOwnError) {
     Peer proxy([](int fd) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Loopback.h"
+#include "support/Loopback.h"
 #include "crypto/Checksum.h"
 #include "crypto/CryptoContext.h"
 #include "crypto/CryptoError.h"
@@ -225,6 +225,27 @@ TEST(SocketStream, PeerCloseHasItsOwnCode) {
     EXPECT_EQ(s.RecvPacket(false), -1);
     EXPECT_EQ(transport::GetSocketError(), transport::kStreamPeerClosed);
     EXPECT_NE(s.TraceText(1).find("<:0;"), std::string::npos);
+}
+
+// A session waits, then receives. A reply that a reset follows at once must be
+// read whole, and only the receive after it reports the reset.
+TEST(SocketStream, ReplyBeforeAResetIsReadWhole) {
+    looptest::TcpPair pair;
+    const Bytes body(3000, 0x5A);
+    pair.ServerSendsAndCloses(Frame(2, 5, body), true);
+    ASSERT_TRUE(looptest::WaitForReset(pair.client));
+    Borrowing s(pair.client);
+    s.Reset(false);
+    while (!s.IsTransferComplete()) {
+        ASSERT_EQ(s.Select(true, 2000000), 1) << transport::GetSocketError();
+        ASSERT_GT(s.RecvPacket(false), 0) << transport::GetSocketError();
+    }
+    EXPECT_EQ(s.m_requestCode, 5);
+    EXPECT_EQ(Bytes(s.Body(), s.Body() + s.BodySize()), body);
+    s.Reset(false);
+    ASSERT_EQ(s.Select(true, 2000000), 1);
+    EXPECT_EQ(s.RecvPacket(false), -1);
+    EXPECT_EQ(transport::GetSocketError(), 10054);
 }
 
 TEST(SocketStream, SocketErrorsPassThroughUnchanged) {
@@ -696,8 +717,8 @@ TEST(SocketStream, OwnKeyBlobsAndSignature) {
     const auto before = s.GetCursor();
     EXPECT_FALSE(s.WriteSignature(nullptr, data, sizeof data));
     EXPECT_EQ(s.GetCursor(), before);
-    EXPECT_TRUE(s.HasCryptoError());
-    EXPECT_EQ(s.GetCryptoErrorText(), "FakeOwnKey::signData: refused: no key\n");
+    EXPECT_TRUE(s.HasSessionKey());
+    EXPECT_EQ(s.GetContextErrorText(), "FakeOwnKey::signData: refused: no key\n");
     // Blobs that do not fit are refused whole.
     std::vector<uint8_t> fill(s.GetBufferEnd() - s.GetCursor() - 4, 0);
     ASSERT_TRUE(s.WriteBytes(static_cast<uint32_t>(fill.size()), fill.data(), false));

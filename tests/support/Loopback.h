@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -93,6 +94,55 @@ inline void WriteAll(int fd, const void* data, size_t n) {
 }
 inline void WriteAll(int fd, const Bytes& b) { WriteAll(fd, b.data(), b.size()); }
 inline void WriteAll(int fd, const std::string& s) { WriteAll(fd, s.data(), s.size()); }
+
+// Closing the socket then resets the connection (linger 0) instead of ending it in order.
+inline void ResetOnClose(int fd) {
+    const linger hard{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+}
+
+// Waits until the peer's reset has reached the socket, without reading from it;
+// false when it has not come within the time.
+inline bool WaitForReset(int fd, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, 0, 0};  // no events asked: only a failure or a hang-up ends the poll
+        const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r > 0) return (p.revents & POLLERR) != 0;
+        if (r < 0 && errno != EINTR) return false;
+    }
+}
+
+// A connected pair on loopback: the client's end and the end the listener accepted.
+struct TcpPair {
+    int client = -1;
+    int server = -1;
+    TcpPair() {
+        Listener listener;
+        client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(listener.Port());
+        ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        server = listener.Accept();
+    }
+    ~TcpPair() {
+        if (client >= 0) ::close(client);
+        if (server >= 0) ::close(server);
+    }
+    TcpPair(const TcpPair&) = delete;
+    TcpPair& operator=(const TcpPair&) = delete;
+    // Sends the bytes, then closes the server's end: in order, or with a reset.
+    void ServerSendsAndCloses(const Bytes& bytes, bool reset) {
+        WriteAll(server, bytes);
+        if (reset) ResetOnClose(server);
+        ::close(server);
+        server = -1;
+    }
+};
 
 // Accepts one connection on its own thread and runs the script on it; the
 // connection is closed when the script returns. Joined on destruction.
