@@ -27,8 +27,8 @@ namespace qxa {
 
 platform::CriticalSection* SysInitCriticalSection(platform::CriticalSection* cs);
 void SysDeleteCriticalSection(platform::CriticalSection* cs);
-void SysEnterCriticalSectionRef(platform::CriticalSection* cs);
-void SysLeaveCriticalSectionRef(platform::CriticalSection* cs);
+void SysEnterCriticalSectionRef(platform::CriticalSection* cs) QXA_ACQUIRE(cs);
+void SysLeaveCriticalSectionRef(platform::CriticalSection* cs) QXA_RELEASE(cs);
 
 // Holds the process-wide lock for its scope; must end on the thread that made it.
 class SysLockGuard;

@@ -38,20 +38,22 @@ platform::CriticalSection* SysInitCriticalSection(platform::CriticalSection* cs)
 
 void SysDeleteCriticalSection(platform::CriticalSection*) {}
 
-void SysEnterCriticalSectionRef(platform::CriticalSection* cs) {
+// A null section is accepted and does nothing, which the analysis cannot follow.
+void SysEnterCriticalSectionRef(platform::CriticalSection* cs) QXA_NO_THREAD_SAFETY_ANALYSIS {
     if (cs) cs->Enter();
 }
 
-void SysLeaveCriticalSectionRef(platform::CriticalSection* cs) {
+void SysLeaveCriticalSectionRef(platform::CriticalSection* cs) QXA_NO_THREAD_SAFETY_ANALYSIS {
     if (cs) cs->Leave();
 }
 
-SysLockGuard* SysEnterCriticalSection(SysLockGuard* guard) {
+// The process lock is held across calls: taken here, left by SysLeaveCriticalSection.
+SysLockGuard* SysEnterCriticalSection(SysLockGuard* guard) QXA_NO_THREAD_SAFETY_ANALYSIS {
     ProcessLock().Enter();
     return guard;
 }
 
-void SysLeaveCriticalSection(SysLockGuard*) { ProcessLock().Leave(); }
+void SysLeaveCriticalSection(SysLockGuard*) QXA_NO_THREAD_SAFETY_ANALYSIS { ProcessLock().Leave(); }
 
 // ---------------------------------------------------------------------------
 // Events

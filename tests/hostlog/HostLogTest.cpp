@@ -107,7 +107,7 @@ TEST(HostLog, TheLibraryLeavesTheHostsLoggingAlone) {
         ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>");
         host.Log("host after Initialize");
         // The host logs on a thread of its own while commands go through the library.
-        std::thread hostThread([&host] {
+        std::thread hostThread([] {
             for (int i = 0; i < 50; ++i) BOOST_LOG_TRIVIAL(warning) << "host during " << i;
         });
         for (int i = 0; i < 20; ++i) {

@@ -275,8 +275,11 @@ TEST(SysFileTest, Cp1251NamesMeetTheFileSystemAsUtf8) {
     using namespace platform::literals;
     TempDir dir;
     const std::string base = dir.path() + "/";  // ASCII, the same in both
-    const std::string logs = base + std::string(u8"Логи/ещё"_w1251);
-    const std::string file = logs + "/" + std::string(u8"журнал.log"_w1251);
+    // Built in steps: clang 14 cannot compile the literal inside a concatenation.
+    std::string logs = base;
+    logs.append(u8"Логи/ещё"_w1251);
+    std::string file = logs + "/";
+    file.append(u8"журнал.log"_w1251);
     const fs::path utf8Logs = fs::path(base) / u8"Логи" / u8"ещё";
     const fs::path utf8File = utf8Logs / u8"журнал.log";
 

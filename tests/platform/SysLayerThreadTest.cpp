@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/SysLayer.h"
 #include "platform/Event.h"
@@ -141,13 +142,27 @@ TEST(SysEventTest, AutoResetEventThroughHandles) {
     EXPECT_FALSE(event);
 }
 
+// A re-entrant hold, which the analysis does not allow for.
+void EnterTwiceAndLeave(platform::CriticalSection* cs) QXA_NO_THREAD_SAFETY_ANALYSIS {
+    SysEnterCriticalSectionRef(cs);
+    SysEnterCriticalSectionRef(cs);  // re-entrant
+    SysLeaveCriticalSectionRef(cs);
+    SysLeaveCriticalSectionRef(cs);
+}
+
 TEST(SysLockTest, ProcessLockAndCriticalSections) {
     platform::CriticalSection cs;
     ASSERT_EQ(SysInitCriticalSection(&cs), &cs);
-    SysEnterCriticalSectionRef(&cs);
-    SysEnterCriticalSectionRef(&cs);  // re-entrant
-    SysLeaveCriticalSectionRef(&cs);
-    SysLeaveCriticalSectionRef(&cs);
+    EnterTwiceAndLeave(&cs);
+    // Not held any more: another thread gets it at once.
+    bool entered = false;
+    std::thread([&cs, &entered] {
+        if (cs.TryEnter()) {
+            entered = true;
+            cs.Leave();
+        }
+    }).join();
+    EXPECT_TRUE(entered);
     SysDeleteCriticalSection(&cs);
 
     // Two threads incrementing under the process-wide lock.
@@ -180,8 +195,8 @@ TEST(SysTlsTest, SlotsArePerThread) {
     } probe{&slot, &mine};
     SysThreadHandle handle;
     ASSERT_TRUE(SysCreateThread(&handle, [](void* p) -> uint32_t {
-        auto* probe = static_cast<Probe*>(p);
-        probe->seen = SysTlsGetValue(probe->slot);
+        auto* shared = static_cast<Probe*>(p);
+        shared->seen = SysTlsGetValue(shared->slot);
         return 0;
     }, &probe));
     ASSERT_TRUE(SysJoinThread(&handle, -1));
