@@ -125,12 +125,12 @@ const char* LineSplitter::GetField(int32_t i) const {
 // ---- IdRefCounter ---------------------------------------------------------------------
 
 int32_t IdRefCounter::AddRef(uint32_t id) {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     return int32_t(++m_counts[id]);
 }
 
 int32_t IdRefCounter::Release(uint32_t id) {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     auto it = m_counts.find(id);
     if (it == m_counts.end()) return 0;
     const uint32_t left = --it->second;
@@ -139,17 +139,17 @@ int32_t IdRefCounter::Release(uint32_t id) {
 }
 
 void IdRefCounter::Clear() {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     m_counts.clear();
 }
 
 bool IdRefCounter::Contains(uint32_t id) {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     return m_counts.count(id) != 0;
 }
 
 std::vector<uint32_t> IdRefCounter::GetIds() {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     std::vector<uint32_t> ids;
     ids.reserve(m_counts.size());
     for (const auto& [id, count] : m_counts) ids.push_back(id);

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/Mutex.h"
 
 namespace qxa {
 
@@ -104,8 +105,8 @@ public:
     std::vector<uint32_t> GetIds();
 
 private:
-    std::mutex m_mutex;
-    std::map<uint32_t, uint32_t> m_counts;
+    platform::Mutex m_mutex;
+    std::map<uint32_t, uint32_t> m_counts QXA_GUARDED_BY(m_mutex);
 };
 
 // ---- bytes and hexadecimal -----------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/Cp1251Literal.h"
 #include "platform/FsPath.h"
 #include "platform/LogFile.h"
+#include "platform/Mutex.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadName.h"
 
@@ -50,20 +51,20 @@ public:
     explicit DayFile(const char* suffix) : m_suffix(suffix) {}
 
     void Open(const std::filesystem::path& directory) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        platform::MutexLock lock(m_mutex);
         m_file.Close();
         m_directory = directory;
         m_active = true;
     }
 
     void Close() {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        platform::MutexLock lock(m_mutex);
         m_file.Close();
         m_active = false;
     }
 
     void Write(std::string& line) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        platform::MutexLock lock(m_mutex);
         if (!m_active) return;  // closed since the caller looked
         const int day = Stamp(line);
         if (!m_file.IsOpen() || day != m_day) {
@@ -80,7 +81,7 @@ public:
     }
 
 private:
-    std::system_error Failure(std::error_code ec, const char* what) const {
+    std::system_error Failure(std::error_code ec, const char* what) const QXA_REQUIRES(m_mutex) {
         return std::system_error(ec, std::string(what) + " \"" + platform::PathToCp1251(m_path) + "\"");
     }
 
@@ -107,12 +108,12 @@ private:
     }
 
     const char* const m_suffix;
-    std::mutex m_mutex;
-    bool m_active = false;
-    std::filesystem::path m_directory;
-    std::filesystem::path m_path;  // of the open file, or of the last one tried
-    platform::LogFile m_file;
-    int m_day = 0;  // yyyymmdd of the open file
+    platform::Mutex m_mutex;
+    bool m_active QXA_GUARDED_BY(m_mutex) = false;
+    std::filesystem::path m_directory QXA_GUARDED_BY(m_mutex);
+    std::filesystem::path m_path QXA_GUARDED_BY(m_mutex);  // of the open file, or of the last one tried
+    platform::LogFile m_file QXA_GUARDED_BY(m_mutex);
+    int m_day QXA_GUARDED_BY(m_mutex) = 0;  // yyyymmdd of the open file
 };
 
 void AppendPadded(std::string& line, uint32_t value) {

@@ -16,7 +16,7 @@ CRWLock::Hold* CRWLock::FindHold(std::thread::id id) {
 
 bool CRWLock::Lock(bool shared, uint32_t /*timeoutMs*/) {
     const auto me = std::this_thread::get_id();
-    std::unique_lock lk(m_mutex);
+    platform::UniqueLock lk(m_mutex);
     if (Hold* h = FindHold(me)) {
         if (!shared && h->shared) return false;  // shared -> exclusive: refused
         ++h->count;
@@ -25,13 +25,13 @@ bool CRWLock::Lock(bool shared, uint32_t /*timeoutMs*/) {
     if (shared) {
         if (m_writer || m_waitingWriters != 0) {
             ++m_waitingReaders;
-            m_readers.wait(lk, [this] { return !m_writer && m_waitingWriters == 0; });
+            while (m_writer || m_waitingWriters != 0) m_readers.wait(lk.Native());
             --m_waitingReaders;
         }
         ++m_activeReaders;
     } else {
         ++m_waitingWriters;  // from here on no new reader enters
-        m_writers.wait(lk, [this] { return !m_writer && m_activeReaders == 0; });
+        while (m_writer || m_activeReaders != 0) m_writers.wait(lk.Native());
         --m_waitingWriters;
         m_writer = true;
     }
@@ -40,7 +40,7 @@ bool CRWLock::Lock(bool shared, uint32_t /*timeoutMs*/) {
 }
 
 void CRWLock::Unlock(bool /*shared*/) {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     Hold* h = FindHold(std::this_thread::get_id());
     if (!h || --h->count != 0) return;
     const bool wasShared = h->shared;
@@ -59,7 +59,7 @@ void CRWLock::Unlock(bool /*shared*/) {
 }
 
 uint32_t CRWLock::HeldCount() const {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     const auto me = std::this_thread::get_id();
     for (const auto& h : m_holds)
         if (h.thread == me) return h.count;
@@ -67,7 +67,7 @@ uint32_t CRWLock::HeldCount() const {
 }
 
 CRWLock::State CRWLock::GetState() const {
-    std::lock_guard lk(m_mutex);
+    platform::MutexLock lk(m_mutex);
     return {m_activeReaders, m_waitingReaders, m_waitingWriters, m_writer};
 }
 

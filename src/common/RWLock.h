@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/CriticalSection.h"
+#include "platform/Mutex.h"
 #include "platform/ThreadSafety.h"
 
 namespace qxa {
@@ -56,18 +57,18 @@ private:
         uint32_t count;
         bool shared;  // the mode of the thread's outermost acquisition
     };
-    Hold* FindHold(std::thread::id id);
+    Hold* FindHold(std::thread::id id) QXA_REQUIRES(m_mutex);
 
     // The per-thread counts live in the lock itself, so that a lock used while
     // the process exits (after thread-local storage is gone) still works.
-    mutable std::mutex m_mutex;
+    mutable platform::Mutex m_mutex;
     std::condition_variable m_readers;
     std::condition_variable m_writers;
-    uint32_t m_activeReaders = 0;
-    uint32_t m_waitingReaders = 0;
-    uint32_t m_waitingWriters = 0;
-    bool m_writer = false;
-    std::vector<Hold> m_holds;
+    uint32_t m_activeReaders QXA_GUARDED_BY(m_mutex) = 0;
+    uint32_t m_waitingReaders QXA_GUARDED_BY(m_mutex) = 0;
+    uint32_t m_waitingWriters QXA_GUARDED_BY(m_mutex) = 0;
+    bool m_writer QXA_GUARDED_BY(m_mutex) = false;
+    std::vector<Hold> m_holds QXA_GUARDED_BY(m_mutex);
 };
 
 // Scoped shared hold of a CRWLock.

@@ -21,7 +21,7 @@ platform::CriticalSection& HeapCopyLock() {
 
 char* ToClientString(std::string_view cp1251) noexcept {
     try {
-        std::lock_guard<platform::CriticalSection> guard(HeapCopyLock());
+        platform::CriticalSectionLock guard(HeapCopyLock());
         const std::string utf8 = platform::Cp1251ToUtf8(cp1251);
         // The C allocator: the client hands the buffer back through FreeMemory, a C call.
         char* buffer = static_cast<char*>(std::malloc(utf8.size() + 1));

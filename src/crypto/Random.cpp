@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 #include <openssl/crypto.h>
 
@@ -10,6 +9,7 @@
 #include "crypto/ProtocolConstants.h"
 #include "crypto/Sha1.h"
 #include "platform/Entropy.h"
+#include "platform/Mutex.h"
 #include "platform/ThreadId.h"
 
 namespace qxa {
@@ -26,7 +26,7 @@ std::atomic<detail::SystemRandomEntry> g_entry{nullptr};
 std::atomic<uint64_t> g_seedCounter{0};
 std::atomic<uint64_t> g_seedExtra{0};
 std::atomic<bool> g_seeded{false};
-std::mutex g_selfSeed;
+platform::Mutex g_selfSeed;  // serialises the one self-seeding
 
 detail::SystemRandomEntry Entry() {
     detail::SystemRandomEntry e = g_entry.load(std::memory_order_acquire);
@@ -91,7 +91,7 @@ bool MixedSeed(uint8_t seed[16]) {
 
 bool EnsureSeeded() {
     if (g_seeded.load(std::memory_order_acquire)) return true;
-    std::lock_guard lock(g_selfSeed);
+    platform::MutexLock lock(g_selfSeed);
     return g_seeded.load(std::memory_order_acquire) || SeedRandomBytes();
 }
 

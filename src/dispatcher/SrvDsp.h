@@ -102,6 +102,8 @@ public:
 private:
     xclog::Logger& m_logger;
     CConnectionData m_sessionRecord;
+    // Re-entrant and held across the state machine's calls, which the thread-safety
+    // analysis cannot follow: it is a plain std::recursive_mutex, taken first of all.
     std::recursive_mutex m_stateMutex;
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};

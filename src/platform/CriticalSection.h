@@ -25,6 +25,20 @@ private:
     std::recursive_mutex m_mutex;
 };
 
+// Holds a section for its scope (one entry; CCritSecLock adds time-outs and re-entry).
+class QXA_SCOPED_CAPABILITY CriticalSectionLock {
+public:
+    explicit CriticalSectionLock(CriticalSection& section) QXA_ACQUIRE(section) : m_section(section) {
+        m_section.Enter();
+    }
+    ~CriticalSectionLock() QXA_RELEASE() { m_section.Leave(); }
+    CriticalSectionLock(const CriticalSectionLock&) = delete;
+    CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
+
+private:
+    CriticalSection& m_section;
+};
+
 }  // namespace platform
 
 }  // namespace qxa

@@ -216,8 +216,8 @@ struct ThreadRecord {
 
 struct ThreadRecordList {
     platform::CriticalSection lock;
-    uint32_t counter = 0;
-    std::vector<std::unique_ptr<ThreadRecord>> records;  // freed only at unload
+    uint32_t counter QXA_GUARDED_BY(lock) = 0;
+    std::vector<std::unique_ptr<ThreadRecord>> records QXA_GUARDED_BY(lock);  // freed only at unload
 };
 
 ThreadRecordList& Records() {
@@ -230,7 +230,7 @@ thread_local ThreadRecord* t_record = nullptr;
 ThreadRecord* CurrentRecord() {
     if (t_record) return t_record;
     ThreadRecordList& list = Records();
-    std::lock_guard lock(list.lock);
+    platform::CriticalSectionLock lock(list.lock);
     try {
         auto record = std::make_unique<ThreadRecord>();
         list.records.reserve(list.records.size() + 1);

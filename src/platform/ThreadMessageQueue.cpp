@@ -14,8 +14,8 @@ namespace {
 // The thread-id directory that posting by thread id goes through. A post holds
 // its lock while it appends, so a queue cannot be destroyed under a post.
 struct QueueDirectory {
-    std::mutex mutex;
-    std::unordered_map<uint32_t, ThreadMessageQueue*> queues;
+    Mutex mutex;
+    std::unordered_map<uint32_t, ThreadMessageQueue*> queues QXA_GUARDED_BY(mutex);
 };
 
 QueueDirectory& Directory() {
@@ -27,7 +27,7 @@ QueueDirectory& Directory() {
 
 ThreadMessageQueue::ThreadMessageQueue() : m_owner(CurrentThreadId()) {
     QueueDirectory& dir = Directory();
-    std::lock_guard lock(dir.mutex);
+    MutexLock lock(dir.mutex);
     if (!dir.queues.emplace(m_owner, this).second) {
         throw std::logic_error("this thread has a message queue already");
     }
@@ -35,12 +35,12 @@ ThreadMessageQueue::ThreadMessageQueue() : m_owner(CurrentThreadId()) {
 
 ThreadMessageQueue::~ThreadMessageQueue() {
     QueueDirectory& dir = Directory();
-    std::lock_guard lock(dir.mutex);
+    MutexLock lock(dir.mutex);
     dir.queues.erase(m_owner);
 }
 
 bool ThreadMessageQueue::Post(const ThreadMessage& message) noexcept {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_queue.size() >= kMaxMessages) return false;
     try {
         m_queue.push_back(message);
@@ -53,7 +53,7 @@ bool ThreadMessageQueue::Post(const ThreadMessage& message) noexcept {
 }
 
 bool ThreadMessageQueue::Take(ThreadMessage& out) noexcept {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_queue.empty()) {
         m_notEmpty.Reset();
         return false;
@@ -65,13 +65,13 @@ bool ThreadMessageQueue::Take(ThreadMessage& out) noexcept {
 }
 
 bool ThreadMessageQueue::IsEmpty() const noexcept {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_queue.empty();
 }
 
 bool ThreadMessageQueue::PostToThread(uint32_t threadId, const ThreadMessage& message) noexcept {
     QueueDirectory& dir = Directory();
-    std::lock_guard lock(dir.mutex);
+    MutexLock lock(dir.mutex);
     const auto it = dir.queues.find(threadId);
     return it != dir.queues.end() && it->second->Post(message);
 }

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
 #include "platform/Event.h"
+#include "platform/Mutex.h"
 
 namespace qxa {
 
@@ -53,8 +53,8 @@ public:
 
 private:
     const uint32_t m_owner;
-    mutable std::mutex m_mutex;
-    std::deque<ThreadMessage> m_queue;
+    mutable Mutex m_mutex;
+    std::deque<ThreadMessage> m_queue QXA_GUARDED_BY(m_mutex);
     Event m_notEmpty{EventMode::ManualReset};
 };
 
