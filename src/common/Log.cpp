@@ -159,6 +159,25 @@ DayFiles& Files() {
     return storage.files;
 }
 
+// The text and the line's end. A record is one line, whatever its text holds: a CR
+// or LF inside it is written as the two characters \r or \n, so that neither a
+// command nor an error text can start a line that reads as one of ours. A text that
+// ends with its own LF is ended by that one.
+void AppendOneLine(std::string& line, std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    // Most texts hold no line break: two scans at memchr's pace, then one copy.
+    if (text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos) {
+        line.append(text);
+    } else {
+        for (const char c : text) {
+            if (c == '\n') line += "\\n";
+            else if (c == '\r') line += "\\r";
+            else line += c;
+        }
+    }
+    line += '\n';
+}
+
 // hhmmss.uuuuuu [pid] [thread name or id] <severity> [direction] message
 // The time stamp is left blank for DayFile::Write; the direction only on traffic.
 std::string MakeLine(const std::string& processColumn, SeverityLevel level, const char* direction,
@@ -181,8 +200,7 @@ std::string MakeLine(const std::string& processColumn, SeverityLevel level, cons
         line += ']';
     }
     line += ' ';
-    line += text;
-    if (line.back() != '\n') line += '\n';
+    AppendOneLine(line, text);
     return line;
 }
 

@@ -8,7 +8,8 @@
 // "%Y%m%d_xdf.log"; the log level thins only those. The day is the local date of the
 // record's time stamp: a record written after midnight opens the new day's file. A
 // day's file is opened at its first record and continued, never truncated. Texts
-// are written as the bytes they hold (Windows-1251). Each record is one line
+// are written as the bytes they hold (Windows-1251), but for a CR or LF, written as
+// the two characters \r or \n (a final LF ends the line). Each record is one line
 //   hhmmss.uuuuuu [pid] [thread name or id] <severity> [direction] message
 // written whole before the call returns. Before the library is initialised, and
 // after it is shut down, no log is open and records go nowhere. A record that

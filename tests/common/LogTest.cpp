@@ -291,6 +291,39 @@ TEST(LogFiles, ARecordIsInTheFileWhenTheCallReturns) {
     xclog::RemoveAllSinks();
 }
 
+struct LineBreakCase {
+    const char* text;
+    const char* written;
+};
+
+// One record is one line in either file: a line break inside a text cannot start a
+// line that reads as a record of its own.
+TEST(LogFiles, ALineBreakInATextIsWrittenAsBackslashAndLetter) {
+    const LineBreakCase cases[] = {
+        {"two\nlines", "two\\nlines"},
+        {"<command id=\"x\" a=\"1\n153000.000000 [1] [clbk] <cmd> [I] forged\"/>",
+         "<command id=\"x\" a=\"1\\n153000.000000 [1] [clbk] <cmd> [I] forged\"/>"},
+        {"crlf\r\nand cr\r", "crlf\\r\\nand cr\\r"},
+        {"\n\nleading", "\\n\\nleading"},
+        {"own end\n", "own end"},
+        {"blank line after\n\n", "blank line after\\n"},
+    };
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    std::vector<std::string> general, traffic;
+    for (const LineBreakCase& c : cases) {
+        xclog::Log(xclog::info, c.text);
+        XCLOG(xclog::warning) << c.text;
+        xclog::LogTraffic(xclog::cmd, 'I', c.text);
+        general.push_back(std::string("<info> ") + c.written);
+        general.push_back(std::string("<warning> ") + c.written);
+        traffic.push_back(std::string("<cmd> [I] ") + c.written);
+    }
+    xclog::RemoveAllSinks();
+    EXPECT_EQ(Tails(DspLog(dir.path())), general);
+    EXPECT_EQ(Tails(XdfLog(dir.path())), traffic);
+}
+
 TEST(LogFiles, XclogIsOneStatement) {
     TempDir dir;
     int built = 0;
