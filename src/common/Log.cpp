@@ -161,10 +161,9 @@ DayFiles& Files() {
 
 // The text and the line's end. A record is one line, whatever its text holds: a CR
 // or LF inside it is written as the two characters \r or \n, so that neither a
-// command nor an error text can start a line that reads as one of ours. A text that
-// ends with its own LF is ended by that one.
+// command nor an error text can start a line that reads as one of ours; a final LF
+// of the text is written the same way.
 void AppendOneLine(std::string& line, std::string_view text) {
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     // Most texts hold no line break: two scans at memchr's pace, then one copy.
     if (text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos) {
         line.append(text);

@@ -285,9 +285,9 @@ TEST(LogFiles, ARecordIsInTheFileWhenTheCallReturns) {
     xclog::LogTraffic(xclog::cmd, 'I', "command");
     EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> first", "<warning> value 42 res"));
     EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<cmd> [I] command"));
-    // A text that ends its line itself gets no second line break.
+    // A text's own final line break stays inside its line too.
     xclog::Log(xclog::info, "own line break\n");
-    EXPECT_EQ(Lines(DspLog(dir.path())).size(), 3u);
+    EXPECT_EQ(Tails(DspLog(dir.path())).back(), "<info> own line break\\n");
     xclog::RemoveAllSinks();
 }
 
@@ -305,8 +305,8 @@ TEST(LogFiles, ALineBreakInATextIsWrittenAsBackslashAndLetter) {
          "<command id=\"x\" a=\"1\\n153000.000000 [1] [clbk] <cmd> [I] forged\"/>"},
         {"crlf\r\nand cr\r", "crlf\\r\\nand cr\\r"},
         {"\n\nleading", "\\n\\nleading"},
-        {"own end\n", "own end"},
-        {"blank line after\n\n", "blank line after\\n"},
+        {"own end\n", "own end\\n"},
+        {"blank line after\n\n", "blank line after\\n\\n"},
     };
     TempDir dir;
     xclog::InitLogSinks(dir.str(), 3);
