@@ -73,11 +73,12 @@ void CallbackChannel::Push(ClientMessage message) {
     m_queueEvent.Set();
 }
 
-void CallbackChannel::DropQueued() {
+size_t CallbackChannel::DropQueued() {
     // Pop never takes from an empty queue, so the thread may drain meanwhile.
     ClientMessage dropped;
-    while (m_queue.Pop(dropped)) {
-    }
+    size_t count = 0;
+    while (m_queue.Pop(dropped)) ++count;
+    return count;
 }
 
 bool CallbackChannel::Start() {
@@ -111,6 +112,12 @@ bool CallbackChannel::Stop() {
         xclog::WriteQuietly(m_logger, xclog::info, "Waiting for callback thread...");
         m_thread.join();
         m_threadId.store(std::thread::id());
+        // Pushed while the thread drained: they would otherwise reach the callback of
+        // the next start, which may be another session's.
+        if (const size_t dropped = DropQueued())
+            xclog::WriteQuietly(m_logger, xclog::warning,
+                                "Callback thread stopped: " + std::to_string(dropped) +
+                                    " message(s) pushed during the stop were not delivered");
     }
     m_queueEvent.Reset();
     m_stopFlag.store(false);
@@ -131,8 +138,10 @@ void CallbackChannel::ThreadProc() {
 }
 
 void CallbackChannel::DrainForStop() {
+    // What is queued when the stop is seen, and no more: a producer that goes on
+    // pushing cannot keep the thread from ending.
     ClientMessage message;
-    while (m_queue.Pop(message)) Deliver(message);
+    for (size_t left = m_queue.Count(); left > 0 && m_queue.Pop(message); --left) Deliver(message);
 }
 
 void CallbackChannel::RunLoop() {
@@ -177,6 +186,8 @@ void CallbackChannel::RunLoop() {
             if (signalled == kQueue || latch.IsSet()) {
                 ClientMessage message;
                 while (!m_queue.IsEmpty()) {
+                    // Left to the drain above, which knows where to end.
+                    if (m_stopFlag.load()) break;
                     if (recovery.IsSet() && !latch.IsSet()) {
                         // A reconnection began and is not reported yet: report it first.
                         m_queueEvent.Set();

@@ -44,13 +44,14 @@ public:
     CallbackEx GetCallbackEx() const { return m_callbackEx.load(); }
 
     void Push(ClientMessage message);
-    // Drops every queued message undelivered.
-    void DropQueued();
+    // Drops every queued message undelivered; answers how many.
+    size_t DropQueued();
     CallbackQueue& Queue() { return m_queue; }
 
     // Start: true when the thread runs (also when it ran already). Stop: delivers
-    // every queued message, then ends and joins the thread; false, doing nothing,
-    // on the channel's own thread (it cannot wait for its own end).
+    // the messages queued when the thread sees the stop, then ends and joins the
+    // thread, and drops (with a warning line) what was pushed meanwhile; false,
+    // doing nothing, on the channel's own thread (it cannot wait for its own end).
     bool Start();
     bool Stop();
     bool IsChannelThread() const;

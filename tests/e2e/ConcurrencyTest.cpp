@@ -1,0 +1,119 @@
+// Every export at once from many threads: commands, the log level, service info,
+// callback changes and initialisation cycles. Each call answers one of its own
+// answers; under the sanitizer presets any race or leak fails the run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Support.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kAccepted = "<result success=\"true\"/>";
+const std::string kNotInitialised = "<error>Библиотека не инициализована. Необходимо выполнить функцию Initialize()</error>";
+
+std::atomic<int> g_plain{0};
+std::atomic<int> g_withData{0};
+int g_userData = 0;
+
+void OnMessage(const char* message) {
+    FreeMemory(const_cast<char*>(message));
+    ++g_plain;
+}
+
+void OnMessageEx(const char* message, void* user) {
+    FreeMemory(const_cast<char*>(message));
+    if (user == &g_userData) ++g_withData;
+}
+
+// The answers one kind of call gave that are none of those it may give.
+class Answers {
+public:
+    explicit Answers(std::set<std::string> allowed) : m_allowed(std::move(allowed)) {}
+    void Check(const std::string& answer) {
+        if (!m_allowed.count(answer)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_wrong.push_back(answer);
+        }
+    }
+    std::vector<std::string> Wrong() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_wrong;
+    }
+
+private:
+    const std::set<std::string> m_allowed;
+    std::mutex m_mutex;
+    std::vector<std::string> m_wrong;
+};
+
+TEST(Concurrency, EveryExportAtOnceWithInitialisationCycles) {
+    TempDir dir;
+    const std::string request = "<init log_path=\"" + dir.str() + "\" log_level=\"3\"/>";
+    Answers commands({kAccepted, kNotInitialised, "<result success=\"false\"><message>Unknown command.</message></result>"});
+    Answers levels({"<null>"});
+    Answers services({"0", "6"});
+    Answers lifecycle({"<null>", InitError("Библиотека уже инициализирована"),
+                       "<error>Библиотека не инициализирована</error>"});
+
+    // The cycles set the pace; the other threads go on until the cycles are done.
+    constexpr int kCycles = 200;
+    std::atomic<int> cyclersLeft{2};
+    std::atomic<int> initialised{0};
+    const auto busy = [&] { return cyclersLeft.load() > 0; };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCycles; ++i) {
+                const std::string answer =
+                    Take(t == 0 ? Initialize(dir.str().c_str(), 3) : InitializeEx(request.c_str()));
+                lifecycle.Check(answer);
+                if (answer == "<null>") ++initialised;
+                lifecycle.Check(Take(UnInitialize()));
+            }
+            --cyclersLeft;
+        });
+    for (const char* command : {"<command id=\"get_connector_version\"/>", "<command id=\"no_such_command\"/>"})
+        threads.emplace_back([&, command] {
+            while (busy()) commands.Check(Take(SendCommand(command)));
+        });
+    threads.emplace_back([&] {
+        for (unsigned level = 1; busy(); level = level % 3 + 1) levels.Check(Take(SetLogLevel(level)));
+    });
+    threads.emplace_back([&] {
+        while (busy()) {
+            unsigned char* answer = nullptr;
+            const int code =
+                GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>queue_size</value></request>"),
+                               &answer);
+            services.Check(std::to_string(code));
+            Take(reinterpret_cast<char*>(answer));
+        }
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; busy(); ++i) {
+            if (i % 3 == 0) SetCallback(&OnMessage);
+            if (i % 3 == 1) SetCallbackEx(&OnMessageEx, &g_userData);
+            if (i % 3 == 2) SetCallback(nullptr);
+        }
+    });
+    for (std::thread& t : threads) t.join();
+
+    EXPECT_EQ(Take(UnInitialize()), "<error>Библиотека не инициализирована</error>");
+    EXPECT_GT(initialised.load(), 0);
+    EXPECT_EQ(commands.Wrong(), std::vector<std::string>{});
+    EXPECT_EQ(levels.Wrong(), std::vector<std::string>{});
+    EXPECT_EQ(services.Wrong(), std::vector<std::string>{});
+    EXPECT_EQ(lifecycle.Wrong(), std::vector<std::string>{});
+    SetCallback(nullptr);
+}
+
+}  // namespace
