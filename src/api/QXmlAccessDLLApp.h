@@ -79,16 +79,17 @@ private:
 
     xclog::Logger m_logger;
     std::atomic<uint32_t> m_crashDumpState{0};
-    std::unique_ptr<CSrvDsp> m_dispatcher;
-    LogSettings m_logSettings;
-    InitStatusTable m_status;
-    std::atomic<bool> m_initialized{false};
     // Held by each initialisation and shutdown, except on the callback thread: a
     // shutdown holds it while it waits for that thread's end, and while the thread
     // runs the library is initialised, so a call made there is refused anyway.
     platform::Mutex m_lifecycleMutex;
     // Open from the end of a successful initialisation to the start of the shutdown.
+    // Before the dispatcher, so that both outlive a callback thread stopped at unload.
     CommandGate m_gate;
+    std::unique_ptr<CSrvDsp> m_dispatcher;
+    LogSettings m_logSettings;
+    InitStatusTable m_status;
+    std::atomic<bool> m_initialized{false};
     std::unique_ptr<CommandRegistry> m_registry;
 };
 

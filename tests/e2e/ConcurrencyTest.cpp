@@ -116,4 +116,28 @@ TEST(Concurrency, EveryExportAtOnceWithInitialisationCycles) {
     SetCallback(nullptr);
 }
 
+TEST(Concurrency, OfManyServiceInfoCallsAtOnceOneIsAnswered) {
+    // Released together; within the 5 s throttle only the call that takes the slot answers.
+    constexpr int kThreads = 8;
+    std::atomic<bool> go{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> throttled{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            while (!go.load()) std::this_thread::yield();
+            unsigned char* answer = nullptr;
+            const int code =
+                GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>version</value></request>"),
+                               &answer);
+            Take(reinterpret_cast<char*>(answer));
+            ++(code == 6 ? throttled : answered);
+        });
+    go.store(true);
+    for (std::thread& t : threads) t.join();
+    // None at all in a process that asked less than 5 s before (a repeated run).
+    EXPECT_LE(answered.load(), 1);
+    EXPECT_EQ(answered.load() + throttled.load(), kThreads);
+}
+
 }  // namespace
