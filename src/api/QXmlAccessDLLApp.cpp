@@ -284,8 +284,7 @@ char* CQXmlAccessDLLApp::SetLogLevel(uint32_t level) noexcept {
 
 bool CQXmlAccessDLLApp::SetCallback(CSrvDsp::Callback callback) noexcept {
     try {
-        m_dispatcher->SetCallbackMode(0, nullptr);
-        m_dispatcher->SetCallback(callback);
+        m_dispatcher->UseCallback(callback);
         return true;
     } catch (...) {
         return false;
@@ -294,8 +293,7 @@ bool CQXmlAccessDLLApp::SetCallback(CSrvDsp::Callback callback) noexcept {
 
 bool CQXmlAccessDLLApp::SetCallbackEx(CSrvDsp::CallbackEx callback, void* userData) noexcept {
     try {
-        m_dispatcher->SetCallbackMode(1, userData);
-        m_dispatcher->SetCallbackEx(callback);
+        m_dispatcher->UseCallbackEx(callback, userData);
         return true;
     } catch (...) {
         return false;

@@ -64,8 +64,37 @@ CallbackChannel::~CallbackChannel() {
 }
 
 void CallbackChannel::SetMode(uint32_t mode, void* userData) {
-    if (userData) m_userData.store(userData);
-    m_mode.store(mode);
+    platform::MutexLock lock(m_registrationMutex);
+    if (userData) m_registration.userData = userData;
+    m_registration.mode = mode;
+}
+
+void CallbackChannel::SetCallback(Callback callback) {
+    platform::MutexLock lock(m_registrationMutex);
+    m_registration.callback = callback;
+}
+
+void CallbackChannel::SetCallbackEx(CallbackEx callback) {
+    platform::MutexLock lock(m_registrationMutex);
+    m_registration.callbackEx = callback;
+}
+
+void CallbackChannel::Use(Callback callback) {
+    platform::MutexLock lock(m_registrationMutex);
+    m_registration.mode = 0;
+    m_registration.callback = callback;
+}
+
+void CallbackChannel::Use(CallbackEx callback, void* userData) {
+    platform::MutexLock lock(m_registrationMutex);
+    if (userData) m_registration.userData = userData;
+    m_registration.mode = 1;
+    m_registration.callbackEx = callback;
+}
+
+CallbackChannel::Registration CallbackChannel::GetRegistration() const {
+    platform::MutexLock lock(m_registrationMutex);
+    return m_registration;
 }
 
 void CallbackChannel::Push(ClientMessage message) {
@@ -211,9 +240,10 @@ void CallbackChannel::RunLoop() {
 
 void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
     // One reading of the registration per message, so the call and the log agree.
-    const uint32_t mode = m_mode.load();
-    const Callback callback = m_callback.load();
-    const CallbackEx callbackEx = m_callbackEx.load();
+    const Registration registration = GetRegistration();
+    const uint32_t mode = registration.mode;
+    const Callback callback = registration.callback;
+    const CallbackEx callbackEx = registration.callbackEx;
     try {
         char* copy = ToClientString(message.text);
         if (!copy) throw std::bad_alloc();
@@ -222,7 +252,7 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
         if (mode == 0 && callback)
             callback(copy);
         else if (mode != 0 && callbackEx)
-            callbackEx(copy, m_userData.load());
+            callbackEx(copy, registration.userData);
         else
             FreeClientString(copy);
         const auto elapsed = std::chrono::steady_clock::now() - start;

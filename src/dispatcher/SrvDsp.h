@@ -54,6 +54,9 @@ public:
     void SetCallbackMode(uint32_t mode, void* userData) { m_channel.SetMode(mode, userData); }
     void SetCallback(Callback callback) { m_channel.SetCallback(callback); }
     void SetCallbackEx(CallbackEx callback) { m_channel.SetCallbackEx(callback); }
+    // What SetCallback and SetCallbackEx register, each in one step.
+    void UseCallback(Callback callback) { m_channel.Use(callback); }
+    void UseCallbackEx(CallbackEx callback, void* userData) { m_channel.Use(callback, userData); }
     uint32_t GetCallbackMode() const { return m_channel.Mode(); }
     void* GetCallbackUserData() const { return m_channel.UserData(); }
     CallbackEx GetCallbackEx() const { return m_channel.GetCallbackEx(); }

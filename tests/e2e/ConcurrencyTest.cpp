@@ -116,6 +116,54 @@ TEST(Concurrency, EveryExportAtOnceWithInitialisationCycles) {
     SetCallback(nullptr);
 }
 
+// Two two-argument callbacks, each with user data of its own, and a one-argument one.
+int g_first = 0;
+int g_second = 0;
+std::atomic<int> g_delivered{0};
+std::atomic<int> g_foreignUserData{0};
+
+void First(const char* message, void* user) {
+    if (user != &g_first) ++g_foreignUserData;
+    FreeMemory(const_cast<char*>(message));
+    ++g_delivered;
+}
+
+void Second(const char* message, void* user) {
+    if (user != &g_second) ++g_foreignUserData;
+    FreeMemory(const_cast<char*>(message));
+    ++g_delivered;
+}
+
+void Plain(const char* message) {
+    FreeMemory(const_cast<char*>(message));
+    ++g_delivered;
+}
+
+TEST(Concurrency, ACallbackChangedWhileMessagesFlowGetsItsOwnUserDataAndLosesNone) {
+    g_delivered.store(0);
+    g_foreignUserData.store(0);
+    TempDir dir;
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 1)), "<null>");
+    ASSERT_TRUE(SetCallbackEx(&First, &g_first));
+    std::atomic<bool> sent{false};
+    std::thread changer([&] {
+        for (int i = 0; !sent.load(); ++i) {
+            if (i % 3 == 0) SetCallbackEx(&First, &g_first);
+            if (i % 3 == 1) SetCallbackEx(&Second, &g_second);
+            if (i % 3 == 2) SetCallback(&Plain);
+        }
+    });
+    constexpr int kMessages = 3000;
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_EQ(Take(SendCommand("<command id=\"get_connector_version\"/>")), "<result success=\"true\"/>");
+    EXPECT_EQ(Take(UnInitialize()), "<null>");  // delivers everything queued
+    sent.store(true);
+    changer.join();
+    EXPECT_EQ(g_delivered.load(), kMessages);
+    EXPECT_EQ(g_foreignUserData.load(), 0);
+    SetCallback(nullptr);
+}
+
 TEST(Concurrency, OfManyServiceInfoCallsAtOnceOneIsAnswered) {
     // Released together; within the 5 s throttle only the call that takes the slot answers.
     constexpr int kThreads = 8;
