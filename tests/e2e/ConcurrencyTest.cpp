@@ -18,21 +18,13 @@ using namespace e2e;
 namespace {
 
 const std::string kAccepted = "<result success=\"true\"/>";
-const std::string kNotInitialised = "<error>Библиотека не инициализована. Необходимо выполнить функцию Initialize()</error>";
+const std::string kNotInitialised =
+    "<error>Библиотека не инициализована. Необходимо выполнить функцию Initialize()</error>";
 
-std::atomic<int> g_plain{0};
-std::atomic<int> g_withData{0};
 int g_userData = 0;
 
-void OnMessage(const char* message) {
-    FreeMemory(const_cast<char*>(message));
-    ++g_plain;
-}
-
-void OnMessageEx(const char* message, void* user) {
-    FreeMemory(const_cast<char*>(message));
-    if (user == &g_userData) ++g_withData;
-}
+void OnMessage(const char* message) { FreeMemory(const_cast<char*>(message)); }
+void OnMessageEx(const char* message, void*) { FreeMemory(const_cast<char*>(message)); }
 
 // The answers one kind of call gave that are none of those it may give.
 class Answers {
@@ -58,7 +50,8 @@ private:
 TEST(Concurrency, EveryExportAtOnceWithInitialisationCycles) {
     TempDir dir;
     const std::string request = "<init log_path=\"" + dir.str() + "\" log_level=\"3\"/>";
-    Answers commands({kAccepted, kNotInitialised, "<result success=\"false\"><message>Unknown command.</message></result>"});
+    Answers commands(
+        {kAccepted, kNotInitialised, "<result success=\"false\"><message>Unknown command.</message></result>"});
     Answers levels({"<null>"});
     Answers services({"0", "6"});
     Answers lifecycle({"<null>", InitError("Библиотека уже инициализирована"),

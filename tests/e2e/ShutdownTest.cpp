@@ -16,7 +16,8 @@ namespace {
 
 const char* const kCommand = "<command id=\"get_connector_version\"/>";
 const std::string kAccepted = "<result success=\"true\"/>";
-const std::string kNotInitialised = "<error>Библиотека не инициализована. Необходимо выполнить функцию Initialize()</error>";
+const std::string kNotInitialised =
+    "<error>Библиотека не инициализована. Необходимо выполнить функцию Initialize()</error>";
 
 std::atomic<int> g_delivered{0};
 std::atomic<bool> g_returned{false};       // UnInitialize has returned
