@@ -110,4 +110,38 @@ TEST(Shutdown, UnInitializeReturnsWhileTwoThreadsKeepSending) {
     SetCallback(nullptr);
 }
 
+// Answers each message with a new command, so that one message always follows the
+// last; after the hard stop it only counts, so that a shutdown that never ends fails.
+std::atomic<int> g_chainAccepted{0};
+std::atomic<int> g_chainRefused{0};
+std::atomic<int> g_chainWrong{0};
+Clock::time_point g_chainHardStop;
+
+void Chain(const char* message) {
+    FreeMemory(const_cast<char*>(message));
+    if (Clock::now() > g_chainHardStop) return;
+    const std::string answer = Take(SendCommand(kCommand));
+    ++(answer == kAccepted ? g_chainAccepted : answer == kNotInitialised ? g_chainRefused : g_chainWrong);
+}
+
+TEST(Shutdown, ACallbackThatSendsOnEachMessageCannotKeepUnInitializeGoing) {
+    g_chainAccepted.store(0);
+    g_chainRefused.store(0);
+    g_chainWrong.store(0);
+    g_chainHardStop = Clock::now() + std::chrono::seconds(6);
+    TempDir dir;
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 2)), "<null>");
+    ASSERT_TRUE(SetCallback(&Chain));
+    ASSERT_EQ(Take(SendCommand(kCommand)), kAccepted);
+    ASSERT_TRUE(WaitUntil([] { return g_chainAccepted.load() >= 100; }, std::chrono::seconds(5)));
+
+    const auto start = Clock::now();
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    // The callback's one command during the shutdown was refused, and that ended the chain.
+    EXPECT_EQ(g_chainRefused.load(), 1);
+    EXPECT_EQ(g_chainWrong.load(), 0);
+    SetCallback(nullptr);
+}
+
 }  // namespace
