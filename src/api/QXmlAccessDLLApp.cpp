@@ -87,6 +87,18 @@ char* CQXmlAccessDLLApp::InitFailure(const std::string& text) {
 }
 
 char* CQXmlAccessDLLApp::Initialize(const char* logPath, uint32_t level) noexcept {
+    if (m_dispatcher->IsCallbackThread()) return RunInitialize(logPath, level);
+    platform::MutexLock lock(m_lifecycleMutex);
+    return RunInitialize(logPath, level);
+}
+
+char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
+    if (m_dispatcher->IsCallbackThread()) return RunInitializeEx(request);
+    platform::MutexLock lock(m_lifecycleMutex);
+    return RunInitializeEx(request);
+}
+
+char* CQXmlAccessDLLApp::RunInitialize(const char* logPath, uint32_t level) noexcept {
     try {
         EnableMinidumps();
         SetLogLifetime(kDefaultLifetimeDays);
@@ -96,7 +108,7 @@ char* CQXmlAccessDLLApp::Initialize(const char* logPath, uint32_t level) noexcep
     }
 }
 
-char* CQXmlAccessDLLApp::InitializeEx(const char* request) noexcept {
+char* CQXmlAccessDLLApp::RunInitializeEx(const char* request) noexcept {
     std::string requestText;
     std::string logPathUtf8;
     uint32_t level = 0;
@@ -174,6 +186,7 @@ char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
         if (!m_dispatcher->StartCallbackThread())
             throw std::runtime_error(W(u8"Ошибка при запуске callback-потока"_w1251));
         m_initialized.store(true);
+        m_gate.Open();
         return nullptr;
     } catch (const std::invalid_argument& e) {
         xclog::WriteQuietly(m_logger, xclog::error, std::string("Failed to initialize library: ") + e.what());
@@ -206,7 +219,8 @@ std::string CQXmlAccessDLLApp::Finalize() {
         // The live connection is closed here with the disconnect command once the
         // connection states exist; until then the dispatcher is never connected.
     }
-    // Delivers every queued message, then the callback thread ends.
+    // No command is admitted or running any more: the callback thread delivers what is
+    // queued, then ends.
     m_dispatcher->Shutdown();
     xclog::RemoveAllSinks();
     return {};
@@ -223,6 +237,12 @@ char* CQXmlAccessDLLApp::UnInitialize() noexcept {
             return ToClientString(
                 W(u8"<error>Функцию UnInitialize нельзя вызывать из callback-функции</error>"_w1251));
         }
+        platform::MutexLock lock(m_lifecycleMutex);
+        // Another thread's shutdown may have come first.
+        if (!m_initialized.load()) return ToClientString(W(u8"<error>Библиотека не инициализирована</error>"_w1251));
+        // A command that comes from now on is refused as before initialisation; the
+        // running ones end, and their messages are queued before the drain begins.
+        m_gate.CloseAndWait();
         const std::string text = Finalize();
         m_initialized.store(false);
         return text.empty() ? nullptr : ToClientString(text);
@@ -264,8 +284,7 @@ char* CQXmlAccessDLLApp::SetLogLevel(uint32_t level) noexcept {
 
 bool CQXmlAccessDLLApp::SetCallback(CSrvDsp::Callback callback) noexcept {
     try {
-        m_dispatcher->SetCallbackMode(0, nullptr);
-        m_dispatcher->SetCallback(callback);
+        m_dispatcher->UseCallback(callback);
         return true;
     } catch (...) {
         return false;
@@ -274,8 +293,7 @@ bool CQXmlAccessDLLApp::SetCallback(CSrvDsp::Callback callback) noexcept {
 
 bool CQXmlAccessDLLApp::SetCallbackEx(CSrvDsp::CallbackEx callback, void* userData) noexcept {
     try {
-        m_dispatcher->SetCallbackMode(1, userData);
-        m_dispatcher->SetCallbackEx(callback);
+        m_dispatcher->UseCallbackEx(callback, userData);
         return true;
     } catch (...) {
         return false;
@@ -289,13 +307,14 @@ bool CQXmlAccessDLLApp::FreeMemory(char* buffer) noexcept {
 
 char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
     try {
+        const CommandGate::Pass pass(m_gate);
         std::string result;
         std::string failure;
         bool success = false;
         try {
             const std::string text = Utf8ToCp1251(command);
             ParsedCommand parsed = ParseCommand(text);
-            if (!m_initialized.load())
+            if (!pass.Admitted())
                 throw std::runtime_error(
                     W(u8"Библиотека не инициализована. Необходимо выполнить функцию Initialize()"_w1251));
             m_registry->Dispatch(parsed.id, *parsed.element, result);

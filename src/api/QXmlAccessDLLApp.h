@@ -8,17 +8,22 @@
 #include <memory>
 #include <string>
 
+#include "api/CommandGate.h"
 #include "api/CommandRegistry.h"
 #include "api/InitStatusTable.h"
 #include "common/Log.h"
 #include "dispatcher/SrvDsp.h"
+#include "platform/Mutex.h"
 
 namespace qxa {
 
 struct LogSettings {
     std::string logPath;        // Windows-1251; the directory of the last successful opening
     std::atomic<uint32_t> logLevel{1};  // the level last accepted by SetLogLevel, on any thread
-    uint16_t lifetimeDays = 7;  // log files older than this are removed at initialisation
+    // Log files older than this are removed at initialisation. Set by every
+    // initialisation call, also one refused on the callback thread, which runs
+    // beside the lifecycle lock.
+    std::atomic<uint16_t> lifetimeDays{7};
 };
 
 class CQXmlAccessDLLApp {
@@ -33,6 +38,9 @@ public:
     void ExitInstance() {}
 
     // The exports. Texts in and out are UTF-8; returned char* are client heap copies.
+    // Initialisation and shutdown run one at a time. UnInitialize first refuses new
+    // commands, waits for the running ones, delivers what is queued and then closes
+    // the logs, so that senders on other threads cannot keep it from returning.
     char* Initialize(const char* logPath, uint32_t level) noexcept;
     char* InitializeEx(const char* request) noexcept;
     bool SetCallback(CSrvDsp::Callback callback) noexcept;
@@ -66,9 +74,18 @@ public:
 
 private:
     char* InitFailure(const std::string& text);
+    char* RunInitialize(const char* logPath, uint32_t level) noexcept;
+    char* RunInitializeEx(const char* request) noexcept;
 
     xclog::Logger m_logger;
     std::atomic<uint32_t> m_crashDumpState{0};
+    // Held by each initialisation and shutdown, except on the callback thread: a
+    // shutdown holds it while it waits for that thread's end, and while the thread
+    // runs the library is initialised, so a call made there is refused anyway.
+    platform::Mutex m_lifecycleMutex;
+    // Open from the end of a successful initialisation to the start of the shutdown.
+    // Before the dispatcher, so that both outlive a callback thread stopped at unload.
+    CommandGate m_gate;
     std::unique_ptr<CSrvDsp> m_dispatcher;
     LogSettings m_logSettings;
     InitStatusTable m_status;

@@ -41,9 +41,12 @@ std::string Figure(CallbackQueue* queue, bool bytes) {
 
 int AnswerServiceInfo(const unsigned char* request, unsigned char** answer, uint32_t nowTick,
                       std::atomic<uint32_t>& previousTick, CallbackQueue* queue) noexcept {
-    // Unsigned difference: the 32-bit tick wraps after about 49.7 days.
-    if (nowTick - previousTick.load() < kMinCallIntervalMs) return 6;
-    previousTick.store(nowTick);
+    // Unsigned difference: the 32-bit tick wraps after about 49.7 days. Of calls made
+    // at once, only the one that stores its tick is answered.
+    uint32_t previous = previousTick.load();
+    do {
+        if (nowTick - previous < kMinCallIntervalMs) return 6;
+    } while (!previousTick.compare_exchange_weak(previous, nowTick));
     if (!answer) return 5;
     *answer = nullptr;
     if (!request) return 4;

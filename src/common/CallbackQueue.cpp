@@ -28,6 +28,11 @@ bool CallbackQueue::IsEmpty() {
     return m_queue.empty();
 }
 
+size_t CallbackQueue::Count() {
+    CCritSecLock guard(&m_lock);
+    return m_queue.size();
+}
+
 void CallbackQueue::GetStats(size_t& count, uint64_t& bytes) {
     CCritSecLock guard(&m_lock);
     count = m_queue.size();

@@ -35,6 +35,7 @@ public:
     // Takes the head; false on an empty queue, which is then left as it was.
     bool Pop(ClientMessage& message);
     bool IsEmpty();
+    size_t Count();
     // The count and the bytes of text, read together.
     void GetStats(size_t& count, uint64_t& bytes);
 

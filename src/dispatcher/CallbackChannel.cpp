@@ -64,8 +64,37 @@ CallbackChannel::~CallbackChannel() {
 }
 
 void CallbackChannel::SetMode(uint32_t mode, void* userData) {
-    if (userData) m_userData.store(userData);
-    m_mode.store(mode);
+    platform::MutexLock lock(m_registrationMutex);
+    if (userData) m_registration.userData = userData;
+    m_registration.mode = mode;
+}
+
+void CallbackChannel::SetCallback(Callback callback) {
+    platform::MutexLock lock(m_registrationMutex);
+    m_registration.callback = callback;
+}
+
+void CallbackChannel::SetCallbackEx(CallbackEx callback) {
+    platform::MutexLock lock(m_registrationMutex);
+    m_registration.callbackEx = callback;
+}
+
+void CallbackChannel::Use(Callback callback) {
+    platform::MutexLock lock(m_registrationMutex);
+    m_registration.mode = 0;
+    m_registration.callback = callback;
+}
+
+void CallbackChannel::Use(CallbackEx callback, void* userData) {
+    platform::MutexLock lock(m_registrationMutex);
+    if (userData) m_registration.userData = userData;
+    m_registration.mode = 1;
+    m_registration.callbackEx = callback;
+}
+
+CallbackChannel::Registration CallbackChannel::GetRegistration() const {
+    platform::MutexLock lock(m_registrationMutex);
+    return m_registration;
 }
 
 void CallbackChannel::Push(ClientMessage message) {
@@ -73,11 +102,12 @@ void CallbackChannel::Push(ClientMessage message) {
     m_queueEvent.Set();
 }
 
-void CallbackChannel::DropQueued() {
+size_t CallbackChannel::DropQueued() {
     // Pop never takes from an empty queue, so the thread may drain meanwhile.
     ClientMessage dropped;
-    while (m_queue.Pop(dropped)) {
-    }
+    size_t count = 0;
+    while (m_queue.Pop(dropped)) ++count;
+    return count;
 }
 
 bool CallbackChannel::Start() {
@@ -111,6 +141,12 @@ bool CallbackChannel::Stop() {
         xclog::WriteQuietly(m_logger, xclog::info, "Waiting for callback thread...");
         m_thread.join();
         m_threadId.store(std::thread::id());
+        // Pushed while the thread drained: they would otherwise reach the callback of
+        // the next start, which may be another session's.
+        if (const size_t dropped = DropQueued())
+            xclog::WriteQuietly(m_logger, xclog::warning,
+                                "Callback thread stopped: " + std::to_string(dropped) +
+                                    " message(s) pushed during the stop were not delivered");
     }
     m_queueEvent.Reset();
     m_stopFlag.store(false);
@@ -131,8 +167,10 @@ void CallbackChannel::ThreadProc() {
 }
 
 void CallbackChannel::DrainForStop() {
+    // What is queued when the stop is seen, and no more: a producer that goes on
+    // pushing cannot keep the thread from ending.
     ClientMessage message;
-    while (m_queue.Pop(message)) Deliver(message);
+    for (size_t left = m_queue.Count(); left > 0 && m_queue.Pop(message); --left) Deliver(message);
 }
 
 void CallbackChannel::RunLoop() {
@@ -177,6 +215,8 @@ void CallbackChannel::RunLoop() {
             if (signalled == kQueue || latch.IsSet()) {
                 ClientMessage message;
                 while (!m_queue.IsEmpty()) {
+                    // Left to the drain above, which knows where to end.
+                    if (m_stopFlag.load()) break;
                     if (recovery.IsSet() && !latch.IsSet()) {
                         // A reconnection began and is not reported yet: report it first.
                         m_queueEvent.Set();
@@ -200,9 +240,10 @@ void CallbackChannel::RunLoop() {
 
 void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
     // One reading of the registration per message, so the call and the log agree.
-    const uint32_t mode = m_mode.load();
-    const Callback callback = m_callback.load();
-    const CallbackEx callbackEx = m_callbackEx.load();
+    const Registration registration = GetRegistration();
+    const uint32_t mode = registration.mode;
+    const Callback callback = registration.callback;
+    const CallbackEx callbackEx = registration.callbackEx;
     try {
         char* copy = ToClientString(message.text);
         if (!copy) throw std::bad_alloc();
@@ -211,7 +252,7 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
         if (mode == 0 && callback)
             callback(copy);
         else if (mode != 0 && callbackEx)
-            callbackEx(copy, m_userData.load());
+            callbackEx(copy, registration.userData);
         else
             FreeClientString(copy);
         const auto elapsed = std::chrono::steady_clock::now() - start;

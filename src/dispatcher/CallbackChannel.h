@@ -35,22 +35,35 @@ public:
     // The registration; the thread reads it while client threads write it.
     // Mode 0 calls the one-argument callback, any other the two-argument one.
     // A NULL user data keeps the one given before.
+    struct Registration {
+        uint32_t mode = 0;
+        Callback callback = nullptr;
+        CallbackEx callbackEx = nullptr;
+        void* userData = nullptr;
+    };
     void SetMode(uint32_t mode, void* userData);
-    void SetCallback(Callback callback) { m_callback.store(callback); }
-    void SetCallbackEx(CallbackEx callback) { m_callbackEx.store(callback); }
-    uint32_t Mode() const { return m_mode.load(); }
-    void* UserData() const { return m_userData.load(); }
-    Callback GetCallback() const { return m_callback.load(); }
-    CallbackEx GetCallbackEx() const { return m_callbackEx.load(); }
+    void SetCallback(Callback callback);
+    void SetCallbackEx(CallbackEx callback);
+    // The whole change of one export at once, so that a message is never given to one
+    // callback with another's user data, nor to no callback at all: mode 0 with the
+    // callback, or mode 1 with the callback and its user data.
+    void Use(Callback callback);
+    void Use(CallbackEx callback, void* userData);
+    Registration GetRegistration() const;
+    uint32_t Mode() const { return GetRegistration().mode; }
+    void* UserData() const { return GetRegistration().userData; }
+    Callback GetCallback() const { return GetRegistration().callback; }
+    CallbackEx GetCallbackEx() const { return GetRegistration().callbackEx; }
 
     void Push(ClientMessage message);
-    // Drops every queued message undelivered.
-    void DropQueued();
+    // Drops every queued message undelivered; answers how many.
+    size_t DropQueued();
     CallbackQueue& Queue() { return m_queue; }
 
     // Start: true when the thread runs (also when it ran already). Stop: delivers
-    // every queued message, then ends and joins the thread; false, doing nothing,
-    // on the channel's own thread (it cannot wait for its own end).
+    // the messages queued when the thread sees the stop, then ends and joins the
+    // thread, and drops (with a warning line) what was pushed meanwhile; false,
+    // doing nothing, on the channel's own thread (it cannot wait for its own end).
     bool Start();
     bool Stop();
     bool IsChannelThread() const;
@@ -65,10 +78,8 @@ private:
 
     CSrvDsp& m_dispatcher;
     xclog::Logger& m_logger;
-    std::atomic<uint32_t> m_mode{0};
-    std::atomic<void*> m_userData{nullptr};
-    std::atomic<Callback> m_callback{nullptr};
-    std::atomic<CallbackEx> m_callbackEx{nullptr};
+    mutable platform::Mutex m_registrationMutex;  // a leaf: held only to copy or change it
+    Registration m_registration QXA_GUARDED_BY(m_registrationMutex);
     CallbackQueue m_queue;
     // Signalled on each push and on a stop request.
     platform::Event m_queueEvent{platform::EventMode::AutoReset, false};

@@ -54,6 +54,9 @@ public:
     void SetCallbackMode(uint32_t mode, void* userData) { m_channel.SetMode(mode, userData); }
     void SetCallback(Callback callback) { m_channel.SetCallback(callback); }
     void SetCallbackEx(CallbackEx callback) { m_channel.SetCallbackEx(callback); }
+    // What SetCallback and SetCallbackEx register, each in one step.
+    void UseCallback(Callback callback) { m_channel.Use(callback); }
+    void UseCallbackEx(CallbackEx callback, void* userData) { m_channel.Use(callback, userData); }
     uint32_t GetCallbackMode() const { return m_channel.Mode(); }
     void* GetCallbackUserData() const { return m_channel.UserData(); }
     CallbackEx GetCallbackEx() const { return m_channel.GetCallbackEx(); }
@@ -70,9 +73,9 @@ public:
     void LogException(std::string_view what, std::string_view context, std::string_view file, uint32_t line);
 
     // The callback thread. Start: true when it runs (also when it ran already).
-    // Shutdown: delivers every queued message, then ends and joins the thread; false,
-    // doing nothing, when called on the callback thread itself (it cannot wait for
-    // its own end).
+    // Shutdown: delivers the messages queued when the thread sees it, then ends and
+    // joins the thread (see CallbackChannel::Stop); false, doing nothing, when called
+    // on the callback thread itself (it cannot wait for its own end).
     bool StartCallbackThread() { return m_channel.Start(); }
     bool Shutdown();
     bool IsCallbackThread() const { return m_channel.IsChannelThread(); }

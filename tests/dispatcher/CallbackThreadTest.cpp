@@ -234,6 +234,62 @@ TEST_F(CallbackThread, ShutdownDeliversEverythingQueuedThenTheThreadEnds) {
     EXPECT_EQ(collector.Messages().back(), "<later/>");
 }
 
+// Held at "<hold/>" like CollectHeld; a millisecond for each "<p/>", so that a producer
+// that keeps pushing them stays ahead of the callback.
+void CollectHeldSlowly(const char* message) {
+    if (std::string(message) == "<p/>") std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CollectHeld(message);
+}
+
+TEST_F(CallbackThread, AProducerThatGoesOnPushingCannotHoldTheShutdownBack) {
+    dsp.SetCallback(&CollectHeldSlowly);
+    ASSERT_TRUE(dsp.StartCallbackThread());
+    dsp.SendToClient("<hold/>");
+    ASSERT_TRUE(gate.WaitEntered());
+    for (int i = 0; i < 20; ++i) dsp.SendToClient("<q/>");
+    std::atomic<bool> stopped{false};
+    std::atomic<int> pushed{0};
+    // Pushes until the shutdown is over; the hard stop only ends a shutdown that never would.
+    std::thread producer([&] {
+        const auto hardStop = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stopped.load() && std::chrono::steady_clock::now() < hardStop) {
+            dsp.SendToClient("<p/>");
+            ++pushed;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    std::thread opener([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!Contains(logs.Dsp(), "Waiting for callback thread...") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        gate.Open();
+    });
+    // Some of them queued before the stop, so that the drain lasts while more come.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pushed.load() < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(dsp.Shutdown());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    stopped.store(true);
+    producer.join();
+    opener.join();
+
+    // What was queued when the thread saw the stop: at most the pushes of the moment
+    // before, at a millisecond each.
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    const auto got = collector.Messages();
+    ASSERT_GE(got.size(), 41u);
+    EXPECT_EQ(got[0], "<hold/>");
+    for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], i <= 20 ? "<q/>" : "<p/>") << i;
+    // What was pushed during the drain is not left for the next start; only what the
+    // producer pushed after the stop waits for it.
+    const std::regex dropped(".* <warning> Callback thread stopped: [0-9]+ message\\(s\\) pushed during the stop were "
+                             "not delivered");
+    int warnings = 0;
+    for (const std::string& l : logs.Dsp()) warnings += std::regex_match(l, dropped);
+    EXPECT_EQ(warnings, 1);
+}
+
 CSrvDsp* g_dsp = nullptr;
 std::atomic<int> g_shutdownAnswer{-1};
 
