@@ -19,20 +19,28 @@ std::string XmlEscape(std::string_view input);
 std::string XmlEscapeKeepEntities(std::string_view input);
 
 // Parses Windows-1251 text (every text from the client is converted before it is
-// parsed). Returns the parser's description of the error, empty on success.
+// parsed). Returns the parser's description of the error, or one of our refusal
+// texts below, empty on success.
 // - The parser is told that the text is single-byte: a declaration such as
 //   encoding="UTF-8" would otherwise make it read Windows-1251 letters as UTF-8 and
 //   refuse a well-formed command.
-// - The parser descends once per nested element on the caller's stack: text nested
-//   deeper than kMaxXmlNesting is refused before it is parsed.
+// - Before the parser runs, the text is read the way the parser reads it (see
+//   XmlScan.h) and refused when the parser would go beyond a bound: it descends once
+//   per nested element on the caller's stack, checks each new attribute against all
+//   earlier ones of its element, and copies every name, value and text.
 constexpr size_t kMaxXmlNesting = 100;
+constexpr size_t kMaxXmlAttributes = 256;          // per element
+constexpr size_t kMaxXmlTextSize = 1024 * 1024;    // one name, attribute value or text, in bytes
 extern const char* const kXmlTooDeepText;
+extern const char* const kXmlTooManyAttributesText;
+extern const char* const kXmlTextTooLongText;
 std::string ParseCp1251Xml(TiXmlDocument& doc, const std::string& text);
 
-// Whether the parser would reach more than `limit` nested elements in the text. Reads
-// the text the way the parser does (comments, CDATA sections, declarations, quoted
-// and unquoted attribute values), without recursion; once the parser would stop with
-// an error, nothing further counts.
+// The refusal text for the first bound the parser would pass in the text, nullptr
+// when it stays within every bound.
+const char* XmlBoundsRefusal(std::string_view text);
+
+// Whether the parser would reach more than `limit` nested elements in the text.
 bool NestsDeeperThan(std::string_view text, size_t limit);
 
 }  // namespace qxa
