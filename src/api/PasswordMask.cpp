@@ -79,13 +79,11 @@ private:
     std::vector<size_t> m_open;  // per open element: its secret, or kNone
 };
 
-// The same secrets as the parser's tree holds them, walked without recursion.
+// The same secrets as the parser's tree holds them, in the same order, walked along
+// the tree's own links.
 std::vector<Secret> TreeSecrets(const TiXmlNode& document) {
     std::vector<Secret> secrets;
-    std::vector<const TiXmlNode*> todo{&document};
-    while (!todo.empty()) {
-        const TiXmlNode* node = todo.back();
-        todo.pop_back();
+    for (const TiXmlNode* node = document.FirstChild(); node;) {
         if (const TiXmlElement* e = node->ToElement()) {
             if (e->ValueStr() == kPasswordElement) {
                 Secret s;
@@ -96,9 +94,12 @@ std::vector<Secret> TreeSecrets(const TiXmlNode& document) {
             for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
                 if (IsSecretAttribute(a->NameTStr())) secrets.push_back({a->ValueStr(), {}});
         }
-        const size_t mark = todo.size();
-        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) todo.push_back(c);
-        std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(mark), todo.end());
+        if (node->FirstChild()) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != &document && !node->NextSibling()) node = node->Parent();
+        node = node == &document ? nullptr : node->NextSibling();
     }
     return secrets;
 }

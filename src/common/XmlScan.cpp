@@ -188,6 +188,7 @@ private:
     // One node that starts with '<' at p, on the level of an element of the given
     // depth (0: the document). An element is read with all it holds, without recursion.
     size_t Node(size_t p, size_t depth) {
+        if (!h.OnNode(depth + 1)) return Stop();
         if (AtNoCase(p, "<?xml")) return Declaration(p);
         if (At(p, "<!--")) return SkipPast(p + 4, "-->");
         if (At(p, "<![CDATA[")) {
@@ -214,8 +215,11 @@ private:
                 startTag = false;
                 p = SkipSpace(p + 1);
                 XmlRange name{p, ReadName(p)};
+                // The parser holds the element (and has descended into it) even
+                // when its name cannot be read.
+                const std::string_view nameText = name.end == kNull ? std::string_view() : t.substr(p, name.size());
+                if (!h.OnElement(nameText, depth)) return Stop();
                 if (name.end == kNull || name.end >= n) return Fail();
-                if (!h.OnElement(t.substr(name.begin, name.size()), depth)) return Stop();
                 p = name.end;
                 m_names.clear();
                 m_nameSet.clear();
@@ -253,6 +257,7 @@ private:
             const size_t q = SkipSpace(p);
             if (q == kNull || q >= n) return Fail();
             if (t[q] != '<') {
+                if (!h.OnNode(depth)) return Stop();
                 size_t r = q;
                 char c;
                 bool kept;
@@ -275,6 +280,7 @@ private:
                 continue;
             }
             if (!AtNoCase(q, "<?xml") && !At(q, "<!") && q + 1 < n && IsNameStart(t[q + 1])) {
+                if (!h.OnNode(depth)) return Stop();
                 p = q;
                 startTag = true;
                 continue;

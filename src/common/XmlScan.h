@@ -29,6 +29,9 @@ enum class XmlValueKind {
 class XmlScanHandler {
 public:
     virtual ~XmlScanHandler() = default;
+    // Every node the parser makes (element, text, CDATA, comment, declaration, other
+    // markup), before what is reported of it below; depth: 1 at the top level.
+    virtual bool OnNode(size_t /*depth*/) { return true; }
     // depth: 1 for an element at the top level.
     virtual bool OnElement(std::string_view /*name*/, size_t /*depth*/) { return true; }
     // count: the number of the attribute in its element, from 1.

@@ -67,9 +67,15 @@ namespace {
 // The bounds of the parser's costs, checked on the parser's own reading of the text.
 class BoundsCheck : public XmlScanHandler {
 public:
-    BoundsCheck(size_t maxDepth, size_t maxAttributes, size_t maxText)
-        : m_maxDepth(maxDepth), m_maxAttributes(maxAttributes), m_maxText(maxText) {}
+    BoundsCheck(size_t maxDepth, size_t maxWork, size_t maxAttributes, size_t maxText)
+        : m_maxDepth(maxDepth), m_maxWork(maxWork), m_maxAttributes(maxAttributes), m_maxText(maxText) {}
 
+    // The parser looks its document up from each node it makes, through every level
+    // above the node: the work of a text is the sum of its nodes' depths.
+    bool OnNode(size_t depth) override {
+        m_work += depth;
+        return m_work <= m_maxWork || Refuse(kXmlTooDeepText);
+    }
     bool OnElement(std::string_view name, size_t depth) override {
         if (depth > m_maxDepth) return Refuse(kXmlTooDeepText);
         return name.size() <= m_maxText || Refuse(kXmlTextTooLongText);
@@ -89,19 +95,20 @@ private:
         refusal = text;
         return false;
     }
-    size_t m_maxDepth, m_maxAttributes, m_maxText;
+    size_t m_maxDepth, m_maxWork, m_maxAttributes, m_maxText;
+    size_t m_work = 0;
 };
 
 }  // namespace
 
 const char* XmlBoundsRefusal(std::string_view text) {
-    BoundsCheck check(kMaxXmlNesting, kMaxXmlAttributes, kMaxXmlTextSize);
+    BoundsCheck check(kMaxXmlNesting, kMaxXmlNestingWork, kMaxXmlAttributes, kMaxXmlTextSize);
     ScanXml(text, check);
     return check.refusal;
 }
 
 bool NestsDeeperThan(std::string_view text, size_t limit) {
-    BoundsCheck check(limit, SIZE_MAX, SIZE_MAX);
+    BoundsCheck check(limit, SIZE_MAX, SIZE_MAX, SIZE_MAX);
     ScanXml(text, check);
     return check.refusal != nullptr;
 }

@@ -28,9 +28,13 @@ std::string XmlEscapeKeepEntities(std::string_view input);
 //   XmlScan.h) and refused when the parser would go beyond a bound: it descends once
 //   per nested element on the caller's stack, checks each new attribute against all
 //   earlier ones of its element, and copies every name, value and text.
+// The parser also walks up every level above each node it makes, so the sum of the
+// depths of all nodes is bounded as well (a subscription of 100,000 securities comes
+// to under 2 million); both are refused with kXmlTooDeepText.
 constexpr size_t kMaxXmlNesting = 100;
-constexpr size_t kMaxXmlAttributes = 256;          // per element
-constexpr size_t kMaxXmlTextSize = 1024 * 1024;    // one name, attribute value or text, in bytes
+constexpr size_t kMaxXmlNestingWork = size_t{1} << 25;
+constexpr size_t kMaxXmlAttributes = 64;         // per element
+constexpr size_t kMaxXmlTextSize = 1024 * 1024;  // one name, attribute value or text, in bytes
 extern const char* const kXmlTooDeepText;
 extern const char* const kXmlTooManyAttributesText;
 extern const char* const kXmlTextTooLongText;
