@@ -84,5 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    // Where the reading of the text agreed with the tree, the masked text reads as the
+    // same document with every secret a "*".
+    TiXmlDocument again;
+    again.Parse(masked.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (again.Error()) {
+        std::fprintf(stderr, "masked text does not parse\ntext:   %s\nmasked: %s\n", text.c_str(), masked.c_str());
+        std::abort();
+    }
+    for (const std::string& secret : SecretsOf(again)) {
+        if (secret != "*" && !secret.empty()) {
+            std::fprintf(stderr, "secret [%s] left\ntext:   %s\nmasked: %s\n", secret.c_str(), text.c_str(),
+                         masked.c_str());
+            std::abort();
+        }
+    }
     return 0;
 }

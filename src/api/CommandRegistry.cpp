@@ -75,11 +75,4 @@ ParsedCommand ParseCommand(const std::string& text) {
     return parsed;
 }
 
-void LogIncomingCommand(const std::string& /*id*/, std::string text) {
-    // One routine for every command: each one may carry a password element or a
-    // password, oldpass, newpass or pin attribute.
-    MaskPasswords(text);
-    xclog::LogTraffic(xclog::cmd, 'I', text);
-}
-
 }  // namespace qxa

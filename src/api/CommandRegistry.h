@@ -63,9 +63,6 @@ struct ParsedCommand {
 // than command, no id), after logging the refused text as bad_cmd.
 ParsedCommand ParseCommand(const std::string& text);
 
-// Logs the command text as received (cmd, "I") with its secrets hidden.
-void LogIncomingCommand(const std::string& id, std::string text);
-
 // The refusal texts (Windows-1251).
 extern const char* const kOnlyCommandTagsText;
 extern const char* const kIdNotFoundText;

@@ -57,8 +57,8 @@ public:
     bool OnText(XmlRange value, XmlValueKind kind, size_t depth) override {
         if (depth == 0 || depth > m_open.size() || m_open[depth - 1] == kNone) return true;
         std::string decoded = DecodeXmlValue(m_text, value, kind);
-        // The parser keeps no text that is blank, CDATA or not.
-        if (!IsBlank(decoded)) secrets[m_open[depth - 1]].value += decoded;
+        // The parser drops a text that is blank, but keeps every CDATA section.
+        if (kind == XmlValueKind::kCData || !IsBlank(decoded)) secrets[m_open[depth - 1]].value += decoded;
         return true;
     }
     bool OnElementEnd(XmlRange content, size_t depth, bool selfClosed) override {

@@ -59,6 +59,9 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
         {"<command id='authenticate'><!--<y b='--><z pin=\"S4\"/><!--'--></command>",
          "<command id='authenticate'><!--<y b='--><z pin=\"*\"/><!--'--></command>"},
         {"<password><x pin=\"1\"/>a<password>b</password></password>", "<password>*</password>"},
+        // A blank CDATA section is a value the parser keeps; a blank text is none.
+        {"<password><![CDATA[ \t]]></password>", "<password>*</password>"},
+        {"<password> &#32; <x/></password>", "<password>*</password>"},
         // A well-formed document that is not a command still hides what it holds.
         {"<:ommand id=\"connect ><proxy password=\"S5\"/>", "<:ommand id=\"connect ><proxy password=\"*\"/>"},
         {"<<command id=\"connect ><password>S6</password></command>",
