@@ -85,6 +85,13 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
     }
 }
 
+// The sanitizer builds run the same work many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kMaskTime = std::chrono::seconds(20);
+#else
+constexpr auto kMaskTime = std::chrono::seconds(2);
+#endif
+
 TEST(MaskPasswords, IsLinearInTheText) {
     // Four megabytes of secrets, and a secret too long for a backtracking matcher.
     std::string many;
@@ -92,7 +99,7 @@ TEST(MaskPasswords, IsLinearInTheText) {
     std::string masked = many;
     const auto start = std::chrono::steady_clock::now();
     MaskPasswords(masked);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kMaskTime);
     EXPECT_EQ(masked.find("xy"), std::string::npos);
     std::string refused = "<command id=\"connect\" password=\"" + std::string(40000, 'S');
     MaskPasswords(refused);

@@ -61,6 +61,14 @@ std::string TooDeep() { return "Error document too deeply nested."; }
 std::string TooManyAttributes() { return "Error element has too many attributes."; }
 std::string TooLong() { return "Error name, value or text too long."; }
 
+struct RefusalCase {
+    const char* what;
+    std::string text;
+    std::string error;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+
 class HostileCommands : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>"); }
@@ -78,12 +86,6 @@ protected:
     static std::string Send(const char* text) { return Take(SendCommand(text)); }
 
     TempDir dir;
-};
-
-struct RefusalCase {
-    const char* what;
-    std::string text;
-    std::string error;
 };
 
 TEST_F(HostileCommands, DeepWideAndLongTextsAreRefusedAtOnce) {
