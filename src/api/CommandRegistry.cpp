@@ -50,36 +50,29 @@ bool CommandRegistry::Dispatch(const std::string& id, TiXmlElement& element, std
 }
 
 ParsedCommand ParseCommand(const std::string& text) {
-    TiXmlDocument doc;
-    const TiXmlElement* root = nullptr;
-    std::string id;
+    ParsedCommand parsed;
+    parsed.document = std::make_unique<TiXmlDocument>();
+    bool read = false;  // the parser read the text without an error
     try {
-        const std::string parseError = ParseCp1251Xml(doc, text);
+        const std::string parseError = ParseCp1251Xml(*parsed.document, text);
         if (!parseError.empty()) throw std::invalid_argument(parseError);
-        root = doc.RootElement();
+        read = true;
+        parsed.element = parsed.document->RootElement();
         // A document without any element is refused like one with a wrong root.
-        if (!root || root->ValueStr() != "command") throw std::invalid_argument(kOnlyCommandTagsText);
-        const char* idAttr = root->Attribute("id");
+        if (!parsed.element || parsed.element->ValueStr() != "command")
+            throw std::invalid_argument(kOnlyCommandTagsText);
+        const char* idAttr = parsed.element->Attribute("id");
         if (!idAttr) throw std::invalid_argument(kIdNotFoundText);
-        id = idAttr;
+        parsed.id = idAttr;
     } catch (const std::exception&) {
-        std::string masked = text;
-        MaskPasswords(masked);
-        xclog::LogTraffic(xclog::bad_cmd, 'I', masked);
+        xclog::LogTraffic(xclog::bad_cmd, 'I',
+                          read ? MaskParsedText(text, *parsed.document) : MaskUnparsedText(text));
         throw;
     }
-    LogIncomingCommand(id, text);
-    ParsedCommand parsed;
-    parsed.id = std::move(id);
-    parsed.element = std::make_unique<TiXmlElement>(*root);
-    return parsed;
-}
-
-void LogIncomingCommand(const std::string& /*id*/, std::string text) {
     // One routine for every command: each one may carry a password element or a
     // password, oldpass, newpass or pin attribute.
-    MaskPasswords(text);
-    xclog::LogTraffic(xclog::cmd, 'I', text);
+    xclog::LogTraffic(xclog::cmd, 'I', MaskParsedText(text, *parsed.document));
+    return parsed;
 }
 
 }  // namespace qxa

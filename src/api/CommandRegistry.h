@@ -50,18 +50,18 @@ private:
 // command table, with the dispatcher as context.
 void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher);
 
+// The parsed document is kept whole: a copy of its command element would cost as
+// much as the parse, and more with many attributes.
 struct ParsedCommand {
     std::string id;
-    std::unique_ptr<TiXmlElement> element;
+    std::unique_ptr<TiXmlDocument> document;
+    TiXmlElement* element = nullptr;  // the document's command element
 };
 
 // Parses Windows-1251 command text and logs it with its secrets hidden. Throws
-// std::invalid_argument (parser error, a root other than command, no id), after
-// logging the refused text as bad_cmd.
+// std::invalid_argument (parser error or one of the parser's bounds, a root other
+// than command, no id), after logging the refused text as bad_cmd.
 ParsedCommand ParseCommand(const std::string& text);
-
-// Logs the command text as received (cmd, "I") with its secrets hidden.
-void LogIncomingCommand(const std::string& id, std::string text);
 
 // The refusal texts (Windows-1251).
 extern const char* const kOnlyCommandTagsText;

@@ -1,128 +1,170 @@
 #include "api/PasswordMask.h"
 
+#include <algorithm>
 #include <array>
-#include <string_view>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "common/XmlScan.h"
+#include "common/XmlText.h"
 
 namespace qxa {
 
 namespace {
 
 constexpr std::string_view kPasswordElement = "password";
-constexpr std::string_view kPasswordEndTag = "</password";
-constexpr std::array<std::string_view, 4> kSecretAttributes = {"password", "oldpass", "newpass", "pin"};
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool IsNameStart(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || u >= 0x80;
-}
-
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-// The end tag of a password element's content. CDATA sections and comments are
-// passed over whole: a password may hold "</password>" inside a CDATA section.
-// Without an end tag the content runs to the end of the text.
-size_t PasswordContentEnd(const std::string& text, size_t from) {
-    static constexpr std::string_view kSkipped[][2] = {{"<![CDATA[", "]]>"}, {"<!--", "-->"}};
-    size_t p = from;
-    while ((p = text.find('<', p)) != std::string::npos) {
-        const std::string_view rest = std::string_view(text).substr(p);
-        if (rest.starts_with(kPasswordEndTag)) return p;
-        bool skipped = false;
-        for (const auto& section : kSkipped) {
-            if (!rest.starts_with(section[0])) continue;
-            const size_t close = text.find(section[1], p + section[0].size());
-            if (close == std::string::npos) return text.size();
-            p = close + section[1].size();
-            skipped = true;
-            break;
-        }
-        if (!skipped) ++p;
-    }
-    return text.size();
-}
+constexpr std::array<std::string_view, 4> kSecretNames = {"password", "oldpass", "newpass", "pin"};
 
 bool IsSecretAttribute(std::string_view name) {
-    for (std::string_view s : kSecretAttributes)
-        if (name == s) return true;
-    return false;
+    return std::find(kSecretNames.begin(), kSecretNames.end(), name) != kSecretNames.end();
+}
+
+bool IsBlank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
+
+// One secret: its value as the parser stores it, and where the text holds it.
+struct Secret {
+    std::string value;
+    XmlRange range;
+    bool masked = true;  // false for a password element closed in its start tag
+    bool operator==(const Secret& o) const { return value == o.value; }
+};
+
+// The secrets of the text in the order of the text: an element's own secret (a
+// password element's texts, joined) before those of its attributes.
+class SecretScan : public XmlScanHandler {
+public:
+    explicit SecretScan(std::string_view text) : m_text(text) {}
+
+    bool OnElement(std::string_view name, size_t depth) override {
+        m_open.resize(depth - 1);
+        if (name == kPasswordElement) {
+            m_open.push_back(secrets.size());
+            secrets.push_back({});
+        } else {
+            m_open.push_back(kNone);
+        }
+        return true;
+    }
+    bool OnAttribute(std::string_view name, XmlRange value, XmlValueKind kind, size_t) override {
+        if (IsSecretAttribute(name)) secrets.push_back({DecodeXmlValue(m_text, value, kind), value});
+        return true;
+    }
+    bool OnText(XmlRange value, XmlValueKind kind, size_t depth) override {
+        if (depth == 0 || depth > m_open.size() || m_open[depth - 1] == kNone) return true;
+        std::string decoded = DecodeXmlValue(m_text, value, kind);
+        // The parser drops a text that is blank, but keeps every CDATA section.
+        if (kind == XmlValueKind::kCData || !IsBlank(decoded)) secrets[m_open[depth - 1]].value += decoded;
+        return true;
+    }
+    bool OnElementEnd(XmlRange content, size_t depth, bool selfClosed) override {
+        if (depth <= m_open.size() && m_open[depth - 1] != kNone) {
+            Secret& s = secrets[m_open[depth - 1]];
+            s.range = content;
+            s.masked = !selfClosed;
+        }
+        m_open.resize(depth - 1);
+        return true;
+    }
+
+    std::vector<Secret> secrets;
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    std::string_view m_text;
+    std::vector<size_t> m_open;  // per open element: its secret, or kNone
+};
+
+// The same secrets as the parser's tree holds them, in the same order, walked along
+// the tree's own links.
+std::vector<Secret> TreeSecrets(const TiXmlNode& document) {
+    std::vector<Secret> secrets;
+    for (const TiXmlNode* node = document.FirstChild(); node;) {
+        if (const TiXmlElement* e = node->ToElement()) {
+            if (e->ValueStr() == kPasswordElement) {
+                Secret s;
+                for (const TiXmlNode* c = e->FirstChild(); c; c = c->NextSibling())
+                    if (c->ToText()) s.value += c->ValueStr();
+                secrets.push_back(std::move(s));
+            }
+            for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+                if (IsSecretAttribute(a->NameTStr())) secrets.push_back({a->ValueStr(), {}});
+        }
+        if (node->FirstChild()) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != &document && !node->NextSibling()) node = node->Parent();
+        node = node == &document ? nullptr : node->NextSibling();
+    }
+    return secrets;
+}
+
+bool IsNameChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':';
+}
+
+// A secret's name at `at`, in any case, as a name of its own: what the parser would
+// read as that element's or attribute's name.
+bool SecretNameAt(std::string_view text, size_t at, std::string_view lowerName) {
+    if (text.size() - at < lowerName.size()) return false;
+    if (at > 0 && IsNameChar(text[at - 1])) return false;
+    for (size_t k = 0; k < lowerName.size(); ++k) {
+        char c = text[at + k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerName[k]) return false;
+    }
+    const size_t after = at + lowerName.size();
+    return after == text.size() || !IsNameChar(text[after]);
 }
 
 }  // namespace
 
-void MaskPasswords(std::string& text) {
-    size_t i = 0;
-    while ((i = text.find('<', i)) != std::string::npos) {
-        const size_t nameStart = i + 1;
-        if (nameStart >= text.size() || !IsNameStart(text[nameStart])) {
-            i = nameStart;
-            continue;
+std::string MaskUnparsedText(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (std::string_view name : kSecretNames) {
+            if (SecretNameAt(text, i, name)) return std::string(text.substr(0, i + name.size())) + "*";
         }
-        size_t q = nameStart;
-        while (q < text.size() && IsNameChar(text[q])) ++q;
-        const bool isPasswordElement = std::string_view(text).substr(nameStart, q - nameStart) == kPasswordElement;
-
-        // The attributes, up to the end of the start tag or the start of another tag.
-        bool tagClosed = false, selfClosing = false;
-        while (q < text.size()) {
-            while (q < text.size() && IsSpace(text[q])) ++q;
-            if (q >= text.size() || text[q] == '<') break;
-            if (text[q] == '>') {
-                tagClosed = true;
-                ++q;
-                break;
-            }
-            if (text[q] == '/') {
-                if (q + 1 < text.size() && text[q + 1] == '>') {
-                    tagClosed = selfClosing = true;
-                    q += 2;
-                    break;
-                }
-                ++q;
-                continue;
-            }
-            const size_t attrStart = q;
-            while (q < text.size() && !IsSpace(text[q]) && text[q] != '=' && text[q] != '>' && text[q] != '/' &&
-                   text[q] != '<')
-                ++q;
-            if (q == attrStart) {  // a stray quote or similar
-                ++q;
-                continue;
-            }
-            const std::string attr = text.substr(attrStart, q - attrStart);
-            while (q < text.size() && IsSpace(text[q])) ++q;
-            if (q >= text.size() || text[q] != '=') continue;
-            ++q;
-            while (q < text.size() && IsSpace(text[q])) ++q;
-            if (q >= text.size()) break;
-
-            const bool quoted = text[q] == '"' || text[q] == '\'';
-            const size_t valueStart = quoted ? q + 1 : q;
-            size_t valueEnd;
-            if (quoted) {
-                valueEnd = text.find(text[q], valueStart);
-                if (valueEnd == std::string::npos) valueEnd = text.size();
-            } else {
-                valueEnd = valueStart;
-                while (valueEnd < text.size() && !IsSpace(text[valueEnd]) && text[valueEnd] != '>' &&
-                       text[valueEnd] != '<')
-                    ++valueEnd;
-            }
-            if (IsSecretAttribute(attr)) {
-                text.replace(valueStart, valueEnd - valueStart, "*");
-                valueEnd = valueStart + 1;
-            }
-            q = quoted ? valueEnd + 1 : valueEnd;
-        }
-
-        if (isPasswordElement && tagClosed && !selfClosing) {
-            const size_t contentEnd = PasswordContentEnd(text, q);
-            text.replace(q, contentEnd - q, "*");
-            q += 1;
-        }
-        i = q > i ? q : i + 1;
     }
+    return std::string(text);
+}
+
+std::string MaskParsedText(std::string_view text, const TiXmlNode& document) {
+    SecretScan scan(text);
+    const XmlScanResult read = ScanXml(text, scan);
+    if (read.error || read.stopped || scan.secrets != TreeSecrets(document)) return MaskUnparsedText(text);
+
+    std::vector<XmlRange> ranges;
+    for (const Secret& s : scan.secrets)
+        if (s.masked) ranges.push_back(s.range);
+    std::sort(ranges.begin(), ranges.end(), [](XmlRange a, XmlRange b) { return a.begin < b.begin; });
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    for (XmlRange r : ranges) {
+        if (r.begin < at) continue;  // inside a password element already hidden
+        out.append(text.substr(at, r.begin - at)).append("*");
+        at = r.end;
+    }
+    out.append(text.substr(at, read.end - at));
+    out += MaskUnparsedText(text.substr(read.end));
+    return out;
+}
+
+void MaskPasswords(std::string& text) {
+    if (XmlBoundsRefusal(text)) {
+        text = MaskUnparsedText(text);
+        return;
+    }
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    text = doc.Error() ? MaskUnparsedText(text) : MaskParsedText(text, doc);
 }
 
 }  // namespace qxa

@@ -1,14 +1,28 @@
 #pragma once
 // Hides secrets in command text before it is logged.
 #include <string>
+#include <string_view>
+
+class TiXmlNode;
 
 namespace qxa {
 
-// Replaces the content of every password element with "*" (up to its end tag, or to
-// the end of the text when there is none) and the value of every attribute named
-// password, oldpass, newpass or pin, in any element, with "*". Works on text that is
-// not well-formed too, so that a refused command is hidden the same way as one that
-// runs; the rest of the text is kept byte for byte.
+// For text the parser read into `document` without an error. The secrets the tree
+// holds are the content of every password element and the value of every attribute
+// named password, oldpass, newpass or pin, in any element; each becomes one "*" where
+// the text holds it, and the rest of the text is kept byte for byte. The text is read
+// the way the parser reads it and every secret found there is checked against the
+// tree: where the two disagree, the text is masked as refused text is. Text beyond the
+// point where the parser stopped reading (after the document, after a NUL) is masked
+// as refused text too.
+std::string MaskParsedText(std::string_view text, const TiXmlNode& document);
+
+// For text the parser refused: everything after the first occurrence of a secret's
+// name (password, oldpass, newpass, pin, in any case, not part of a longer name)
+// becomes one "*".
+std::string MaskUnparsedText(std::string_view text);
+
+// Parses the text (within the parser's bounds) and masks it by one of the above.
 void MaskPasswords(std::string& text);
 
 }  // namespace qxa

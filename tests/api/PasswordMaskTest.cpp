@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "api/PasswordMask.h"
 
 using namespace qxa;
@@ -28,7 +31,7 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
          "<command id=\"connect\"><password>*</password></command>"},
         {"<command id=\"connect\"><password><!--</password>-->b</password></command>",
          "<command id=\"connect\"><password>*</password></command>"},
-        {"<command id=\"connect\"><password><![CDATA[a</password>b", "<command id=\"connect\"><password>*"},
+        {"<command id=\"connect\"><password><![CDATA[a</password>b", "<command id=\"connect\"><password*"},
         {"<command id=\"connect\"><password a=\"1\">s</password></command>",
          "<command id=\"connect\"><password a=\"1\">*</password></command>"},
         {"<command id=\"connect\"><password/><login>u</login></command>",
@@ -42,22 +45,65 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
         // Names that only look alike stay.
         {"<command id=\"x\" pins=\"1\" password_hint=\"h\"><passwords>p</passwords></command>",
          "<command id=\"x\" pins=\"1\" password_hint=\"h\"><passwords>p</passwords></command>"},
-        // Text that is not well-formed.
-        {"<command id=\"connect\"><password>abc", "<command id=\"connect\"><password>*"},
-        {"<command id=\"connect\"><password>abc</command>", "<command id=\"connect\"><password>*"},
-        {"<command pin=\"12", "<command pin=\"*"},
-        {"<command pin=1234/>", "<command pin=*>"},
-        {"<command pin=1234 id=\"a\">", "<command pin=* id=\"a\">"},
-        {"<command password=", "<command password="},
-        {"<<password>>x</password>", "<<password>*</password>"},
+        // The parser's own reading decides where a value begins and ends.
+        {"<command id=\"x\" pin=1234/>", "<command id=\"x\" pin=*/>"},
+        {"<command id=\"x\" pin=1234 id2=\"a\"/>", "<command id=\"x\" pin=* id2=\"a\"/>"},
+        {"<command id=\"connect\" password=a<SECRET />", "<command id=\"connect\" password=* />"},
+        {"<command id=\"connect\" password=\"&#x\" x53;ECRET\"/>", "<command id=\"connect\" password=\"*\"/>"},
+        {"<command id=\"connect\"><password>&#x</password>x53;ECRET</password></command>",
+         "<command id=\"connect\"><password>*</password></command>"},
+        {"<!-- <x a=\" --><command id='connect' password='S1'/><!-- \" -->",
+         "<!-- <x a=\" --><command id='connect' password='*'/><!-- \" -->"},
+        {"<command id='connect'><![CDATA[<x a=\"]]><password>S2</password><![CDATA[\"]]></command>",
+         "<command id='connect'><![CDATA[<x a=\"]]><password>*</password><![CDATA[\"]]></command>"},
+        {"<command id='authenticate'><!--<y b='--><z pin=\"S4\"/><!--'--></command>",
+         "<command id='authenticate'><!--<y b='--><z pin=\"*\"/><!--'--></command>"},
+        {"<password><x pin=\"1\"/>a<password>b</password></password>", "<password>*</password>"},
+        // A blank CDATA section is a value the parser keeps; a blank text is none.
+        {"<password><![CDATA[ \t]]></password>", "<password>*</password>"},
+        {"<password> &#32; <x/></password>", "<password>*</password>"},
+        // A well-formed document that is not a command still hides what it holds.
+        {"<:ommand id=\"connect ><proxy password=\"S5\"/>", "<:ommand id=\"connect ><proxy password=\"*\"/>"},
+        {"<<command id=\"connect ><password>S6</password></command>",
+         "<<command id=\"connect ><password>*</password></command>"},
+        // What follows the document is not read by the parser: hidden from a secret's name on.
+        {"<command id=\"x\"/> password=\"S\" <a/>", "<command id=\"x\"/> password*"},
+        // Text the parser refuses: everything after the first secret's name, in any case.
+        {"<command id=\"connect\"><password>abc", "<command id=\"connect\"><password*"},
+        {"<command id=\"connect\"><password>abc</command>", "<command id=\"connect\"><password*"},
+        {"<command pin=\"12", "<command pin*"},
+        {"<command id=\"ping\" PIN=\"12\"", "<command id=\"ping\" PIN*"},
+        {"<command password=", "<command password*"},
+        {"<command id=\"ping\" pins=\"1\">", "<command id=\"ping\" pins=\"1\">"},
         {"", ""},
-        {"no markup at all password=\"x\"", "no markup at all password=\"x\""},
+        {"no markup at all password=\"x\"", "no markup at all password*"},
     };
     for (const MaskCase& c : cases) {
         std::string text = c.in;
         MaskPasswords(text);
         EXPECT_EQ(text, c.out) << c.in;
     }
+}
+
+// The sanitizer builds run the same work many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kMaskTime = std::chrono::seconds(20);
+#else
+constexpr auto kMaskTime = std::chrono::seconds(2);
+#endif
+
+TEST(MaskPasswords, IsLinearInTheText) {
+    // Four megabytes of secrets, and a secret too long for a backtracking matcher.
+    std::string many;
+    while (many.size() < 4 * 1024 * 1024) many += "<a pin=\"xy\"/>";
+    std::string masked = many;
+    const auto start = std::chrono::steady_clock::now();
+    MaskPasswords(masked);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kMaskTime);
+    EXPECT_EQ(masked.find("xy"), std::string::npos);
+    std::string refused = "<command id=\"connect\" password=\"" + std::string(40000, 'S');
+    MaskPasswords(refused);
+    EXPECT_EQ(refused, "<command id=\"connect\" password*");
 }
 
 TEST(MaskPasswords, LeavesOtherTextByteForByte) {

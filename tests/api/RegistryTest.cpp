@@ -129,7 +129,7 @@ TEST(CommandRegistryTable, NoCommandIsRegisteredWithoutItsHandler) {
     }
 }
 
-TEST(ParseCommandText, KeepsACopyOfTheElement) {
+TEST(ParseCommandText, KeepsTheParsedDocument) {
     ParsedCommand parsed = ParseCommand("<command id=\"neworder\"><price>1.5</price></command>");
     EXPECT_EQ(parsed.id, "neworder");
     ASSERT_NE(parsed.element, nullptr);

@@ -50,6 +50,14 @@ TEST(XmlNesting, CountsAsDeepAsTheParserGoes) {
         {"<a>text > more &#60;/a&#62;", "</a>"},
         {"<_a:b.c-d>", "</_a:b.c-d>"},
         {"<\xE0\xE1>", "</\xE0\xE1>"},
+        // A numeric reference runs to the next ';' and takes a quote with it.
+        {"<a x=\"&#x\" x41;\">", "</a>"},
+        {"<a x='&#1'#65;'>", "</a>"},
+        {"<a>&#x<b>x;", "</a>"},
+        {"<a x=\"&amp;&quot;&\">", "</a>"},
+        {"<a><?XML version='1' ?>", "</a>"},
+        {"<a><!-- -- -->", "</a>"},
+        {"<a></a ><a>", "</a>"},
     };
     constexpr size_t kDepth = 40;
     for (const NestingCase& c : cases) {
@@ -99,6 +107,63 @@ TEST(XmlNesting, AUtf8DeclarationDoesNotChangeHowLettersAreRead) {
     ASSERT_NE(command, nullptr);
     EXPECT_STREQ(command->Attribute("id"), "\xE6");
     EXPECT_STREQ(command->FirstChildElement("n")->GetText(), "\xE6");
+}
+
+}  // namespace
+
+namespace {
+
+struct BoundCase {
+    const char* what;
+    std::string text;
+    const char* refusal;  // nullptr: within every bound
+};
+
+std::string Times(const std::string& piece, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+std::string Attributes(size_t count) {
+    std::string out = "<a";
+    for (size_t i = 0; i < count; ++i) out += " n" + std::to_string(i) + "='1'";
+    return out + "/>";
+}
+
+TEST(XmlBounds, AreCountedOnTheParsersReading) {
+    const std::string longText(kMaxXmlTextSize + 1, 'x');
+    const std::string atLimitText(kMaxXmlTextSize, 'x');
+    const BoundCase cases[] = {
+        {"attributes at the limit", Attributes(kMaxXmlAttributes), nullptr},
+        {"one attribute more", Attributes(kMaxXmlAttributes + 1), kXmlTooManyAttributesText},
+        // Inside a quoted value or a comment they are no attributes.
+        {"quoted", "<a v='" + Times(" n=1", 1000) + "'/>", nullptr},
+        {"commented", "<a><!-- <b" + Times(" n=1", 1000) + " --></a>", nullptr},
+        {"text at the limit", "<a>" + atLimitText + "</a>", nullptr},
+        {"text beyond", "<a>" + longText + "</a>", kXmlTextTooLongText},
+        {"CDATA beyond", "<a><![CDATA[" + longText + "]]></a>", kXmlTextTooLongText},
+        {"value beyond", "<a v=\"" + longText + "\"/>", kXmlTextTooLongText},
+        {"unquoted value beyond", "<a v=" + longText + "/>", kXmlTextTooLongText},
+        {"name beyond", "<a" + longText + "/>", kXmlTextTooLongText},
+        // A long comment is no text the parser keeps apart.
+        {"comment", "<a><!--" + longText + "--></a>", nullptr},
+        // Every node costs the parser its depth: wide and deep together are refused.
+        {"wide and deep", Times("<a>", 90) + Times("<b/>", 400000) + Times("</a>", 90), kXmlTooDeepText},
+        {"wide and shallow", "<a>" + Times("<b/>", 400000) + "</a>", nullptr},
+        {"entity-hidden depth", "<a x=\"&#x\" x41;\">" + Times("<a>", 200), kXmlTooDeepText},
+    };
+    for (const BoundCase& c : cases) {
+        const char* refusal = XmlBoundsRefusal(c.text);
+        if (c.refusal) {
+            EXPECT_STREQ(refusal, c.refusal) << c.what;
+            TiXmlDocument doc;
+            EXPECT_EQ(ParseCp1251Xml(doc, c.text), c.refusal) << c.what;
+            EXPECT_EQ(doc.FirstChild(), nullptr) << c.what;
+        } else {
+            EXPECT_EQ(refusal, nullptr) << c.what;
+        }
+    }
 }
 
 }  // namespace

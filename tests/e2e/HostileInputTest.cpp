@@ -1,0 +1,193 @@
+// Hostile text through the exported functions: nothing crashes the host, nothing
+// holds it for long, and no secret reaches a log file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "Support.h"
+
+using namespace e2e;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// The sanitizer builds run the same work many times slower: they check the same
+// shapes in a smaller size, against a longer time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kAnswerTime = std::chrono::seconds(20);
+constexpr size_t kParsedSize = 2 * 1024 * 1024;
+#else
+constexpr auto kAnswerTime = std::chrono::seconds(2);
+constexpr size_t kParsedSize = 16 * 1024 * 1024;
+#endif
+constexpr size_t k16MB = 16 * 1024 * 1024;
+
+std::string Repeat(const std::string& piece, size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+// The parser's reading takes the quote into the entity, so every <a> below is a level.
+std::string EntityHiddenNesting(const std::string& open) {
+    return open + " a=\"&#x\" x41;\">" + Repeat("<a>", 50000) + Repeat("</a>", 50000);
+}
+
+std::string ManyAttributes(const std::string& open, size_t count) {
+    std::string out = open;
+    for (size_t i = 0; i < count; ++i) out += " a" + std::to_string(i) + "=\"1\"";
+    return out + "/>";
+}
+
+// Pieces up to the size between an opening and a closing text.
+std::string Fill(const std::string& open, const std::string& piece, const std::string& close,
+                 size_t size = kParsedSize) {
+    return open + Repeat(piece, (size - open.size() - close.size()) / piece.size()) + close;
+}
+
+std::string WideElements(size_t attributes) {
+    std::string element = "<e";
+    for (size_t i = 0; i < attributes; ++i) element += " a" + std::to_string(i) + "=\"1\"";
+    return element + "/>";
+}
+
+std::string TooDeep() { return "Error document too deeply nested."; }
+std::string TooManyAttributes() { return "Error element has too many attributes."; }
+std::string TooLong() { return "Error name, value or text too long."; }
+
+struct RefusalCase {
+    const char* what;
+    std::string text;
+    std::string error;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+
+class HostileCommands : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>"); }
+    void TearDown() override { Take(UnInitialize()); }
+
+    std::string Timed(const std::string& text, const std::function<std::string(const char*)>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string answer = call(text.c_str());
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, kAnswerTime) << text.substr(0, 80);
+        std::cout << text.substr(0, 60) << " [" << text.size() << " bytes]: "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+        return answer;
+    }
+    static std::string Send(const char* text) { return Take(SendCommand(text)); }
+
+    TempDir dir;
+};
+
+TEST_F(HostileCommands, DeepWideAndLongTextsAreRefusedAtOnce) {
+    const RefusalCase cases[] = {
+        {"entity hides a quote", EntityHiddenNesting("<command id='get_connector_version'"), TooDeep()},
+        {"nesting in a comment-looking attribute",
+         "<command id=\"x\" a='<!--'>" + Repeat("<a b='-->'>", 50000), TooDeep()},
+        {"16 MB at the nesting bound",
+         Fill("<command id=\"x\">", Repeat("<a>", 98) + Repeat("</a>", 98), "</command>", k16MB), TooDeep()},
+        {"one element, 80,000 attributes", ManyAttributes("<command id=\"x\"", 80000), TooManyAttributes()},
+        {"16 MB of attributes", ManyAttributes("<command id=\"x\"", 1300000), TooManyAttributes()},
+        {"16 MB of one text", Fill("<command id=\"x\"><t>", "x", "</t></command>", k16MB), TooLong()},
+        {"16 MB of one value", Fill("<command id=\"x\" v=\"", "x", "\"/>", k16MB), TooLong()},
+        {"16 MB of one name", Fill("<command id=\"x\"><t", "x", "/></command>", k16MB), TooLong()},
+    };
+    for (const RefusalCase& c : cases)
+        EXPECT_EQ(Timed(c.text, Send), "<error>" + c.error + "</error>") << c.what;
+    // Each refusal leaves its error line in the general log.
+    size_t refusals = 0;
+    for (const std::string& line : Lines(DspLog(dir.path())))
+        if (line.find("XML text refused before parsing") != std::string::npos) ++refusals;
+    EXPECT_EQ(refusals, std::size(cases));
+}
+
+TEST_F(HostileCommands, BigTextsWithinTheBoundsAreAnsweredInTime) {
+    std::string subscribe = "<command id=\"subscribe\"><quotations>";
+    for (int i = 0; i < 100000; ++i)
+        subscribe += "<security><board>TQBR</board><seccode>S" + std::to_string(i) + "</seccode></security>";
+    subscribe += "</quotations></command>";
+    const std::string unknown = "<result success=\"false\"><message>Unknown command.</message></result>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"subscribe of 100,000 securities", subscribe},
+        {"16 MB of elements at the attribute bound", Fill("<command id=\"x\">", WideElements(64), "</command>")},
+        {"16 MB of secrets", Fill("<command id=\"x\">", "<a pin=\"xy\"/>", "</command>")},
+        {"16 MB of securities",
+         Fill("<command id=\"subscribe\"><quotations>",
+              "<security><board>TQBR</board><seccode>SBER</seccode></security>", "</quotations></command>")},
+        {"16 MB nested 14 deep", Fill("<command id=\"x\">", Repeat("<a>", 14) + Repeat("</a>", 14), "</command>")},
+        {"16 MB of empty elements", Fill("<command id=\"x\">", "<a/>", "</command>")},
+        {"16 MB of comments", Fill("<command id=\"x\">", "<!---->", "</command>")},
+        {"16 MB of texts", Fill("<command id=\"x\">", "<a>x</a>", "</command>")},
+        {"16 MB of entities", Fill("<command id=\"x\">", "<t>&#x41;&#65;&amp;</t><u v=\"&#x41;&#65;&lt;\"/>", "</command>")},
+    };
+    for (const auto& [what, text] : cases) EXPECT_EQ(Timed(text, Send), unknown) << what;
+    EXPECT_THAT(ReadRaw(XdfLog(dir.path())), Not(HasSubstr("xy")));
+}
+
+TEST(HostileInitialize, DeepTextIsRefused) {
+    TempDir dir;
+    const std::string text = EntityHiddenNesting("<init log_path=\"" + dir.str() + "\" log_level=\"3\"");
+    EXPECT_EQ(Take(InitializeEx(text.c_str())), InitError(TooDeep()));
+    const std::string wide = ManyAttributes("<init log_path=\"" + dir.str() + "\" log_level=\"3\"", 80000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Take(InitializeEx(wide.c_str())), InitError(TooManyAttributes()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kAnswerTime);
+}
+
+// GetServiceInfo answers one call in five seconds, and each test runs in its own
+// process: one case per test.
+class HostileServiceInfo : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(HostileServiceInfo, IsRefusedInTime) {
+    const RefusalCase& c = GetParam();
+    unsigned char* answer = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    const int code = GetServiceInfo(reinterpret_cast<const unsigned char*>(c.text.c_str()), &answer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kAnswerTime);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(Take(reinterpret_cast<char*>(answer)), "<error>" + c.error + "</error>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HostileServiceInfo,
+                         ::testing::Values(RefusalCase{"deep", EntityHiddenNesting("<request"), TooDeep()},
+                                           RefusalCase{"wide", ManyAttributes("<request", 80000),
+                                                       TooManyAttributes()}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
+// Secrets that an earlier reading of the text did not find where the parser does.
+TEST_F(HostileCommands, NoSecretReachesALogFile) {
+    const char* const commands[] = {
+        "<!-- <x a=\" --><command id='connect' password='SECRET1'/><!-- \" -->",
+        "<command id='connect'><![CDATA[<x a=\"]]><password>SECRET2</password><![CDATA[\"]]></command>",
+        "<command id='connect'><!-- <x a=\" --><password>SECRET3</password><!-- \" --></command>",
+        "<command id='authenticate'><!--<y b='--><z pin=\"SECRET4\"/><!--'--></command>",
+        "<command id=\"connect\" password=\"&#x\" x53;ECRET\"/>",
+        "<command id=\"connect\"><password>&#x</password>x53;ECRET</password></command>",
+        "<command id=\"connect\" password=a<SECRET />",
+        "<:ommand id=\"connect ><proxy password=\"SECRET5\"/>",
+        "<<command id=\"connect ><password>SECRET6</password></command>",
+        "<command id=\"connect\" PassWord=\"SECRET7\"",
+        "<command id=\"connect\"/><password>SECRET8</password>",
+        "<command id=\"connect\"/>tail<password>SECRET9</password>",
+    };
+    for (const char* c : commands) Take(SendCommand(c));
+    const std::string longSecret = "<command id=\"connect\" password=\"" + std::string(40000, 'E') + "CRET";
+    Take(SendCommand(longSecret.c_str()));
+    Take(UnInitialize());
+    const std::string logs = ReadRaw(XdfLog(dir.path())) + ReadRaw(DspLog(dir.path()));
+    EXPECT_THAT(logs, Not(HasSubstr("ECRET"))) << logs;
+    // The layout of a masked line is kept.
+    EXPECT_THAT(Tails(XdfLog(dir.path())),
+                ::testing::Contains("<cmd> [I] <command id=\"connect\" password=\"*\"/>"));
+}
+
+}  // namespace
