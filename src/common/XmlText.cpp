@@ -1,6 +1,5 @@
 #include "common/XmlText.h"
 
-#include <array>
 #include <cstdint>
 
 #include "common/Log.h"

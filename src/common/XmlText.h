@@ -1,5 +1,5 @@
 #pragma once
-// Escaping of text placed into XML for the client.
+// Parsing of the client's XML text, with the bounds that keep the parser safe.
 #include <cstddef>
 #include <string>
 #include <string_view>
