@@ -85,8 +85,8 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
     }
 }
 
-// The sanitizer builds run the same work many times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer and unoptimised builds run the same work many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
 constexpr auto kMaskTime = std::chrono::seconds(20);
 #else
 constexpr auto kMaskTime = std::chrono::seconds(2);
