@@ -12,8 +12,10 @@
 
 #include "common/XmlScan.h"
 #include "common/XmlText.h"
+#include "support/TreeDepth.h"
 
 using namespace qxa;
+using testsupport::TreeDepth;
 
 namespace {
 
@@ -25,21 +27,6 @@ public:
     }
     size_t deepest = 0;
 };
-
-size_t TreeDepth(const TiXmlNode& root) {
-    size_t deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, size_t>> todo{{&root, 0}};
-    while (!todo.empty()) {
-        auto [node, depth] = todo.back();
-        todo.pop_back();
-        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
-            const size_t d = c->ToElement() ? depth + 1 : depth;
-            deepest = std::max(deepest, d);
-            todo.push_back({c, d});
-        }
-    }
-    return deepest;
-}
 
 // Short tokens that make deep text from few bytes: each input byte picks one.
 const char* const kPieces[] = {"<a>", "</a>", "<a x=\"", "\">", "&#x", "x41;", "\"", "'", "<!--", "-->",

@@ -6,26 +6,12 @@
 #include <vector>
 
 #include "common/XmlText.h"
+#include "support/TreeDepth.h"
 
 using namespace qxa;
+using testsupport::TreeDepth;
 
 namespace {
-
-// The deepest element of a parsed document, found without recursion.
-size_t TreeDepth(const TiXmlNode& root) {
-    size_t deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, size_t>> todo{{&root, 0}};
-    while (!todo.empty()) {
-        auto [node, depth] = todo.back();
-        todo.pop_back();
-        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
-            const size_t d = c->ToElement() ? depth + 1 : depth;
-            deepest = std::max(deepest, d);
-            todo.push_back({c, d});
-        }
-    }
-    return deepest;
-}
 
 struct NestingCase {
     const char* open;   // opens one element, in a form the parser accepts
