@@ -257,8 +257,9 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
             FreeClientString(copy);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const long long micros = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000;
-        xclog::LogTraffic(xclog::MessageKindSeverity(message.kind), 'O',
-                          "[" + std::to_string(micros) + "u] " + message.text);
+        const xclog::SeverityLevel level = xclog::MessageKindSeverity(message.kind);
+        if (xclog::TrafficLogged(level))
+            xclog::LogTraffic(level, 'O', "[" + std::to_string(micros) + "u] " + message.text);
     } catch (const std::exception& e) {
         LogDeliveryFailure(m_logger, e.what(), mode, callback, callbackEx);
     } catch (...) {
