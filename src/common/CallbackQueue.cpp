@@ -4,13 +4,15 @@
 
 namespace qxa {
 
-void CallbackQueue::Push(const ClientMessage& message) { Push(ClientMessage(message)); }
+bool CallbackQueue::Push(const ClientMessage& message) { return Push(ClientMessage(message)); }
 
-void CallbackQueue::Push(ClientMessage&& message) {
+bool CallbackQueue::Push(ClientMessage&& message) {
     CCritSecLock guard(&m_lock);
+    const bool wasEmpty = m_queue.empty();
     const size_t size = message.text.size();
     m_queue.push_back(std::move(message));
     m_bytes += size;
+    return wasEmpty;
 }
 
 bool CallbackQueue::Pop(ClientMessage& message) {

@@ -30,8 +30,10 @@ inline std::ostream& operator<<(std::ostream& out, const ClientMessage& message)
 // The lock is never held while a message is delivered.
 class CallbackQueue {
 public:
-    void Push(const ClientMessage& message);
-    void Push(ClientMessage&& message);
+    // Both answer whether the queue was empty before: the consumer needs waking
+    // only then.
+    bool Push(const ClientMessage& message);
+    bool Push(ClientMessage&& message);
     // Takes the head; false on an empty queue, which is then left as it was.
     bool Pop(ClientMessage& message);
     bool IsEmpty();

@@ -98,8 +98,9 @@ CallbackChannel::Registration CallbackChannel::GetRegistration() const {
 }
 
 void CallbackChannel::Push(ClientMessage message) {
-    m_queue.Push(std::move(message));
-    m_queueEvent.Set();
+    // The thread takes messages until it finds the queue empty, so only the push
+    // onto an empty queue has to wake it.
+    if (m_queue.Push(std::move(message))) m_queueEvent.Set();
 }
 
 size_t CallbackChannel::DropQueued() {
@@ -213,10 +214,15 @@ void CallbackChannel::RunLoop() {
             }
 
             if (signalled == kQueue || latch.IsSet()) {
+                // Until the queue is found empty, which the next push then signals.
+                // Whatever makes the loop leave messages behind signals them itself.
                 ClientMessage message;
-                while (!m_queue.IsEmpty()) {
+                for (;;) {
                     // Left to the drain above, which knows where to end.
-                    if (m_stopFlag.load()) break;
+                    if (m_stopFlag.load()) {
+                        m_queueEvent.Set();
+                        break;
+                    }
                     if (recovery.IsSet() && !latch.IsSet()) {
                         // A reconnection began and is not reported yet: report it first.
                         m_queueEvent.Set();
