@@ -253,7 +253,10 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
     try {
         char* copy = ToClientString(message.text);
         if (!copy) throw std::bad_alloc();
-        const auto start = std::chrono::steady_clock::now();
+        // Timed only for the log line, so only when the level keeps it.
+        const xclog::SeverityLevel level = xclog::MessageKindSeverity(message.kind);
+        const bool logged = xclog::TrafficLogged(level);
+        const auto start = logged ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         // Once handed over, the copy is the client's, whatever the callback does.
         if (mode == 0 && callback)
             callback(copy);
@@ -261,11 +264,11 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
             callbackEx(copy, registration.userData);
         else
             FreeClientString(copy);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        const long long micros = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000;
-        const xclog::SeverityLevel level = xclog::MessageKindSeverity(message.kind);
-        if (xclog::TrafficLogged(level))
+        if (logged) {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            const long long micros = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000;
             xclog::LogTraffic(level, 'O', "[" + std::to_string(micros) + "u] " + message.text);
+        }
     } catch (const std::exception& e) {
         LogDeliveryFailure(m_logger, e.what(), mode, callback, callbackEx);
     } catch (...) {
