@@ -42,7 +42,7 @@ public:
     void GetStats(size_t& count, uint64_t& bytes);
 
 private:
-    platform::CriticalSection m_lock;  // held through CCritSecLock, without a time-out
+    platform::CriticalSection m_lock;  // held for a few instructions, never with a time-out
     uint64_t m_bytes QXA_GUARDED_BY(m_lock) = 0;
     std::deque<ClientMessage> m_queue QXA_GUARDED_BY(m_lock);
 };
