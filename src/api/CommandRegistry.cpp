@@ -65,13 +65,19 @@ ParsedCommand ParseCommand(const std::string& text) {
         if (!idAttr) throw std::invalid_argument(kIdNotFoundText);
         parsed.id = idAttr;
     } catch (const std::exception&) {
-        xclog::LogTraffic(xclog::bad_cmd, 'I',
-                          read ? MaskParsedText(text, *parsed.document) : MaskUnparsedText(text));
+        if (!HoldsSecretName(text))
+            xclog::LogTraffic(xclog::bad_cmd, 'I', text);
+        else
+            xclog::LogTraffic(xclog::bad_cmd, 'I',
+                              read ? MaskParsedText(text, *parsed.document) : MaskUnparsedText(text));
         throw;
     }
     // One routine for every command: each one may carry a password element or a
     // password, oldpass, newpass or pin attribute.
-    xclog::LogTraffic(xclog::cmd, 'I', MaskParsedText(text, *parsed.document));
+    if (!HoldsSecretName(text))
+        xclog::LogTraffic(xclog::cmd, 'I', text);  // nothing to hide: no copy
+    else
+        xclog::LogTraffic(xclog::cmd, 'I', MaskParsedText(text, *parsed.document));
     return parsed;
 }
 

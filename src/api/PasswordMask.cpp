@@ -126,6 +126,18 @@ bool SecretNameAt(std::string_view text, size_t at, std::string_view lowerName) 
 
 }  // namespace
 
+bool HoldsSecretName(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        // Every name begins with p, o or n: the other bytes are passed at once.
+        const char c = static_cast<char>(text[i] | 0x20);
+        if (c != 'p' && c != 'o' && c != 'n') continue;
+        for (std::string_view name : kSecretNames) {
+            if (SecretNameAt(text, i, name)) return true;
+        }
+    }
+    return false;
+}
+
 std::string MaskUnparsedText(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         for (std::string_view name : kSecretNames) {

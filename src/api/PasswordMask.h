@@ -22,6 +22,10 @@ std::string MaskParsedText(std::string_view text, const TiXmlNode& document);
 // becomes one "*".
 std::string MaskUnparsedText(std::string_view text);
 
+// Whether a secret's name occurs in the text as MaskUnparsedText looks for it. When
+// none does, both masks give the text back unchanged, and it may be logged as it is.
+bool HoldsSecretName(std::string_view text);
+
 // Parses the text (within the parser's bounds) and masks it by one of the above.
 void MaskPasswords(std::string& text);
 

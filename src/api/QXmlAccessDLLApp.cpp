@@ -307,6 +307,8 @@ bool CQXmlAccessDLLApp::FreeMemory(char* buffer) noexcept {
 
 char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
     try {
+        // The command's record and its result's reach the file in one write.
+        const xclog::LogBatch batch;
         const CommandGate::Pass pass(m_gate);
         std::string result;
         std::string failure;

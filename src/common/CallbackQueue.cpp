@@ -1,20 +1,22 @@
 #include "common/CallbackQueue.h"
 
-#include "common/RWLock.h"
+#include "platform/CriticalSection.h"
 
 namespace qxa {
 
-void CallbackQueue::Push(const ClientMessage& message) { Push(ClientMessage(message)); }
+bool CallbackQueue::Push(const ClientMessage& message) { return Push(ClientMessage(message)); }
 
-void CallbackQueue::Push(ClientMessage&& message) {
-    CCritSecLock guard(&m_lock);
+bool CallbackQueue::Push(ClientMessage&& message) {
+    platform::CriticalSectionLock guard(m_lock);
+    const bool wasEmpty = m_queue.empty();
     const size_t size = message.text.size();
     m_queue.push_back(std::move(message));
     m_bytes += size;
+    return wasEmpty;
 }
 
 bool CallbackQueue::Pop(ClientMessage& message) {
-    CCritSecLock guard(&m_lock);
+    platform::CriticalSectionLock guard(m_lock);
     if (m_queue.empty()) return false;
     // Moving a text cannot fail, so the head is never lost halfway.
     message = std::move(m_queue.front());
@@ -24,17 +26,17 @@ bool CallbackQueue::Pop(ClientMessage& message) {
 }
 
 bool CallbackQueue::IsEmpty() {
-    CCritSecLock guard(&m_lock);
+    platform::CriticalSectionLock guard(m_lock);
     return m_queue.empty();
 }
 
 size_t CallbackQueue::Count() {
-    CCritSecLock guard(&m_lock);
+    platform::CriticalSectionLock guard(m_lock);
     return m_queue.size();
 }
 
 void CallbackQueue::GetStats(size_t& count, uint64_t& bytes) {
-    CCritSecLock guard(&m_lock);
+    platform::CriticalSectionLock guard(m_lock);
     count = m_queue.size();
     bytes = m_bytes;
 }

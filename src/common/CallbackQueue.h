@@ -30,8 +30,10 @@ inline std::ostream& operator<<(std::ostream& out, const ClientMessage& message)
 // The lock is never held while a message is delivered.
 class CallbackQueue {
 public:
-    void Push(const ClientMessage& message);
-    void Push(ClientMessage&& message);
+    // Both answer whether the queue was empty before: the consumer needs waking
+    // only then.
+    bool Push(const ClientMessage& message);
+    bool Push(ClientMessage&& message);
     // Takes the head; false on an empty queue, which is then left as it was.
     bool Pop(ClientMessage& message);
     bool IsEmpty();
@@ -40,7 +42,7 @@ public:
     void GetStats(size_t& count, uint64_t& bytes);
 
 private:
-    platform::CriticalSection m_lock;  // held through CCritSecLock, without a time-out
+    platform::CriticalSection m_lock;  // held for a few instructions, never with a time-out
     uint64_t m_bytes QXA_GUARDED_BY(m_lock) = 0;
     std::deque<ClientMessage> m_queue QXA_GUARDED_BY(m_lock);
 };

@@ -43,6 +43,14 @@ constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info"
 // "hhmmss.uuuuuu", stamped into the front of the line when it is written.
 constexpr size_t kStampSize = 13;
 
+using Clock = std::chrono::system_clock;
+
+// A line of a batch: where it starts in the batch's text, and when it was made.
+struct PendingLine {
+    size_t offset;
+    Clock::time_point time;
+};
+
 // One of the two daily files. The time stamp is taken under the file's lock, so
 // that the lines of a file are in the order of their times and a line goes to the
 // file of its own day.
@@ -66,7 +74,49 @@ public:
     void Write(std::string& line) {
         platform::MutexLock lock(m_mutex);
         if (!m_active) return;  // closed since the caller looked
-        const int day = Stamp(line);
+        const Clock::time_point now = Clock::now();
+        m_last = now;
+        Emit(line, Stamp(line.data(), now));
+    }
+
+    // Lines collected by a batch, with blank stamps, in one system call (one per
+    // day, should the batch cross midnight). Each is stamped with the time it was
+    // made, or the time of the file's last line if that is later, so that the lines
+    // of a file stay in the order of their times.
+    void WriteBatch(std::string& text, const std::vector<PendingLine>& lines) {
+        platform::MutexLock lock(m_mutex);
+        if (!m_active) return;
+        size_t chunk = 0;
+        int chunkDay = 0;
+        for (const PendingLine& pending : lines) {
+            if (pending.time > m_last) m_last = pending.time;
+            const int day = Stamp(text.data() + pending.offset, m_last);
+            if (pending.offset > chunk && day != chunkDay) {
+                Emit(std::string_view(text).substr(chunk, pending.offset - chunk), chunkDay);
+                chunk = pending.offset;
+            }
+            chunkDay = day;
+        }
+        if (chunk < text.size()) Emit(std::string_view(text).substr(chunk), chunkDay);
+    }
+
+    // Writes the local time into the stamp's bytes; answers the local date as yyyymmdd.
+    static int Stamp(char* out, Clock::time_point now) {
+        using namespace std::chrono;
+        const auto seconds = floor<std::chrono::seconds>(now);
+        const int micros = static_cast<int>(duration_cast<microseconds>(now - seconds).count());
+        std::tm local{};
+        if (!LocalBrokenDown(seconds.time_since_epoch().count(), local)) local = std::tm{};
+        Put(out, local.tm_hour, 2);
+        Put(out, local.tm_min, 2);
+        Put(out, local.tm_sec, 2);
+        *out++ = '.';
+        Put(out, micros, 6);
+        return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    }
+
+private:
+    void Emit(std::string_view line, int day) QXA_REQUIRES(m_mutex) {
         if (!m_file.IsOpen() || day != m_day) {
             char name[32];
             std::snprintf(name, sizeof name, "%08d%s", day, m_suffix);
@@ -80,7 +130,6 @@ public:
         }
     }
 
-private:
     std::system_error Failure(std::error_code ec, const char* what) const QXA_REQUIRES(m_mutex) {
         return std::system_error(ec, std::string(what) + " \"" + platform::PathToCp1251(m_path) + "\"");
     }
@@ -90,23 +139,6 @@ private:
         out += digits;
     }
 
-    // Writes the local time into the line's first bytes; answers the local date as yyyymmdd.
-    static int Stamp(std::string& line) {
-        using namespace std::chrono;
-        const auto now = system_clock::now();
-        const auto seconds = floor<std::chrono::seconds>(now);
-        const int micros = static_cast<int>(duration_cast<microseconds>(now - seconds).count());
-        std::tm local{};
-        if (!LocalBrokenDown(seconds.time_since_epoch().count(), local)) local = std::tm{};
-        char* out = line.data();
-        Put(out, local.tm_hour, 2);
-        Put(out, local.tm_min, 2);
-        Put(out, local.tm_sec, 2);
-        *out++ = '.';
-        Put(out, micros, 6);
-        return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-    }
-
     const char* const m_suffix;
     platform::Mutex m_mutex;
     bool m_active QXA_GUARDED_BY(m_mutex) = false;
@@ -114,6 +146,7 @@ private:
     std::filesystem::path m_path QXA_GUARDED_BY(m_mutex);  // of the open file, or of the last one tried
     platform::LogFile m_file QXA_GUARDED_BY(m_mutex);
     int m_day QXA_GUARDED_BY(m_mutex) = 0;  // yyyymmdd of the open file
+    Clock::time_point m_last QXA_GUARDED_BY(m_mutex);  // stamp of the last line written
 };
 
 void AppendPadded(std::string& line, uint32_t value) {
@@ -178,11 +211,10 @@ void AppendOneLine(std::string& line, std::string_view text) {
 }
 
 // hhmmss.uuuuuu [pid] [thread name or id] <severity> [direction] message
-// The time stamp is left blank for DayFile::Write; the direction only on traffic.
-std::string MakeLine(const std::string& processColumn, SeverityLevel level, const char* direction,
-                     std::string_view text) {
-    std::string line;
-    line.reserve(kStampSize + 40 + text.size());
+// The time stamp is left blank for DayFile; the direction only on traffic.
+void AppendLine(std::string& line, const std::string& processColumn, SeverityLevel level, const char* direction,
+                std::string_view text) {
+    line.reserve(line.size() + kStampSize + 40 + text.size());
     line.append(kStampSize, ' ');
     line += processColumn;
     // The name lives in the calling thread's slot; an empty name is shown as empty.
@@ -200,7 +232,35 @@ std::string MakeLine(const std::string& processColumn, SeverityLevel level, cons
     }
     line += ' ';
     AppendOneLine(line, text);
-    return line;
+}
+
+// The records of a LogBatch scope of this thread, per file (general, traffic).
+struct ThreadBatch {
+    int depth = 0;
+    std::string text[2];
+    std::vector<PendingLine> lines[2];
+};
+thread_local ThreadBatch t_batch;
+
+// A batch's text is kept for the next one, unless a large record made it large.
+constexpr size_t kKeptBatchCapacity = 64 * 1024;
+
+void FlushBatch(ThreadBatch& batch) noexcept {
+    DayFiles& files = Files();
+    DayFile* const targets[2] = {&files.general, &files.traffic};
+    for (int i = 0; i < 2; ++i) {
+        if (batch.lines[i].empty()) continue;
+        try {
+            targets[i]->WriteBatch(batch.text[i], batch.lines[i]);
+        } catch (...) {
+            // Dropped as a single record's failure is: the work logged has been done.
+        }
+        batch.lines[i].clear();
+        if (batch.text[i].capacity() > kKeptBatchCapacity)
+            std::string().swap(batch.text[i]);
+        else
+            batch.text[i].clear();
+    }
 }
 
 // A log file that cannot be written (a full disk, a removed directory) must not fail
@@ -209,7 +269,21 @@ std::string MakeLine(const std::string& processColumn, SeverityLevel level, cons
 void WriteRecord(SeverityLevel level, const char* direction, std::string_view text) {
     try {
         DayFiles& files = Files();
-        std::string line = MakeLine(files.processColumn, level, direction, text);
+        if (t_batch.depth > 0 && t_strictLogging == 0) {
+            const int file = direction ? 1 : 0;
+            std::string& batchText = t_batch.text[file];
+            const size_t offset = batchText.size();
+            try {
+                AppendLine(batchText, files.processColumn, level, direction, text);
+                t_batch.lines[file].push_back({offset, Clock::now()});
+            } catch (...) {
+                batchText.resize(offset);  // no half line left behind
+                throw;
+            }
+            return;
+        }
+        std::string line;
+        AppendLine(line, files.processColumn, level, direction, text);
         (direction ? files.traffic : files.general).Write(line);
     } catch (...) {
         if (t_strictLogging > 0) throw;
@@ -275,6 +349,10 @@ std::ostream& SeverityToText(std::ostream& out, SeverityLevel level) {
 std::ostream& operator<<(std::ostream& out, SeverityLevel level) { return SeverityToText(out, level); }
 
 StrictLogging::StrictLogging() { ++t_strictLogging; }
+LogBatch::LogBatch() noexcept { ++t_batch.depth; }
+LogBatch::~LogBatch() {
+    if (--t_batch.depth == 0) FlushBatch(t_batch);
+}
 StrictLogging::~StrictLogging() { --t_strictLogging; }
 
 void Write(Logger&, SeverityLevel level, std::string_view text) { WriteGeneral(level, text); }
@@ -288,10 +366,13 @@ void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) no
     }
 }
 
+bool TrafficLogged(SeverityLevel level) noexcept {
+    return g_open.load(std::memory_order_acquire) &&
+           static_cast<uint32_t>(level) >= g_trafficFrom.load(std::memory_order_relaxed);
+}
+
 void LogTraffic(SeverityLevel level, char direction, std::string_view text) {
-    if (!g_open.load(std::memory_order_acquire)) return;
-    if (static_cast<uint32_t>(level) < g_trafficFrom.load(std::memory_order_relaxed)) return;
-    WriteRecord(level, &direction, text);
+    if (TrafficLogged(level)) WriteRecord(level, &direction, text);
 }
 
 SeverityLevel MessageKindSeverity(uint32_t kind) { return kind >= 1 && kind <= 7 ? info_event : info; }

@@ -65,6 +65,18 @@ public:
     StrictLogging& operator=(const StrictLogging&) = delete;
 };
 
+// Within its scope the records the calling thread writes are collected and written
+// when the outermost scope ends, each file's lines in one system call: the records
+// of one call (a command and its result) reach the kernel together, before that call
+// returns. A record inside a StrictLogging scope is written at once.
+class LogBatch {
+public:
+    LogBatch() noexcept;
+    ~LogBatch();
+    LogBatch(const LogBatch&) = delete;
+    LogBatch& operator=(const LogBatch&) = delete;
+};
+
 // One record to the general log.
 void Write(Logger& logger, SeverityLevel level, std::string_view text);
 void Log(SeverityLevel level, std::string_view text);
@@ -75,6 +87,9 @@ void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) no
 // One traffic record with its direction letter: "I" command received, "R" result
 // returned, "O" message delivered, "V" version banner.
 void LogTraffic(SeverityLevel level, char direction, std::string_view text);
+// Whether a traffic record of the level is written now: for texts that cost
+// something to build.
+bool TrafficLogged(SeverityLevel level) noexcept;
 
 // Severity of the "O" record of a delivered message: info_event for kinds 1 to 7,
 // info for any other.

@@ -2,31 +2,25 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/CodePage.h"
-#include "platform/CriticalSection.h"
 
 namespace qxa {
 
-namespace {
-
-// Guards the heap copies handed to the client.
-platform::CriticalSection& HeapCopyLock() {
-    static platform::CriticalSection lock;
-    return lock;
-}
-
-}  // namespace
-
 char* ToClientString(std::string_view cp1251) noexcept {
     try {
-        platform::CriticalSectionLock guard(HeapCopyLock());
-        const std::string utf8 = platform::Cp1251ToUtf8(cp1251);
+        // ASCII is the same in both: copied as it is, without a string between.
+        std::string utf8;
+        std::string_view text = cp1251;
+        if (!platform::IsAscii(cp1251)) {
+            utf8 = platform::Cp1251ToUtf8(cp1251);
+            text = utf8;
+        }
         // The C allocator: the client hands the buffer back through FreeMemory, a C call.
-        char* buffer = static_cast<char*>(std::malloc(utf8.size() + 1));
+        char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
         if (!buffer) return nullptr;
-        std::memcpy(buffer, utf8.c_str(), utf8.size() + 1);
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = '\0';
         return buffer;
     } catch (...) {
         return nullptr;

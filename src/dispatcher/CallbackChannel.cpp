@@ -98,8 +98,9 @@ CallbackChannel::Registration CallbackChannel::GetRegistration() const {
 }
 
 void CallbackChannel::Push(ClientMessage message) {
-    m_queue.Push(std::move(message));
-    m_queueEvent.Set();
+    // The thread takes messages until it finds the queue empty, so only the push
+    // onto an empty queue has to wake it.
+    if (m_queue.Push(std::move(message))) m_queueEvent.Set();
 }
 
 size_t CallbackChannel::DropQueued() {
@@ -213,10 +214,15 @@ void CallbackChannel::RunLoop() {
             }
 
             if (signalled == kQueue || latch.IsSet()) {
+                // Until the queue is found empty, which the next push then signals.
+                // Whatever makes the loop leave messages behind signals them itself.
                 ClientMessage message;
-                while (!m_queue.IsEmpty()) {
+                for (;;) {
                     // Left to the drain above, which knows where to end.
-                    if (m_stopFlag.load()) break;
+                    if (m_stopFlag.load()) {
+                        m_queueEvent.Set();
+                        break;
+                    }
                     if (recovery.IsSet() && !latch.IsSet()) {
                         // A reconnection began and is not reported yet: report it first.
                         m_queueEvent.Set();
@@ -247,7 +253,10 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
     try {
         char* copy = ToClientString(message.text);
         if (!copy) throw std::bad_alloc();
-        const auto start = std::chrono::steady_clock::now();
+        // Timed only for the log line, so only when the level keeps it.
+        const xclog::SeverityLevel level = xclog::MessageKindSeverity(message.kind);
+        const bool logged = xclog::TrafficLogged(level);
+        const auto start = logged ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         // Once handed over, the copy is the client's, whatever the callback does.
         if (mode == 0 && callback)
             callback(copy);
@@ -255,10 +264,11 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
             callbackEx(copy, registration.userData);
         else
             FreeClientString(copy);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        const long long micros = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000;
-        xclog::LogTraffic(xclog::MessageKindSeverity(message.kind), 'O',
-                          "[" + std::to_string(micros) + "u] " + message.text);
+        if (logged) {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            const long long micros = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000;
+            xclog::LogTraffic(level, 'O', "[" + std::to_string(micros) + "u] " + message.text);
+        }
     } catch (const std::exception& e) {
         LogDeliveryFailure(m_logger, e.what(), mode, callback, callbackEx);
     } catch (...) {

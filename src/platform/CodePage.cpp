@@ -1,15 +1,38 @@
 #include "platform/CodePage.h"
 
+#include <cstring>
+
 #include "platform/Cp1251Table.h"
 
 namespace qxa {
 
 namespace platform {
 
+namespace {
+
+// The length of the text's first run of ASCII bytes, which both code pages write
+// alike; eight bytes at a time.
+std::size_t AsciiPrefix(std::string_view text) noexcept {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view text) noexcept { return AsciiPrefix(text) == text.size(); }
+
 std::string Utf8ToCp1251(std::string_view utf8) {
+    std::size_t i = AsciiPrefix(utf8);
+    if (i == utf8.size()) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
+    out.append(utf8.data(), i);
     while (i < utf8.size()) {
         const long cp = DecodeUtf8(utf8.data(), utf8.size(), i);
         const int b = cp < 0 ? -1 : Cp1251FromCodePoint(static_cast<char32_t>(cp));
@@ -19,9 +42,12 @@ std::string Utf8ToCp1251(std::string_view utf8) {
 }
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
+    const std::size_t ascii = AsciiPrefix(cp1251);
+    if (ascii == cp1251.size()) return std::string(cp1251);
     std::string out;
-    out.reserve(cp1251.size() * 2);
-    for (const char c : cp1251) {
+    out.reserve(ascii + (cp1251.size() - ascii) * 2);
+    out.append(cp1251.data(), ascii);
+    for (const char c : cp1251.substr(ascii)) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) { out.push_back(c); continue; }
         const char16_t cp = kCp1251High[b - 0x80];

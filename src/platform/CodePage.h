@@ -8,6 +8,9 @@ namespace qxa {
 
 namespace platform {
 
+// Whether every byte is ASCII, which both code pages write alike.
+bool IsAscii(std::string_view text) noexcept;
+
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
 

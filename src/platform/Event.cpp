@@ -25,7 +25,7 @@ namespace qxa {
 
 namespace platform {
 
-Event::Event(EventMode mode, bool initiallySet) : m_mode(mode) {
+Event::Event(EventMode mode, bool initiallySet) : m_mode(mode), m_set(initiallySet) {
     m_fd = eventfd(initiallySet ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
@@ -35,6 +35,26 @@ Event::~Event() {
 }
 
 bool Event::Set() noexcept {
+    if (m_mode == EventMode::ManualReset) {
+        MutexLock lock(m_stateMutex);
+        const bool done = Signal();
+        if (done) m_set.store(true, std::memory_order_release);
+        return done;
+    }
+    return Signal();
+}
+
+bool Event::Reset() noexcept {
+    if (m_mode == EventMode::ManualReset) {
+        MutexLock lock(m_stateMutex);
+        const bool done = Clear();
+        if (done) m_set.store(false, std::memory_order_release);
+        return done;
+    }
+    return Clear();
+}
+
+bool Event::Signal() noexcept {
     const uint64_t one = 1;
     QXA_EVENT_RELEASE(this);
     for (;;) {
@@ -45,7 +65,7 @@ bool Event::Set() noexcept {
     }
 }
 
-bool Event::Reset() noexcept {
+bool Event::Clear() noexcept {
     uint64_t count = 0;
     for (;;) {
         if (read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count)) return true;
@@ -55,6 +75,7 @@ bool Event::Reset() noexcept {
 }
 
 bool Event::IsSet() const noexcept {
+    if (m_mode == EventMode::ManualReset) return m_set.load(std::memory_order_acquire);
     pollfd p{m_fd, POLLIN, 0};
     const bool set = PollUntil(&p, 1, Deadline(0)) > 0 && (p.revents & POLLIN) != 0;
     // A look that sees the signal orders like a wait that takes it.

@@ -4,7 +4,10 @@
 // count as one, so an auto-reset event hands work to a single waiter that
 // drains what was posted, never to a pool) or manual-reset (stays signalled
 // until Reset). Any thread may Set, Reset or wait.
+#include <atomic>
 #include <cstdint>
+
+#include "platform/Mutex.h"
 
 #include "platform/Waitable.h"
 
@@ -23,7 +26,8 @@ public:
     bool Set() noexcept;
     bool Reset() noexcept;
 
-    // Whether the event is signalled now; consumes nothing.
+    // Whether the event is signalled now; consumes nothing. A manual-reset event
+    // answers from memory, without a system call.
     bool IsSet() const noexcept;
 
     // Waits until signalled (and consumes an auto-reset signal). A negative
@@ -36,8 +40,15 @@ public:
     bool TryAcquire() noexcept override;
 
 private:
+    bool Signal() noexcept;
+    bool Clear() noexcept;
+
     int m_fd = -1;
     EventMode m_mode;
+    // Of a manual-reset event: its state as last Set or Reset, changed together with
+    // the descriptor's so that the two agree.
+    Mutex m_stateMutex;
+    std::atomic<bool> m_set{false};
 };
 
 }  // namespace platform

@@ -82,7 +82,22 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
         std::string text = c.in;
         MaskPasswords(text);
         EXPECT_EQ(text, c.out) << c.in;
+        // The command path logs a text without a secret's name as it is: that must be
+        // what the masks give, and a text they change must hold a name.
+        EXPECT_TRUE(HoldsSecretName(c.in) || text == c.in) << c.in;
     }
+}
+
+TEST(MaskPasswords, FindsASecretsNameOnlyAsANameOfItsOwn) {
+    const std::pair<const char*, bool> cases[] = {
+        {"<command id=\"get_connector_version\"/>", false},
+        {"<command id=\"connect\"><PassWord>x</PassWord></command>", true},
+        {"<command id=\"x\" pin=\"1\"/>", true},
+        {"<command id=\"x\" pinned=\"1\" xpassword=\"1\" old_pass=\"2\"/>", false},
+        {"newpass", true},
+        {"", false},
+    };
+    for (const auto& [text, holds] : cases) EXPECT_EQ(HoldsSecretName(text), holds) << text;
 }
 
 // The sanitizer and unoptimised builds run the same work many times slower.

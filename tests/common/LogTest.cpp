@@ -340,6 +340,53 @@ TEST(LogFiles, XclogIsOneStatement) {
     EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> once 1"));
 }
 
+// A batch holds the records of one call back until its outermost scope ends, then
+// writes them as they would have been written one by one, each in the order of
+// their times; a record inside StrictLogging does not wait.
+TEST(LogFiles, ABatchWritesItsRecordsWhenItsScopeEnds) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    {
+        const xclog::LogBatch outer;
+        xclog::LogTraffic(xclog::cmd, 'I', "command");
+        {
+            const xclog::LogBatch inner;
+            xclog::Log(xclog::info, "general");
+            XCLOG(xclog::warning) << "value " << 42;
+        }
+        xclog::LogTraffic(xclog::res, 'R', "result\nwith a break");
+        EXPECT_THAT(Lines(XdfLog(dir.path())), ElementsAre());
+        EXPECT_THAT(Lines(DspLog(dir.path())), ElementsAre());
+        {
+            const xclog::StrictLogging strict;
+            xclog::Log(xclog::error, "strict");
+        }
+        EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<error> strict"));
+    }
+    EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<cmd> [I] command", "<res> [R] result\\nwith a break"));
+    EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<error> strict", "<info> general", "<warning> value 42"));
+    // The same line as one written alone, but for the time.
+    xclog::LogTraffic(xclog::cmd, 'I', "command");
+    const std::vector<std::string> lines = Lines(XdfLog(dir.path()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(13), lines[2].substr(13));
+    // Stamps never go back within a file, although the batch's lines were made first.
+    const std::vector<std::string> general = Lines(DspLog(dir.path()));
+    for (size_t i = 1; i < general.size(); ++i) EXPECT_LE(general[i - 1].substr(0, 13), general[i].substr(0, 13));
+    xclog::RemoveAllSinks();
+}
+
+TEST(LogFiles, ABatchWhoseLogsClosedMeanwhileWritesNothing) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    {
+        const xclog::LogBatch batch;
+        xclog::Log(xclog::info, "lost with the logs");
+        xclog::RemoveAllSinks();
+    }
+    EXPECT_FALSE(fs::exists(DspLog(dir.path())));
+}
+
 TEST(LogFiles, ARecordAfterMidnightGoesToTheNewDaysFile) {
     TempDir dir;
     // Two zones a whole day apart: moving from one to the other crosses a local midnight.

@@ -28,9 +28,10 @@ TEST(CallbackQueue, KeepsOrderAndCountsBytes) {
     EXPECT_FALSE(q.Pop(m));
     EXPECT_EQ(m.kind, 7);  // an empty queue changes nothing
     EXPECT_TRUE(q.IsEmpty());
-    q.Push(ClientMessage(std::string(10, 'a'), 1));
-    q.Push(ClientMessage(std::string(20, 'b'), 2));
-    q.Push(ClientMessage(std::string(30, 'c')));
+    // Only the push onto an empty queue says so: the consumer is woken for it alone.
+    EXPECT_TRUE(q.Push(ClientMessage(std::string(10, 'a'), 1)));
+    EXPECT_FALSE(q.Push(ClientMessage(std::string(20, 'b'), 2)));
+    EXPECT_FALSE(q.Push(ClientMessage(std::string(30, 'c'))));
     size_t count = 0;
     uint64_t bytes = 0;
     q.GetStats(count, bytes);

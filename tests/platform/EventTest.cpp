@@ -70,6 +70,25 @@ TEST(EventTest, ManualResetStaysSetUntilReset) {
     EXPECT_FALSE(event.Wait(0));
 }
 
+// A manual-reset event answers IsSet from memory: whatever Sets and Resets race,
+// the answer agrees with what a wait finds once they are over.
+TEST(EventTest, ManualResetLookAgreesWithTheWait) {
+    Event event(EventMode::ManualReset);
+    for (int round = 0; round < 50; ++round) {
+        std::thread setter([&] {
+            for (int i = 0; i < 20; ++i) event.Set();
+        });
+        std::thread resetter([&] {
+            for (int i = 0; i < 20; ++i) event.Reset();
+        });
+        setter.join();
+        resetter.join();
+        EXPECT_EQ(event.IsSet(), event.Wait(0));
+    }
+    Event initially(EventMode::ManualReset, true);
+    EXPECT_TRUE(initially.IsSet());
+}
+
 // Seeing the event signalled, by a wait or by a look, orders what the setter
 // wrote before Set (the race detector checks this build by build).
 TEST(EventTest, SetPublishesToWaitersAndLookers) {

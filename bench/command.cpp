@@ -1,0 +1,206 @@
+// The command and delivery paths against their references, measured in the same run:
+//   SendCommand(get_connector_version) at log level 1 and 3 / a bare TiXmlDocument::Parse
+//   of the same text (lower is better);
+//   messages through the callback channel to a no-op callback, log files open at level 1
+//   / a std::mutex + std::condition_variable queue of std::string between two threads,
+//   as messages per second (higher is better).
+// Each ratio is printed at the end with its goal; with --benchmark_repetitions the
+// ratio is that of the medians.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <tinyxml.h>
+
+#include "common/Log.h"
+#include "dispatcher/SrvDsp.h"
+#include "api/QXmlAccessDLLApp.h"
+#include "common/TextBoundary.h"
+
+using namespace qxa;
+
+namespace {
+
+const char* const kCommand = "<command id=\"get_connector_version\"/>";
+// A message of the size of a typical order line.
+const std::string kMessage =
+    "<order order_num=\"1234567890\" sec_code=\"SBER\" class_code=\"TQBR\" price=\"271.35\" qty=\"10\" "
+    "balance=\"10\" operation=\"B\" status=\"1\" trans_id=\"42\"/>";
+constexpr int kBatch = 1000;
+
+std::atomic<uint64_t> g_delivered{0};
+
+void NoOpCallback(const char* message) {
+    FreeClientString(const_cast<char*>(message));
+    g_delivered.fetch_add(1, std::memory_order_release);
+}
+
+void WaitDelivered(uint64_t target) {
+    while (g_delivered.load(std::memory_order_acquire) < target) std::this_thread::yield();
+}
+
+void BM_ParseReference(benchmark::State& state) {
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        doc.Parse(kCommand, nullptr, TIXML_ENCODING_LEGACY);
+        benchmark::DoNotOptimize(doc.RootElement());
+    }
+}
+BENCHMARK(BM_ParseReference);
+
+// The message each command sends is delivered on the callback thread meanwhile; the
+// run ends when all of them are.
+void BM_SendCommand(benchmark::State& state) {
+    char* level = GetApp().SetLogLevel(static_cast<unsigned>(state.range(0)));
+    if (level) {
+        state.SkipWithError(level);
+        FreeClientString(level);
+        return;
+    }
+    const uint64_t start = g_delivered.load();
+    uint64_t sent = 0;
+    for (auto _ : state) {
+        char* result = GetApp().SendCommand(kCommand);
+        benchmark::DoNotOptimize(result);
+        FreeClientString(result);
+        ++sent;
+    }
+    WaitDelivered(start + sent);
+}
+BENCHMARK(BM_SendCommand)->Arg(1)->Arg(3);
+
+// kBatch messages per iteration, pushed by this thread and taken by the other.
+void BM_MutexQueueReference(benchmark::State& state) {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::string> queue;
+    bool stop = false;
+    std::atomic<uint64_t> taken{0};
+    std::thread consumer([&] {
+        for (;;) {
+            std::string text;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [&] { return stop || !queue.empty(); });
+                if (queue.empty()) return;
+                text = std::move(queue.front());
+                queue.pop_front();
+            }
+            benchmark::DoNotOptimize(text.data());
+            taken.fetch_add(1, std::memory_order_release);
+        }
+    });
+    uint64_t pushed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                queue.push_back(kMessage);
+            }
+            ready.notify_one();
+        }
+        pushed += kBatch;
+        while (taken.load(std::memory_order_acquire) < pushed) std::this_thread::yield();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    ready.notify_one();
+    consumer.join();
+    state.SetItemsProcessed(static_cast<int64_t>(pushed));
+}
+BENCHMARK(BM_MutexQueueReference)->UseRealTime();
+
+void BM_CallbackChannel(benchmark::State& state) {
+    char* level = GetApp().SetLogLevel(1);
+    FreeClientString(level);
+    xclog::Logger logger;
+    CSrvDsp dispatcher(logger);
+    dispatcher.UseCallback(&NoOpCallback);
+    if (!dispatcher.StartCallbackThread()) {
+        state.SkipWithError("no callback thread");
+        return;
+    }
+    uint64_t target = g_delivered.load();
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) dispatcher.SendToClient(kMessage);
+        target += kBatch;
+        WaitDelivered(target);
+    }
+    dispatcher.Shutdown();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_CallbackChannel)->UseRealTime();
+
+// Keeps each benchmark's times per iteration; the ratios use their medians.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) m_times[r.run_name.str()].push_back(r.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        Ratio("SendCommand(get_connector_version), level 1 / TiXmlDocument::Parse", "BM_SendCommand/1",
+              "BM_ParseReference", "lower is better, goal <= 5");
+        Ratio("SendCommand(get_connector_version), level 3 / TiXmlDocument::Parse", "BM_SendCommand/3",
+              "BM_ParseReference", "lower is better, goal <= 6");
+        // Messages per second: the reference's time over ours.
+        Ratio("callback channel, logs at level 1 / mutex + condition_variable queue (messages per second)",
+              "BM_MutexQueueReference/real_time", "BM_CallbackChannel/real_time", "higher is better, goal >= 0.8");
+    }
+
+private:
+    double Median(const std::string& name) const {
+        const auto it = m_times.find(name);
+        if (it == m_times.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    void Ratio(const char* what, const std::string& numerator, const std::string& denominator,
+               const char* goal) const {
+        const double n = Median(numerator);
+        const double d = Median(denominator);
+        if (n > 0 && d > 0) std::printf("%s: %.2f (%s)\n", what, n / d, goal);
+    }
+
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const std::filesystem::path logs =
+        std::filesystem::temp_directory_path() / ("bench_command_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(logs);
+    if (char* error = GetApp().Initialize(logs.c_str(), 1)) {
+        std::fprintf(stderr, "Initialize: %s\n", error);
+        FreeClientString(error);
+        return 1;
+    }
+    GetApp().SetCallback(&NoOpCallback);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    FreeClientString(GetApp().UnInitialize());
+    std::error_code ignored;
+    std::filesystem::remove_all(logs, ignored);
+    return 0;
+}
