@@ -167,6 +167,13 @@ void BM_Crc16(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16);
 
+void BM_Crc16Sliced(benchmark::State& state) {
+    std::vector<uint8_t> data(kBuffer, 0x5A);
+    for (auto _ : state) benchmark::DoNotOptimize(Crc16CcittSliced(0xFFFF, data.data(), kBuffer));
+    Bytes(state);
+}
+BENCHMARK(BM_Crc16Sliced);
+
 void BM_Crc16Bytewise(benchmark::State& state) {
     std::vector<uint8_t> data(kBuffer, 0x5A);
     for (auto _ : state) benchmark::DoNotOptimize(Crc16CcittBytewise(0xFFFF, data.data(), kBuffer));
@@ -190,7 +197,7 @@ int main(int argc, char** argv) {
     vsEngine("GOST gamma (TC26 Z)", "BM_OursGammaTc26Z", "BM_EngineGammaTc26Z", 3.5);
     vsEngine("GOST CFB decryption (test parameter set)", "BM_OursCfbDecryptTestParamSet",
              "BM_EngineCfbDecryptTestParamSet", 3.5);
-    benchratio::PrintRatio("CRC-16, sliced against bytewise", "fast/bytewise",
+    benchratio::PrintRatio("CRC-16, fastest path against bytewise", "fast/bytewise",
                            benchratio::Ratio(reporter.Get("BM_Crc16"), reporter.Get("BM_Crc16Bytewise")), true,
                            std::nullopt, "not measured");
     benchmark::Shutdown();

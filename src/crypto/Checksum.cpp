@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <boost/crc.hpp>
 
 namespace qxa {
@@ -48,6 +52,71 @@ inline uint16_t Crc16Block16(uint16_t crc, const uint8_t* p) {
         (kCrc16[3][p[12]] ^ kCrc16[2][p[13]] ^ kCrc16[1][p[14]] ^ kCrc16[0][p[15]]));
 }
 
+#if defined(__x86_64__)
+// x^n mod P for the CRC-16 polynomial, P = x^16 + x^12 + x^5 + 1.
+constexpr uint64_t XPowModP(unsigned n) {
+    uint32_t r = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        r <<= 1;
+        if (r & 0x10000) r ^= 0x11021;
+    }
+    return r;
+}
+
+// Sixteen message bytes as a 128-bit polynomial, the first byte highest.
+[[gnu::target("pclmul,ssse3")]] inline __m128i Load(const uint8_t* at, __m128i reverse) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverse);
+}
+
+// x^n acc + next mod P, with k = {x^n, x^(n + 64)} mod P (low, high).
+[[gnu::target("pclmul,ssse3")]] inline __m128i Fold(__m128i acc, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(acc, k, 0x11), _mm_clmulepi64_si128(acc, k, 0x00)), next);
+}
+
+// Folding with carry-less multiplies. The message is read as one polynomial,
+// first byte highest; a 128-bit accumulator A stays congruent mod P to the
+// part read so far: A x^128 + B = A_hi x^192 + A_lo x^128 + B
+// = A_hi (x^192 mod P) + A_lo (x^128 mod P) + B. The last accumulator is then
+// sixteen message bytes of the same CRC, which the sliced tables finish.
+[[gnu::target("pclmul,ssse3")]] uint16_t Crc16Clmul(uint16_t crc, const uint8_t* p, std::size_t length) {
+    if (length < 32) return Crc16CcittSliced(crc, p, length);
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i k = _mm_set_epi64x(static_cast<long long>(XPowModP(192)), static_cast<long long>(XPowModP(128)));
+    // The running CRC enters as the first two message bytes.
+    uint8_t first[16];
+    std::memcpy(first, p, 16);
+    first[0] ^= static_cast<uint8_t>(crc >> 8);
+    first[1] ^= static_cast<uint8_t>(crc);
+    __m128i a = Load(first, reverse);
+    p += 16;
+    length -= 16;
+    if (length >= 64) {
+        // Four accumulators 64 bytes apart hide the multiplier's latency.
+        const __m128i k4 = _mm_set_epi64x(static_cast<long long>(XPowModP(576)),
+                                          static_cast<long long>(XPowModP(512)));
+        __m128i a1 = Load(p, reverse), a2 = Load(p + 16, reverse), a3 = Load(p + 32, reverse);
+        p += 48;
+        length -= 48;
+        for (; length >= 64; length -= 64, p += 64) {
+            a = Fold(a, k4, Load(p, reverse));
+            a1 = Fold(a1, k4, Load(p + 16, reverse));
+            a2 = Fold(a2, k4, Load(p + 32, reverse));
+            a3 = Fold(a3, k4, Load(p + 48, reverse));
+        }
+        a = Fold(Fold(Fold(a, k, a1), k, a2), k, a3);
+    }
+    for (; length >= 16; length -= 16, p += 16) a = Fold(a, k, Load(p, reverse));
+    uint8_t folded[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(a, reverse));
+    return Crc16CcittSliced(Crc16CcittSliced(0, folded, 16), p, length);
+}
+
+bool HasClmul() {
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // Boost keeps a reflected CRC's register in the unreflected domain: a finished
 // CRC is continued from the bit-reversed complement.
 inline uint32_t Reverse32(uint32_t x) {
@@ -76,8 +145,17 @@ uint16_t Crc16CcittSliced(uint16_t crc, const void* data, std::size_t length) {
     return crc;
 }
 
+uint16_t Crc16CcittClmul(uint16_t crc, const void* data, std::size_t length) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (!p) return crc;
+#if defined(__x86_64__)
+    if (HasClmul()) return Crc16Clmul(crc, p, length);
+#endif
+    return Crc16CcittSliced(crc, p, length);
+}
+
 uint16_t Crc16CcittUpdate(uint16_t crc, const void* data, std::size_t length) {
-    return Crc16CcittSliced(crc, data, length);
+    return Crc16CcittClmul(crc, data, length);
 }
 
 uint32_t Crc32cUpdate(uint32_t previous, const void* data, std::size_t length) {

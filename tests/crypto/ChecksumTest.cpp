@@ -54,10 +54,12 @@ TEST(Checksum, Crc16FastPathsMatchBytewise) {
         const auto start = static_cast<uint16_t>(rng());
         const uint16_t expect = Crc16CcittBytewise(start, data.data() + offset, length);
         ASSERT_EQ(Crc16CcittSliced(start, data.data() + offset, length), expect) << offset << "/" << length;
+        ASSERT_EQ(Crc16CcittClmul(start, data.data() + offset, length), expect) << offset << "/" << length;
         ASSERT_EQ(Crc16CcittUpdate(start, data.data() + offset, length), expect) << offset << "/" << length;
     }
     EXPECT_EQ(Crc16CcittBytewise(0x1234, nullptr, 10), 0x1234);
     EXPECT_EQ(Crc16CcittSliced(0x1234, nullptr, 10), 0x1234);
+    EXPECT_EQ(Crc16CcittClmul(0x1234, nullptr, 10), 0x1234);
 }
 
 TEST(Checksum, Crc32UpdateContinuesAFinishedCrc) {
