@@ -43,6 +43,14 @@ inline uint32_t LoadLe32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+inline void StoreLe32(uint8_t* p, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 4);
+    } else {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
 inline uint64_t LoadBlock(const uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
         uint64_t v;
@@ -181,14 +189,16 @@ uint64_t RunCfb(const GostKey& ctx, uint8_t* data, uint64_t length, F f) {
             r2 = static_cast<uint32_t>(c[kLanes - 1] >> 32);
         }
     }
+    // One block at a time (all of CFB encryption): the feedback stays in two
+    // words, so nothing but the cycle lies between one block and the next.
     for (; left >= 8; left -= 8, data += 8) {
         Cycle1(ctx.key, r1, r2, f);
-        const uint64_t in = LoadBlock(data);
-        const uint64_t out = in ^ Join(r1, r2);
-        StoreBlock(data, out);
-        const uint64_t cipher = Encrypting ? out : in;
-        r1 = static_cast<uint32_t>(cipher);
-        r2 = static_cast<uint32_t>(cipher >> 32);
+        const uint32_t in1 = LoadLe32(data), in2 = LoadLe32(data + 4);
+        const uint32_t out1 = in1 ^ r1, out2 = in2 ^ r2;
+        StoreLe32(data, out1);
+        StoreLe32(data + 4, out2);
+        r1 = Encrypting ? out1 : in1;
+        r2 = Encrypting ? out2 : in2;
     }
     if (left) {
         Cycle1(ctx.key, r1, r2, f);
