@@ -4,15 +4,22 @@
 // checksummed and enciphered by the stream on both ends. The figure printed at
 // the end is what framing, checksums and copies add on top of the cipher and
 // the plain loopback.
+//
+// Both ends share one core (set QXA_BENCH_NO_PIN=1 to let them spread): across
+// cores each handoff of the packet wakes an idle core, and the cipher then runs
+// measurably slower there than in the cipher-alone run, which is no cost of
+// the framing.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -179,15 +186,29 @@ BENCHMARK(BM_FramedEncryptedRoundTrip)->UseRealTime();
 
 }  // namespace
 
+// Keeps the process, and the threads it starts, on the core it runs on now.
+static bool PinToThisCore() {
+    const char* off = std::getenv("QXA_BENCH_NO_PIN");
+    if (off && *off && *off != '0') return false;
+    const int cpu = ::sched_getcpu();
+    if (cpu < 0) return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const bool pinned = PinToThisCore();
     benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto plain = reporter.Get("BM_PlainLoopbackRoundTrip/real_time");
     const auto framedPlain = reporter.Get("BM_FramedPlainRoundTrip/real_time");
     const auto cipher = reporter.Get("BM_CipherAloneRoundTrip/real_time");
     const auto full = reporter.Get("BM_FramedEncryptedRoundTrip/real_time");
-    std::printf("\n64 KiB packet round trip (times per round trip):\n");
+    std::printf("\n64 KiB packet round trip (times per round trip, %s):\n",
+                pinned ? "both ends on one core" : "ends free to use any core");
     std::optional<double> added;
     if (plain && cipher && full) added = (*full - *cipher - *plain) / (*cipher + *plain) * 100;
     benchratio::PrintRatio("framing on top of cipher + plain loopback", "added %", added, false, 3.0,
