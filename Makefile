@@ -2,14 +2,18 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+# Passed to each benchmark, e.g. BENCH_ARGS="--benchmark_repetitions=5".
+BENCH_ARGS ?=
 
 PACKAGES := g++ make cmake pkg-config \
   libboost1.74-dev libboost-log1.74-dev \
   libtinyxml-dev libpugixml-dev zlib1g-dev libssl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+# The GOST engine for OpenSSL: the reference the cipher benchmarks measure against.
+BENCH_PACKAGES := libengine-gost-openssl
 
-.PHONY: deps deps-fuzz deps-clang build build-asan build-tsan build-clang test test-asan test-tsan test-clang bench fuzz demo clean
+.PHONY: deps deps-fuzz deps-clang deps-bench build build-asan build-tsan build-clang test test-asan test-tsan test-clang bench fuzz demo clean
 
 define install_missing
 	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -30,6 +34,9 @@ deps-fuzz: deps
 
 deps-clang: deps
 	$(call install_missing,clang-14)
+
+deps-bench: deps
+	$(call install_missing,$(BENCH_PACKAGES))
 
 build: deps
 	cmake --preset default
@@ -60,10 +67,10 @@ test-tsan: build-tsan
 test-clang: build-clang
 	ctest --preset clang -j $(JOBS)
 
-bench: deps
+bench: deps-bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
-	@for b in build/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
+	@for b in build/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" $(BENCH_ARGS) || exit 1; }; done; true
 
 # Each fuzz target runs for a bounded time; a crash fails the target.
 fuzz: deps-fuzz

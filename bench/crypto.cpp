@@ -1,15 +1,14 @@
 // Throughput of the built-in cipher, SHA-1 and CRC-16 on 64 KiB buffers, and of
 // Debian's GOST engine for OpenSSL running the same cipher with the same S-box
 // (the engine's ciphers have fixed parameter sets, so ours is loaded with
-// theirs). After the run the ratios ours / engine are printed.
+// theirs). After the run each ratio is printed with its direction and goal.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "../tests/crypto/GostEngine.h"
+#include "Ratios.h"
 #include "crypto/Checksum.h"
 #include "crypto/Gost28147.h"
 #include "crypto/Sha1.h"
@@ -92,26 +91,44 @@ void BM_OursGammaTc26Z(benchmark::State& state) {
 }
 BENCHMARK(BM_OursGammaTc26Z);
 
-void BM_OursCfbTestParamSet(benchmark::State& state) {
-    const Gost28147 g = Cipher(0, gostengine::kTestParamSet);
+template <int64_t (Gost28147::*Run)(uint8_t*, int64_t) const>
+void OursRun(benchmark::State& state, const uint8_t* compact) {
+    const Gost28147 g = Cipher(0, compact);
     std::vector<uint8_t> data(kBuffer, 0x5A);
     for (auto _ : state) {
-        g.CfbEncrypt(data.data(), kBuffer);
+        (g.*Run)(data.data(), kBuffer);
         benchmark::DoNotOptimize(data.data());
     }
     Bytes(state);
 }
+
+void BM_OursCfbTestParamSet(benchmark::State& state) {
+    OursRun<&Gost28147::CfbEncrypt>(state, gostengine::kTestParamSet);
+}
 BENCHMARK(BM_OursCfbTestParamSet);
 
-void EngineRun(benchmark::State& state, const char* name) {
-    static gostengine::Engine engine;
+void BM_OursCfbDecryptTestParamSet(benchmark::State& state) {
+    OursRun<&Gost28147::CfbDecrypt>(state, gostengine::kTestParamSet);
+}
+BENCHMARK(BM_OursCfbDecryptTestParamSet);
+
+// The engine is loaded once (the first benchmark that needs it) and kept.
+const gostengine::Engine& TheEngine() {
+    static const gostengine::Engine engine;
+    return engine;
+}
+
+void EngineRun(benchmark::State& state, const char* name, bool encrypt) {
+    const auto& engine = TheEngine();
     if (!engine.Available()) {
-        state.SkipWithError("GOST engine not installed");
+        state.SkipWithError("GOST engine not installed (apt-get install libengine-gost-openssl)");
         return;
     }
     std::vector<uint8_t> data(kBuffer, 0x5A);
     for (auto _ : state) {
-        if (!engine.Encrypt(name, kKey, kIv, data.data(), static_cast<int>(kBuffer))) {
+        const bool ok = encrypt ? engine.Encrypt(name, kKey, kIv, data.data(), static_cast<int>(kBuffer))
+                                : engine.Decrypt(name, kKey, kIv, data.data(), static_cast<int>(kBuffer));
+        if (!ok) {
             state.SkipWithError("engine cipher failed");
             return;
         }
@@ -120,11 +137,14 @@ void EngineRun(benchmark::State& state, const char* name) {
     Bytes(state);
 }
 
-void BM_EngineGammaTc26Z(benchmark::State& state) { EngineRun(state, "gost89-cnt-12"); }
+void BM_EngineGammaTc26Z(benchmark::State& state) { EngineRun(state, "gost89-cnt-12", true); }
 BENCHMARK(BM_EngineGammaTc26Z);
 
-void BM_EngineCfbTestParamSet(benchmark::State& state) { EngineRun(state, "gost89"); }
+void BM_EngineCfbTestParamSet(benchmark::State& state) { EngineRun(state, "gost89", true); }
 BENCHMARK(BM_EngineCfbTestParamSet);
+
+void BM_EngineCfbDecryptTestParamSet(benchmark::State& state) { EngineRun(state, "gost89", false); }
+BENCHMARK(BM_EngineCfbDecryptTestParamSet);
 
 void BM_Sha1(benchmark::State& state) {
     std::vector<uint8_t> data(kBuffer, 0x5A);
@@ -147,36 +167,39 @@ void BM_Crc16(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16);
 
-// Remembers each benchmark's throughput for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            const auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end() && !r.error_occurred) rates[r.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
-void PrintRatio(const RatioReporter& r, const char* ours, const char* theirs, const char* what) {
-    const auto a = r.rates.find(ours), b = r.rates.find(theirs);
-    if (a == r.rates.end() || b == r.rates.end() || b->second <= 0) {
-        std::printf("%-34s no engine figure\n", what);
-        return;
-    }
-    std::printf("%-34s ours / engine = %.2f\n", what, a->second / b->second);
+void BM_Crc16Sliced(benchmark::State& state) {
+    std::vector<uint8_t> data(kBuffer, 0x5A);
+    for (auto _ : state) benchmark::DoNotOptimize(Crc16CcittSliced(0xFFFF, data.data(), kBuffer));
+    Bytes(state);
 }
+BENCHMARK(BM_Crc16Sliced);
+
+void BM_Crc16Bytewise(benchmark::State& state) {
+    std::vector<uint8_t> data(kBuffer, 0x5A);
+    for (auto _ : state) benchmark::DoNotOptimize(Crc16CcittBytewise(0xFFFF, data.data(), kBuffer));
+    Bytes(state);
+}
+BENCHMARK(BM_Crc16Bytewise);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchratio::Reporter reporter(benchratio::Figure::BytesPerSecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_OursGammaTc26Z", "BM_EngineGammaTc26Z", "GOST gamma (TC26 Z S-box)");
-    PrintRatio(reporter, "BM_OursCfbTestParamSet", "BM_EngineCfbTestParamSet", "GOST CFB (test parameter S-box)");
+    const char* noEngine = "no engine figure (apt-get install libengine-gost-openssl)";
+    auto vsEngine = [&](const char* what, const char* ours, const char* engine, double goal) {
+        benchratio::PrintRatio(what, "ours/engine", benchratio::Ratio(reporter.Get(ours), reporter.Get(engine)), true,
+                               goal, noEngine);
+    };
+    std::printf("\nThroughput ratios, 64 KiB buffers, same S-box on both sides:\n");
+    vsEngine("GOST CFB encryption (test parameter set)", "BM_OursCfbTestParamSet", "BM_EngineCfbTestParamSet", 1.45);
+    vsEngine("GOST gamma (TC26 Z)", "BM_OursGammaTc26Z", "BM_EngineGammaTc26Z", 3.5);
+    vsEngine("GOST CFB decryption (test parameter set)", "BM_OursCfbDecryptTestParamSet",
+             "BM_EngineCfbDecryptTestParamSet", 3.5);
+    benchratio::PrintRatio("CRC-16, fastest path against bytewise", "fast/bytewise",
+                           benchratio::Ratio(reporter.Get("BM_Crc16"), reporter.Get("BM_Crc16Bytewise")), true,
+                           std::nullopt, "not measured");
     benchmark::Shutdown();
     return 0;
 }

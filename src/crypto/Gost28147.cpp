@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include <openssl/crypto.h>
 
@@ -42,6 +43,14 @@ inline uint32_t LoadLe32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+inline void StoreLe32(uint8_t* p, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 4);
+    } else {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
 inline uint64_t LoadBlock(const uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
         uint64_t v;
@@ -67,76 +76,91 @@ inline void XorPartial(uint8_t* p, uint64_t gamma, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) p[i] ^= static_cast<uint8_t>(gamma >> (8 * i));
 }
 
+// One round: n ^ f(x), f(x) = S(x) <<< 11 from the four per-byte tables, each
+// with its substitution and rotation merged.
 struct SubstRound {
     const uint32_t (*t)[256];
-    uint32_t operator()(uint32_t x) const {
-        return t[0][x & 0xFF] ^ t[1][(x >> 8) & 0xFF] ^ t[2][(x >> 16) & 0xFF] ^ t[3][x >> 24];
+    // A lone block waits on each round: the lookups are XORed as a tree in the
+    // order their indices are ready (byte 2 takes two steps to extract), so no
+    // lookup waits on a serial chain of the others.
+    uint32_t Latency(uint32_t n, uint32_t x) const {
+        uint32_t a = n ^ t[0][x & 0xFF];
+        uint32_t b = t[1][(x >> 8) & 0xFF] ^ t[3][x >> 24];
+        // Keeps the compiler from folding the tree back into one chain.
+        asm("" : "+r"(a), "+r"(b));
+        return (a ^ b) ^ t[2][(x >> 16) & 0xFF];
+    }
+    // Several blocks in flight hide each other's latency; the fewest
+    // instructions win.
+    uint32_t Throughput(uint32_t n, uint32_t x) const {
+        return n ^ t[0][x & 0xFF] ^ t[1][(x >> 8) & 0xFF] ^ t[2][(x >> 16) & 0xFF] ^ t[3][x >> 24];
     }
 };
 
 struct PlainRound {
-    uint32_t operator()(uint32_t x) const { return std::rotl(x, 11); }
+    uint32_t Latency(uint32_t n, uint32_t x) const { return n ^ std::rotl(x, 11); }
+    uint32_t Throughput(uint32_t n, uint32_t x) const { return n ^ std::rotl(x, 11); }
 };
 
-// The 32-round cycle 32-Z: keys K0..K7 three times, then K7..K0; the halves
-// alternate instead of being swapped, and the last round keeps them.
-template <class F>
-inline void Cycle(const uint32_t* key, uint32_t& a, uint32_t& b, F f) {
+// The 32-round cycle 32-Z on `Lanes` independent blocks at once: keys K0..K7
+// three times, then K7..K0; the halves alternate instead of being swapped, and
+// the last round keeps them. With several lanes the rounds of one block fill
+// the others' table-lookup latency (gamma and CFB decryption know their
+// inputs ahead). Forced inline: as a call the halves would go through memory.
+template <int Lanes, class F>
+[[gnu::always_inline]] inline void Cycle(const uint32_t* key, uint32_t (&n1)[Lanes], uint32_t (&n2)[Lanes], F f) {
     const uint32_t k0 = key[0], k1 = key[1], k2 = key[2], k3 = key[3];
     const uint32_t k4 = key[4], k5 = key[5], k6 = key[6], k7 = key[7];
-    uint32_t n1 = a, n2 = b;
+    auto round = [&f](uint32_t n, uint32_t x) { return Lanes == 1 ? f.Latency(n, x) : f.Throughput(n, x); };
+    auto pair = [&](uint32_t ka, uint32_t kb) {
+        for (int l = 0; l < Lanes; ++l) n2[l] = round(n2[l], n1[l] + ka);
+        for (int l = 0; l < Lanes; ++l) n1[l] = round(n1[l], n2[l] + kb);
+    };
     for (int r = 0; r < 3; ++r) {
-        n2 ^= f(n1 + k0); n1 ^= f(n2 + k1); n2 ^= f(n1 + k2); n1 ^= f(n2 + k3);
-        n2 ^= f(n1 + k4); n1 ^= f(n2 + k5); n2 ^= f(n1 + k6); n1 ^= f(n2 + k7);
+        pair(k0, k1); pair(k2, k3); pair(k4, k5); pair(k6, k7);
     }
-    n2 ^= f(n1 + k7); n1 ^= f(n2 + k6); n2 ^= f(n1 + k5); n1 ^= f(n2 + k4);
-    n2 ^= f(n1 + k3); n1 ^= f(n2 + k2); n2 ^= f(n1 + k1); n1 ^= f(n2 + k0);
-    a = n2;
-    b = n1;
+    pair(k7, k6); pair(k5, k4); pair(k3, k2); pair(k1, k0);
+    for (int l = 0; l < Lanes; ++l) std::swap(n1[l], n2[l]);
 }
 
-// Two independent blocks through the cycle at once: the rounds of one fill the
-// other's table-lookup latency (gamma and CFB decryption know their inputs ahead).
 template <class F>
-inline void Cycle2(const uint32_t* key, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, F f) {
-    uint32_t x1 = a, x2 = b, y1 = c, y2 = d;
-    for (int r = 0; r < 3; ++r)
-        for (int i = 0; i < 8; i += 2) {
-            x2 ^= f(x1 + key[i]); y2 ^= f(y1 + key[i]);
-            x1 ^= f(x2 + key[i + 1]); y1 ^= f(y2 + key[i + 1]);
-        }
-    for (int i = 7; i > 0; i -= 2) {
-        x2 ^= f(x1 + key[i]); y2 ^= f(y1 + key[i]);
-        x1 ^= f(x2 + key[i - 1]); y1 ^= f(y2 + key[i - 1]);
-    }
-    a = x2; b = x1; c = y2; d = y1;
+[[gnu::always_inline]] inline void Cycle1(const uint32_t* key, uint32_t& a, uint32_t& b, F f) {
+    uint32_t n1[1] = {a}, n2[1] = {b};
+    Cycle<1>(key, n1, n2, f);
+    a = n1[0];
+    b = n2[0];
 }
+
+// Blocks processed together by gamma and CFB decryption.
+constexpr int kLanes = 4;
 
 template <class F>
 uint64_t RunGamma(const GostKey& ctx, uint8_t* data, uint64_t length, F f) {
     uint32_t n3 = ctx.synchro[0], n4 = ctx.synchro[1];
-    Cycle(ctx.key, n3, n4, f);
+    Cycle1(ctx.key, n3, n4, f);
     uint64_t left = length;
-    for (; left >= 16; left -= 16, data += 16) {
-        uint32_t g1 = Gost28147::StepN3(n3), g2 = Gost28147::StepN4(n4);
-        n3 = Gost28147::StepN3(g1);
-        n4 = Gost28147::StepN4(g2);
-        uint32_t h1 = n3, h2 = n4;
-        Cycle2(ctx.key, g1, g2, h1, h2, f);
-        StoreBlock(data, LoadBlock(data) ^ Join(g1, g2));
-        StoreBlock(data + 8, LoadBlock(data + 8) ^ Join(h1, h2));
+    for (; left >= 8 * kLanes; left -= 8 * kLanes, data += 8 * kLanes) {
+        uint32_t g1[kLanes], g2[kLanes];
+        for (int l = 0; l < kLanes; ++l) {
+            n3 = Gost28147::StepN3(n3);
+            n4 = Gost28147::StepN4(n4);
+            g1[l] = n3;
+            g2[l] = n4;
+        }
+        Cycle<kLanes>(ctx.key, g1, g2, f);
+        for (int l = 0; l < kLanes; ++l) StoreBlock(data + 8 * l, LoadBlock(data + 8 * l) ^ Join(g1[l], g2[l]));
     }
     for (; left >= 8; left -= 8, data += 8) {
         n3 = Gost28147::StepN3(n3);
         n4 = Gost28147::StepN4(n4);
         uint32_t g1 = n3, g2 = n4;
-        Cycle(ctx.key, g1, g2, f);
+        Cycle1(ctx.key, g1, g2, f);
         StoreBlock(data, LoadBlock(data) ^ Join(g1, g2));
     }
     if (left) {
         n3 = Gost28147::StepN3(n3);
         n4 = Gost28147::StepN4(n4);
-        Cycle(ctx.key, n3, n4, f);
+        Cycle1(ctx.key, n3, n4, f);
         XorPartial(data, Join(n3, n4), static_cast<std::size_t>(left));
     }
     return (length + 7) & ~uint64_t{7};
@@ -147,28 +171,37 @@ uint64_t RunCfb(const GostKey& ctx, uint8_t* data, uint64_t length, F f) {
     uint32_t r1 = ctx.synchro[0], r2 = ctx.synchro[1];
     uint64_t left = length;
     if constexpr (!Encrypting) {
-        // Decrypting, each block's gamma comes from the ciphertext before it.
-        for (; left >= 16; left -= 16, data += 16) {
-            const uint64_t c1 = LoadBlock(data), c2 = LoadBlock(data + 8);
-            uint32_t s1 = static_cast<uint32_t>(c1), s2 = static_cast<uint32_t>(c1 >> 32);
-            Cycle2(ctx.key, r1, r2, s1, s2, f);
-            StoreBlock(data, c1 ^ Join(r1, r2));
-            StoreBlock(data + 8, c2 ^ Join(s1, s2));
-            r1 = static_cast<uint32_t>(c2);
-            r2 = static_cast<uint32_t>(c2 >> 32);
+        // Decrypting, each block's gamma comes from the ciphertext before it,
+        // so a run of blocks is known at once.
+        for (; left >= 8 * kLanes; left -= 8 * kLanes, data += 8 * kLanes) {
+            uint64_t c[kLanes];
+            uint32_t g1[kLanes], g2[kLanes];
+            for (int l = 0; l < kLanes; ++l) c[l] = LoadBlock(data + 8 * l);
+            g1[0] = r1;
+            g2[0] = r2;
+            for (int l = 1; l < kLanes; ++l) {
+                g1[l] = static_cast<uint32_t>(c[l - 1]);
+                g2[l] = static_cast<uint32_t>(c[l - 1] >> 32);
+            }
+            Cycle<kLanes>(ctx.key, g1, g2, f);
+            for (int l = 0; l < kLanes; ++l) StoreBlock(data + 8 * l, c[l] ^ Join(g1[l], g2[l]));
+            r1 = static_cast<uint32_t>(c[kLanes - 1]);
+            r2 = static_cast<uint32_t>(c[kLanes - 1] >> 32);
         }
     }
+    // One block at a time (all of CFB encryption): the feedback stays in two
+    // words, so nothing but the cycle lies between one block and the next.
     for (; left >= 8; left -= 8, data += 8) {
-        Cycle(ctx.key, r1, r2, f);
-        const uint64_t in = LoadBlock(data);
-        const uint64_t out = in ^ Join(r1, r2);
-        StoreBlock(data, out);
-        const uint64_t cipher = Encrypting ? out : in;
-        r1 = static_cast<uint32_t>(cipher);
-        r2 = static_cast<uint32_t>(cipher >> 32);
+        Cycle1(ctx.key, r1, r2, f);
+        const uint32_t in1 = LoadLe32(data), in2 = LoadLe32(data + 4);
+        const uint32_t out1 = in1 ^ r1, out2 = in2 ^ r2;
+        StoreLe32(data, out1);
+        StoreLe32(data + 4, out2);
+        r1 = Encrypting ? out1 : in1;
+        r2 = Encrypting ? out2 : in2;
     }
     if (left) {
-        Cycle(ctx.key, r1, r2, f);
+        Cycle1(ctx.key, r1, r2, f);
         XorPartial(data, Join(r1, r2), static_cast<std::size_t>(left));
     }
     return (length + 7) & ~uint64_t{7};
@@ -231,7 +264,7 @@ void Gost28147::BuildRoundTables() {
         for (int i = 0; i < 256; ++i) m_round[k][i] = std::rotl(static_cast<uint32_t>(m_tables[k][i]) << (8 * k), 11);
 }
 
-void Gost28147::EncryptBlock(uint32_t& n1, uint32_t& n2) const { Cycle(m_key.key, n1, n2, SubstRound{m_round}); }
+void Gost28147::EncryptBlock(uint32_t& n1, uint32_t& n2) const { Cycle1(m_key.key, n1, n2, SubstRound{m_round}); }
 
 int64_t Gost28147::Gamma(uint8_t* data, int64_t length) const {
     if (length <= 0 || !data) return 0;

@@ -43,6 +43,25 @@ TEST(Checksum, Crc16MatchesBytewiseAtAnyOffsetAndSplit) {
         ASSERT_EQ(Crc16CcittUpdate(Crc16Ccitt(data.data(), cut), data.data() + cut, data.size() - cut), whole);
 }
 
+// Each fast path of the CRC-16 against the bytewise one on random contents,
+// lengths, alignments and starting values.
+TEST(Checksum, Crc16FastPathsMatchBytewise) {
+    std::mt19937 rng(99);
+    const auto data = Noise(5000, 11);
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t offset = rng() % 64;
+        const std::size_t length = round < 100 ? static_cast<std::size_t>(round) : rng() % (data.size() - offset);
+        const auto start = static_cast<uint16_t>(rng());
+        const uint16_t expect = Crc16CcittBytewise(start, data.data() + offset, length);
+        ASSERT_EQ(Crc16CcittSliced(start, data.data() + offset, length), expect) << offset << "/" << length;
+        ASSERT_EQ(Crc16CcittClmul(start, data.data() + offset, length), expect) << offset << "/" << length;
+        ASSERT_EQ(Crc16CcittUpdate(start, data.data() + offset, length), expect) << offset << "/" << length;
+    }
+    EXPECT_EQ(Crc16CcittBytewise(0x1234, nullptr, 10), 0x1234);
+    EXPECT_EQ(Crc16CcittSliced(0x1234, nullptr, 10), 0x1234);
+    EXPECT_EQ(Crc16CcittClmul(0x1234, nullptr, 10), 0x1234);
+}
+
 TEST(Checksum, Crc32UpdateContinuesAFinishedCrc) {
     const auto data = Noise(1000, 9);
     for (std::size_t cut : {0u, 1u, 8u, 500u, 999u, 1000u}) {

@@ -58,20 +58,28 @@ public:
 
     bool Available() const { return m_engine != nullptr; }
 
-    // Encrypts in place with the named cipher; false when it cannot run.
+    // Encrypts or decrypts in place with the named cipher; false when it cannot run.
     bool Encrypt(const char* name, const uint8_t key[32], const uint8_t iv[8], uint8_t* data, int length) const {
+        return Run(name, 1, key, iv, data, length);
+    }
+    bool Decrypt(const char* name, const uint8_t key[32], const uint8_t iv[8], uint8_t* data, int length) const {
+        return Run(name, 0, key, iv, data, length);
+    }
+
+private:
+    bool Run(const char* name, int encrypt, const uint8_t key[32], const uint8_t iv[8], uint8_t* data,
+             int length) const {
         if (!m_engine) return false;
         const EVP_CIPHER* cipher = ENGINE_get_cipher(m_engine, OBJ_sn2nid(name));
         if (!cipher) return false;
         EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
         int out = 0;
-        const bool ok = ctx && EVP_EncryptInit_ex(ctx, cipher, m_engine, key, iv) &&
-                        EVP_EncryptUpdate(ctx, data, &out, data, length);
+        const bool ok = ctx && EVP_CipherInit_ex(ctx, cipher, m_engine, key, iv, encrypt) &&
+                        EVP_CipherUpdate(ctx, data, &out, data, length);
         EVP_CIPHER_CTX_free(ctx);
         return ok;
     }
 
-private:
     ENGINE* m_engine = nullptr;
 };
 

@@ -39,5 +39,11 @@ TEST(Gost28147Engine, ModesAgreeWithIndependentImplementation) {
         cfb.CfbEncrypt(ours.data(), 1024);
         ASSERT_TRUE(engine.Encrypt("gost89", key, iv, theirs.data(), 1024));
         ASSERT_EQ(ours, theirs) << "cfb, round " << round;
+
+        // Decryption runs several blocks at once on our side.
+        cfb.CfbDecrypt(ours.data(), 1024);
+        ASSERT_TRUE(engine.Decrypt("gost89", key, iv, theirs.data(), 1024));
+        ASSERT_EQ(ours, theirs) << "cfb decryption, round " << round;
+        ASSERT_EQ(ours, plain) << "cfb decryption, round " << round;
     }
 }

@@ -305,3 +305,74 @@ TEST(SharedGostCipher, ConcurrentCallersKeepTheirOwnKeys) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(bad.load(), 0);
 }
+
+// ---- the multi-block paths ----
+
+namespace {
+
+// The modes rebuilt one block at a time from EncryptBlock, the one-block path.
+enum class Mode { Gamma, CfbEncrypt, CfbDecrypt };
+
+std::vector<uint8_t> BlockByBlock(const Gost28147& g, Mode mode, std::vector<uint8_t> data) {
+    uint32_t r1 = g.Key().synchro[0], r2 = g.Key().synchro[1];
+    if (mode == Mode::Gamma) g.EncryptBlock(r1, r2);
+    uint32_t n3 = r1, n4 = r2;
+    for (std::size_t at = 0; at < data.size(); at += 8) {
+        uint32_t g1, g2;
+        if (mode == Mode::Gamma) {
+            n3 = Gost28147::StepN3(n3);
+            n4 = Gost28147::StepN4(n4);
+            g1 = n3;
+            g2 = n4;
+        } else {
+            g1 = r1;
+            g2 = r2;
+        }
+        g.EncryptBlock(g1, g2);
+        uint8_t block[8] = {}, gamma[8];
+        const std::size_t n = std::min<std::size_t>(8, data.size() - at);
+        std::memcpy(block, &data[at], n);
+        std::memcpy(gamma, &g1, 4);
+        std::memcpy(gamma + 4, &g2, 4);
+        uint8_t out[8];
+        for (int i = 0; i < 8; ++i) out[i] = block[i] ^ gamma[i];
+        const uint8_t* cipher = mode == Mode::CfbDecrypt ? block : out;
+        std::memcpy(&r1, cipher, 4);
+        std::memcpy(&r2, cipher + 4, 4);
+        std::memcpy(&data[at], out, n);
+    }
+    return data;
+}
+
+}  // namespace
+
+// Gamma and CFB decryption run several blocks at once; every length (odd
+// tails, lengths not a multiple of 8, runs shorter and longer than the group)
+// and every alignment gives what the one-block path gives.
+TEST(Gost28147, MultiBlockPathsMatchOneBlockPath) {
+    std::mt19937 rng(2024);
+    for (int set : {2, 3}) {
+        const Gost28147 g = Keyed(set, Noise(32, 40 + set), Noise(8, 50 + set).data());
+        for (int round = 0; round < 300; ++round) {
+            const std::size_t length = round < 80 ? static_cast<std::size_t>(round) + 1 : 1 + rng() % 2000;
+            const std::size_t offset = rng() % 8;
+            const auto plain = Noise(length, static_cast<int>(round + 1000 * set));
+            for (Mode mode : {Mode::Gamma, Mode::CfbEncrypt, Mode::CfbDecrypt}) {
+                std::vector<uint8_t> buffer(offset + length + 8, 0xA5);
+                std::copy(plain.begin(), plain.end(), buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+                uint8_t* p = buffer.data() + offset;
+                const auto n = static_cast<int64_t>(length);
+                const int64_t rounded = (n + 7) & ~int64_t{7};
+                const int64_t returned = mode == Mode::Gamma        ? g.Gamma(p, n)
+                                         : mode == Mode::CfbEncrypt ? g.CfbEncrypt(p, n)
+                                                                    : g.CfbDecrypt(p, n);
+                ASSERT_EQ(returned, rounded);
+                const std::vector<uint8_t> got(p, p + length);
+                ASSERT_EQ(got, BlockByBlock(g, mode, plain))
+                    << "set " << set << " mode " << static_cast<int>(mode) << " length " << length;
+                for (std::size_t i = offset + length; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xA5) << i;
+                for (std::size_t i = 0; i < offset; ++i) ASSERT_EQ(buffer[i], 0xA5) << i;
+            }
+        }
+    }
+}
