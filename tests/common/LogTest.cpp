@@ -114,12 +114,6 @@ TEST(LogFiles, NothingIsWrittenWithoutSinks) {
     EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> general only"));
 }
 
-std::string Padded(unsigned v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04u", v);
-    return buf;
-}
-
 TEST(LogFiles, ThreadsAreShownByNameOrId) {
     TempDir dir;
     xclog::InitLogSinks(dir.str(), 3);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/TradeClientLog.h"
+#include "support/TempDir.h"
 
 using namespace qxa;
 
@@ -18,13 +19,6 @@ namespace {
 
 class TradeClientLogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("qxa_tslog_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
     static void Fill(const std::string& path, size_t bytes) {
@@ -38,7 +32,8 @@ protected:
         return s.str();
     }
 
-    fs::path m_dir;
+    testsupport::TempDir m_scratch{"qxa_tslog"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 }  // namespace

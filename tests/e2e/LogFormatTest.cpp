@@ -14,12 +14,6 @@ using namespace e2e;
 
 namespace {
 
-std::string Padded(unsigned value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04u", value);
-    return buf;
-}
-
 TEST(LogFormat, LinesCarryTimeProcessThreadSeverityAndDirection) {
     TempDir dir;
     ASSERT_EQ(Take(Initialize(dir.str().c_str(), 1)), "<null>");

@@ -29,6 +29,7 @@ inline std::string InitError(const std::string& text) {
 
 using testsupport::DateStamp;
 using testsupport::DspLog;
+using testsupport::Padded;
 using testsupport::TempDir;
 using testsupport::Touch;
 using testsupport::XdfLog;

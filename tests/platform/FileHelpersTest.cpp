@@ -12,6 +12,7 @@
 #include "platform/Directories.h"
 #include "platform/FileBytes.h"
 #include "platform/FileFacts.h"
+#include "support/TempDir.h"
 
 using namespace qxa::platform;
 
@@ -21,15 +22,9 @@ namespace {
 
 class FileHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("qxa_files_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     std::string P(const std::string& n) const { return (m_dir / n).string(); }
-    fs::path m_dir;
+    testsupport::TempDir m_scratch{"qxa_files"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 TEST_F(FileHelpersTest, WriteReadAndTimes) {

@@ -3,6 +3,7 @@
 // (as stored, Windows-1251, or turned into UTF-8) and the parts of a line.
 #include <iconv.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,13 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 inline std::vector<std::string> Lines(const fs::path& p) { return SplitLines(ReadRaw(p)); }
 // The lines as UTF-8, for comparing with client-visible text.
 inline std::vector<std::string> Utf8Lines(const fs::path& p) { return SplitLines(Cp1251ToUtf8(ReadRaw(p))); }
+
+// A process or thread id as a log line shows it: at least four digits.
+inline std::string Padded(unsigned value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04u", value);
+    return buf;
+}
 
 // A line without its time stamp and process column: "[thread] <severity> ...".
 inline std::string AfterProcess(const std::string& line) {
