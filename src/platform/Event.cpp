@@ -37,8 +37,10 @@ Event::~Event() {
 bool Event::Set() noexcept {
     if (m_mode == EventMode::ManualReset) {
         MutexLock lock(m_stateMutex);
+        // The state first: a waiter the descriptor wakes must find it set.
+        const bool was = m_set.exchange(true, std::memory_order_acq_rel);
         const bool done = Signal();
-        if (done) m_set.store(true, std::memory_order_release);
+        if (!done) m_set.store(was, std::memory_order_release);
         return done;
     }
     return Signal();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,30 @@ TEST(EventTest, SetPublishesToWaitersAndLookers) {
         EXPECT_EQ(payload, 42);
         setter.join();
     }
+}
+
+// A waiter the Set wakes looks at once: the look must agree with the wake
+// (a status built from the look would otherwise miss the very event it reports).
+TEST(EventTest, AWaiterWokenByASetFindsItSet) {
+    int missed = 0;
+    for (int round = 0; round < 300; ++round) {
+        Event event(EventMode::ManualReset);
+        bool seen = false;
+        std::atomic<bool> started{false};
+        std::thread waiter([&] {
+            // Spinning on the descriptor sees the Set the moment it lands.
+            const uint64_t deadline = MonotonicMilliseconds() + kLong;
+            started = true;
+            while (!event.Wait(0) && MonotonicMilliseconds() < deadline) {
+            }
+            seen = event.IsSet();
+        });
+        while (!started) std::this_thread::yield();
+        event.Set();
+        waiter.join();
+        if (!seen) ++missed;
+    }
+    EXPECT_EQ(missed, 0);
 }
 
 TEST(EventTest, InitiallySetAndTimeOut) {
