@@ -1,44 +1,137 @@
 #include "common/CallbackQueue.h"
 
-#include "platform/CriticalSection.h"
+#include <iterator>
 
 namespace qxa {
 
 bool CallbackQueue::Push(const ClientMessage& message) { return Push(ClientMessage(message)); }
 
 bool CallbackQueue::Push(ClientMessage&& message) {
-    platform::CriticalSectionLock guard(m_lock);
-    const bool wasEmpty = m_queue.empty();
     const size_t size = message.text.size();
-    m_queue.push_back(std::move(message));
-    m_bytes += size;
-    return wasEmpty;
+    std::vector<ClientMessage> spent;  // freed when this returns, outside the lock
+    bool wake = false;
+    {
+        platform::BriefMutexLock guard(m_lock);
+        m_queue.push_back(std::move(message));
+        m_bytes += size;
+        m_size.store(QueuedLocked(), std::memory_order_release);
+        wake = m_consumerWaits;
+        m_consumerWaits = false;
+        spent.swap(m_spent);
+    }
+    return wake;
+}
+
+void CallbackQueue::Taken() {
+    if (m_head == m_queue.size()) {
+        m_queue.clear();
+        m_head = 0;
+    } else if (m_head > kMaxBatch && m_head > m_queue.size() / 2) {
+        // A long backlog taken a batch at a time: the taken front is let go now and then.
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_head));
+        m_head = 0;
+    }
+    m_size.store(QueuedLocked(), std::memory_order_release);
 }
 
 bool CallbackQueue::Pop(ClientMessage& message) {
-    platform::CriticalSectionLock guard(m_lock);
-    if (m_queue.empty()) return false;
+    platform::BriefMutexLock guard(m_lock);
+    if (QueuedLocked() == 0) return false;
     // Moving a text cannot fail, so the head is never lost halfway.
-    message = std::move(m_queue.front());
+    message = std::move(m_queue[m_head++]);
     m_bytes -= message.text.size();
-    m_queue.pop_front();
+    Taken();
+    return true;
+}
+
+size_t CallbackQueue::TakeBatch(Hand& hand, size_t most) {
+    if (most > kMaxBatch) most = kMaxBatch;
+    std::vector<ClientMessage> spent;  // the last batch, when the pushers have not collected the one before
+    platform::BriefMutexLock guard(m_lock);
+    // The last batch goes back in the same hold.
+    if (m_spent.empty())
+        m_spent.swap(hand.messages);
+    else
+        spent.swap(hand.messages);
+    hand.next = 0;
+    const size_t queued = QueuedLocked();
+    if (queued == 0 || most == 0) return 0;
+    if (m_head == 0 && queued <= most) {
+        // The whole queue: the hand's empty vector, with its room, becomes the queue.
+        hand.messages.swap(m_queue);
+    } else {
+        const size_t count = queued < most ? queued : most;
+        const auto first = m_queue.begin() + static_cast<std::ptrdiff_t>(m_head);
+        hand.messages.assign(std::make_move_iterator(first),
+                             std::make_move_iterator(first + static_cast<std::ptrdiff_t>(count)));
+        m_head += count;
+    }
+    hand.next = 0;
+    uint64_t bytes = 0;
+    for (const ClientMessage& message : hand.messages) bytes += message.text.size();
+    m_bytes -= bytes;
+    Taken();
+    // Only the consumer changes the hand besides a drop, which holds this lock too.
+    m_handGeneration = Generation(m_hand.load(std::memory_order_relaxed));
+    m_hand.store((m_handGeneration << kGenerationShift) | (uint64_t(hand.messages.size()) << kCountShift) | bytes,
+                 std::memory_order_release);
+    return hand.messages.size();
+}
+
+bool CallbackQueue::TakeFromHand(Hand& hand) noexcept {
+    const uint64_t one = (uint64_t(1) << kCountShift) | hand.Front().text.size();
+    uint64_t word = m_hand.load(std::memory_order_acquire);
+    do {
+        if (Generation(word) != m_handGeneration || HandCount(word) == 0) {
+            hand.messages.clear();
+            hand.next = 0;
+            return false;
+        }
+    } while (!m_hand.compare_exchange_weak(word, word - one, std::memory_order_acq_rel, std::memory_order_acquire));
+    return true;
+}
+
+size_t CallbackQueue::DropAll() {
+    std::vector<ClientMessage> dropped;  // freed outside the lock
+    platform::BriefMutexLock guard(m_lock);
+    const size_t count = QueuedLocked();
+    dropped.swap(m_queue);
+    m_head = 0;
+    m_bytes = 0;
+    m_size.store(0, std::memory_order_release);
+    // A new generation: the consumer's next take from its hand finds it dropped.
+    const uint64_t word = m_hand.load(std::memory_order_acquire);
+    const uint64_t next = ((Generation(word) + 1) & 0xFF) << kGenerationShift;
+    return count + static_cast<size_t>(HandCount(m_hand.exchange(next, std::memory_order_acq_rel)));
+}
+
+bool CallbackQueue::PrepareToWait() {
+    platform::BriefMutexLock guard(m_lock);
+    if (QueuedLocked() != 0) return false;
+    m_consumerWaits = true;
     return true;
 }
 
 bool CallbackQueue::IsEmpty() {
-    platform::CriticalSectionLock guard(m_lock);
-    return m_queue.empty();
+    platform::BriefMutexLock guard(m_lock);
+    return QueuedLocked() == 0 && HandCount(m_hand.load(std::memory_order_acquire)) == 0;
 }
 
 size_t CallbackQueue::Count() {
-    platform::CriticalSectionLock guard(m_lock);
-    return m_queue.size();
+    platform::BriefMutexLock guard(m_lock);
+    return QueuedLocked() + static_cast<size_t>(HandCount(m_hand.load(std::memory_order_acquire)));
+}
+
+size_t CallbackQueue::CountOutsideHand() {
+    platform::BriefMutexLock guard(m_lock);
+    return QueuedLocked();
 }
 
 void CallbackQueue::GetStats(size_t& count, uint64_t& bytes) {
-    platform::CriticalSectionLock guard(m_lock);
-    count = m_queue.size();
-    bytes = m_bytes;
+    platform::BriefMutexLock guard(m_lock);
+    const uint64_t hand = m_hand.load(std::memory_order_acquire);
+    count = QueuedLocked() + static_cast<size_t>(HandCount(hand));
+    bytes = m_bytes + HandBytes(hand);
 }
 
 }  // namespace qxa

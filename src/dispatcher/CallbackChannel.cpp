@@ -6,6 +6,7 @@
 
 #include "common/TextBoundary.h"
 #include "dispatcher/SrvDsp.h"
+#include "platform/CpuRelax.h"
 #include "platform/ThreadName.h"
 #include "platform/WaitAny.h"
 
@@ -17,6 +18,7 @@ constexpr auto kRecoveryPoll = std::chrono::milliseconds(200);
 constexpr auto kAfterRecovery = std::chrono::milliseconds(500);
 // After a failure of the loop itself, so that a failure that repeats cannot spin.
 constexpr auto kAfterLoopFailure = std::chrono::milliseconds(50);
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
 
 const void* Address(CallbackChannel::Callback f) { return reinterpret_cast<const void*>(f); }
 const void* Address(CallbackChannel::CallbackEx f) { return reinterpret_cast<const void*>(f); }
@@ -98,18 +100,12 @@ CallbackChannel::Registration CallbackChannel::GetRegistration() const {
 }
 
 void CallbackChannel::Push(ClientMessage message) {
-    // The thread takes messages until it finds the queue empty, so only the push
-    // onto an empty queue has to wake it.
+    // The thread looks for messages before it sleeps, so only a push that finds it
+    // asleep has to wake it.
     if (m_queue.Push(std::move(message))) m_queueEvent.Set();
 }
 
-size_t CallbackChannel::DropQueued() {
-    // Pop never takes from an empty queue, so the thread may drain meanwhile.
-    ClientMessage dropped;
-    size_t count = 0;
-    while (m_queue.Pop(dropped)) ++count;
-    return count;
-}
+size_t CallbackChannel::DropQueued() { return m_queue.DropAll(); }
 
 bool CallbackChannel::Start() {
     platform::MutexLock guard(m_threadMutex);
@@ -167,11 +163,44 @@ void CallbackChannel::ThreadProc() {
     }
 }
 
-void CallbackChannel::DrainForStop() {
+void CallbackChannel::DrainForStop(CallbackQueue::Hand& hand) {
     // What is queued when the stop is seen, and no more: a producer that goes on
     // pushing cannot keep the thread from ending.
-    ClientMessage message;
-    for (size_t left = m_queue.Count(); left > 0 && m_queue.Pop(message); --left) Deliver(message);
+    size_t left = m_queue.CountOutsideHand();
+    for (;;) {
+        while (!hand.Done()) DeliverFromHand(hand);
+        if (left == 0) return;
+        const size_t taken = m_queue.TakeBatch(hand, left);
+        if (taken == 0) return;
+        left -= taken;
+    }
+}
+
+void CallbackChannel::DeliverFromHand(CallbackQueue::Hand& hand) noexcept {
+    if (!m_queue.TakeFromHand(hand)) return;  // dropped meanwhile
+    Deliver(hand.Front());
+    ++hand.next;
+}
+
+int CallbackChannel::AwaitWork(const platform::Event& recovery, const platform::Event& latch,
+                               std::span<platform::Waitable* const> events, const CallbackQueue::Hand& hand) {
+    // What the wait would answer, for work found without it.
+    const auto found = [&]() -> int {
+        if (recovery.IsSet()) return kRecovery;
+        if (latch.IsSet()) return kLatch;
+        if (m_stopFlag.load(std::memory_order_acquire) || !hand.Done() || m_queue.HasMessages()) return kQueue;
+        return -1;
+    };
+    // Messages often come in quick succession: looking again for a short while costs
+    // less than putting the thread to sleep and waking it for the next one.
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (unsigned round = 0;; ++round) {
+        if (const int signalled = found(); signalled >= 0) return signalled;
+        if ((round & 63) == 63 && std::chrono::steady_clock::now() >= spinUntil) break;
+        platform::CpuRelax();
+    }
+    if (!m_queue.PrepareToWait()) return kQueue;
+    return platform::WaitAny(events, -1);
 }
 
 void CallbackChannel::RunLoop() {
@@ -179,16 +208,17 @@ void CallbackChannel::RunLoop() {
     platform::Event latch(platform::EventMode::ManualReset, false);
     platform::Event& recovery = m_dispatcher.SessionRecord().recoveryEvent;
     platform::Waitable* const events[] = {&recovery, &latch, &m_queueEvent};
-    enum { kRecovery = 0, kLatch = 1, kQueue = 2 };
+    // Taken from the queue and not yet delivered.
+    CallbackQueue::Hand hand;
 
     for (;;) {
         // One failure costs at most the message or the step at hand: delivery goes on.
         try {
-            const int signalled = platform::WaitAny(events, -1);
+            const int signalled = AwaitWork(recovery, latch, events, hand);
             if (signalled < 0) throw std::runtime_error("the wait for the callback events failed");
 
             if (m_stopFlag.load()) {
-                DrainForStop();
+                DrainForStop(hand);
                 return;
             }
 
@@ -214,22 +244,15 @@ void CallbackChannel::RunLoop() {
             }
 
             if (signalled == kQueue || latch.IsSet()) {
-                // Until the queue is found empty, which the next push then signals.
-                // Whatever makes the loop leave messages behind signals them itself.
-                ClientMessage message;
+                // Until the queue is found empty. Whatever makes the loop leave
+                // messages behind is seen again by the next look for work.
                 for (;;) {
                     // Left to the drain above, which knows where to end.
-                    if (m_stopFlag.load()) {
-                        m_queueEvent.Set();
-                        break;
-                    }
-                    if (recovery.IsSet() && !latch.IsSet()) {
-                        // A reconnection began and is not reported yet: report it first.
-                        m_queueEvent.Set();
-                        break;
-                    }
-                    if (!m_queue.Pop(message)) break;
-                    Deliver(message);
+                    if (m_stopFlag.load()) break;
+                    // A reconnection began and is not reported yet: report it first.
+                    if (recovery.IsSet() && !latch.IsSet()) break;
+                    if (hand.Done() && m_queue.TakeBatch(hand) == 0) break;
+                    DeliverFromHand(hand);
                 }
             }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "common/CallbackQueue.h"
@@ -72,7 +73,14 @@ public:
 private:
     void ThreadProc();
     void RunLoop();
-    void DrainForStop();
+    enum { kRecovery = 0, kLatch = 1, kQueue = 2 };
+    // Which of the recovery event, the latch and the queue has work (in that order),
+    // looking without a system call while work keeps coming; -1 when the wait fails.
+    int AwaitWork(const platform::Event& recovery, const platform::Event& latch,
+                  std::span<platform::Waitable* const> events, const CallbackQueue::Hand& hand);
+    void DrainForStop(CallbackQueue::Hand& hand);
+    // Delivers the head of the hand unless a drop discarded the hand.
+    void DeliverFromHand(CallbackQueue::Hand& hand) noexcept;
     // One message to the client's callback, with its log line; never throws.
     void Deliver(const ClientMessage& message) noexcept;
 

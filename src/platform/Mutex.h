@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/CpuRelax.h"
 #include "platform/ThreadSafety.h"
 
 namespace qxa {
@@ -32,6 +33,36 @@ public:
 
 private:
     Mutex& m_mutex;
+};
+
+// For a lock held only for a few instructions by threads that meet often: a
+// contended lock is asked again for a moment before the thread sleeps on it, which
+// spares both sides the system calls of a sleep and a wake.
+class QXA_CAPABILITY("mutex") BriefMutex {
+public:
+    void lock() QXA_ACQUIRE() {
+        for (int round = 0; round < kSpinRounds; ++round) {
+            if (m_mutex.try_lock()) return;
+            CpuRelax();
+        }
+        m_mutex.lock();
+    }
+    void unlock() QXA_RELEASE() { m_mutex.unlock(); }
+
+private:
+    static constexpr int kSpinRounds = 100;
+    std::mutex m_mutex;
+};
+
+class QXA_SCOPED_CAPABILITY BriefMutexLock {
+public:
+    explicit BriefMutexLock(BriefMutex& mutex) QXA_ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.lock(); }
+    ~BriefMutexLock() QXA_RELEASE() { m_mutex.unlock(); }
+    BriefMutexLock(const BriefMutexLock&) = delete;
+    BriefMutexLock& operator=(const BriefMutexLock&) = delete;
+
+private:
+    BriefMutex& m_mutex;
 };
 
 // Holds the mutex for its scope and lends it to condition-variable waits, which

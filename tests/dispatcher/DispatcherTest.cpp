@@ -28,8 +28,9 @@ TEST(CallbackQueue, KeepsOrderAndCountsBytes) {
     EXPECT_FALSE(q.Pop(m));
     EXPECT_EQ(m.kind, 7);  // an empty queue changes nothing
     EXPECT_TRUE(q.IsEmpty());
-    // Only the push onto an empty queue says so: the consumer is woken for it alone.
-    EXPECT_TRUE(q.Push(ClientMessage(std::string(10, 'a'), 1)));
+    // Only the first push after the consumer said it waits asks for a signal.
+    EXPECT_FALSE(q.Push(ClientMessage(std::string(10, 'a'), 1)));
+    EXPECT_FALSE(q.PrepareToWait());  // something to take: no waiting
     EXPECT_FALSE(q.Push(ClientMessage(std::string(20, 'b'), 2)));
     EXPECT_FALSE(q.Push(ClientMessage(std::string(30, 'c'))));
     size_t count = 0;
@@ -50,6 +51,41 @@ TEST(CallbackQueue, KeepsOrderAndCountsBytes) {
     EXPECT_TRUE(q.IsEmpty());
     q.GetStats(count, bytes);
     EXPECT_EQ(bytes, 0u);
+    EXPECT_TRUE(q.PrepareToWait());
+    EXPECT_TRUE(q.Push(ClientMessage(std::string(5, 'd'))));
+    EXPECT_FALSE(q.Push(ClientMessage(std::string(5, 'e'))));
+}
+
+// A batch in the consumer's hand still counts as queued until each message is taken
+// out for delivery, and a drop discards it with the queue.
+TEST(CallbackQueue, TheHandCountsAsQueuedAndIsDroppedWithTheQueue) {
+    CallbackQueue q;
+    for (int i = 0; i < 5; ++i) q.Push(ClientMessage(std::string(size_t(i + 1), 'x')));
+    CallbackQueue::Hand hand;
+    ASSERT_EQ(q.TakeBatch(hand, 3), 3u);
+    size_t count = 0;
+    uint64_t bytes = 0;
+    q.GetStats(count, bytes);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(bytes, 15u);
+    ASSERT_TRUE(q.TakeFromHand(hand));
+    EXPECT_EQ(hand.Front().text, "x");
+    ++hand.next;
+    q.GetStats(count, bytes);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(bytes, 14u);
+    // Two in the hand, two queued.
+    EXPECT_EQ(q.DropAll(), 4u);
+    q.GetStats(count, bytes);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_FALSE(q.TakeFromHand(hand));
+    EXPECT_TRUE(hand.Done());
+    // The next batch is taken in the new generation and delivers again.
+    q.Push(ClientMessage(std::string("new")));
+    ASSERT_EQ(q.TakeBatch(hand), 1u);
+    ASSERT_TRUE(q.TakeFromHand(hand));
+    EXPECT_EQ(hand.Front().text, "new");
 }
 
 TEST(Dispatcher, AFreshDispatcher) {
