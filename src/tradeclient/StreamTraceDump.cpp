@@ -1,0 +1,20 @@
+#include "tradeclient/StreamTraceDump.h"
+
+#include <ostream>
+
+#include "common/RWLock.h"
+#include "common/TradeClientLog.h"
+#include "transport/SocketStream.h"
+
+namespace qxa {
+
+void DumpStreamTrace(CRWLock& clientLock, CSocketStream& stream, std::ostream& log) {
+    // Called from exception handlers: a refused hold must not throw again.
+    bool held = false;
+    CWriteGuard guard(clientLock, 0, &held);
+    if (!held) return;
+    TsLogLinePrefix(log);
+    stream.DumpTrace(log);
+}
+
+}  // namespace qxa
