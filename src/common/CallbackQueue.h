@@ -67,7 +67,8 @@ public:
     // push then signals; false when there is something to take.
     bool PrepareToWait();
     // Without the lock, for a consumer that looks again before it waits.
-    bool HasMessages() const noexcept { return m_size.load(std::memory_order_acquire) != 0; }
+    bool HasMessages() const noexcept { return Size() != 0; }
+    size_t Size() const noexcept { return m_size.load(std::memory_order_acquire); }
 
     bool IsEmpty();
     size_t Count();

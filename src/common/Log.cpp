@@ -59,20 +59,20 @@ public:
     explicit DayFile(const char* suffix) : m_suffix(suffix) {}
 
     void Open(const std::filesystem::path& directory) {
-        platform::MutexLock lock(m_mutex);
+        platform::BriefMutexLock lock(m_mutex);
         m_file.Close();
         m_directory = directory;
         m_active = true;
     }
 
     void Close() {
-        platform::MutexLock lock(m_mutex);
+        platform::BriefMutexLock lock(m_mutex);
         m_file.Close();
         m_active = false;
     }
 
     void Write(std::string& line) {
-        platform::MutexLock lock(m_mutex);
+        platform::BriefMutexLock lock(m_mutex);
         if (!m_active) return;  // closed since the caller looked
         const Clock::time_point now = Clock::now();
         m_last = now;
@@ -84,7 +84,7 @@ public:
     // made, or the time of the file's last line if that is later, so that the lines
     // of a file stay in the order of their times.
     void WriteBatch(std::string& text, const std::vector<PendingLine>& lines) {
-        platform::MutexLock lock(m_mutex);
+        platform::BriefMutexLock lock(m_mutex);
         if (!m_active) return;
         size_t chunk = 0;
         int chunkDay = 0;
@@ -140,7 +140,7 @@ private:
     }
 
     const char* const m_suffix;
-    platform::Mutex m_mutex;
+    platform::BriefMutex m_mutex;
     bool m_active QXA_GUARDED_BY(m_mutex) = false;
     std::filesystem::path m_directory QXA_GUARDED_BY(m_mutex);
     std::filesystem::path m_path QXA_GUARDED_BY(m_mutex);  // of the open file, or of the last one tried

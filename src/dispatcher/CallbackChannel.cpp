@@ -19,6 +19,8 @@ constexpr auto kAfterRecovery = std::chrono::milliseconds(500);
 // After a failure of the loop itself, so that a failure that repeats cannot spin.
 constexpr auto kAfterLoopFailure = std::chrono::milliseconds(50);
 constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
+constexpr int kGatherRounds = 16;
+constexpr size_t kGatherTarget = 32;
 
 const void* Address(CallbackChannel::Callback f) { return reinterpret_cast<const void*>(f); }
 const void* Address(CallbackChannel::CallbackEx f) { return reinterpret_cast<const void*>(f); }
@@ -203,6 +205,13 @@ int CallbackChannel::AwaitWork(const platform::Event& recovery, const platform::
     return platform::WaitAny(events, -1);
 }
 
+void CallbackChannel::GatherBriefly() const noexcept {
+    // A burst taken message by message makes the pushers and this thread fight over
+    // the queue's lock for each one; a moment's patience (well under a microsecond)
+    // lets the burst be taken in one hold.
+    for (int round = 0; round < kGatherRounds && m_queue.Size() < kGatherTarget; ++round) platform::CpuRelax();
+}
+
 void CallbackChannel::RunLoop() {
     // Signalled: the current reconnection has been reported to the client.
     platform::Event latch(platform::EventMode::ManualReset, false);
@@ -251,7 +260,10 @@ void CallbackChannel::RunLoop() {
                     if (m_stopFlag.load()) break;
                     // A reconnection began and is not reported yet: report it first.
                     if (recovery.IsSet() && !latch.IsSet()) break;
-                    if (hand.Done() && m_queue.TakeBatch(hand) == 0) break;
+                    if (hand.Done()) {
+                        GatherBriefly();
+                        if (m_queue.TakeBatch(hand) == 0) break;
+                    }
                     DeliverFromHand(hand);
                 }
             }

@@ -79,6 +79,8 @@ private:
     int AwaitWork(const platform::Event& recovery, const platform::Event& latch,
                   std::span<platform::Waitable* const> events, const CallbackQueue::Hand& hand);
     void DrainForStop(CallbackQueue::Hand& hand);
+    // Waits a moment for a burst to fill the queue before the next batch is taken.
+    void GatherBriefly() const noexcept;
     // Delivers the head of the hand unless a drop discarded the hand.
     void DeliverFromHand(CallbackQueue::Hand& hand) noexcept;
     // One message to the client's callback, with its log line; never throws.
