@@ -61,6 +61,7 @@ private:
     // Login state of this connection.
     std::string m_login;
     std::vector<uint8_t> m_challenge;
+    bool m_loginSeen = false;    // RQ_LOGIN came; the next RQ_PWD answers its challenge
     bool m_cryptoKind = false;   // RQ_LOGIN announced a crypto kind
     bool m_fillerNext = false;   // the next RQ_PWD is the filler after flags 4 or 8
     uint32_t m_counted = 0;      // counted requests before a session exists

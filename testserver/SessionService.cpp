@@ -190,6 +190,7 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
     c.m_login = login;
     c.m_cryptoKind = crypto;
     c.m_fillerNext = refusedKind;
+    c.m_loginSeen = true;
     c.m_session = 0;
 }
 
@@ -199,7 +200,10 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         c.m_fillerNext = false;
         return;
     }
-    if (c.m_challenge.empty() || c.m_cryptoKind) return Malformed(o);
+    // A provider's RQ_PWD comes enciphered by the provider, which this server
+    // does not have; it never gets this far.
+    if (!c.m_loginSeen || c.m_cryptoKind) return Malformed(o);
+    c.m_loginSeen = false;
     const auto n = static_cast<uint32_t>(c.m_challenge.size());
     std::vector<uint8_t> proof(n);
     if (!in.ReadBytes(n, proof.data(), false) || !ReadWorkstation(in)) {

@@ -5,6 +5,9 @@
 // RQ_RECOVER: resend or replay). Sessions outlive their TCP connection and are
 // found again by the session data handed out at relogin; the record of
 // processed requests lets a test prove that a request ran once.
+// Logins without a crypto kind run to the end. A login with one is answered
+// up to the RQ_LOGIN reply (with the session-key blob) and the filler after
+// flags 4 or 8: its real RQ_PWD would need the client's provider.
 #include <array>
 #include <cstdint>
 #include <functional>

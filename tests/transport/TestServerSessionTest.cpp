@@ -10,6 +10,7 @@
 #include "crypto/ProtocolConstants.h"
 #include "crypto/Sha1.h"
 #include "crypto/SharedGostCipher.h"
+#include "testserver/Fault.h"
 #include "testserver/TestServer.h"
 #include "tradeclient/RequestCodes.h"
 #include "transport/RawClient.h"
@@ -424,6 +425,29 @@ TEST_F(SessionServer, MalformedRequestsCloseTheirConnection) {
     }
     Client c(m_server.Port());
     EXPECT_EQ(rawclient::LogIn(c, "alice", "secret").result, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The script counts occurrences per fault from the moment it is added.
+TEST(FaultScript, OccurrencesAndRepeats) {
+    testserver::FaultScript s;
+    s.Add({Misbehaviour::ReloginOtherServer, RQ_RELOGIN, 1, 2});
+    s.Add({Misbehaviour::DropAfterProcessing, RQ_MAIN, 3});
+    s.Add({Misbehaviour::Bye, testserver::kAnyCode, 4});
+    const std::pair<uint8_t, Misbehaviour> expected[] = {
+        {RQ_MAIN, Misbehaviour::None},                 // any code: 1st
+        {RQ_RELOGIN, Misbehaviour::ReloginOtherServer},  // 2nd
+        {RQ_MAIN, Misbehaviour::None},                 // 3rd
+        {RQ_MAIN, Misbehaviour::DropAfterProcessing},  // the 3rd RQ_MAIN; the 4th of any code waits
+        {RQ_RELOGIN, Misbehaviour::ReloginOtherServer},  // repeat 2 of 2
+        {RQ_TIME, Misbehaviour::Bye},
+        {RQ_RELOGIN, Misbehaviour::None},
+        {RQ_MAIN, Misbehaviour::None},
+    };
+    for (const auto& [code, kind] : expected) EXPECT_EQ(s.Take(code).kind, kind) << int(code);
 }
 
 }  // namespace
