@@ -48,7 +48,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 // RQ_LOGIN of "alice" without a crypto kind: 'f', 64, 1, 460, Z12, largest body 65512.
 const Bytes kLoginAlice = {0x66, 0x00, 0x40, 0x00, 0x01, 0x01, 0xCC, 0x61, 0x6C, 0x69, 0x63, 0x65, 0x00, 0xFF, 0xE8};
 // RQ_PWD after the proof: Z16 "pc", Z32 "me", Z80 "os", P64 0, P32 127.0.0.1 read as LE, P32 0, language 1.
-const Bytes kWorkstation = {0x70, 0x63, 0x00, 0x6D, 0x65, 0x00, 0x6F, 0x73, 0x00, 0x00, 0xF3, 0x07, 0x00, 0x10, 0x00, 0x01};
+const Bytes kWorkstation = {0x70, 0x63, 0x00, 0x6D, 0x65, 0x00, 0x6F, 0x73,
+                            0x00, 0x00, 0xF3, 0x07, 0x00, 0x10, 0x00, 0x01};
 // RQ_PWD reply after the result and the enciphered key and synchro, fields 4 to 12
 // (server mode, flags 1 and 2, time-out 30, option bytes, flag 3, pipe status) ...
 const Bytes kPwdFields4To12 = {0x00, 0x00, 0x00, 0xE1, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -191,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoginReplyCase{"version block", {}, 1, Cat({{0x01, 0x08}, kChallenge, {0x76, 0x32, 0x00, 0x50, 0x18}})},
         // Crypto kind 2 with a certificate blob: the session-key blob comes first.
-        LoginReplyCase{"kind 2", {0x02, 0x00, 0x02, 0xAA, 0xBB}, 0, Cat({{0x00, 0x00, 0x02, 0xC1, 0xC2, 0x08}, kChallenge})},
+        LoginReplyCase{"kind 2", {0x02, 0x00, 0x02, 0xAA, 0xBB}, 0,
+                       Cat({{0x00, 0x00, 0x02, 0xC1, 0xC2, 0x08}, kChallenge})},
         // Kind 4 with the header key announces 5, without a blob either way.
         LoginReplyCase{"kind 5", {0x05}, 0, Cat({{0x00, 0x08}, kChallenge})},
         LoginReplyCase{"no certificate", {0x02, 0x00, 0x00}, 4, Cat({{0x04, 0x08}, kChallenge})},
@@ -367,11 +369,12 @@ TEST_P(ReloginMisbehaves, ServerIdAsScripted) {
     EXPECT_EQ(d.Body().back(), 0x01);
 }
 
-INSTANTIATE_TEST_SUITE_P(TestServer, ReloginMisbehaves,
-                         ::testing::Values(ReloginCase{"next id", {Misbehaviour::ReloginOtherServer, RQ_RELOGIN}, {0x02}},
-                                           ReloginCase{"id 9", {Misbehaviour::ReloginOtherServer, RQ_RELOGIN, 1, 1, 0, 9},
-                                                       {0x09}},
-                                           ReloginCase{"no id", {Misbehaviour::ReloginNoServerId, RQ_RELOGIN}, {}}));
+const ReloginCase kReloginCases[] = {
+    {"next id", {Misbehaviour::ReloginOtherServer, RQ_RELOGIN}, {0x02}},
+    {"id 9", {Misbehaviour::ReloginOtherServer, RQ_RELOGIN, 1, 1, 0, 9}, {0x09}},
+    {"no id", {Misbehaviour::ReloginNoServerId, RQ_RELOGIN}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(TestServer, ReloginMisbehaves, ::testing::ValuesIn(kReloginCases));
 
 TEST_F(SessionServer, ByeOnTheSecondMainOnly) {
     Client c(m_server.Port());
