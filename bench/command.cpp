@@ -4,22 +4,19 @@
 //   messages through the callback channel to a no-op callback, log files open at level 1
 //   / a std::mutex + std::condition_variable queue of std::string between two threads,
 //   as messages per second (higher is better).
-// Each ratio is printed at the end with its goal; with --benchmark_repetitions the
-// ratio is that of the medians.
+// Each ratio is printed at the end with its direction and goal; with
+// --benchmark_repetitions the ratio is that of the medians.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <unistd.h>
 
@@ -29,6 +26,8 @@
 #include "dispatcher/SrvDsp.h"
 #include "api/QXmlAccessDLLApp.h"
 #include "common/TextBoundary.h"
+
+#include "Ratios.h"
 
 using namespace qxa;
 
@@ -146,43 +145,6 @@ void BM_CallbackChannel(benchmark::State& state) {
 }
 BENCHMARK(BM_CallbackChannel)->UseRealTime();
 
-// Keeps each benchmark's times per iteration; the ratios use their medians.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) m_times[r.run_name.str()].push_back(r.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        Ratio("SendCommand(get_connector_version), level 1 / TiXmlDocument::Parse", "BM_SendCommand/1",
-              "BM_ParseReference", "lower is better, goal <= 5");
-        Ratio("SendCommand(get_connector_version), level 3 / TiXmlDocument::Parse", "BM_SendCommand/3",
-              "BM_ParseReference", "lower is better, goal <= 6");
-        // Messages per second: the reference's time over ours.
-        Ratio("callback channel, logs at level 1 / mutex + condition_variable queue (messages per second)",
-              "BM_MutexQueueReference/real_time", "BM_CallbackChannel/real_time", "higher is better, goal >= 0.8");
-    }
-
-private:
-    double Median(const std::string& name) const {
-        const auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
-    void Ratio(const char* what, const std::string& numerator, const std::string& denominator,
-               const char* goal) const {
-        const double n = Median(numerator);
-        const double d = Median(denominator);
-        if (n > 0 && d > 0) std::printf("%s: %.2f (%s)\n", what, n / d, goal);
-    }
-
-    std::map<std::string, std::vector<double>> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,8 +158,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     GetApp().SetCallback(&NoOpCallback);
-    RatioReporter reporter;
+    benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* a, const char* b) { return benchratio::Ratio(reporter.Get(a), reporter.Get(b)); };
+    std::printf("\nRatios, medians of the same run:\n");
+    benchratio::PrintRatio("SendCommand(get_connector_version), level 1", "command/parse",
+                           ratio("BM_SendCommand/1", "BM_ParseReference"), false, 5.0, "not measured");
+    benchratio::PrintRatio("SendCommand(get_connector_version), level 3", "command/parse",
+                           ratio("BM_SendCommand/3", "BM_ParseReference"), false, 6.0, "not measured");
+    // Messages per second: the reference's time over ours.
+    benchratio::PrintRatio("callback channel, logs open at level 1", "ours/mutex queue (messages per second)",
+                           ratio("BM_MutexQueueReference/real_time", "BM_CallbackChannel/real_time"), true, 0.8,
+                           "not measured");
     benchmark::Shutdown();
     FreeClientString(GetApp().UnInitialize());
     std::error_code ignored;
