@@ -638,6 +638,40 @@ TEST(SocketStream, BufferEndReservePerCryptoKind) {
     s.AttachContext(nullptr);
 }
 
+TEST(SocketStream, WriteLimitSurvivesTheContext) {
+    auto five = Context(5);
+    CSocketStream s;
+    auto room = [&] { return s.GetBufferEnd() - CSocketStream::kBodyStart; };
+    s.SetWriteLimit(CSocketStream::kBodyStart + 65448);
+    EXPECT_EQ(room(), 65448u);
+    s.AttachContext(five.get());
+    EXPECT_EQ(room(), 65448u);  // the reserve fits beside the limit
+    s.AttachContext(nullptr);
+    EXPECT_EQ(room(), 65448u);  // detaching gives back the reserve only
+    s.SetWriteLimit(CSocketStream::kAreaSize);
+    s.AttachContext(five.get());
+    EXPECT_EQ(room(), 65456u);
+    s.SetWriteLimit(CSocketStream::kBodyStart + 100);
+    EXPECT_EQ(room(), 100u);
+    s.AttachContext(nullptr);
+    EXPECT_EQ(room(), 100u);
+    s.Reset(true);
+    std::vector<uint8_t> big(101, 1);
+    EXPECT_FALSE(s.WriteBytes(101, big.data(), false));
+    EXPECT_TRUE(s.WriteBytes(100, big.data(), false));
+    EXPECT_FALSE(s.WriteByte(0));
+    // The copy the executor restores a request from keeps the limit.
+    CSocketStream copy;
+    copy = s;
+    EXPECT_EQ(copy.GetBufferEnd(), s.GetBufferEnd());
+    EXPECT_EQ(copy.GetWriteLimit(), s.GetWriteLimit());
+    // Limits outside the area are brought into it.
+    s.SetWriteLimit(0);
+    EXPECT_EQ(room(), 0u);
+    s.SetWriteLimit(0xFFFFFFFFu);
+    EXPECT_EQ(room(), 65520u);
+}
+
 TEST(SocketStream, SessionKeyBlobMustLieInsideItsField) {
     auto c = Context(1);
     CSocketStream s;
