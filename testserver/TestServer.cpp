@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "crypto/ProtocolConstants.h"
+#include "tradeclient/RequestCodes.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -17,8 +18,6 @@ namespace qxa {
 namespace testserver {
 
 namespace {
-
-constexpr uint8_t kLogoutCode = 2;
 
 // Waits for the socket or the stop event: true when the socket is readable.
 bool WaitReadable(transport::SocketHandle s, const platform::Event& stop) {
@@ -51,15 +50,27 @@ void Connection::SetStreamKeysAfterReply(const uint8_t synchro[8], const uint8_t
     m_pendingKeys = true;
 }
 
+Connection::~Connection() {
+    explicit_bzero(m_key.data(), m_key.size());
+    explicit_bzero(m_nextKey.data(), m_nextKey.size());
+    if (!m_challenge.empty()) explicit_bzero(m_challenge.data(), m_challenge.size());
+}
+
 TestServer::TestServer() {
     const crypto::StreamKeySetting keys = crypto::DefaultStreamKeySetting();
     m_initialKey = keys.key;
     m_initialSynchro = keys.synchro;
-    // The logout gets no reply: the client reads none.
-    m_handlers[kLogoutCode] = [](Connection&, CSocketStream&, CSocketStream&, ReplyOptions& o) {
-        o.noReply = true;
-        o.close = true;
+    auto bind = [this](void (SessionService::*member)(Connection&, CSocketStream&, CSocketStream&, ReplyOptions&)) {
+        return [this, member](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+            (m_sessions.*member)(c, in, out, o);
+        };
     };
+    platform::MutexLock g(m_lock);
+    m_handlers[RQ_LOGIN] = bind(&SessionService::OnLogin);
+    m_handlers[RQ_LOGOUT] = bind(&SessionService::OnLogout);
+    m_handlers[RQ_PWD] = bind(&SessionService::OnPassword);
+    m_handlers[RQ_RELOGIN] = bind(&SessionService::OnRelogin);
+    m_handlers[RQ_RECOVER] = bind(&SessionService::OnRecover);
 }
 
 TestServer::~TestServer() {
@@ -93,60 +104,85 @@ bool TestServer::Start(uint16_t port) {
 void TestServer::Stop() {
     if (m_listener == transport::kInvalidSocket) return;
     m_stop.Set();
+    {
+        platform::MutexLock g(m_stallLock);
+        m_stopping = true;
+    }
+    m_stallChanged.notify_all();
     if (m_acceptThread.joinable()) m_acceptThread.join();
     ::close(m_listener);
     m_listener = transport::kInvalidSocket;
     std::list<std::unique_ptr<Worker>> workers;
     {
-        std::lock_guard g(m_lock);
+        platform::MutexLock g(m_lock);
         workers.swap(m_workers);
     }
     for (auto& w : workers)
         if (w->thread.joinable()) w->thread.join();
+    platform::MutexLock g(m_stallLock);
+    m_stopping = false;
 }
 
 void TestServer::SetInitialKeys(const uint8_t synchro[8], const uint8_t key[32]) {
-    std::lock_guard g(m_lock);
+    platform::MutexLock g(m_lock);
     std::memcpy(m_initialSynchro.data(), synchro, 8);
     std::memcpy(m_initialKey.data(), key, 32);
 }
 
 void TestServer::SetHandler(uint8_t code, Handler handler) {
-    std::lock_guard g(m_lock);
+    platform::MutexLock g(m_lock);
     m_handlers[code] = std::move(handler);
 }
 
 void TestServer::SetDefaultHandler(Handler handler) {
-    std::lock_guard g(m_lock);
+    platform::MutexLock g(m_lock);
     m_default = std::move(handler);
 }
 
 void TestServer::Misbehave(Misbehaviour kind, uint32_t count, uint32_t delayMs, int onlyCode) {
-    std::lock_guard g(m_lock);
-    m_misbehaviour = kind;
-    m_misbehaviourCount = count;
-    m_delayMs = delayMs;
-    m_misbehaviourCode = onlyCode;
+    Fault f;
+    f.kind = kind;
+    f.code = onlyCode;
+    f.times = count;
+    f.delayMs = delayMs;
+    m_faults.ReplaceSingle(f);
 }
 
-Misbehaviour TestServer::TakeMisbehaviour(uint8_t code, uint32_t& delayMs) {
-    std::lock_guard g(m_lock);
-    if (m_misbehaviourCount == 0) return Misbehaviour::None;
-    if (m_misbehaviourCode >= 0 && m_misbehaviourCode != code) return Misbehaviour::None;
-    --m_misbehaviourCount;
-    delayMs = m_delayMs;
-    return m_misbehaviour;
+void TestServer::Script(const Fault& fault) { m_faults.Add(fault); }
+
+void TestServer::ClearScript() { m_faults.Clear(); }
+
+void TestServer::ReleaseStalled() {
+    {
+        platform::MutexLock g(m_stallLock);
+        ++m_releases;
+    }
+    m_stallChanged.notify_all();
+}
+
+bool TestServer::WaitStall(uint32_t limitMs) {
+    platform::UniqueLock g(m_stallLock);
+    const uint64_t seen = m_releases;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (m_releases == seen && !m_stopping) {
+        if (limitMs == 0) {
+            m_stallChanged.wait(g.Native());
+        } else if (m_stallChanged.wait_until(g.Native(), until) == std::cv_status::timeout) {
+            break;
+        }
+    }
+    return !m_stopping;
 }
 
 Handler TestServer::HandlerFor(uint8_t code) {
-    std::lock_guard g(m_lock);
+    platform::MutexLock g(m_lock);
     auto it = m_handlers.find(code);
     if (it != m_handlers.end()) return it->second;
     return m_default;
 }
 
 void TestServer::ReapFinished() {
-    std::lock_guard g(m_lock);
+    platform::MutexLock g(m_lock);
     for (auto it = m_workers.begin(); it != m_workers.end();) {
         if ((*it)->done.load()) {
             (*it)->thread.join();
@@ -170,7 +206,7 @@ void TestServer::AcceptLoop() {
         worker->socket = s;
         Worker* w = worker.get();
         const uint32_t id = nextId++;
-        std::lock_guard g(m_lock);
+        platform::MutexLock g(m_lock);
         m_workers.push_back(std::move(worker));
         w->thread = std::thread([this, w, id] { Serve(w, id); });
     }
@@ -180,7 +216,7 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
     Connection c;
     c.m_id = id;
     {
-        std::lock_guard g(m_lock);
+        platform::MutexLock g(m_lock);
         c.m_synchro = m_initialSynchro;
         c.m_key = m_initialKey;
     }
@@ -200,22 +236,33 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
             ++c.m_requests;
             ++m_served;
             const uint8_t code = in->m_requestCode;
+            const FaultHit fault = m_faults.Take(code);
+            const Misbehaviour how = fault.kind;
+            c.m_fault = fault;
+            if (how == Misbehaviour::DropBeforeProcessing) break;
             ReplyOptions options;
             options.code = code;
             reply->Reset(true);
-            if (Handler h = HandlerFor(code)) h(c, *in, *reply, options);
-            reply->ResetWrite();
+            if (how != Misbehaviour::Bye) {
+                if (Handler h = HandlerFor(code)) h(c, *in, *reply, options);
+                reply->ResetWrite();
+                m_sessions.AfterProcessing(c, code, options, *reply);
+            } else {
+                // Refused unread: the server closes the session.
+                reply->ResetWrite();
+                options.flags = kByeFlags;
+                options.code = code;
+                options.plainBody = false;
+            }
+            c.m_fault = {};
 
-            uint32_t delayMs = 0;
-            const Misbehaviour how = TakeMisbehaviour(code, delayMs);
-            if (how == Misbehaviour::Close) break;
-            if (how == Misbehaviour::Delay && m_stop.Wait(delayMs)) break;
-            uint8_t flags = options.flags;
+            if (how == Misbehaviour::Close || how == Misbehaviour::DropAfterProcessing) break;
+            if (how == Misbehaviour::Delay && m_stop.Wait(fault.delayMs)) break;
+            if (how == Misbehaviour::Stall && !WaitStall(fault.delayMs)) break;
             uint8_t replyCode = options.code;
-            if (how == Misbehaviour::Bye) flags = kByeFlags;
             if (how == Misbehaviour::WrongCode) replyCode = static_cast<uint8_t>(replyCode + 1);
             if (!options.noReply &&
-                !SendReply(worker->socket, c, flags, replyCode, *reply, options.plainBody, how))
+                !SendReply(worker->socket, c, options.flags, replyCode, *reply, options.plainBody, how))
                 break;
             if (c.m_pendingKeys) {
                 c.m_synchro = c.m_nextSynchro;
@@ -228,8 +275,6 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
         // A handler that throws ends its connection, nothing more.
     }
     in.reset();  // closes the socket
-    explicit_bzero(c.m_key.data(), c.m_key.size());
-    explicit_bzero(c.m_nextKey.data(), c.m_nextKey.size());
     worker->done = true;
 }
 

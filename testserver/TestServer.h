@@ -1,21 +1,29 @@
 #pragma once
 // Our own trading server for the tests and the demo: it listens on a loopback
 // port, accepts connections and runs the server side of the packet frame on
-// each, answering requests from a table of handlers. On request it misbehaves
-// (closes, delays, sends a damaged or over-long packet) so that every failure
-// path of the client can be provoked.
+// each, answering requests from a table of handlers. The session's requests
+// (login, logout, relogin, recover) have handlers of their own. On request it
+// misbehaves (drops the connection, stalls, says BYE, sends a damaged or
+// over-long packet) so that every failure path of the client can be provoked.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Event.h"
+#include "platform/Mutex.h"
+#include "testserver/Connection.h"
+#include "testserver/Fault.h"
 #include "testserver/ServerFrame.h"
+#include "testserver/SessionOptions.h"
+#include "testserver/SessionService.h"
 #include "transport/NetSocket.h"
 
 namespace qxa {
@@ -23,53 +31,6 @@ namespace qxa {
 class CSocketStream;
 
 namespace testserver {
-
-enum class Misbehaviour {
-    None,
-    Close,         // close the connection instead of replying
-    Delay,         // reply after a pause
-    Bye,           // reply with the BYE flags
-    DamageHeader,  // header checksum wrong
-    DamageBody,    // body checksum wrong
-    OverLong,      // length field above the largest body
-    ExtraBytes,    // bytes after the announced body
-    WrongCode,     // reply carries another request code
-};
-
-class Connection;
-
-// How a handler wants its reply sent.
-struct ReplyOptions {
-    uint8_t flags = kReplyFlags;
-    uint8_t code = 0;           // the request's code unless changed
-    bool plainBody = false;     // send the body as it is (flag bit 7)
-    bool noReply = false;       // send nothing and keep reading
-    bool close = false;         // send the reply (unless noReply), then close
-};
-
-// Reads the request (positioned at its body) and writes the reply body; the
-// reply stream is reset for writing and finished by the server.
-using Handler = std::function<void(Connection&, CSocketStream& request, CSocketStream& reply, ReplyOptions&)>;
-
-class Connection {
-public:
-    uint32_t Id() const { return m_id; }
-    // Keys of the built-in cipher; the change takes effect after the reply
-    // that is being prepared has been sent (the login switches keys so).
-    void SetStreamKeysAfterReply(const uint8_t synchro[8], const uint8_t key[32]);
-    // Requests received on this connection, for the tests.
-    uint32_t RequestCount() const { return m_requests; }
-
-private:
-    friend class TestServer;
-    uint32_t m_id = 0;
-    uint32_t m_requests = 0;
-    std::array<uint8_t, 8> m_synchro{};
-    std::array<uint8_t, 32> m_key{};
-    bool m_pendingKeys = false;
-    std::array<uint8_t, 8> m_nextSynchro{};
-    std::array<uint8_t, 32> m_nextKey{};
-};
 
 class TestServer {
 public:
@@ -86,13 +47,36 @@ public:
 
     // The initial stream key and synchro (the protocol's defaults until set).
     void SetInitialKeys(const uint8_t synchro[8], const uint8_t key[32]);
+    // A handler of a session code (1, 2, 46, 63, 64) replaces the built-in one.
     void SetHandler(uint8_t code, Handler handler);
     // Without a handler a request gets an empty reply of its own code.
     void SetDefaultHandler(Handler handler);
 
-    // The next `count` replies misbehave (only those to `onlyCode` when it is
-    // 0 to 255); a delay applies to Delay only.
-    void Misbehave(Misbehaviour kind, uint32_t count = 1, uint32_t delayMs = 0, int onlyCode = -1);
+    // The next `count` requests misbehave (only those of `onlyCode` when it is
+    // 0 to 255); a delay applies to Delay and Stall. Replaces the previous
+    // call's misbehaviour, not the scripted ones.
+    void Misbehave(Misbehaviour kind, uint32_t count = 1, uint32_t delayMs = 0, int onlyCode = kAnyCode);
+    // Adds a misbehaviour for the n-th request of a code from now on; several
+    // may be scripted at once.
+    void Script(const Fault& fault);
+    void ClearScript();
+    // Ends every stall in progress: the held replies are sent.
+    void ReleaseStalled();
+
+    // The session's settings: users, login options, randomness.
+    bool AddUser(const std::string& login, const std::string& password,
+                 const std::optional<std::array<uint8_t, 8>>& ownSynchro = std::nullopt) {
+        return m_sessions.AddUser(login, password, ownSynchro);
+    }
+    void SetSessionOptions(const SessionOptions& options) { m_sessions.SetOptions(options); }
+    SessionOptions GetSessionOptions() const { return m_sessions.Options(); }
+    void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }
+
+    // What the handlers processed, in order (requests dropped before
+    // processing or refused with BYE are not in it).
+    std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
+    uint32_t ProcessedCount(uint8_t code) const { return m_sessions.ProcessedCount(code); }
+    uint32_t LiveSessions() const { return m_sessions.LiveSessions(); }
 
     uint32_t ConnectionsAccepted() const { return m_accepted.load(); }
     uint32_t RequestsServed() const { return m_served.load(); }
@@ -108,7 +92,8 @@ private:
     void Serve(Worker* worker, uint32_t id);
     bool SendReply(transport::SocketHandle s, Connection& c, uint8_t flags, uint8_t code, const CSocketStream& body,
                    bool plainBody, Misbehaviour how);
-    Misbehaviour TakeMisbehaviour(uint8_t code, uint32_t& delayMs);
+    // False when the server stops during the stall.
+    bool WaitStall(uint32_t limitMs);
     Handler HandlerFor(uint8_t code);
     void ReapFinished();
 
@@ -117,16 +102,21 @@ private:
     uint16_t m_port = 0;
     std::thread m_acceptThread;
 
-    std::mutex m_lock;  // handlers, keys, misbehaviour, workers
-    std::map<uint8_t, Handler> m_handlers;
-    Handler m_default;
-    std::array<uint8_t, 8> m_initialSynchro{};
-    std::array<uint8_t, 32> m_initialKey{};
-    Misbehaviour m_misbehaviour = Misbehaviour::None;
-    uint32_t m_misbehaviourCount = 0;
-    uint32_t m_delayMs = 0;
-    int m_misbehaviourCode = -1;
-    std::list<std::unique_ptr<Worker>> m_workers;
+    // Locks are never nested: each of these guards its own members only.
+    platform::Mutex m_lock;  // handlers, keys, workers
+    std::map<uint8_t, Handler> m_handlers QXA_GUARDED_BY(m_lock);
+    Handler m_default QXA_GUARDED_BY(m_lock);
+    std::array<uint8_t, 8> m_initialSynchro QXA_GUARDED_BY(m_lock){};
+    std::array<uint8_t, 32> m_initialKey QXA_GUARDED_BY(m_lock){};
+    std::list<std::unique_ptr<Worker>> m_workers QXA_GUARDED_BY(m_lock);
+
+    FaultScript m_faults;
+    SessionService m_sessions;
+
+    platform::Mutex m_stallLock;
+    std::condition_variable m_stallChanged;
+    uint64_t m_releases QXA_GUARDED_BY(m_stallLock) = 0;
+    bool m_stopping QXA_GUARDED_BY(m_stallLock) = false;
 
     std::atomic<uint32_t> m_accepted{0};
     std::atomic<uint32_t> m_served{0};

@@ -1,10 +1,14 @@
-// The test trading server as a program: testserver --port N
-// Runs until interrupted (SIGINT or SIGTERM).
+// The test trading server as a program:
+//   testserver --port N [--user LOGIN:PASSWORD]...
+// Each --user adds a login the server accepts. Runs until interrupted
+// (SIGINT or SIGTERM).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+
+#include <string>
 
 #include "testserver/TestServer.h"
 
@@ -12,6 +16,7 @@ using namespace qxa;
 
 int main(int argc, char** argv) {
     long port = 0;
+    testserver::TestServer server;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -20,8 +25,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "testserver: bad port '%s'\n", argv[i]);
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--user") == 0 && i + 1 < argc) {
+            // The password may hold a colon; the login cannot.
+            const std::string user = argv[++i];
+            const size_t colon = user.find(':');
+            if (colon == std::string::npos || !server.AddUser(user.substr(0, colon), user.substr(colon + 1))) {
+                std::fprintf(stderr, "testserver: --user wants LOGIN:PASSWORD, a login of 1 to 12 characters\n");
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: testserver --port N\n");
+            std::fprintf(stderr, "usage: testserver --port N [--user LOGIN:PASSWORD]...\n");
             return 2;
         }
     }
@@ -32,7 +45,6 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    testserver::TestServer server;
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -3,13 +3,13 @@
 // as the right error.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 #include "crypto/ProtocolConstants.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/TestServer.h"
 #include "transport/NetConnect.h"
+#include "transport/RawClient.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;
@@ -27,54 +27,7 @@ TEST(ServerFrame, ReplyLayoutGolden) {
               (Bytes{0x03, 0x2E, 0x00, 0x00, 0xFF, 0xFF, 0x1A, 0xE3}));
 }
 
-// A client stream connected to the server with the built-in initial keys.
-class Client {
-public:
-    explicit Client(uint16_t port) {
-        CConnectTarget t("127.0.0.1", port);
-        transport::SocketHandle s;
-        EXPECT_EQ(NetConnect(t, s, 2000), 0);
-        m_stream.Attach(s, true, true);
-        const crypto::StreamKeySetting keys = crypto::DefaultStreamKeySetting();
-        m_stream.SetKeySync(keys.synchro.data(), keys.key.data(), false);
-        m_stream.SetSendMode(1);
-        m_stream.SetReceiveMode(2);
-    }
-
-    CSocketStream& Stream() { return m_stream; }
-
-    // Sends the request written into the stream and receives the reply:
-    // the last result, -1 with the last error on failure, -2 on time-out.
-    int Exchange(uint8_t code, int timeoutMs = 3000) {
-        m_stream.ResetWrite();
-        m_stream.m_requestCode = code;
-        m_stream.m_packetFlags = 1;
-        while (!m_stream.IsTransferComplete()) {
-            if (m_stream.Select(false, 1000000) <= 0 || m_stream.SendPacket(false) < 0) return -1;
-        }
-        m_stream.Reset(false);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        int r = 0;
-        while (!m_stream.IsTransferComplete()) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return -2;
-            const int ready = m_stream.Select(true, left.count());
-            if (ready < 0) return -1;
-            if (ready == 0) continue;
-            r = m_stream.RecvPacket(false);
-            if (r < 0) return r;
-        }
-        return r;
-    }
-
-    int Empty(uint8_t code, int timeoutMs = 3000) {
-        m_stream.Reset(true);
-        return Exchange(code, timeoutMs);
-    }
-
-private:
-    CSocketStream m_stream;
-};
+using rawclient::Client;
 
 class TestServerFixture : public ::testing::Test {
 protected:
