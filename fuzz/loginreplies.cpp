@@ -61,6 +61,7 @@ public:
     }
     ~ReplyServer() {
         m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);  // wakes the accept thread's wait
         m_accept.join();
         for (std::thread& t : m_connections) t.join();
         ::close(m_listener);
@@ -81,7 +82,8 @@ private:
     void Accept() {
         while (Readable(m_listener)) {
             const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) m_connections.emplace_back([this, fd] { Serve(fd); });
+            if (fd < 0) return;
+            m_connections.emplace_back([this, fd] { Serve(fd); });
         }
     }
 
