@@ -57,7 +57,8 @@ struct CConnectParams {
     std::array<char, kPathSize> serverMessage{};        // output: the server's text of refusal 14
     uint8_t authStatus = 0;                             // output: 2 when a second login step follows
     CServerVersionInfo* versionInfo = nullptr;          // not owned
-    CCryptoContext* cryptoContext = nullptr;            // not owned; the login hands it to the stream
+    // The caller's until a login succeeds with it; then the trade client's, released at close.
+    CCryptoContext* cryptoContext = nullptr;
 };
 
 }  // namespace qxa

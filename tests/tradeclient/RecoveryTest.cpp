@@ -114,6 +114,10 @@ TEST(Recovery, ReloginWithoutAServerIdResumesASessionThatHasNone) {
 // not confirm the session's server id, end the recovery.
 class OtherServer : public ::testing::TestWithParam<Misbehaviour> {};
 
+std::string OtherServerName(const ::testing::TestParamInfo<Misbehaviour>& info) {
+    return info.param == Misbehaviour::ReloginOtherServer ? "AnotherId" : "NoId";
+}
+
 TEST_P(OtherServer, TenInARowExceedTheLimit) {
     Server s;
     Harness h;
@@ -137,7 +141,8 @@ TEST_P(OtherServer, TenInARowExceedTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recovery, OtherServer,
-                         ::testing::Values(Misbehaviour::ReloginOtherServer, Misbehaviour::ReloginNoServerId));
+                         ::testing::Values(Misbehaviour::ReloginOtherServer, Misbehaviour::ReloginNoServerId),
+                         OtherServerName);
 
 TEST(Recovery, AnotherKindOfFailureStartsTheCountAgain) {
     Server s;
