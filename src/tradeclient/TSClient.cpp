@@ -66,9 +66,7 @@ int32_t CTSClient::RefreshMainData() {
     if (!IsReferenceDataLoaded() && m_refreshOverride == 0) return 0;
     // The main data cycle comes with its readers; until then a refresh answers
     // as a cycle whose reply brought nothing would: load hint 0.
-    const int32_t result = 0;
-    if (result >= 0) return result;
-    return IsSnapshotAccepted() ? -static_cast<int32_t>(m_owner->serverDelay) : -1;
+    return 0;
 }
 
 void CTSClient::OnRequestFailure() {
