@@ -45,6 +45,7 @@ CSocketStream& CSocketStream::operator=(const CSocketStream& other) {
     // Positions are offsets, so the copy continues at the same place.
     m_dataEnd = other.m_dataEnd;
     m_bufferEnd = other.m_bufferEnd;
+    m_writeLimit = other.m_writeLimit;
     m_cursor = other.m_cursor;
     m_writeEnd = other.m_writeEnd;
     m_transfer = other.m_transfer;

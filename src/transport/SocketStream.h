@@ -129,6 +129,11 @@ public:
     bool SetCursor(Position position);
     Position GetDataEnd() const { return m_dataEnd; }
     Position GetBufferEnd() const { return m_bufferEnd; }
+    // The writers' limit: writes end at this position (at most the whole area),
+    // and a crypto context takes its reserve off it while attached. The login
+    // sets it to the body start plus the largest body it announces.
+    void SetWriteLimit(Position end);
+    Position GetWriteLimit() const { return m_writeLimit; }
     Position GetBlockEnd() const { return m_blockEnd; }
     Position GetWriteEnd() const { return m_writeEnd; }
     bool OpenBlock(bool replace, int lengthSize);
@@ -164,6 +169,7 @@ private:
     bool EncryptPart(bool header, bool headerKey);
     bool DecryptPart(bool header, bool headerKey);
     void WipeSecrets();
+    void ApplyWriteLimit();
 
     CCryptoContext* m_context = nullptr;
     transport::SocketHandle m_socket = transport::kInvalidSocket;
@@ -179,6 +185,7 @@ private:
     uint64_t m_committedWriteTrace = 0;
     Position m_dataEnd = kBodyStart;
     Position m_bufferEnd = kAreaSize;
+    Position m_writeLimit = kAreaSize;  // m_bufferEnd without the context's reserve
     Position m_cursor = kBodyStart;
     Position m_writeEnd = kBodyStart;
     Position m_transfer = 0;

@@ -33,16 +33,25 @@ int Fail(int code) {
 
 CCryptoContext* CSocketStream::AttachContext(CCryptoContext* context) {
     CCryptoContext* previous = m_context;
-    if (context && !previous) {
-        // Room for the session cipher to lengthen the body in place.
-        const uint32_t reserve = context->kind == QCRYPTO::KIND_MPSSL ? kCipherReserveKind5 : kCipherReserve;
-        const Position limit = kAreaSize - reserve;
-        if (m_bufferEnd > limit) m_bufferEnd = limit;
-    } else if (!context && previous) {
-        m_bufferEnd = kAreaSize;
-    }
     m_context = context;
+    // Replacing one context by another keeps the reserve of the first.
+    if (!context || !previous) ApplyWriteLimit();
     return previous;
+}
+
+void CSocketStream::SetWriteLimit(Position end) {
+    m_writeLimit = end < kBodyStart ? kBodyStart : end > kAreaSize ? kAreaSize : end;
+    ApplyWriteLimit();
+}
+
+void CSocketStream::ApplyWriteLimit() {
+    m_bufferEnd = m_writeLimit;
+    if (!m_context) return;
+    // Room for the session cipher to lengthen the body in place; detaching the
+    // context gives back this reserve and nothing more.
+    const uint32_t reserve = m_context->kind == QCRYPTO::KIND_MPSSL ? kCipherReserveKind5 : kCipherReserve;
+    const Position limit = kAreaSize - reserve;
+    if (m_bufferEnd > limit) m_bufferEnd = limit;
 }
 
 bool CSocketStream::HasSessionKey() const {

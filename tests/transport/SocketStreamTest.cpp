@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeCiphers.h"
 #include "support/Loopback.h"
 #include "crypto/Checksum.h"
 #include "crypto/CryptoContext.h"
@@ -374,71 +375,9 @@ TEST(SocketStream, CopyContinuesMidTransfer) {
 
 // ------------------------------------------------------------------ session cipher
 
-// The session cipher's test double: XOR with a byte, then `growth` check bytes
-// appended (a 7-byte header becomes 8 with growth 1, stays 7 with growth 0).
-class FakeSession : public QCRYPTO::cQCryptoBase {
-public:
-    explicit FakeSession(uint32_t growth) : m_growth(growth) {}
-    uint32_t encrypt(uint8_t* buffer, uint32_t* length) override {
-        if (failEncrypt) return 0x80090005u;
-        uint8_t sum = 0;
-        for (uint32_t i = 0; i < *length; ++i) {
-            sum = static_cast<uint8_t>(sum + buffer[i]);
-            buffer[i] ^= 0x5A;
-        }
-        for (uint32_t i = 0; i < m_growth; ++i) buffer[*length + i] = static_cast<uint8_t>(sum + i);
-        *length += m_growth;
-        return 0;
-    }
-    uint32_t decrypt(uint8_t* buffer, uint32_t* length, uint32_t* flags) override {
-        if (flags) *flags = statusOut;
-        if (*length < m_growth) return 0x80090005u;
-        const uint32_t n = *length - m_growth;
-        uint8_t sum = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-            buffer[i] ^= 0x5A;
-            sum = static_cast<uint8_t>(sum + buffer[i]);
-        }
-        for (uint32_t i = 0; i < m_growth; ++i)
-            if (buffer[n + i] != static_cast<uint8_t>(sum + i)) return 0x80090005u;
-        *length = n;
-        return 0;
-    }
-    uint32_t initSvr(QCRYPTO::IMyCRYPTO*, const char*, const char*) override { return 0; }
-    uint32_t initCln(QCRYPTO::IMyCRYPTO*, const char*) override { return 0; }
-    uint32_t initTempClnCA(QCRYPTO::IMyCRYPTO*, const char*, const char*) override { return 0; }
-    uint32_t exportSessionKey(const uint8_t*, uint32_t, uint8_t*, uint32_t*) override { return 0; }
-    uint32_t getPublicKeyBlob(uint8_t*, uint32_t*) override { return 0; }
-    uint32_t importSessionKey(const uint8_t* blob) override {
-        imported.assign(blob, blob + 4 + blob[0]);
-        return 0;
-    }
-    uint32_t verifySign(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t) override { return 0; }
-    uint32_t verifyReplica(const char*, const uint8_t*, uint32_t, const uint8_t*, uint32_t,
-                           QCRYPTO::SystemTime*) override {
-        return 0;
-    }
-    uint32_t setPublicKey(const char*, QCRYPTO::SystemTime*) override { return 0; }
-    uint32_t getBlockLen() override { return 0; }
-    uint32_t VerifyClientCert(const char*, QCRYPTO::SystemTime*) override { return 0; }
-    uint32_t SSL_LoadCerts(const char*, const char*) override { return 0; }
-
-    uint32_t statusOut = 0;
-    bool failEncrypt = false;
-    Bytes imported;
-
-private:
-    uint32_t m_growth;
-};
-
-std::unique_ptr<CCryptoContext> Context(uint32_t kind) {
-    auto c = std::make_unique<CCryptoContext>();
-    c->kind = kind;
-    c->session = std::make_unique<FakeSession>(c->UsesHeaderByte() ? 0 : 1);
-    return c;
-}
-
-FakeSession& Session(CCryptoContext& c) { return static_cast<FakeSession&>(*c.session); }
+using fakecrypto::Context;
+using fakecrypto::FakeSession;
+using fakecrypto::Session;
 
 struct Ends {
     Pair p;
@@ -638,6 +577,40 @@ TEST(SocketStream, BufferEndReservePerCryptoKind) {
     s.AttachContext(nullptr);
 }
 
+TEST(SocketStream, WriteLimitSurvivesTheContext) {
+    auto five = Context(5);
+    CSocketStream s;
+    auto room = [&] { return s.GetBufferEnd() - CSocketStream::kBodyStart; };
+    s.SetWriteLimit(CSocketStream::kBodyStart + 65448);
+    EXPECT_EQ(room(), 65448u);
+    s.AttachContext(five.get());
+    EXPECT_EQ(room(), 65448u);  // the reserve fits beside the limit
+    s.AttachContext(nullptr);
+    EXPECT_EQ(room(), 65448u);  // detaching gives back the reserve only
+    s.SetWriteLimit(CSocketStream::kAreaSize);
+    s.AttachContext(five.get());
+    EXPECT_EQ(room(), 65456u);
+    s.SetWriteLimit(CSocketStream::kBodyStart + 100);
+    EXPECT_EQ(room(), 100u);
+    s.AttachContext(nullptr);
+    EXPECT_EQ(room(), 100u);
+    s.Reset(true);
+    std::vector<uint8_t> big(101, 1);
+    EXPECT_FALSE(s.WriteBytes(101, big.data(), false));
+    EXPECT_TRUE(s.WriteBytes(100, big.data(), false));
+    EXPECT_FALSE(s.WriteByte(0));
+    // The copy the executor restores a request from keeps the limit.
+    CSocketStream copy;
+    copy = s;
+    EXPECT_EQ(copy.GetBufferEnd(), s.GetBufferEnd());
+    EXPECT_EQ(copy.GetWriteLimit(), s.GetWriteLimit());
+    // Limits outside the area are brought into it.
+    s.SetWriteLimit(0);
+    EXPECT_EQ(room(), 0u);
+    s.SetWriteLimit(0xFFFFFFFFu);
+    EXPECT_EQ(room(), 65520u);
+}
+
 TEST(SocketStream, SessionKeyBlobMustLieInsideItsField) {
     auto c = Context(1);
     CSocketStream s;
@@ -659,42 +632,7 @@ TEST(SocketStream, SessionKeyBlobMustLieInsideItsField) {
     s.AttachContext(nullptr);
 }
 
-// The own-key object's test double: a fixed certificate serial, a signature
-// made of the data's bytes reversed.
-class FakeOwnKey : public QCRYPTO::IMyCRYPTO {
-public:
-    uint32_t signData(const uint8_t* data, uint32_t length, uint8_t* signature, uint32_t* signatureLength,
-                      uint8_t steps) override {
-        lastSteps = steps;
-        if (fail) return 0x8009000Bu;
-        if (*signatureLength < length) return 234;
-        for (uint32_t i = 0; i < length; ++i) signature[i] = data[length - 1 - i];
-        *signatureLength = length;
-        return 0;
-    }
-    uint32_t getPublicKeyBlob(uint8_t* buffer, uint32_t* length) override { return getCertSerial(buffer, length); }
-    uint32_t getCertSerial(uint8_t* buffer, uint32_t* length) override {
-        if (!buffer) {
-            *length = 3;
-            return 0;
-        }
-        if (*length < 3) return 234;
-        buffer[0] = 0xCE;
-        buffer[1] = 0x27;
-        buffer[2] = 0x01;
-        *length = 3;
-        return 0;
-    }
-    uint32_t genRandom(uint32_t, uint8_t*) override { return 0; }
-    int getValidity(int64_t*, int64_t*) override { return 0; }
-    void reset(bool) override {}
-    const char* getErrorFunc() const override { return "FakeOwnKey::signData"; }
-    const char* getErrorWhat() const override { return "refused"; }
-    const char* getErrorText() const override { return "no key"; }
-
-    bool fail = false;
-    uint8_t lastSteps = 0;
-};
+using fakecrypto::FakeOwnKey;
 
 TEST(SocketStream, OwnKeyBlobsAndSignature) {
     auto c = Context(1);

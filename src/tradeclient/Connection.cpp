@@ -1,0 +1,104 @@
+// Opening and ending the connection: the log and its banner, the TCP
+// connection (directly or through the proxy), the logout and the close summary.
+#include <memory>
+
+#include "common/TradeClientLog.h"
+#include "common/Version.h"
+#include "crypto/CryptoContext.h"
+#include "tradeclient/ClientVersion.h"
+#include "tradeclient/TSClient.h"
+#include "transport/NetConnect.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr uint32_t kConnectTimeoutMs = 10000;
+
+}  // namespace
+
+int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath) {
+    CWriteGuard guard(m_lock);
+    m_cache.SetServerSysVersion(0);
+    m_cache.SetServerBuild(0);
+    OpenTradeClientLog(m_log, logPath && *logPath ? logPath : kDefaultTradeClientLog, 0,
+                       static_cast<int32_t>(connectionKind));
+    const uint32_t largest = m_owner->packetSize >= 8 ? m_owner->packetSize - 8 : 0;
+    if (connectionKind == 0) {
+        m_log << " QXmlAccessor, ver." << kClientBannerPrefix << kFullVersion;
+        LogLine() << "Connecting to " << host << ":" << port << " buf=" << largest << "...";
+    }
+    CConnectTarget target(host, port <= 0xFFFF ? static_cast<uint16_t>(port) : 0);
+    const CProxySettings& proxy = m_owner->proxy;
+    if (proxy.enabled) {
+        // SOCKS4 carries no credentials, whatever the settings say.
+        const bool withLogin = proxy.type >= CProxySettings::kSocks5 && proxy.auth == CProxySettings::kAuthLogin;
+        if (connectionKind == 0 && m_owner->proxyReport) {
+            std::ostream& line = LogLine() << "Use proxy " << (proxy.type == CProxySettings::kHttpConnect ? "HTTP(" : "SOCKS(")
+                                           << unsigned{proxy.type} << ") " << proxy.addr << ":" << proxy.port;
+            if (withLogin) line << " Auth:" << unsigned{proxy.auth};
+        }
+        target.SetProxy(proxy.type, proxy.addr.c_str(), proxy.port, withLogin ? proxy.auth : 0,
+                        withLogin ? proxy.login.c_str() : nullptr, withLogin ? proxy.password.c_str() : nullptr);
+    }
+    transport::SocketHandle socket = transport::kInvalidSocket;
+    int32_t result = NetConnect(target, socket, kConnectTimeoutMs);
+    if (result == 0 && socket == transport::kInvalidSocket) result = kConnectServerFailed;
+    if (result != 0) {
+        if (connectionKind == 0) LogLine() << "Connection error #" << result << ".";
+    } else {
+        m_requestCounter = 0;
+        m_stream.Attach(socket, true, true);
+        ClearGates();
+        if (connectionKind == 0) LogLine() << "Connected.";
+        for (CRQStat* stat : {&m_owner->requestStat, &m_owner->mainRequestStat}) {
+            stat->Enable(false);
+            stat->Reset();
+        }
+        m_lastStatisticsDump = platform::TickCount32();
+    }
+    m_lastTimeSync = platform::TickCount32();
+    return result;
+}
+
+void CTSClient::LogoutRequest() {
+    try {
+        CWriteGuard guard(m_lock);
+        // A connection already closed (a failed request closes it) gets no logout.
+        if (m_stream.GetSocket() != transport::kInvalidSocket) {
+            try {
+                m_stream.Reset(true);
+                m_stream.ResetWrite();
+                ExecuteRequest(RQ_LOGOUT, "RQ_LOGOUT", kLogoutTimeoutMs);
+            } catch (...) {
+            }
+        }
+        m_owner->recoveryEvent.Reset();
+    } catch (...) {
+    }
+}
+
+void CTSClient::CloseStream(uint32_t connectionKind, const char* reason) {
+    m_owner->recoveryEvent.Reset();
+    m_owner->netStat.OnDisconnect();
+    // Kept for the reconnections of a session only.
+    m_owner->proxy.WipePassword();
+    if (m_log.is_open()) {
+        if (connectionKind == 0) {
+            uint64_t received = 0, sent = 0, sendCalls = 0, receiveCalls = 0, reconnections = 0, connected = 0,
+                     generation = 0, recoveries = 0;
+            m_owner->netStat.GetAll(received, sent, sendCalls, receiveCalls, reconnections, connected, generation,
+                                    recoveries);
+            std::ostream& line = LogLine() << "Trade Stream Closed. ";
+            if (reason) line << "Reason: '" << reason << "'. ";
+            line << "S:" << sent << "/" << sendCalls << ", R:" << received << "/" << receiveCalls
+                 << ", E:" << reconnections << ", Rl:" << recoveries << "\n";
+        }
+        m_log.flush();
+        m_log.close();
+    }
+    // After a successful login the stream owns the context it was handed.
+    std::unique_ptr<CCryptoContext> context(m_stream.AttachContext(nullptr));
+}
+
+}  // namespace qxa

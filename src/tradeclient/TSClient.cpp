@@ -1,0 +1,118 @@
+// The client object: its life, its gates and the facade the dispatcher calls.
+#include "tradeclient/TSClient.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "common/TradeClientLog.h"
+#include "tradeclient/StreamTraceDump.h"
+
+namespace qxa {
+
+CTSClient::CTSClient(CConnectionData* owner, const crypto::StreamKeySetting& initialKeys)
+    : m_ownRecord(owner ? nullptr : std::make_unique<CConnectionData>()),
+      m_owner(owner ? owner : m_ownRecord.get()),
+      m_initialKeys(initialKeys),
+      m_cache(m_owner) {}
+
+CTSClient::~CTSClient() {
+    CWriteGuard guard(m_lock);
+    CloseStream(0, "Destruct");
+}
+
+int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
+    std::string host;
+    uint32_t port;
+    std::string logPath;
+    {
+        CWriteGuard guard(m_lock);
+        m_settings = settings;
+        m_settings.WipePassword();
+        host = m_settings.GetHost();
+        port = m_settings.GetPort();
+        logPath = m_settings.logPath.data();
+    }
+    m_closeRequested.Reset();
+    m_cache.Clear(true);
+    int32_t result = Connect(host.c_str(), port, settings.loginMode, logPath.c_str());
+    if (result == 0) {
+        try {
+            result = LoginRequest(settings);
+        } catch (...) {
+            result = kLoginFailed;
+        }
+    }
+    // The login has used the password: the caller's record does not keep it.
+    settings.WipePassword();
+    if (result != 0) Close(settings.loginMode, "Connect/Login failed");
+    return result;
+}
+
+void CTSClient::Close(uint32_t connectionKind, const char* reason) {
+    // A request waiting on the socket in another thread gives up and lets the
+    // logout take the lock.
+    m_closeRequested.Set();
+    if (IsSessionEstablished()) LogoutRequest();
+    CWriteGuard guard(m_lock);
+    m_closeRequested.Reset();
+    m_stream.Attach(transport::kInvalidSocket, true, true);
+    CloseStream(connectionKind, reason);
+    ClearGates();
+}
+
+int32_t CTSClient::RefreshMainData() {
+    if (!IsSessionEstablished()) return 0;
+    if (!IsReferenceDataLoaded() && m_refreshOverride == 0) return 0;
+    // The main data cycle comes with its readers; until then a refresh answers
+    // as a cycle whose reply brought nothing would: load hint 0.
+    return 0;
+}
+
+void CTSClient::OnRequestFailure() {
+    ClearGates();
+    m_owner->abortEvent.Set();
+    LogoutRequest();
+}
+
+void CTSClient::OnSnapshotAccepted() {
+    m_snapshotAccepted = 1;
+    LogLine() << "Snapshot accepted";
+}
+
+void CTSClient::SetStaticDataLoaded() {
+    if (IsSessionEstablished()) m_referenceDataLoaded = 1;
+}
+
+uint32_t CTSClient::GetConnectionStatus() const {
+    if (IsSnapshotAccepted()) return kStatusReady;
+    if (IsSessionEstablished()) return kStatusLoggedIn;
+    return kStatusNoSession;
+}
+
+std::ostream& CTSClient::LogLine() { return TsLogLinePrefix(m_log); }
+
+void CTSClient::ClearGates() {
+    m_snapshotAccepted = 0;
+    m_referenceDataLoaded = 0;
+    m_sessionEstablished = 0;
+}
+
+void CTSClient::Pause(uint32_t ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void CTSClient::Fail(const char* text, bool withTrace) {
+    LogLine() << text;
+    if (withTrace) DumpStreamTrace(m_lock, m_stream, m_log);
+    throw std::runtime_error(text);
+}
+
+void CTSClient::FailPassword(const char* text) {
+    m_stream.AttachContext(nullptr);
+    Fail(text, false);
+}
+
+void CTSClient::TraceUnlessPassword(uint32_t code) {
+    if (code != RQ_PWD) DumpStreamTrace(m_lock, m_stream, m_log);
+}
+
+}  // namespace qxa

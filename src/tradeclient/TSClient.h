@@ -1,0 +1,145 @@
+#pragma once
+// The client of the trading server's binary request protocol: it connects and
+// logs in, runs every request through one executor that survives a dropped
+// connection (reconnect, relogin, recover, then resend or take the replayed
+// reply), and logs out and closes. It owns the socket stream, the cache and the
+// lock that makes every exchange with the server take its turn.
+//
+// The client starts no thread. Every exchange holds its lock exclusively; the
+// close-requested event is the one signal another thread gives without it.
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "cache/TSCache.h"
+#include "common/RWLock.h"
+#include "crypto/ProtocolConstants.h"
+#include "model/ConnectParams.h"
+#include "model/ConnectionData.h"
+#include "platform/Event.h"
+#include "tradeclient/ConnectionStatus.h"
+#include "tradeclient/Deadline.h"
+#include "tradeclient/RequestCodes.h"
+#include "transport/SocketStream.h"
+
+namespace qxa {
+
+// Results of ConnectAndLogin and LoginRequest besides the server's refusals 1 to 14.
+inline constexpr int32_t kLoginCryptoFailure = 9;
+inline constexpr int32_t kLoginNoExchangeCertificate = 12;
+inline constexpr int32_t kLoginProviderNotSupported = 13;
+inline constexpr int32_t kLoginServerText = 14;
+inline constexpr int32_t kLoginFailed = 30010;
+
+// Flags of the login reply.
+inline constexpr uint8_t kLoginFlagVersionBlock = 1;
+inline constexpr uint8_t kLoginFlagIncompatible = 2;
+inline constexpr uint8_t kLoginFlagNoCertificate = 4;
+inline constexpr uint8_t kLoginFlagProviderType = 8;
+
+class CTSClient final : public IConnectionStatus {
+public:
+    // Without a session record the client keeps one of its own. The initial
+    // stream keys must be the server's; they are never logged.
+    explicit CTSClient(CConnectionData* owner,
+                       const crypto::StreamKeySetting& initialKeys = crypto::DefaultStreamKeySetting());
+    ~CTSClient() override;
+    CTSClient(const CTSClient&) = delete;
+    CTSClient& operator=(const CTSClient&) = delete;
+
+    // --- the facade the dispatcher calls ---
+    // Connects to the selected server and logs in with the settings, which still
+    // hold the password; the login leaves its outputs in them and wipes the
+    // password. 0, a refusal 1 to 14, 30010, or the connect result (8, 30014 to 30031).
+    int32_t ConnectAndLogin(CConnectParams& settings);
+    // Logs out when a session is established, closes the socket and the log.
+    // Any thread may call it: a request waiting on the socket gives up first.
+    void Close(uint32_t connectionKind, const char* reason);
+    // One data refresh: 0 or more the load hint, negative: poll again at once.
+    int32_t RefreshMainData();
+    // Clears the gates, signals the record's abort event and logs out.
+    void OnRequestFailure();
+    void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
+    void SetStaticDataLoaded();
+
+    CTSCache& GetCache() { return m_cache; }
+    CRWLock& GetLock() QXA_RETURN_CAPABILITY(m_lock) { return m_lock; }
+    CConnectionData& Owner() { return *m_owner; }
+    uint32_t GetConnectionStatus() const override;
+    bool IsSessionEstablished() const { return m_sessionEstablished.load() != 0; }
+    bool IsReferenceDataLoaded() const { return m_referenceDataLoaded.load() != 0; }
+    bool IsSnapshotAccepted() const { return m_snapshotAccepted.load() != 0; }
+
+    // --- connection, login, logout ---
+    int32_t Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath);
+    int32_t LoginRequest(CConnectParams& settings);
+    void LogoutRequest();
+
+    // --- the executor and what it stands on; the caller holds the lock ---
+    // The request body is written into Stream() and finished (ResetWrite). On
+    // return the stream holds the reply at the start of its body. A time-out of
+    // kSessionTimeout means the session time-out.
+    int32_t ExecuteRequest(uint32_t code, const char* name, uint32_t timeoutMs) QXA_REQUIRES(m_lock);
+    int32_t WaitSocket(bool forReading, uint32_t budgetMs, bool readyFirst) QXA_REQUIRES(m_lock);
+    int32_t Send(uint32_t code, const char* name, uint32_t budgetMs) QXA_REQUIRES(m_lock);
+    int32_t Recv(uint32_t code, const char* name, uint32_t budgetMs) QXA_REQUIRES(m_lock);
+    int32_t Reconnect(uint32_t budgetMs) QXA_REQUIRES(m_lock);
+    int32_t Relogin(uint32_t budgetMs) QXA_REQUIRES(m_lock);
+
+    CSocketStream& Stream() QXA_REQUIRES(m_lock) { return m_stream; }
+    // The trade log's next line (after its prefix).
+    std::ostream& LogLine() QXA_REQUIRES(m_lock);
+    std::ostream& Log() QXA_REQUIRES(m_lock) { return m_log; }
+    uint32_t RequestCounter() const QXA_REQUIRES(m_lock) { return m_requestCounter; }
+    const CConnectParams& Settings() const QXA_REQUIRES(m_lock) { return m_settings; }
+
+private:
+    enum class RecoveryEnd { Resend, Replayed, TimedOut };
+    class BackupGuard;
+
+    bool SessionGateOpen(uint32_t code) const;
+    uint32_t PerTryBudget(const CDeadline& total) const;
+    RecoveryEnd Recover(const char* name, const CDeadline& total, CDeadline& perTry, CSocketStream& backup,
+                        int32_t& result) QXA_REQUIRES(m_lock);
+    void Pause(uint32_t ms) const;
+    void ClearGates();
+    void CloseStream(uint32_t connectionKind, const char* reason) QXA_REQUIRES(m_lock);
+    int32_t LoginLocked(CConnectParams& settings) QXA_REQUIRES(m_lock);
+    void SendFiller() QXA_REQUIRES(m_lock);
+    int32_t Handshake(CCryptoContext& context) QXA_REQUIRES(m_lock);
+    void SendHandshakeStep(const uint8_t* token, uint32_t length) QXA_REQUIRES(m_lock);
+    // Logs the text (with the stream's trace) and throws it.
+    [[noreturn]] void Fail(const char* text, bool withTrace) QXA_REQUIRES(m_lock);
+    // The same after detaching the crypto context, without the trace: the
+    // password request's trace is never logged.
+    [[noreturn]] void FailPassword(const char* text) QXA_REQUIRES(m_lock);
+    void TraceUnlessPassword(uint32_t code) QXA_REQUIRES(m_lock);
+    std::ostream& TransferLine(const char* name, const char* direction, uint32_t passes, int64_t bytes,
+                               const char* what) QXA_REQUIRES(m_lock);
+    void ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) QXA_REQUIRES(m_lock);
+
+    std::unique_ptr<CConnectionData> m_ownRecord;  // only without an owner's record
+    CConnectionData* const m_owner;
+    const crypto::StreamKeySetting m_initialKeys;
+    platform::Event m_closeRequested{platform::EventMode::ManualReset, false};
+    uint32_t m_lastStatisticsDump QXA_GUARDED_BY(m_lock) = 0;
+    uint32_t m_lastTimeSync QXA_GUARDED_BY(m_lock) = 0;
+    uint32_t m_refreshOverride = 0;
+    uint32_t m_requestCounter QXA_GUARDED_BY(m_lock) = 0;
+    // The code of the last request other than RQ_RELOGIN and RQ_RECOVER: a
+    // replayed reply answers it.
+    uint32_t m_lastRequestCode QXA_GUARDED_BY(m_lock) = 0;
+    bool m_timeoutWarning QXA_GUARDED_BY(m_lock) = true;
+    CRWLock m_lock;
+    CTSCache m_cache;
+    CConnectParams m_settings QXA_GUARDED_BY(m_lock);  // never holds the password
+    std::atomic<uint32_t> m_sessionEstablished{0};
+    std::atomic<uint32_t> m_referenceDataLoaded{0};
+    std::atomic<uint32_t> m_snapshotAccepted{0};
+    std::ofstream m_log QXA_GUARDED_BY(m_lock);
+    CSocketStream m_stream QXA_GUARDED_BY(m_lock);
+};
+
+}  // namespace qxa
