@@ -17,6 +17,7 @@
 #include "common/Helpers.h"
 #include "common/Log.h"
 #include "dispatcher/CallbackChannel.h"
+#include "dispatcher/ConnectParameters.h"
 #include "model/ConnectionData.h"
 
 namespace qxa {
@@ -90,6 +91,9 @@ public:
 
     CallbackQueue& Queue() { return m_channel.Queue(); }
     CConnectionData& SessionRecord() { return m_sessionRecord; }
+    // What the connect and set_csp commands set; changed only while disconnected,
+    // under the state mutex.
+    CConnectionSetup& ConnectionSetup() { return m_connectionSetup; }
 
     // The push periods of united limits and positions (0: none); ClearPushes also
     // forgets the unions announced so far.
@@ -108,6 +112,7 @@ private:
     // Re-entrant and held across the state machine's calls, which the thread-safety
     // analysis cannot follow: it is a plain std::recursive_mutex, taken first of all.
     std::recursive_mutex m_stateMutex;
+    CConnectionSetup m_connectionSetup;
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
     IdRefCounter m_unionCounter;  // union ids announced by the periodic pushes
