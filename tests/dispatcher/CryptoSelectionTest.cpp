@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "XmlCommand.h"
@@ -25,6 +26,9 @@ struct CspCase {
     uint32_t kind;     // after the reading
     const char* error;
 };
+
+// Rows print as their names in the test list.
+void PrintTo(const CspCase& row, std::ostream* os) { *os << row.name; }
 
 class CspReading : public ::testing::TestWithParam<CspCase> {};
 
