@@ -2,6 +2,7 @@
 // needs a ready connection, and its handler. A command is registered once its
 // handler exists; until then its id answers "Unknown command.".
 #include "api/CommandRegistry.h"
+#include "commands/CspCommand.h"
 #include "commands/ReferenceCommands.h"
 
 namespace qxa {
@@ -15,7 +16,7 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"set_csp", 0, nullptr},
+    {"set_csp", 0, &SetCspCommand},
     {"connect", 0, nullptr},
     {"authenticate", 0, nullptr},
     {"disconnect", 0, nullptr},
