@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include "common/Calendar.h"
@@ -69,6 +70,7 @@ public:
 
     int32_t Run() {
         if (!Login() || !Server()) return kConnectParamsMalformed;
+        // Read while disconnected: the state machine refuses a connect otherwise.
         if (!ParseCsp(m_cmd, false, m_setup.csp, m_error)) return kConnectParamsCrypto;
         if (!TimeOuts() || !PushPeriods() || !PacketSize() || !RefreshPeriod() || !Proxy() || !Language() ||
             !Flags() || !Notes() || !Password() || !Settings())
@@ -82,7 +84,8 @@ private:
         return false;
     }
 
-    // A number element: missing gives `absent`; present, it must hold digits in range.
+    // A number element: missing leaves out empty; present, it must hold digits in
+    // range (an element without text is malformed too).
     bool Number(const char* name, uint32_t min, uint32_t max, const char* badText, std::optional<uint32_t>& out) {
         out.reset();
         const TiXmlElement* element = m_cmd.FirstChildElement(name);
@@ -279,6 +282,7 @@ std::string TradeClientLogPath(const std::string& logDirectory) {
 
 int32_t ParseConnectParams(CSrvDsp& dispatcher, const TiXmlElement& command, const std::string& logDirectory,
                            std::string& error) {
+    std::lock_guard<std::recursive_mutex> lock(dispatcher.StateMutex());
     error.clear();
     return ConnectParser(dispatcher, command, logDirectory, error).Run();
 }

@@ -53,8 +53,9 @@ bool CConnectSettings::Assign(std::string_view hostText, uint32_t port, std::str
     return true;
 }
 
-void CConnectSettings::FillConnectParams(CConnectParams& params) const {
+void CConnectSettings::FillConnectParams(CConnectParams& params) {
     params.SetLogin(login.c_str(), password.c_str(), nullptr, 0);
+    WipePassword();
     params.SetServers(host.c_str(), service, reserveHost.c_str(), reserveService, kReconnectValue, autoSwitch,
                       reserveSelect);
     params.SetLogPath(tsClientLog.c_str());

@@ -33,10 +33,11 @@ struct CConnectSettings {
     bool Assign(std::string_view hostText, uint32_t port, std::string_view loginText, std::string_view passwordText,
                 std::string_view tradeClientLog, std::string& error);
 
-    // The login step's record for the trade client: login, password, servers, log path.
-    void FillConnectParams(CConnectParams& params) const;
+    // The login step's record for the trade client: login, password, servers, log
+    // path. The password moves into the record: this one keeps none afterwards
+    // (each connect command gives it again).
+    void FillConnectParams(CConnectParams& params);
 
-    // The login has used the password.
     void WipePassword();
 
     std::string host;            // HOST

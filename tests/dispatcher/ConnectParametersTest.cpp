@@ -376,6 +376,7 @@ TEST(ConnectSettings, FillTheTradeClientsRecord) {
     s.FillConnectParams(params);
     EXPECT_EQ(std::string(params.login.data()), std::string(12, 'u'));
     EXPECT_EQ(std::string(params.password.data()), std::string(20, 'p'));
+    EXPECT_TRUE(s.password.empty());  // handed over, not kept
     EXPECT_EQ(params.hasSynchro, 0u);
     EXPECT_STREQ(params.GetHost(), "main.host");
     EXPECT_EQ(params.GetPort(), 4001u);
