@@ -48,6 +48,8 @@ public:
     void Clear();
 
 private:
+    // A leaf lock: taken after the cache's lock when the cache calls in, and
+    // nothing else is taken while it is held.
     mutable CRWLock m_lock;
     std::map<uint16_t, COptionFamily> m_families QXA_GUARDED_BY(m_lock);
 };

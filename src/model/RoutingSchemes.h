@@ -39,6 +39,8 @@ public:
     void Clear();
 
 private:
+    // A leaf lock: taken after the cache's lock when the cache calls in, and
+    // nothing else is taken while it is held.
     mutable CRWLock m_lock;
     std::map<uint8_t, std::vector<CRoutingEntry>> m_schemes QXA_GUARDED_BY(m_lock);
 };

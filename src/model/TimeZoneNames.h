@@ -29,7 +29,7 @@ public:
 
 private:
     Lookup m_lookup;
-    platform::Mutex m_mutex;
+    platform::Mutex m_mutex;  // a leaf lock, never held while the system is asked
     std::map<TimeZoneRecord, std::string> m_names QXA_GUARDED_BY(m_mutex);
 };
 

@@ -37,9 +37,8 @@ TEST(RecordUtilities, CrossSide) {
         bool cross;
     };
     const std::vector<Case> cases = {
-        {"B", false, false}, {"S", true, false},  {"Buy", false, false}, {"X0", true, false},
-        {"X0", false, true}, {"X01", true, true}, {"X", true, true},     {"", true, true},
-        {"b", false, true},
+        {"B", false, false}, {"S", true, false}, {"Buy", false, false}, {"X0", true, false}, {"X0", false, true},
+        {"X01", true, true}, {"X", true, true},  {"", true, true},      {"b", false, true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsCrossSide(c.side, c.allowX0), c.cross) << c.side << " " << c.allowX0;
 }
@@ -147,9 +146,9 @@ TEST(RecordUtilities, SecInitRecordsMatchWithWildcards) {
         bool match;
     };
     const std::vector<Case> cases = {
-        {"SBER", "*", "SBER", "TQBR", true},  {"SBER", "*", "GAZP", "TQBR", false},
-        {"SBER", "", "SBER", "ANY", true},    {"*", "TQBR", "GAZP", "TQBR", true},
-        {"", "TQBR", "GAZP", "TQBR", true},   {"*", "TQBR", "GAZP", "SMAL", false},
+        {"SBER", "*", "SBER", "TQBR", true},    {"SBER", "*", "GAZP", "TQBR", false},
+        {"SBER", "", "SBER", "ANY", true},      {"*", "TQBR", "GAZP", "TQBR", true},
+        {"", "TQBR", "GAZP", "TQBR", true},     {"*", "TQBR", "GAZP", "SMAL", false},
         {"SBER", "TQBR", "SBER", "TQBR", true}, {"SBER", "TQBR", "SBER", "SMAL", false},
     };
     for (const auto& c : cases)
