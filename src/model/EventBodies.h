@@ -4,10 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "model/FixedChars.h"
-#include "model/RoutingSchemes.h"
 
 namespace qxa {
 
@@ -51,12 +49,6 @@ struct CRateEventBody {
     std::array<char, 5> currency1{};
     std::array<char, 5> currency2{};
     double rate = 0.0;
-};
-
-// Kind 262144: a routing scheme was stored.
-struct CRoutingEventBody {
-    uint8_t schemeId = 0;
-    std::vector<CRoutingEntry> entries;
 };
 
 }  // namespace qxa

@@ -1,6 +1,5 @@
 // The small tables: zone names asked of the system once, option families that
-// keep the first of equal records, routing schemes replaced whole, and the
-// records of received files.
+// keep the first of equal records, and the records of received files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include "model/FileRecords.h"
 #include "model/FixedChars.h"
 #include "model/OptionFamilies.h"
-#include "model/RoutingSchemes.h"
 #include "model/TimeZoneNames.h"
 
 using namespace qxa;
@@ -127,42 +125,6 @@ TEST(OptionFamilies, SeriesKeepTheFirstOfEqualRecordsInOrder) {
     EXPECT_FALSE(families.Get(8, family));
     families.Clear();
     EXPECT_FALSE(families.Get(7, family));
-}
-
-CRoutingEntry Route(uint8_t id, const char* code) {
-    CRoutingEntry e;
-    e.routeId = id;
-    SetFixedChars(e.code, code);
-    return e;
-}
-
-TEST(RoutingSchemes, LookUpsAndTheirMisses) {
-    CRoutingSchemes schemes;
-    schemes.Put(3, {Route(1, "MOEX"), Route(2, "SPB"), Route(1, "DUP")});
-    CRoutingEntry entry;
-    std::string text = "left over";
-
-    EXPECT_TRUE(schemes.FindRoute(3, 1, entry));
-    EXPECT_EQ(FixedCharsView(entry.code), "MOEX");
-    EXPECT_FALSE(schemes.FindRoute(3, 9, entry));
-    EXPECT_FALSE(schemes.FindRoute(4, 1, entry));
-    EXPECT_EQ(schemes.FindRouteByText(3, "SPB"), 2);
-    EXPECT_EQ(schemes.FindRouteByText(3, "NONE"), 0);
-    EXPECT_EQ(schemes.FindRouteByText(4, "SPB"), 0);
-    EXPECT_TRUE(schemes.GetRouteText(3, 2, text));
-    EXPECT_EQ(text, "SPB");
-    EXPECT_FALSE(schemes.GetRouteText(3, 9, text));
-    EXPECT_EQ(text, "");
-    EXPECT_TRUE(schemes.GetRouteText(99, kRouteAuto, text));  // no scheme 99 needed
-    EXPECT_EQ(text, "AUTO");
-
-    schemes.Put(3, {Route(5, "OTC")});  // replaced whole
-    std::vector<CRoutingEntry> entries;
-    ASSERT_TRUE(schemes.Get(3, entries));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].routeId, 5);
-    schemes.Clear();
-    EXPECT_FALSE(schemes.Get(3, entries));
 }
 
 TEST(FileRecords, ReplyEntryTakesOnlyTheRequestsKeyFields) {
