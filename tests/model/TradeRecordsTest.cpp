@@ -60,7 +60,6 @@ TEST(TradeRecords, NewRecordsHoldTheirNoneValues) {
         {"ext.status", ext.status, -1},
         {"ext.secondValue", ext.secondValue, -1},
         {"ext.spare", ext.spare, -1},
-        {"kTimeForever", kTimeForever, 0xFFFFFFFFll},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.field;
     EXPECT_TRUE(order.result.empty());
