@@ -34,6 +34,13 @@ public:
 
     void SetPath(std::string path) { m_path = std::move(path); }
     const std::string& Path() const { return m_path; }
+    // The connect parameter that names the file switches the notes on, for the rest
+    // of the library's life; while they are off, nothing loads or saves them.
+    void SwitchOn(std::string path) {
+        SetPath(std::move(path));
+        m_on = true;
+    }
+    bool IsOn() const { return m_on; }
 
     // Once per document: the file, with the old trade notes dropped (now: seconds on
     // the calendar clock), or an empty document when it cannot be read.
@@ -69,6 +76,7 @@ private:
     std::string m_path = "notes.xml";
     TiXmlDocument m_document;
     bool m_saved = false;
+    bool m_on = false;
 };
 
 }  // namespace qxa
