@@ -8,11 +8,9 @@
 
 #include "Support.h"
 #include "dispatcher/NotesDocument.h"
-#include "platform/Cp1251Literal.h"
 
 using namespace qxa;
 using namespace dsptest;
-using namespace qxa::platform::literals;
 
 namespace {
 
@@ -174,8 +172,8 @@ TEST(NotesDocument, AFileThatIsNotXmlGivesAnEmptyDocument) {
 TEST(NotesDocument, TextsAreWrittenAsUtf8AndReadBackAsTheyWere) {
     TempDir dir;
     const fs::path path = dir.path() / "notes.xml";
-    const std::string text(u8"заявка <1> & \"2\""_w1251);
-    const std::string code(u8"СБЕР"_w1251);
+    const std::string text = Utf8ToCp1251("заявка <1> & \"2\"");
+    const std::string code = Utf8ToCp1251("СБЕР");
     {
         NotesDocument notes;
         notes.SetPath(path.string());
@@ -187,8 +185,8 @@ TEST(NotesDocument, TextsAreWrittenAsUtf8AndReadBackAsTheyWere) {
         ASSERT_TRUE(notes.Save());
     }
     const std::string file = ReadAll(path);
-    EXPECT_NE(file.find(reinterpret_cast<const char*>(u8"заявка &lt;1&gt; &amp; &quot;2&quot;")), std::string::npos) << file;
-    EXPECT_NE(file.find(reinterpret_cast<const char*>(u8"seccode=\"СБЕР\"")), std::string::npos) << file;
+    EXPECT_NE(file.find("заявка &lt;1&gt; &amp; &quot;2&quot;"), std::string::npos) << file;
+    EXPECT_NE(file.find("seccode=\"СБЕР\""), std::string::npos) << file;
     NotesDocument notes;
     notes.SetPath(path.string());
     notes.Load(1000);
