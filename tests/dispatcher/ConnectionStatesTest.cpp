@@ -6,7 +6,7 @@
 #include <tinyxml.h>
 
 #include <atomic>
-#include <future>
+#include <algorithm>
 #include <stdexcept>
 
 #include "StateFakes.h"
