@@ -27,6 +27,7 @@ void CTSCache::Clear(bool resetCurrencies) {
     s.timeDiffKnown = 0;
     s.timeDiff = 0;
     s.timeDiffSamples = 0;
+    m_events.ClearQueue();
     s.serverTimeZone = TimeZoneRecord{};
     s.fortsSession = 0;
     s.flagLetters[0] = 0;
@@ -35,6 +36,7 @@ void CTSCache::Clear(bool resetCurrencies) {
         currencies.Clear();
         currencies.LoadPredefined();
     }
+    m_routing.Clear();
 }
 
 }  // namespace qxa
