@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cache/CacheEvents.h"
+#include "cache/OrderCounters.h"
 #include "cache/RateTable.h"
 #include "cache/ReferenceLists.h"
 #include "cache/RoutingSchemes.h"
@@ -156,6 +157,11 @@ public:
     size_t GetQueuedEventCount() const;
     size_t GetDeferredEventCount() const;
 
+    // --- order counters by kind group ---
+    // For the order stores, which hold the write side already.
+    void AddOrderKindCount(uint8_t kind, uint32_t delta) QXA_REQUIRES(m_lock) { m_orderCounts.Add(kind, delta); }
+    uint32_t GetOrderCount(uint8_t kind) const;
+
 private:
     CConnectionData* const m_owner;  // not owned
     mutable CRWLock m_lock;
@@ -165,6 +171,7 @@ private:
     CRoutingSchemes m_routing;  // locks itself
     CReferenceLists m_lists QXA_GUARDED_BY(m_lock);
     CSessionValues m_session QXA_GUARDED_BY(m_lock);
+    COrderCounters m_orderCounts QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa

@@ -1,4 +1,4 @@
-// The cache's small stores: routing schemes, pair rates, events.
+// The cache's small stores: routing schemes, pair rates, events, order counters.
 #include <cstring>
 
 #include "cache/TSCache.h"
@@ -56,6 +56,11 @@ size_t CTSCache::GetQueuedEventCount() const {
 size_t CTSCache::GetDeferredEventCount() const {
     CReadGuard guard(m_lock);
     return m_events.DeferredCount();
+}
+
+uint32_t CTSCache::GetOrderCount(uint8_t kind) const {
+    CReadGuard guard(m_lock);
+    return m_orderCounts.Get(kind);
 }
 
 }  // namespace qxa

@@ -138,6 +138,10 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
     c.PutPairRate(2, 2, 0, 0.011);
     c.QueueEvent(CCacheEvent{256, 1, {}});
     c.DeferEvent(2, 77);
+    {
+        CWriteGuard write(c.GetLock());
+        c.AddOrderKindCount(1, 1);
+    }
 
     c.Clear(false);
 
@@ -175,6 +179,35 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
     CRoutingSchemeList schemes;
     EXPECT_FALSE(c.GetRoutingSchemes(1, schemes));
     EXPECT_EQ(c.GetQueuedEventCount(), 0u);
+    EXPECT_EQ(c.GetOrderCount(1), 0u);
+}
+
+TEST(TSCache, OrderCountersByKindGroup) {
+    struct Case {
+        uint8_t stored;
+        uint8_t sameGroup;
+    } cases[] = {{1, 26}, {10, 1}, {4, 4}, {5, 27}, {14, 15}, {7, 18}, {16, 17}, {20, 20}, {21, 21}};
+    for (const Case& k : cases) {
+        CTSCache c(nullptr);
+        {
+            CWriteGuard write(c.GetLock());
+            c.AddOrderKindCount(k.stored, 1);
+            c.AddOrderKindCount(k.stored, 1);
+        }
+        EXPECT_EQ(c.GetOrderCount(k.sameGroup), 2u) << int(k.stored);
+        {
+            CWriteGuard write(c.GetLock());
+            c.AddOrderKindCount(k.sameGroup, static_cast<uint32_t>(-1));
+        }
+        EXPECT_EQ(c.GetOrderCount(k.stored), 1u) << int(k.stored);
+    }
+    CTSCache c(nullptr);
+    CWriteGuard write(c.GetLock());
+    c.AddOrderKindCount(2, 1);  // not counted
+    c.AddOrderKindCount(1, 1);
+    EXPECT_EQ(c.GetOrderCount(2), 0u);
+    EXPECT_EQ(c.GetOrderCount(4), 0u);
+    EXPECT_EQ(c.GetOrderCount(26), 1u);
 }
 
 TEST(TSCache, ANewSessionStartsOnlyAfterALoadedMarketList) {
@@ -238,6 +271,36 @@ TEST(TSCache, AReaderOnAnotherThreadWaitsForTheWriter) {
     }
     reader.join();
     EXPECT_EQ(seen.load(), 2);  // the whole store, never half of it
+}
+
+// R_BOARD grows the board list on the WorkUp thread while the output reads it
+// elsewhere: every reader sees whole lists, never a list being reallocated.
+TEST(TSCache, BoardsReadWhileAnEventGrowsTheList) {
+    CTSCache c(nullptr);
+    constexpr uint16_t kBoards = 400;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            const std::vector<CBoard> boards = c.GetBoards();
+            for (size_t i = 0; i < boards.size(); ++i) {
+                if (boards[i].id == kNoBoard) continue;
+                ASSERT_EQ(boards[i].id, i);
+                ASSERT_EQ(boards[i].code[0], 'B');
+            }
+            (void)c.GetBoardCode(static_cast<uint16_t>(boards.size() / 2));
+            (void)c.FindBoardByCode("B");
+        }
+    });
+    for (uint16_t id = 0; id < kBoards; id += 3) {
+        CBoard board;
+        board.id = id;
+        board.code[0] = 'B';
+        EXPECT_TRUE(c.UpdateBoard(board));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(c.GetBoards().size(), size_t{kBoards});  // the last id is 399
+    EXPECT_EQ(c.FindBoardByCode("B"), 0);
 }
 
 }  // namespace
