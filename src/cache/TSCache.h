@@ -164,6 +164,9 @@ public:
 
 private:
     CConnectionData* const m_owner;  // not owned
+    // Re-entrant on its own thread. Taken after the trade client's lock; held
+    // while the leaf locks are taken (routing schemes, the currency dictionary,
+    // the owner's network statistics), never the other way round.
     mutable CRWLock m_lock;
     CRateTable m_rates1 QXA_GUARDED_BY(m_lock);
     CRateTable m_rates2 QXA_GUARDED_BY(m_lock);
