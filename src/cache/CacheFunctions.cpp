@@ -13,10 +13,8 @@ bool IsMarketOfKindA(uint8_t market) {
         case 4:
         case 7:
         case 14:
-        case 15:
-            return true;
-        default:
-            return false;
+        case 15: return true;
+        default: return false;
     }
 }
 

@@ -5,8 +5,7 @@
 namespace qxa {
 
 CExceptionReport::CExceptionReport(const char* message, const char* function, const char* file, uint32_t line)
-    : m_message(message ? message : ""), m_function(function ? function : ""), m_file(file ? file : ""),
-      m_line(line) {}
+    : m_message(message ? message : ""), m_function(function ? function : ""), m_file(file ? file : ""), m_line(line) {}
 
 CExceptionReport CExceptionReport::FromCurrent(const char* function, const char* file, uint32_t line,
                                                const char* otherText) {

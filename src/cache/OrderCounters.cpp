@@ -6,26 +6,19 @@ int32_t COrderCounters::GroupOf(uint8_t kind) {
     switch (kind) {
         case 1:
         case 10:
-        case 26:
-            return 0;
-        case 4:
-            return 1;
+        case 26: return 0;
+        case 4: return 1;
         case 5:
         case 14:
         case 15:
-        case 27:
-            return 2;
+        case 27: return 2;
         case 7:
         case 16:
         case 17:
-        case 18:
-            return 3;
-        case 20:
-            return 4;
-        case 21:
-            return 5;
-        default:
-            return -1;
+        case 18: return 3;
+        case 20: return 4;
+        case 21: return 5;
+        default: return -1;
     }
 }
 

@@ -33,8 +33,8 @@ TEST(CacheFunctions, YSettleCodes) {
         const char* code;
         bool y;
         uint32_t value;
-    } cases[] = {{"Y0", true, 2}, {"Y1", true, 3}, {"Y2", true, 4}, {"YX", true, 5},
-                 {"T0", false, 0}, {"C", false, 0}, {"", false, 0}, {nullptr, false, 0}};
+    } cases[] = {{"Y0", true, 2},  {"Y1", true, 3}, {"Y2", true, 4}, {"YX", true, 5},
+                 {"T0", false, 0}, {"C", false, 0}, {"", false, 0},  {nullptr, false, 0}};
     for (const Case& k : cases) {
         uint32_t value = 0;
         EXPECT_EQ(IsYSettleCode(k.code, value), k.y) << (k.code ? k.code : "null");

@@ -32,8 +32,7 @@ TEST(CacheReport, EmptyTextsAndCopies) {
 }
 
 TEST(CacheReport, ACaughtFailureBecomesAReportOfThePlace) {
-    const CExceptionReport fromReport =
-        Caught([] { throw CExceptionReport("inner", "void Inner()", "inner.cpp", 3); });
+    const CExceptionReport fromReport = Caught([] { throw CExceptionReport("inner", "void Inner()", "inner.cpp", 3); });
     EXPECT_EQ(fromReport.Message(), "inner");
     EXPECT_EQ(fromReport.Function(), "void Inner()");
     EXPECT_EQ(fromReport.Line(), 3u);

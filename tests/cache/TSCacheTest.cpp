@@ -231,8 +231,8 @@ TEST(TSCache, EitherSideReentersOnItsOwnThread) {
     CTSCache c(nullptr);
     {
         CWriteGuard write(c.GetLock());
-        c.SetServerMode('m', 1);          // write inside write
-        EXPECT_TRUE(c.IsServerModeM());   // read inside write
+        c.SetServerMode('m', 1);         // write inside write
+        EXPECT_TRUE(c.IsServerModeM());  // read inside write
         c.PutMarket(MarketOne());
         EXPECT_TRUE(c.GetMarket(1, nullptr));
     }
