@@ -237,8 +237,7 @@ private:
     // The element's text is not read: the notes always go to the log directory.
     bool Notes() {
         if (!m_cmd.FirstChildElement("notes_file")) return true;
-        m_options.notesPath = JoinPath(m_logDirectory, "notes.xml");
-        m_options.notesEnabled = true;
+        m_dsp.SetNotesFileName(JoinPath(m_logDirectory, "notes.xml"));
         return true;
     }
 

@@ -37,8 +37,6 @@ struct CConnectOptions {
     bool utcTime = false;         // times exchanged with the client are UTC
     bool smsAuth = false;         // the second login step is an SMS code (else a PIN)
     uint32_t refreshPeriod = kInitialRefreshPeriod;  // ms between data refreshes at the fastest
-    bool notesEnabled = false;
-    std::string notesPath;        // Windows-1251
 };
 
 // What the dispatcher keeps of the connect and set_csp commands.
@@ -49,7 +47,7 @@ struct CConnectionSetup {
 };
 
 // Reads the connect command's element into the dispatcher: its setup, its
-// session record and push periods, and the process-wide switches. logDirectory
+// session record, push periods and notes, and the process-wide switches. logDirectory
 // (Windows-1251) is where the trade client's log and the notes document go.
 // Returns kConnectParamsOk, or a negative code with the error text. A value
 // that is corrected without stopping the parse (an rqdelay below the minimum)

@@ -53,7 +53,7 @@ bool CSrvDsp::Shutdown() {
         return false;
     }
     xclog::WriteQuietly(m_logger, xclog::info, "Shutdown...");
-    // The notes document is saved here once the notes are part of the library.
+    if (m_notes.IsOn()) m_notes.Save();
     m_channel.Stop();
     xclog::WriteQuietly(m_logger, xclog::info, "Shutdown OK");
     return true;

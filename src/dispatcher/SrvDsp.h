@@ -18,6 +18,8 @@
 #include "common/Log.h"
 #include "dispatcher/CallbackChannel.h"
 #include "dispatcher/ConnectParameters.h"
+#include "dispatcher/NotesDocument.h"
+#include "dispatcher/TaskRunner.h"
 #include "model/ConnectionData.h"
 
 namespace qxa {
@@ -106,6 +108,14 @@ public:
     IdRefCounter& UnionCounter() { return m_unionCounter; }
     void ClearPushes();
 
+    // Started by the Loading state and stopped by Disconnecting when a push period is set.
+    xc::TaskRunnerThread& TaskRunner() { return m_taskRunner; }
+
+    // The notes: the connect parameter notes_file switches them on with their file;
+    // Shutdown saves them.
+    void SetNotesFileName(std::string path) { m_notes.SwitchOn(std::move(path)); }
+    NotesDocument& Notes() { return m_notes; }
+
 private:
     xclog::Logger& m_logger;
     CConnectionData m_sessionRecord;
@@ -118,8 +128,11 @@ private:
     IdRefCounter m_unionCounter;  // union ids announced by the periodic pushes
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};
-    // Last, so that it goes first: its thread uses the members above.
+    NotesDocument m_notes;
+    // Last, so that they go first: their threads use the members above (the runner's
+    // tasks push to the channel, so it goes before the channel).
     CallbackChannel m_channel{*this, m_logger};
+    xc::TaskRunnerThread m_taskRunner{"task_runner"};
 };
 
 }  // namespace qxa

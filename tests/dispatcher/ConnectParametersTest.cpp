@@ -252,12 +252,12 @@ TEST_F(ConnectParameters, OnlyTheExactFalseTurnsAPositionFlagOff) {
 
 TEST_F(ConnectParameters, TheNotesAlwaysGoToTheLogDirectory) {
     ASSERT_EQ(Parse(kBase), 0);
-    EXPECT_FALSE(Stored().options.notesEnabled);
+    EXPECT_FALSE(dsp.Notes().IsOn());
     ASSERT_EQ(Parse(kBase + "<notes_file>/etc/passwd</notes_file>"), 0);
-    EXPECT_TRUE(Stored().options.notesEnabled);
-    EXPECT_EQ(Stored().options.notesPath, kLogDir + "/notes.xml");
+    EXPECT_TRUE(dsp.Notes().IsOn());
+    EXPECT_EQ(dsp.Notes().Path(), kLogDir + "/notes.xml");
     ASSERT_EQ(Parse(kBase), 0);  // left out: as it was
-    EXPECT_TRUE(Stored().options.notesEnabled);
+    EXPECT_TRUE(dsp.Notes().IsOn());
 }
 
 TEST_F(ConnectParameters, TheProxyAndItsLogin) {

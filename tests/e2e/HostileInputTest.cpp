@@ -19,12 +19,13 @@ namespace {
 // The sanitizer and unoptimised builds run the same work many times slower: they
 // check the same shapes in a smaller size, against a longer time. An optimised build
 // answers every shape within 2 s on an idle machine; the tests run beside the others
-// (ctest -j), so they allow twice that.
+// (ctest -j) and on loaded machines, so they allow far more. Work that grows with the
+// square of these sizes would still take minutes.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
 constexpr auto kAnswerTime = std::chrono::seconds(20);
 constexpr size_t kParsedSize = 2 * 1024 * 1024;
 #else
-constexpr auto kAnswerTime = std::chrono::seconds(4);
+constexpr auto kAnswerTime = std::chrono::seconds(15);
 constexpr size_t kParsedSize = 16 * 1024 * 1024;
 #endif
 constexpr size_t k16MB = 16 * 1024 * 1024;

@@ -14,15 +14,6 @@ using testserver::Misbehaviour;
 
 namespace {
 
-std::string ThrownBy(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 bool HasSocket(CTSClient& c) {
     CWriteGuard g(c.GetLock());
     return c.Stream().GetSocket() != transport::kInvalidSocket;

@@ -3,6 +3,8 @@
 // directory, and the small steps the tests take with it.
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +92,16 @@ inline TransactReply ReadTransactReply(CTSClient& c) {
     s.ReadPacked32(r.processed);
     s.ReadPacked32(r.payload);
     return r;
+}
+
+// The text of what f throws; empty when it returns.
+inline std::string ThrownBy(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
 }
 
 inline int64_t MsSince(std::chrono::steady_clock::time_point start) {

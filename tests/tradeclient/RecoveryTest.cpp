@@ -18,15 +18,6 @@ using testserver::Misbehaviour;
 
 namespace {
 
-std::string ThrownBy(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 uint64_t Recoveries(CConnectionData& r, uint64_t* reconnections = nullptr) {
     uint64_t a, b, c, d, e, f, g, recoveries;
     r.netStat.GetAll(a, b, c, d, e, f, g, recoveries);

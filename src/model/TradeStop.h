@@ -1,0 +1,39 @@
+#pragma once
+// The cache's and the trade client's stop-order record: the stop body, the
+// server's result text and what the server adds.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "model/StopBody.h"
+
+namespace qxa {
+
+struct CTradeStop {
+    CStopBody body;
+    std::string result;                     // the server's result text
+    uint32_t transactionId = 0;
+    int64_t activeOrderNo = 0;              // the order the stop order produced
+    int64_t allTradeNo = 0;
+    uint8_t status = 0;
+    int32_t acceptTime = 0;
+    uint8_t stateFlags = 0;                 // as in CTradeOrder
+    int32_t extremum = 0;
+    int32_t level = 0;
+    int32_t withdrawTime = 0;
+    std::array<char, 13> author{};
+    std::array<char, 13> canceller{};
+    uint8_t resultCode = 0;
+
+    // Zeroes everything after the body and the result.
+    void ResetTail() {
+        CStopBody keepBody = std::move(body);
+        std::string keepResult = std::move(result);
+        *this = CTradeStop{};
+        body = std::move(keepBody);
+        result = std::move(keepResult);
+    }
+};
+
+}  // namespace qxa
