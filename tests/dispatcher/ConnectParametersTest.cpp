@@ -195,7 +195,8 @@ TEST_F(ConnectParameters, PacketSizeGetsRoomForTheHeaderInWholeBlocks) {
     };
     for (const Row& row : {Row{"", 65520}, Row{"<packet_size>65520</packet_size>", 65528},
                            Row{"<packet_size>1</packet_size>", 8}, Row{"<packet_size>8</packet_size>", 16},
-                           Row{"<packet_size>4000</packet_size>", 4008}, Row{"<packet_size>4001</packet_size>", 4008}}) {
+                           Row{"<packet_size>4000</packet_size>", 4008},
+                           Row{"<packet_size>4001</packet_size>", 4008}}) {
         ASSERT_EQ(Parse(kBase + row.element), 0) << row.element << ": " << error;
         EXPECT_EQ(Session().packetSize, row.stored) << row.element;
     }
