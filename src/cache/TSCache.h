@@ -1,14 +1,24 @@
 #pragma once
 // The trade client's local cache of what the server told it in the current
-// session. So far it holds the session values the login sets (server mode and
-// rights, the login flags, versions, flag letters); the containers of securities,
-// clients, orders and trades join it with their readers.
+// session: the reference lists, the session values, and the stores of the
+// records that later readers fill. One per trade client, emptied by Clear
+// before every connection.
 //
-// One reader/writer lock guards every value: getters take it shared, setters
-// exclusively, each for its own run only.
+// One re-entrant reader/writer lock (GetLock) guards every member: a getter
+// takes it shared, a store exclusively, each for its own run only, and nothing
+// leaves the cache by address: readers get copies. Either side may be taken
+// again by the thread that holds it (a store may call a getter); a thread that
+// holds it shared and asks for it exclusively is refused (CRWLock), and the
+// operation throws std::logic_error rather than write beside other readers.
+// Lock order: the trade client's lock, then this one, then the leaf locks of
+// the sub-tables (routing schemes); no request to the server under it.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "cache/ReferenceLists.h"
+#include "cache/SessionValues.h"
 #include "common/RWLock.h"
 
 namespace qxa {
@@ -17,22 +27,64 @@ class CConnectionData;
 
 class CTSCache {
 public:
-    static constexpr uint32_t kFlagLettersMax = 15;
+    static constexpr uint32_t kFlagLettersMax = CSessionValues::kFlagLettersMax;
 
     explicit CTSCache(CConnectionData* owner);
     ~CTSCache();
     CTSCache(const CTSCache&) = delete;
     CTSCache& operator=(const CTSCache&) = delete;
 
-    // Empties the cache before a connection. Kept: the overnight flag and the
-    // login extension value (the next login sets them again). With
-    // `resetCurrencies` the process-wide currency dictionary starts afresh.
+    // Empties the cache before a connection. Kept: the owner, the lock, the
+    // overnight flag, the login extension value and the last time-difference
+    // sample (the next login or time synchronisation sets them again). When a
+    // market list had been loaded, the owner's network statistics start a new
+    // session. With `resetCurrencies` the process-wide currency dictionary
+    // starts afresh.
     void Clear(bool resetCurrencies);
     CRWLock* GetLock() QXA_RETURN_CAPABILITY(m_lock) { return &m_lock; }
     CConnectionData* GetOwner() const { return m_owner; }
 
+    // --- reference lists ---
+    // A list grows to the record's id; unused slots hold the list's empty
+    // record (id 255, boards 65535), never found by an id lookup.
+    void PutMarket(const CMarket& market);
+    bool GetMarket(uint8_t id, CMarket* out) const;
+    std::vector<CMarket> GetMarkets() const;
+    void PutBoardType(const CBoardType& type);
+    bool UpdateBoardType(const CBoardType& type);
+    std::vector<CBoardType> GetBoardTypes() const;
+    // The initial load stores with Put; an R_BOARD event with Update, which
+    // refuses (false) a slot that holds a board with another code.
+    void PutBoard(const CBoard& board);
+    bool UpdateBoard(const CBoard& board);
+    std::vector<CBoard> GetBoards() const;
+    std::string GetBoardCode(uint16_t board) const;
+    std::string GetBoardName(uint16_t board) const;
+    bool SetBoardName(uint16_t board, const char* name);
+    uint8_t GetBoardFlag(uint16_t board) const;
+    uint16_t FindBoardByCode(const char* code) const;
+    void PutSecType(const CSecType& type);
+    std::vector<CSecType> GetSecTypes() const;
+    std::string GetSecTypeName(uint8_t type) const;
+    int32_t GetSecTypeFlagById(uint8_t type) const;
+    bool GetSecTypeBit1ById(uint8_t type) const;
+    bool GetSecTypeBit2ById(uint8_t type) const;
+    void PutCandleKind(const CCandleKind& kind);
+    std::vector<CCandleKind> GetCandleKinds() const;  // sorted by period
+    int32_t FindCandleKind(uint8_t id) const;
+    int32_t GetCandlePeriod(uint8_t id) const;
+    int32_t GetCandleShift(uint8_t id) const;
+    int64_t AlignToCandle(int64_t t, uint8_t id) const;
+    void PutSymbolColumn(const CSymbolColumn& column);
+    int32_t GetSymbolColumnCount(bool indexed) const;
+    int32_t GetSymbolColumnIndex(uint8_t parameterId) const;
+    std::vector<CSymbolColumn> GetSymbolColumns() const;
+    void PutSettleCode(const CSettleCodeRecord& record);
+    size_t GetSettleCodeCount() const;
+
     // --- server session values ---
     void SetServerMode(uint8_t mode, uint32_t rights);
+    void SetServerRights(uint32_t rights);  // the pipe status of the main data request
     void SetLoginFlag1(uint8_t value);
     void SetLoginFlag2(uint8_t value);
     void SetLoginFlag3(uint8_t value);  // the overnight flag
@@ -58,20 +110,32 @@ public:
     uint32_t GetServerVersion() const;  // the protocol number
     uint32_t GetLoginExtValue() const;
 
+    // The server's zone key of the time request (16 bytes, TimeZoneRecord) and
+    // its offset to UTC now, -1 when that cannot be computed.
+    void SetServerTimeZone(const uint8_t* zone16);
+    void SetServerTimeZone(const TimeZoneRecord& zone);
+    TimeZoneRecord GetServerTimeZone() const;
+    int32_t GetServerZoneOffset() const;
+    // t minus, respectively plus, the zone offset in 32-bit arithmetic; always true.
+    bool ServerTimeToUtc(uint32_t t, uint32_t* out) const;
+    bool UtcToServerTime(uint32_t t, uint32_t* out) const;
+
+    // A measured difference server minus local, in tenths of a second.
+    void SetServerTimeDiff(int32_t tenths);
+    // The difference in whole seconds (rounded half away from zero) into
+    // `seconds` when given; 0 and the output untouched before the first sample.
+    uint32_t GetServerTimeDiff(int32_t* seconds);
+    int32_t GetLastTimeDiffSample() const;
+
+    // True when the number changed.
+    bool SetFortsSession(uint32_t number);
+    uint32_t GetFortsSession() const;
+
 private:
     CConnectionData* const m_owner;  // not owned
     mutable CRWLock m_lock;
-    uint8_t m_serverMode QXA_GUARDED_BY(m_lock) = 0;
-    uint32_t m_serverRights QXA_GUARDED_BY(m_lock) = 0;
-    uint8_t m_loginFlag1 QXA_GUARDED_BY(m_lock) = 0;
-    uint8_t m_loginFlag2 QXA_GUARDED_BY(m_lock) = 0;
-    uint8_t m_loginFlag3 QXA_GUARDED_BY(m_lock) = 0;
-    uint8_t m_loginFlag4 QXA_GUARDED_BY(m_lock) = 0;
-    uint32_t m_serverBuild QXA_GUARDED_BY(m_lock) = 0;
-    uint32_t m_serverSysVersion QXA_GUARDED_BY(m_lock) = 0;
-    uint32_t m_serverProtocol QXA_GUARDED_BY(m_lock) = 0;
-    uint32_t m_loginExtValue QXA_GUARDED_BY(m_lock) = 0;
-    std::array<char, kFlagLettersMax + 1> m_flagLetters QXA_GUARDED_BY(m_lock){};
+    CReferenceLists m_lists QXA_GUARDED_BY(m_lock);
+    CSessionValues m_session QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa

@@ -1,0 +1,285 @@
+// The cache's reference lists: slots by id, the empty slots, updates of R_BOARD,
+// candle kinds and their arithmetic, the column index, the settlement codes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cache/TSCache.h"
+#include "common/CurrencyDict.h"
+#include "common/Log.h"
+#include "support/LogFiles.h"
+#include "support/TempDir.h"
+
+using namespace qxa;
+
+namespace {
+
+template <size_t N>
+void SetText(std::array<char, N>& field, const char* text) {
+    field.fill(0);
+    std::strncpy(field.data(), text, N - 1);
+}
+
+CMarket Market(uint8_t id, const char* name, uint8_t currency = 0) {
+    CMarket m;
+    m.id = id;
+    SetText(m.code, name);
+    SetText(m.name, name);
+    m.keyColumn = 4;
+    m.currency = currency;
+    return m;
+}
+
+CBoard Board(uint16_t id, const char* code, const char* name = "board") {
+    CBoard b;
+    b.id = id;
+    SetText(b.code, code);
+    SetText(b.name, name);
+    b.flag = 7;
+    return b;
+}
+
+CBoardType BoardType(uint8_t id, const char* name) {
+    CBoardType t;
+    t.id = id;
+    SetText(t.name, name);
+    return t;
+}
+
+CCandleKind Kind(uint8_t id, int32_t period, int32_t shift = 0) {
+    CCandleKind k;
+    k.id = id;
+    k.period = period;
+    k.shift = shift;
+    return k;
+}
+
+CSymbolColumn Column(uint8_t id) {
+    CSymbolColumn c;
+    c.id = id;
+    return c;
+}
+
+TEST(ReferenceLists, AFreshCacheFindsNothing) {
+    CTSCache c(nullptr);
+    EXPECT_FALSE(c.GetMarket(0, nullptr));
+    EXPECT_FALSE(c.GetMarket(255, nullptr));
+    EXPECT_TRUE(c.GetMarkets().empty());
+    EXPECT_TRUE(c.GetBoards().empty());
+    EXPECT_EQ(c.GetBoardCode(65535), "");
+    EXPECT_EQ(c.FindBoardByCode(""), kNoBoard);
+    EXPECT_EQ(c.GetSecTypeFlagById(0), 0);
+    EXPECT_EQ(c.FindCandleKind(0), -1);
+    EXPECT_EQ(c.GetSymbolColumnCount(true), 0);
+    EXPECT_EQ(c.GetSymbolColumnCount(false), 0);
+    EXPECT_EQ(c.GetSymbolColumnIndex(4), -1);
+}
+
+TEST(ReferenceLists, MarketsGrowWithEmptySlotsAndKeepMarketZero) {
+    CTSCache c(nullptr);
+    c.PutMarket(Market(0, "zero"));
+    c.PutMarket(Market(1, "one"));
+    c.PutMarket(Market(5, "five"));
+
+    const std::vector<CMarket> markets = c.GetMarkets();
+    ASSERT_EQ(markets.size(), 6u);
+    EXPECT_STREQ(markets[0].name.data(), "zero");  // not overwritten when the list grew
+    for (int gap = 2; gap <= 4; ++gap) {
+        EXPECT_EQ(markets[gap].id, kNoMarket) << gap;
+        EXPECT_EQ(markets[gap].keyColumn, 255) << gap;
+    }
+    CMarket out;
+    ASSERT_TRUE(c.GetMarket(0, &out));
+    EXPECT_STREQ(out.name.data(), "zero");
+    ASSERT_TRUE(c.GetMarket(5, &out));
+    EXPECT_STREQ(out.name.data(), "five");
+    EXPECT_FALSE(c.GetMarket(3, &out));
+}
+
+TEST(ReferenceLists, AnEmptySlotIsNeverFoundAsRecordZero) {
+    CTSCache c(nullptr);
+    c.PutMarket(Market(5, "five"));
+    const std::vector<CMarket> markets = c.GetMarkets();
+    ASSERT_EQ(markets.size(), 6u);
+    EXPECT_EQ(markets[0].id, kNoMarket);  // the empty market of slot 0
+    EXPECT_FALSE(c.GetMarket(0, nullptr));
+
+    CSecType type;
+    type.id = 3;
+    type.flag = -2;
+    type.lastByte = 3;
+    c.PutSecType(type);
+    EXPECT_EQ(c.GetSecTypeFlagById(3), -2);
+    EXPECT_TRUE(c.GetSecTypeBit1ById(3));
+    EXPECT_TRUE(c.GetSecTypeBit2ById(3));
+    EXPECT_EQ(c.GetSecTypes()[0].id, kNoSecType);
+    EXPECT_EQ(c.GetSecTypeFlagById(0), 0);
+    EXPECT_FALSE(c.GetSecTypeBit1ById(0));
+}
+
+TEST(ReferenceLists, AMarketWithACurrencyTheDictionaryLacksIsKeptWithoutOne) {
+    testsupport::TempDir dir;
+    xclog::InitLogSinks(dir.path().string(), 3);
+    CTSCache c(nullptr);
+    c.Clear(true);
+    c.PutMarket(Market(1, "known", 2));
+    c.PutMarket(Market(2, "unknown", 9));
+    xclog::RemoveAllSinks();
+
+    CMarket out;
+    ASSERT_TRUE(c.GetMarket(1, &out));
+    EXPECT_EQ(out.currency, 2);
+    ASSERT_TRUE(c.GetMarket(2, &out));
+    EXPECT_STREQ(out.name.data(), "unknown");
+    EXPECT_EQ(out.currency, 0);
+    const std::string log = testsupport::ReadRaw(testsupport::DspLog(dir.path()));
+    EXPECT_NE(log.find("Market 2 names currency 9"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Market 1 "), std::string::npos) << log;
+}
+
+TEST(ReferenceLists, BoardsByIdAndCode) {
+    CTSCache c(nullptr);
+    c.PutBoard(Board(3, "TQBR", "shares"));
+    c.PutBoard(Board(1, "EQOB"));
+    EXPECT_EQ(c.GetBoards().size(), 4u);
+    EXPECT_EQ(c.GetBoards()[0].id, kNoBoard);
+    EXPECT_EQ(c.GetBoardCode(3), "TQBR");
+    EXPECT_EQ(c.GetBoardName(3), "shares");
+    EXPECT_EQ(c.GetBoardFlag(3), 7);
+    EXPECT_EQ(c.GetBoardCode(4), "");
+    EXPECT_EQ(c.GetBoardName(65535), "");
+    EXPECT_EQ(c.GetBoardFlag(100), 0);
+    EXPECT_EQ(c.FindBoardByCode("TQBR"), 3);
+    EXPECT_EQ(c.FindBoardByCode("EQOB"), 1);
+    EXPECT_EQ(c.FindBoardByCode("TQB"), kNoBoard);
+    EXPECT_EQ(c.FindBoardByCode(""), kNoBoard);  // an empty slot is no board
+    EXPECT_EQ(c.FindBoardByCode(nullptr), kNoBoard);
+
+    EXPECT_TRUE(c.SetBoardName(3, "a name longer than thirty characters in all"));
+    EXPECT_EQ(c.GetBoardName(3), "a name longer than thirty char");
+    EXPECT_FALSE(c.SetBoardName(9, "x"));
+}
+
+TEST(ReferenceLists, UpdateBoardRefusesASlotHeldByAnotherCode) {
+    struct Case {
+        const char* what;
+        uint16_t id;
+        const char* code;
+        bool stored;
+    } cases[] = {
+        {"same code, new name", 3, "TQBR", true},
+        {"other code", 3, "SMAL", false},
+        {"empty slot inside the list", 2, "SMAL", true},
+        {"beyond the end", 70, "FAR", true},
+    };
+    for (const Case& k : cases) {
+        CTSCache c(nullptr);
+        c.PutBoard(Board(3, "TQBR", "old"));
+        EXPECT_EQ(c.UpdateBoard(Board(k.id, k.code, "new")), k.stored) << k.what;
+        EXPECT_EQ(c.GetBoardName(k.id), k.stored ? "new" : "old") << k.what;
+        EXPECT_EQ(c.GetBoardCode(3), "TQBR") << k.what;
+    }
+}
+
+TEST(ReferenceLists, UpdateBoardTypeRefusesASlotHeldByAnotherName) {
+    CTSCache c(nullptr);
+    c.PutBoardType(BoardType(2, "Main"));
+    EXPECT_FALSE(c.UpdateBoardType(BoardType(2, "Other")));
+    EXPECT_STREQ(c.GetBoardTypes()[2].name.data(), "Main");
+    EXPECT_TRUE(c.UpdateBoardType(BoardType(2, "Main")));
+    EXPECT_TRUE(c.UpdateBoardType(BoardType(0, "Into the empty slot")));  // slot 0 was an empty record
+    EXPECT_STREQ(c.GetBoardTypes()[0].name.data(), "Into the empty slot");
+    EXPECT_TRUE(c.UpdateBoardType(BoardType(9, "Far")));
+    EXPECT_EQ(c.GetBoardTypes().size(), 10u);
+}
+
+TEST(ReferenceLists, CandleKindsAreSortedAndTheLaterDuplicateCounts) {
+    CTSCache c(nullptr);
+    c.PutCandleKind(Kind(3, 3600));
+    c.PutCandleKind(Kind(1, 60));
+    c.PutCandleKind(Kind(2, 300, 0));
+    c.PutCandleKind(Kind(2, 900, 30));
+    const std::vector<CCandleKind> kinds = c.GetCandleKinds();
+    ASSERT_EQ(kinds.size(), 4u);
+    EXPECT_EQ(kinds[0].period, 60);
+    EXPECT_EQ(kinds[1].period, 300);
+    EXPECT_EQ(kinds[2].period, 900);
+    EXPECT_EQ(kinds[3].period, 3600);
+    EXPECT_EQ(c.FindCandleKind(2), 2);
+    EXPECT_EQ(c.GetCandlePeriod(2), 900);
+    EXPECT_EQ(c.GetCandleShift(2), 30);
+    EXPECT_EQ(c.FindCandleKind(9), -1);
+    EXPECT_EQ(c.GetCandlePeriod(9), 0);
+    EXPECT_EQ(c.GetCandleShift(9), 0);
+}
+
+TEST(ReferenceLists, AlignToCandle) {
+    CTSCache c(nullptr);
+    c.PutCandleKind(Kind(1, 300));
+    c.PutCandleKind(Kind(2, 86400, 10800));
+    c.PutCandleKind(Kind(3, 0));
+    struct Case {
+        int64_t t;
+        uint8_t id;
+        int64_t start;
+    } cases[] = {
+        {1000, 1, 900},
+        {900, 1, 900},
+        {100000, 2, 75600},
+        {-100, 1, 0},     // a negative remainder: the start is not below the time
+        {1000, 3, 1000},  // a period of 0 leaves the time as it is
+        {1000, 9, 0},     // an unknown kind
+    };
+    for (const Case& k : cases) EXPECT_EQ(c.AlignToCandle(k.t, k.id), k.start) << k.t << " kind " << int(k.id);
+}
+
+TEST(ReferenceLists, ColumnsFromId241AreKeptButNotIndexed) {
+    CTSCache c(nullptr);
+    for (uint8_t id : {254, 241, 252}) c.PutSymbolColumn(Column(id));
+    for (uint8_t id : {4, 30, 240, 4}) c.PutSymbolColumn(Column(id));
+    EXPECT_EQ(c.GetSymbolColumnCount(false), 7);
+    EXPECT_EQ(c.GetSymbolColumnCount(true), 4);  // the repeated id takes a slot too
+    EXPECT_EQ(c.GetSymbolColumnIndex(4), 0);     // and keeps its first index
+    EXPECT_EQ(c.GetSymbolColumnIndex(30), 1);
+    EXPECT_EQ(c.GetSymbolColumnIndex(240), 2);
+    EXPECT_EQ(c.GetSymbolColumnIndex(254), -1);
+    EXPECT_EQ(c.GetSymbolColumnIndex(241), -1);
+    EXPECT_EQ(c.GetSymbolColumns()[0].id, 254);
+}
+
+TEST(ReferenceLists, ParseSettleCode) {
+    struct Case {
+        const char* code;
+        int32_t value;
+    } cases[] = {
+        {"Y0", 2}, {"T0", 1}, {"Y1", 3}, {"Y2", 4}, {"Y3", 5}, {"Y", 5},  {"YX", 5}, {"C", 0},
+        {"R", 6},  {"W", 7},  {"T1", -1}, {"C0", -1}, {"", -1}, {"y0", -1}, {nullptr, -1},
+    };
+    for (const Case& k : cases) EXPECT_EQ(ParseSettleCode(k.code), k.value) << (k.code ? k.code : "null");
+}
+
+TEST(ReferenceLists, ClearEmptiesEveryList) {
+    CTSCache c(nullptr);
+    c.PutMarket(Market(1, "one"));
+    c.PutBoard(Board(1, "B"));
+    c.PutBoardType(BoardType(1, "T"));
+    CSecType type;
+    type.id = 1;
+    c.PutSecType(type);
+    c.PutCandleKind(Kind(1, 60));
+    c.PutSymbolColumn(Column(4));
+    c.PutSettleCode(CSettleCodeRecord{});
+    c.Clear(false);
+    EXPECT_TRUE(c.GetMarkets().empty());
+    EXPECT_TRUE(c.GetBoards().empty());
+    EXPECT_TRUE(c.GetBoardTypes().empty());
+    EXPECT_TRUE(c.GetSecTypes().empty());
+    EXPECT_TRUE(c.GetCandleKinds().empty());
+    EXPECT_TRUE(c.GetSymbolColumns().empty());
+    EXPECT_EQ(c.GetSymbolColumnCount(true), 0);
+    EXPECT_EQ(c.GetSymbolColumnIndex(4), -1);
+    EXPECT_EQ(c.GetSettleCodeCount(), 0u);
+}
+
+}  // namespace
