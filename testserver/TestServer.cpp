@@ -71,6 +71,14 @@ TestServer::TestServer() {
     m_handlers[RQ_PWD] = bind(&SessionService::OnPassword);
     m_handlers[RQ_RELOGIN] = bind(&SessionService::OnRelogin);
     m_handlers[RQ_RECOVER] = bind(&SessionService::OnRecover);
+    auto load = [this](void (LoadService::*member)(Connection&, CSocketStream&, CSocketStream&, ReplyOptions&)) {
+        return [this, member](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+            (m_load.*member)(c, in, out, o);
+        };
+    };
+    m_handlers[RQ_LOGIN_EXT] = load(&LoadService::OnLoginExt);
+    m_handlers[RQ_TIME] = load(&LoadService::OnTime);
+    m_handlers[RQ_STARTUP] = load(&LoadService::OnStartup);
 }
 
 TestServer::~TestServer() {
@@ -127,6 +135,15 @@ void TestServer::SetInitialKeys(const uint8_t synchro[8], const uint8_t key[32])
     platform::MutexLock g(m_lock);
     std::memcpy(m_initialSynchro.data(), synchro, 8);
     std::memcpy(m_initialKey.data(), key, 32);
+}
+
+void TestServer::SetMarket(const MarketModel& model) {
+    m_load.SetMarket(model);
+    if (model.secondStep) {
+        SessionOptions options = m_sessions.Options();
+        options.secondStep = *model.secondStep;
+        m_sessions.SetOptions(options);
+    }
 }
 
 void TestServer::SetHandler(uint8_t code, Handler handler) {

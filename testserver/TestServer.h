@@ -21,6 +21,8 @@
 #include "platform/Mutex.h"
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
+#include "testserver/LoadService.h"
+#include "testserver/MarketModel.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
@@ -72,6 +74,20 @@ public:
     SessionOptions GetSessionOptions() const { return m_sessions.Options(); }
     void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }
 
+    // The scripted market; its second-step byte, when it has one, goes into
+    // the session options. Every session's start-up data begins again.
+    void SetMarket(const MarketModel& model);
+    MarketModel Market() const { return m_load.Market(); }
+    // How RQ_STARTUP cuts the start-up data into replies, and its units.
+    void SetStartupOptions(const StartupOptions& options) { m_load.SetStartupOptions(options); }
+    std::vector<StartupRecord> StartupRecords() const { return m_load.Startup(); }
+    // The clock RQ_TIME reports.
+    void SetClock(const ClockOptions& clock) { m_load.SetClock(clock); }
+    int32_t ServerTime() const { return m_load.ServerTime(); }
+    // The answer to one kind of RQ_LOGIN_EXT (without one: action 1), and what came.
+    void SetLoginExtReply(int32_t kind, const LoginExtReply& reply) { m_load.SetLoginExtReply(kind, reply); }
+    std::vector<LoginExtRequest> LoginExtRequests() const { return m_load.LoginExtRequests(); }
+
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
@@ -112,6 +128,7 @@ private:
 
     FaultScript m_faults;
     SessionService m_sessions;
+    LoadService m_load;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

@@ -1,0 +1,137 @@
+#pragma once
+// The scripted market the test server serves: the start-up lists it answers
+// RQ_STARTUP with, the securities, clients and money that later events of the
+// main data request will come from, the server's time zone and the answers of
+// the second login step. Texts are held in Windows-1251, as they go on the wire.
+// The `--market` file (MARKET.md) fills it; tests may build one by hand.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qxa {
+
+namespace testserver {
+
+struct MarketRecord {
+    uint8_t id = 0;             // 255 is the list's end marker
+    std::string code;           // at most 10 characters
+    std::string name;           // at most 24
+    uint8_t pipeFlag = 0;
+    uint8_t keyColumn = 0;      // id of the column that identifies the market's securities
+    uint8_t extra = 0;          // the record's third byte
+    uint8_t currency = 0;       // the market's default currency id
+};
+
+struct BoardTypeRecord {
+    uint8_t id = 0;
+    std::string name;           // at most 32
+    std::string code;           // at most 8
+    uint8_t extra = 0;
+};
+
+struct BoardRecord {
+    uint16_t id = 0;            // 65535 is the end marker
+    uint8_t market = 0;
+    std::string code;           // at most 7
+    std::string name;           // at most 30
+    uint16_t kinds = 0;         // the kinds of transactions the board takes
+    uint8_t kind = 0;
+    std::string secondCode;     // at most 8
+    uint8_t extra = 0;
+    uint8_t type = 0;           // board type id
+};
+
+struct SecTypeRecord {
+    uint8_t id = 0;
+    std::string code;           // at most 10
+    std::string name;           // at most 24
+    uint8_t lastByte = 0;
+    uint8_t orderOptions = 0;
+    char character = 0;
+};
+
+struct CandleKindRecord {
+    uint8_t id = 0;
+    std::string name;           // at most 12
+    int32_t period = 0;
+    int32_t second = 0;
+};
+
+struct ColumnRecord {
+    uint8_t id = 0;
+    uint8_t format = 0;
+    std::string caption;        // at most 32; a leading '*' marks a starred column
+    std::string shortName;      // at most 16
+};
+
+// Kept for the events of later stages; not part of the start-up data.
+struct SecurityRecord {
+    uint16_t id = 0;
+    std::string code;
+    std::string name;
+    std::string isin;
+    uint8_t type = 0;                 // security type id
+    uint8_t currency = 0;
+    int32_t lot = 1;
+    int32_t decimals = 0;
+    int32_t priceStep = 1;            // in units of the last decimal
+    std::vector<uint16_t> boards;     // board ids, in file order
+};
+
+struct ClientRecord {
+    uint32_t id = 0;
+    std::string code;
+    std::string name;
+};
+
+struct MoneyRecord {
+    uint32_t client = 0;
+    uint8_t currency = 0;
+    double amount = 0;
+};
+
+// A zone rule of the 16-byte wire form: the biases in minutes (UTC is local
+// time plus the bias), then the starts of daylight and of standard time as
+// month (0: no daylight time), day of the week, occurrence, hour, minute.
+struct ZoneRule {
+    int16_t bias = 0;
+    int16_t standardBias = 0;
+    int16_t daylightBias = 0;
+    std::array<uint8_t, 5> daylightStart{};
+    std::array<uint8_t, 5> standardStart{};
+};
+
+// The answer to one kind of RQ_LOGIN_EXT.
+struct LoginExtReply {
+    int32_t action = 1;         // 1: no second step is offered
+    int32_t second = 0;         // the number sent with the action
+    std::string message;        // at most 256
+    int32_t value = 0;          // sent only with action 7
+};
+
+struct MarketModel {
+    std::vector<MarketRecord> markets;
+    uint16_t startupFlags = 0;  // the word after the markets' end marker
+    std::vector<BoardTypeRecord> boardTypes;
+    std::vector<BoardRecord> boards;
+    std::vector<SecTypeRecord> secTypes;
+    std::vector<CandleKindRecord> candleKinds;
+    std::vector<ColumnRecord> columns;
+    std::vector<SecurityRecord> securities;
+    std::vector<ClientRecord> clients;
+    std::vector<MoneyRecord> money;
+
+    // The zone RQ_TIME reports; none: the server's own offset, without daylight rules.
+    std::optional<ZoneRule> zone;
+    // The session: the RQ_PWD reply's second-step byte (2: RQ_LOGIN_EXT follows),
+    // and the RQ_LOGIN_EXT answer per kind of request.
+    std::optional<uint8_t> secondStep;
+    std::map<int32_t, LoginExtReply> loginExt;
+};
+
+}  // namespace testserver
+
+}  // namespace qxa
