@@ -163,7 +163,7 @@ private:
     // the time request fails.
     bool MeasureServerTime() QXA_REQUIRES(m_lock);
     // The id of the next record of a start-up list, read by `readId`; the next
-    // portion is fetched when the current one is used up. False (logged as the
+    // portion is fetched when the current one is used up; `readId` gets the stream. False (logged as the
     // reader's invalid data) when no portion brings one; an id cut short by the
     // portion's end throws `label`.
     template <typename ReadId>

@@ -25,8 +25,8 @@ struct LoginExtServer : Server {
         int32_t secondValue = 0;
         std::string message;
         std::optional<int32_t> value;  // sent after the message
-        bool partial = false;           // only the action
-        bool empty = false;             // no body at all
+        bool partial = false;          // only the action
+        bool empty = false;            // no body at all
         uint8_t flags = testserver::kReplyFlags;
     };
     struct Asked {

@@ -19,9 +19,9 @@ TEST(ServerTimeDifference, HalfTheRoundTripIsAddedAndHalvesRoundAwayFromZero) {
         {-2, 20, -20},   // -19.9
         {-2, 180, -19},  // -19.1
         {0, 0, 0},
-        {0, 99, 0},      // 0.495
-        {0, 100, 1},     // 0.5
-        {-1, 300, -9},   // -8.5 -> -9 (away from zero)
+        {0, 99, 0},     // 0.495
+        {0, 100, 1},    // 0.5
+        {-1, 300, -9},  // -8.5 -> -9 (away from zero)
         {100000000, 0, 1000000000},
     };
     for (const Case& c : cases) {
