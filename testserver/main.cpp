@@ -1,7 +1,8 @@
 // The test trading server as a program:
-//   testserver --port N [--user LOGIN:PASSWORD]...
-// Each --user adds a login the server accepts. Runs until interrupted
-// (SIGINT or SIGTERM).
+//   testserver --port N [--user LOGIN:PASSWORD]... [--market FILE]
+// Each --user adds a login the server accepts; --market loads the scripted
+// market it serves (MARKET.md), a file it cannot use is refused before it
+// listens. Runs until interrupted (SIGINT or SIGTERM).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include <string>
 
+#include "testserver/MarketFile.h"
 #include "testserver/TestServer.h"
 
 using namespace qxa;
@@ -33,8 +35,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "testserver: --user wants LOGIN:PASSWORD, a login of 1 to 12 characters\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--market") == 0 && i + 1 < argc) {
+            testserver::MarketModel market;
+            std::string error;
+            if (!testserver::LoadMarketFile(argv[++i], market, error)) {
+                std::fprintf(stderr, "testserver: %s\n", error.c_str());
+                return 2;
+            }
+            server.SetMarket(market);
         } else {
-            std::fprintf(stderr, "usage: testserver --port N [--user LOGIN:PASSWORD]...\n");
+            std::fprintf(stderr, "usage: testserver --port N [--user LOGIN:PASSWORD]... [--market FILE]\n");
             return 2;
         }
     }

@@ -151,6 +151,35 @@ TEST_F(LoadServer, OneRecordPerReplyAndSessionsReadApart) {
     EXPECT_EQ(b.Body(), kMarket7);
 }
 
+TEST_F(LoadServer, ResumedSessionKeepsItsPosition) {
+    testserver::StartupOptions o;
+    o.portionRecords = 1;
+    m_server.SetStartupOptions(o);
+    rawclient::Login login;
+    {
+        Client c(m_server.Port());
+        login = rawclient::LogIn(c, "alice", "secret");
+        ASSERT_EQ(login.result, 0);
+        ASSERT_GE(c.Empty(RQ_STARTUP), 0);
+        EXPECT_EQ(c.Body(), kMarket1);
+    }
+    // A new connection resumes the session; RQ_STARTUP, not processed yet, comes again.
+    Client c(m_server.Port());
+    ASSERT_GE(c.Raw(RQ_RELOGIN, {'a', 'l', 'i', 'c', 'e', 0}), 0);
+    uint8_t n = 0;
+    ASSERT_TRUE(c.Stream().ReadByte(n));
+    Bytes data(n);
+    ASSERT_TRUE(c.Stream().ReadBytes(n, data.data(), false));
+    c.UseKeys(login.synchro, login.key);
+    c.Stream().Reset(true);
+    c.Stream().WriteBytes(n, data.data(), false);
+    c.Stream().WritePacked32(4);  // RQ_LOGIN, RQ_PWD, RQ_STARTUP, and the one to resend
+    ASSERT_GE(c.Exchange(RQ_RECOVER), 0);
+    ASSERT_EQ(c.Code(), RQ_RECOVER);
+    ASSERT_GE(c.Empty(RQ_STARTUP), 0);
+    EXPECT_EQ(c.Body(), kMarket7);
+}
+
 TEST_F(LoadServer, EmptyMarketListIsItsEndMarkerAlone) {
     testserver::MarketModel m = SmallMarket();
     m.markets.clear();

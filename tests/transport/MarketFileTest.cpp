@@ -1,0 +1,244 @@
+// The test server's market file: the sample loads whole and its texts go on
+// the wire in Windows-1251; a bad file is refused with a message naming its
+// line and fault; the program serves the file it is given and refuses a bad
+// one before it listens.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testserver/MarketFile.h"
+#include "testserver/StartupData.h"
+#include "tradeclient/RequestCodes.h"
+#include "transport/Program.h"
+#include "transport/RawClient.h"
+
+using namespace qxa;
+
+namespace {
+
+using testserver::MarketModel;
+
+const std::string kSample = QXA_SOURCE_DIR "/testserver/market.xml";
+
+TEST(MarketFile, SampleLoadsWhole) {
+    MarketModel m;
+    std::string error;
+    ASSERT_TRUE(testserver::LoadMarketFile(kSample, m, error)) << error;
+    EXPECT_EQ(m.markets.size(), 2u);
+    EXPECT_EQ(m.boardTypes.size(), 2u);
+    EXPECT_EQ(m.boards.size(), 4u);
+    EXPECT_EQ(m.secTypes.size(), 3u);
+    EXPECT_EQ(m.candleKinds.size(), 4u);
+    EXPECT_EQ(m.columns.size(), 10u);
+    EXPECT_EQ(m.securities.size(), 4u);
+    EXPECT_EQ(m.clients.size(), 2u);
+    EXPECT_EQ(m.money.size(), 2u);
+    ASSERT_TRUE(m.zone.has_value());
+    EXPECT_EQ(m.zone->bias, -180);
+    EXPECT_EQ(m.boards[0].kinds, 7);  // written 0x0007
+    EXPECT_EQ(m.securities[0].boards, (std::vector<uint16_t>{1, 3}));
+    EXPECT_DOUBLE_EQ(m.money[1].amount, 250000.5);
+    // "Акции" in Windows-1251.
+    EXPECT_EQ(m.secTypes[0].name, "\xC0\xEA\xF6\xE8\xE8");
+    EXPECT_EQ(m.columns[0].caption.substr(0, 1), "*");
+}
+
+TEST(MarketFile, EveryFieldLandsWhereItBelongs) {
+    const char* xml = R"(<test-market>
+  <server second-step="2">
+    <zone bias="-120" standard-bias="1" daylight-bias="-60" daylight-start="3,0,5,2,0" standard-start="10 0 5 3 30"/>
+    <login-ext kind="3" action="6" second="120" message="Код отправлен"/>
+    <login-ext kind="4" action="7" value="-5"/>
+  </server>
+  <markets flags="0x8004"><market id="9" code="M" name="N" pipe="1" key-column="30" byte="2" currency="3"/></markets>
+  <board-types><board-type id="2" code="T" name="Main" byte="7"/></board-types>
+  <boards><board id="65534" market="9" code="TQBR" name="B" kinds="0x0304" kind="5" second-code="EQ" byte="6" type="2"/></boards>
+  <security-types><security-type id="3" code="SH" name="Share" last-byte="9" options="17" char="E"/></security-types>
+  <candle-kinds><candle-kind id="4" name="M1" period="60" second="-1"/></candle-kinds>
+  <columns><column id="30" format="2" caption="*Last" short-name="LAST"/></columns>
+  <securities><security id="7" code="S" type="3" boards="65534"/></securities>
+  <clients><client id="4000000000" code="C"/></clients>
+  <money><position client="4000000000" currency="1" amount="-1.25"/></money>
+</test-market>)";
+    MarketModel m;
+    std::string error;
+    ASSERT_TRUE(testserver::ParseMarket(xml, m, error)) << error;
+    EXPECT_EQ(m.secondStep, 2);
+    ASSERT_TRUE(m.zone.has_value());
+    EXPECT_EQ(testserver::EncodeZone(*m.zone),
+              (std::array<uint8_t, 16>{0x88, 0xFF, 0x01, 0x00, 0xC4, 0xFF, 3, 0, 5, 2, 0, 10, 0, 5, 3, 30}));
+    ASSERT_EQ(m.loginExt.size(), 2u);
+    EXPECT_EQ(m.loginExt[3].action, 6);
+    EXPECT_EQ(m.loginExt[3].second, 120);
+    EXPECT_EQ(m.loginExt[3].message, "\xCA\xEE\xE4 \xEE\xF2\xEF\xF0\xE0\xE2\xEB\xE5\xED");
+    EXPECT_EQ(m.loginExt[4].value, -5);
+    EXPECT_EQ(m.startupFlags, 0x8004);
+    const auto& mk = m.markets.at(0);
+    EXPECT_EQ(std::make_tuple(mk.id, mk.code, mk.name, mk.pipeFlag, mk.keyColumn, mk.extra, mk.currency),
+              std::make_tuple(uint8_t{9}, std::string("M"), std::string("N"), uint8_t{1}, uint8_t{30}, uint8_t{2},
+                              uint8_t{3}));
+    const auto& bt = m.boardTypes.at(0);
+    EXPECT_EQ(std::make_tuple(bt.id, bt.code, bt.name, bt.extra),
+              std::make_tuple(uint8_t{2}, std::string("T"), std::string("Main"), uint8_t{7}));
+    const auto& b = m.boards.at(0);
+    EXPECT_EQ(std::make_tuple(b.id, b.market, b.code, b.name, b.kinds, b.kind, b.secondCode, b.extra, b.type),
+              std::make_tuple(uint16_t{65534}, uint8_t{9}, std::string("TQBR"), std::string("B"), uint16_t{0x0304},
+                              uint8_t{5}, std::string("EQ"), uint8_t{6}, uint8_t{2}));
+    const auto& st = m.secTypes.at(0);
+    EXPECT_EQ(std::make_tuple(st.id, st.code, st.name, st.lastByte, st.orderOptions, st.character),
+              std::make_tuple(uint8_t{3}, std::string("SH"), std::string("Share"), uint8_t{9}, uint8_t{17}, 'E'));
+    const auto& ck = m.candleKinds.at(0);
+    EXPECT_EQ(std::make_tuple(ck.id, ck.name, ck.period, ck.second),
+              std::make_tuple(uint8_t{4}, std::string("M1"), 60, -1));
+    const auto& co = m.columns.at(0);
+    EXPECT_EQ(std::make_tuple(co.id, co.format, co.caption, co.shortName),
+              std::make_tuple(uint8_t{30}, uint8_t{2}, std::string("*Last"), std::string("LAST")));
+    EXPECT_EQ(m.securities.at(0).lot, 1);
+    EXPECT_EQ(m.clients.at(0).id, 4000000000u);
+    EXPECT_DOUBLE_EQ(m.money.at(0).amount, -1.25);
+}
+
+TEST(MarketFile, EmptyFileGivesEmptyLists) {
+    MarketModel m;
+    std::string error;
+    ASSERT_TRUE(testserver::ParseMarket("<test-market/>", m, error)) << error;
+    EXPECT_TRUE(m.markets.empty());
+    EXPECT_FALSE(m.zone.has_value());
+    EXPECT_FALSE(m.secondStep.has_value());
+    // Only the six end markers go out; the markets' carries its flag word.
+    const auto units = testserver::EncodeStartup(m);
+    ASSERT_EQ(units.size(), 6u);
+    EXPECT_EQ(units[0].bytes, (std::vector<uint8_t>{0xFF, 0x00, 0x00}));
+    EXPECT_EQ(units[2].bytes, (std::vector<uint8_t>{0xFF, 0xFF}));
+}
+
+struct BadFile {
+    const char* name;
+    const char* xml;
+    const char* message;
+};
+
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+
+class BadMarketFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadMarketFiles, RefusedWithItsLineAndFault) {
+    const BadFile& k = GetParam();
+    MarketModel m;
+    m.startupFlags = 77;  // left alone on failure
+    std::string error;
+    EXPECT_FALSE(testserver::ParseMarket(k.xml, m, error));
+    EXPECT_EQ(error, k.message);
+    EXPECT_EQ(m.startupFlags, 77);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestServer, BadMarketFiles,
+    ::testing::Values(
+        BadFile{"not well formed", "<test-market>\n<markets>\n</test-market>",
+                "line 3: not well-formed XML: Start-end tags mismatch"},
+        BadFile{"wrong root", "<market/>", "line 1: the root element must be <test-market>"},
+        BadFile{"unknown section", "<test-market>\n  <bonds/>\n</test-market>", "line 2: <bonds>: unexpected element"},
+        BadFile{"section twice", "<test-market><markets/>\n<markets/></test-market>",
+                "line 2: <markets>: appears twice"},
+        BadFile{"unknown attribute", "<test-market><markets><market id=\"1\" code=\"A\" colour=\"red\"/></markets></test-market>",
+                "line 1: <market id=\"1\">: unknown attribute 'colour'"},
+        BadFile{"wrong item", "<test-market><boards><market id=\"1\" code=\"A\"/></boards></test-market>",
+                "line 1: <market id=\"1\">: unexpected element (<board> expected)"},
+        BadFile{"end marker id", "<test-market><markets><market id=\"255\" code=\"A\"/></markets></test-market>",
+                "line 1: <market id=\"255\">: attribute 'id': '255' is not a number from 0 to 254"},
+        BadFile{"not a number", "<test-market><markets><market id=\"1x\" code=\"A\"/></markets></test-market>",
+                "line 1: <market id=\"1x\">: attribute 'id': '1x' is not a number from 0 to 254"},
+        BadFile{"missing id", "<test-market><markets><market code=\"A\"/></markets></test-market>",
+                "line 1: <market>: attribute 'id' is required"},
+        BadFile{"repeated id",
+                "<test-market><markets>\n<market id=\"1\" code=\"A\"/>\n<market id=\"1\" code=\"B\"/></markets></test-market>",
+                "line 3: <market id=\"1\">: repeats market id 1"},
+        BadFile{"board code too long",
+                "<test-market><markets><market id=\"1\" code=\"A\"/></markets><board-types><board-type id=\"1\" code=\"T\"/>"
+                "</board-types><boards><board id=\"1\" market=\"1\" code=\"ABCDEFGH\" type=\"1\"/></boards></test-market>",
+                "line 1: <board id=\"1\">: attribute 'code' is longer than 7 characters"},
+        // Nine Cyrillic letters are 18 bytes of UTF-8 but nine characters on the wire.
+        BadFile{"cyrillic counted in its code page",
+                "<test-market><markets><market id=\"1\" code=\"ДлинноеИмя!\"/></markets></test-market>",
+                "line 1: <market id=\"1\">: attribute 'code' is longer than 10 characters"},
+        BadFile{"outside the code page", "<test-market><markets><market id=\"1\" code=\"\xE4\xB8\xAD\"/></markets></test-market>",
+                "line 1: <market id=\"1\">: attribute 'code' is not representable in Windows-1251"},
+        BadFile{"board of an unknown market",
+                "<test-market><board-types><board-type id=\"1\" code=\"T\"/></board-types>\n"
+                "<boards><board id=\"1\" market=\"4\" code=\"B\" type=\"1\"/></boards></test-market>",
+                "line 2: <board id=\"1\">: attribute 'market' names no market 4"},
+        BadFile{"money of an unknown client",
+                "<test-market><money><position client=\"3\" amount=\"1\"/></money></test-market>",
+                "line 1: <position>: attribute 'client' names no client 3"},
+        BadFile{"bad amount",
+                "<test-market><clients><client id=\"3\" code=\"C\"/></clients><money><position client=\"3\" amount=\"1,5\"/></money></test-market>",
+                "line 1: <position>: attribute 'amount': '1,5' is not a number"},
+        BadFile{"security without boards",
+                "<test-market><security-types><security-type id=\"1\" code=\"S\"/></security-types>"
+                "<securities><security id=\"1\" code=\"X\" type=\"1\"/></securities></test-market>",
+                "line 1: <security id=\"1\">: attribute 'boards' names no board"},
+        BadFile{"zone start of four numbers", "<test-market><server><zone daylight-start=\"3 0 5 2\"/></server></test-market>",
+                "line 1: <zone>: attribute 'daylight-start' wants 5 numbers"},
+        BadFile{"login-ext kind twice",
+                "<test-market><server><login-ext kind=\"1\" action=\"4\"/><login-ext kind=\"1\" action=\"3\"/></server></test-market>",
+                "line 1: <login-ext>: repeats kind 1"},
+        BadFile{"child in a record",
+                "<test-market><markets><market id=\"1\" code=\"A\">\n<board/></market></markets></test-market>",
+                "line 2: <board>: unexpected element"}));
+
+TEST(MarketFile, UnreadableFileNamesItsPath) {
+    MarketModel m;
+    std::string error;
+    EXPECT_FALSE(testserver::LoadMarketFile("/nonexistent/market.xml", m, error));
+    EXPECT_EQ(error, "/nonexistent/market.xml: cannot be read");
+}
+
+// A file of the test's own, removed at its end.
+class TempFile {
+public:
+    explicit TempFile(const std::string& text) : m_path(std::string(QXA_BINARY_DIR) + "/bad-market-" +
+                                                        std::to_string(::getpid()) + ".xml") {
+        std::ofstream(m_path) << text;
+    }
+    ~TempFile() { std::remove(m_path.c_str()); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+TEST(TestServerProgram, ServesTheMarketFile) {
+    testprogram::Program p({"--port", "0", "--user", "alice:secret", "--market", kSample});
+    const std::string line = p.Line();
+    const std::string prefix = "testserver listening on 127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    rawclient::Client c(static_cast<uint16_t>(std::stoi(line.substr(prefix.size()))));
+    ASSERT_EQ(rawclient::LogIn(c, "alice", "secret").result, 0);
+    ASSERT_GE(c.Empty(RQ_STARTUP), 0);
+    // The whole start-up data of the sample in one reply, starting with market 1 "STOCK".
+    MarketModel m;
+    std::string error;
+    ASSERT_TRUE(testserver::LoadMarketFile(kSample, m, error));
+    rawclient::Bytes expected;
+    for (const auto& u : testserver::EncodeStartup(m)) expected.insert(expected.end(), u.bytes.begin(), u.bytes.end());
+    const rawclient::Bytes body = c.Body();
+    EXPECT_EQ(body, expected);
+    ASSERT_GE(body.size(), 7u);
+    EXPECT_EQ(rawclient::Bytes(body.begin(), body.begin() + 7),
+              (rawclient::Bytes{0x01, 'S', 'T', 'O', 'C', 'K', 0x00}));
+    EXPECT_EQ(p.Terminate(), 0);
+}
+
+TEST(TestServerProgram, RefusesABadMarketFile) {
+    const TempFile bad("<test-market>\n<markets><market id=\"300\" code=\"A\"/></markets></test-market>");
+    testprogram::Program p({"--port", "0", "--market", bad.Path()});
+    EXPECT_EQ(p.Errors(), "testserver: " + bad.Path() +
+                              ": line 2: <market id=\"300\">: attribute 'id': '300' is not a number from 0 to 254\n");
+    EXPECT_EQ(p.Wait(), 2);
+}
+
+}  // namespace
