@@ -4,9 +4,13 @@
 // RQ_LOGIN_EXT action gives its result and an unknown one is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "cache/ReferenceRecords.h"
 #include "model/LoginExtParams.h"
 #include "tests/tradeclient/Harness.h"
+#include "testserver/MarketFile.h"
 #include "testserver/StartupData.h"
 
 using namespace qxa;
@@ -29,8 +33,10 @@ MarketModel Model() {
 
 void ExpectModelInCache(CTSCache& cache, const MarketModel& m) {
     const std::vector<CMarket> markets = cache.GetMarkets();
-    ASSERT_EQ(markets.size(), 4u);
-    EXPECT_EQ(markets[0].id, kNoMarket);
+    size_t slots = 0;
+    for (const auto& r : m.markets) slots = std::max<size_t>(slots, r.id + 1u);
+    ASSERT_EQ(markets.size(), slots);
+    EXPECT_EQ(markets[0].id, kNoMarket);  // slot 0 stays empty
     for (const auto& r : m.markets) {
         EXPECT_EQ(markets[r.id].id, r.id);
         EXPECT_EQ(markets[r.id].code.data(), r.code);
@@ -47,6 +53,7 @@ void ExpectModelInCache(CTSCache& cache, const MarketModel& m) {
     for (const auto& r : m.boards) {
         ASSERT_LT(r.id, boards.size());
         EXPECT_EQ(boards[r.id].code.data(), r.code);
+        EXPECT_EQ(boards[r.id].market, r.market);
         EXPECT_EQ(boards[r.id].boardType, r.type);
     }
     const std::vector<CSecType> secTypes = cache.GetSecTypes();
@@ -57,14 +64,19 @@ void ExpectModelInCache(CTSCache& cache, const MarketModel& m) {
         EXPECT_EQ(secTypes[r.id].flag, r.character);
     }
     EXPECT_EQ(cache.GetCandleKinds().size(), m.candleKinds.size());
-    EXPECT_EQ(cache.GetCandlePeriod(3), 3600);
+    for (const auto& r : m.candleKinds) EXPECT_EQ(cache.GetCandlePeriod(r.id), r.period);
+    // The 13 built-in columns, then the server's, an asterisk turned into the mark.
     const std::vector<CSymbolColumn> columns = cache.GetSymbolColumns();
     ASSERT_EQ(columns.size(), 13 + m.columns.size());
     EXPECT_EQ(columns[0].id, 254);
     EXPECT_EQ(columns[12].id, 243);
-    EXPECT_STREQ(columns[13].caption.data(), "Last");
-    EXPECT_EQ(columns[13].starred, 1);
-    EXPECT_EQ(cache.GetSymbolColumnIndex(28), 2);
+    for (size_t i = 0; i < m.columns.size(); ++i) {
+        const CSymbolColumn& c = columns[13 + i];
+        const bool starred = !m.columns[i].caption.empty() && m.columns[i].caption[0] == '*';
+        EXPECT_EQ(c.id, m.columns[i].id);
+        EXPECT_EQ(c.starred, starred ? 1 : 0);
+        EXPECT_EQ(c.caption.data(), m.columns[i].caption.substr(starred ? 1 : 0));
+    }
 }
 
 TEST(LoadEndToEnd, TheServersListsLandInTheCacheWhereverAReplyEnds) {
@@ -98,6 +110,44 @@ TEST(LoadEndToEnd, ReplyByReplyOfAFewRecordsEach) {
         ASSERT_EQ(h.Login(s.Port()), 0);
         ASSERT_EQ(h.client->LoadStaticData(), 1);
         ExpectModelInCache(h.client->GetCache(), model);
+    }
+}
+
+TEST(LoadEndToEnd, TheSampleMarketFileLoadsWithEachListSplitAcrossTwoReplies) {
+    MarketModel model;
+    std::string error;
+    ASSERT_TRUE(testserver::LoadMarketFile(QXA_SOURCE_DIR "/testserver/market.xml", model, error)) << error;
+    Server s;
+    s.server.SetMarket(model);
+    const std::vector<testserver::StartupRecord> units = s.server.StartupRecords();
+    using testserver::StartupList;
+    for (StartupList list : {StartupList::Markets, StartupList::BoardTypes, StartupList::Boards, StartupList::SecTypes,
+                             StartupList::CandleKinds, StartupList::Columns}) {
+        // Inside the list: after its first record.
+        const size_t cut = testserver::FirstOfList(units, list) + 1;
+        SCOPED_TRACE(cut);
+        s.server.SetMarket(model);
+        s.server.SetStartupOptions({0, {cut}});
+        Harness h;
+        ASSERT_EQ(h.Login(s.Port()), 0);
+        ASSERT_EQ(h.client->LoadStaticData(), 1);
+        ExpectModelInCache(h.client->GetCache(), model);
+    }
+}
+
+TEST(LoadEndToEnd, AConnectionLostBetweenPortionsIsRecoveredAndTheListsReadOn) {
+    const MarketModel model = Model();
+    for (auto kind : {testserver::Misbehaviour::DropAfterProcessing, testserver::Misbehaviour::DropBeforeProcessing}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Server s;
+        s.server.SetMarket(model);
+        s.server.SetStartupOptions({3, {}});
+        Harness h;
+        ASSERT_EQ(h.Login(s.Port()), 0);
+        s.server.Script(testserver::Fault{kind, RQ_STARTUP, 2});
+        ASSERT_EQ(h.client->LoadStaticData(), 1);
+        ExpectModelInCache(h.client->GetCache(), model);
+        EXPECT_EQ(s.server.ConnectionsAccepted(), 2u);
     }
 }
 
