@@ -162,10 +162,10 @@ private:
     // False when nothing was asked (no session, no local clock); throws when
     // the time request fails.
     bool MeasureServerTime() QXA_REQUIRES(m_lock);
-    // The id of the next record of a start-up list, read by `readId`; the next
-    // portion is fetched when the current one is used up; `readId` gets the stream. False (logged as the
-    // reader's invalid data) when no portion brings one; an id cut short by the
-    // portion's end throws `label`.
+    // The id of the next record of a start-up list, read by `readId` from the
+    // stream it is given; the next portion is fetched when the current one is
+    // used up. False (logged as the reader's invalid data) when no portion
+    // brings one; an id cut short by the portion's end throws `label`.
     template <typename ReadId>
     bool ReadStartupId(ReadId readId, const char* reader, const char* label) QXA_REQUIRES(m_lock);
 
