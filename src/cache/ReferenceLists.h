@@ -54,7 +54,7 @@ public:
     void PutCandleKind(const CCandleKind& kind);
     const std::vector<CCandleKind>& CandleKinds() const { return m_candleKinds; }
     // Of two kinds with one id the one nearer the end of the sorted list counts.
-    int32_t FindCandleKind(uint8_t id) const;  // its position, -1 when none
+    int32_t FindCandleKind(uint8_t id) const;   // its position, -1 when none
     int32_t GetCandlePeriod(uint8_t id) const;  // 0 when none
     int32_t GetCandleShift(uint8_t id) const;   // 0 when none
     // The start of the candle of the kind that holds t: 0 for an unknown kind;

@@ -7,7 +7,7 @@
 
 namespace qxa {
 
-inline constexpr uint8_t kNoMarket = 255;     // end marker of the list, empty slot in the cache
+inline constexpr uint8_t kNoMarket = 255;  // end marker of the list, empty slot in the cache
 inline constexpr uint8_t kNoBoardType = 255;
 inline constexpr uint16_t kNoBoard = 65535;
 inline constexpr uint8_t kNoSecType = 255;
@@ -19,7 +19,7 @@ struct CMarket {
     std::array<char, 25> name{};  // full name
     uint8_t pipeFlag = 0;         // tested for markets whose pipe status changed
     uint8_t keyColumn = 0;        // parameter column that identifies the market's securities
-    uint8_t thirdByte = 0;
+    uint8_t thirdByte = 0;        // kept as read
     uint8_t currency = 0;         // money id of the market's default currency, 0 for none
 
     // What an unused slot of the market list holds: no market and no key column.

@@ -24,9 +24,11 @@ void CTSCache::Clear(bool resetCurrencies) {
     // A loaded market list means a session ran: its statistics end here.
     if (!m_lists.Markets().empty() && m_owner) m_owner->netStat.Reset();
     m_lists.Clear();
+    m_orderCounts.Clear();
     s.timeDiffKnown = 0;
     s.timeDiff = 0;
     s.timeDiffSamples = 0;
+    m_events.ClearQueue();
     s.serverTimeZone = TimeZoneRecord{};
     s.fortsSession = 0;
     s.flagLetters[0] = 0;
@@ -35,6 +37,7 @@ void CTSCache::Clear(bool resetCurrencies) {
         currencies.Clear();
         currencies.LoadPredefined();
     }
+    m_routing.Clear();
 }
 
 }  // namespace qxa

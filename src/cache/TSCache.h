@@ -14,10 +14,15 @@
 // the sub-tables (routing schemes); no request to the server under it.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cache/CacheEvents.h"
+#include "cache/OrderCounters.h"
+#include "cache/RateTable.h"
 #include "cache/ReferenceLists.h"
+#include "cache/RoutingSchemes.h"
 #include "cache/SessionValues.h"
 #include "common/RWLock.h"
 
@@ -34,8 +39,9 @@ public:
     CTSCache(const CTSCache&) = delete;
     CTSCache& operator=(const CTSCache&) = delete;
 
-    // Empties the cache before a connection. Kept: the owner, the lock, the
-    // overnight flag, the login extension value and the last time-difference
+    // Empties the cache before a connection. Kept: the owner, the lock, the two
+    // rate tables (rates of pairs set in earlier sessions), the deferred events,
+    // the overnight flag, the login extension value and the last time-difference
     // sample (the next login or time synchronisation sets them again). When a
     // market list had been loaded, the owner's network statistics start a new
     // session. With `resetCurrencies` the process-wide currency dictionary
@@ -131,11 +137,44 @@ public:
     bool SetFortsSession(uint32_t number);
     uint32_t GetFortsSession() const;
 
+    // --- routing schemes (their own lock; the clients' forms come with the clients) ---
+    static constexpr uint8_t kAutoRouting = 240;
+    bool PutRoutingScheme(uint32_t group, const CRoutingSchemeList& schemes);
+    void ClearRoutingSchemes();
+    bool GetRoutingSchemes(uint32_t group, CRoutingSchemeList& out) const;
+    // Scheme 240 is "AUTO" in any group; false, out unchanged, for an unknown scheme.
+    bool GetGroupRoutingText(uint32_t group, uint8_t scheme, std::array<char, 13>& out) const;
+    // "Auto" (exactly) is 240; 0 for a text the group lacks.
+    uint8_t GetGroupRoutingId(uint32_t group, const char* text) const;
+
+    // --- currency-pair rates: table 1 or 2 ---
+    void PutPairRate(uint32_t table, int32_t first, int32_t second, double rate);
+    std::optional<double> FindPairRate(uint32_t table, int32_t first, int32_t second) const;
+
+    // --- events for subscribers ---
+    void QueueEvent(CCacheEvent event);
+    void DeferEvent(uint32_t kind, uint64_t key);
+    size_t GetQueuedEventCount() const;
+    size_t GetDeferredEventCount() const;
+
+    // --- order counters by kind group ---
+    // For the order stores, which hold the write side already.
+    void AddOrderKindCount(uint8_t kind, uint32_t delta) QXA_REQUIRES(m_lock) { m_orderCounts.Add(kind, delta); }
+    uint32_t GetOrderCount(uint8_t kind) const;
+
 private:
     CConnectionData* const m_owner;  // not owned
+    // Re-entrant on its own thread. Taken after the trade client's lock; held
+    // while the leaf locks are taken (routing schemes, the currency dictionary,
+    // the owner's network statistics), never the other way round.
     mutable CRWLock m_lock;
+    CRateTable m_rates1 QXA_GUARDED_BY(m_lock);
+    CRateTable m_rates2 QXA_GUARDED_BY(m_lock);
+    CCacheEvents m_events QXA_GUARDED_BY(m_lock);
+    CRoutingSchemes m_routing;  // locks itself
     CReferenceLists m_lists QXA_GUARDED_BY(m_lock);
     CSessionValues m_session QXA_GUARDED_BY(m_lock);
+    COrderCounters m_orderCounts QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa

@@ -3,20 +3,20 @@
 
 namespace qxa {
 
-#define QXA_LISTS_WRITE(result, name, param)       \
-    result CTSCache::name(param value) {           \
-        CWriteGuard guard(m_lock);                 \
-        return m_lists.name(value);                \
+#define QXA_LISTS_WRITE(result, name, param) \
+    result CTSCache::name(param value) {     \
+        CWriteGuard guard(m_lock);           \
+        return m_lists.name(value);          \
     }
-#define QXA_LISTS_READ(result, name, param)        \
-    result CTSCache::name(param value) const {     \
-        CReadGuard guard(m_lock);                  \
-        return m_lists.name(value);                \
+#define QXA_LISTS_READ(result, name, param)    \
+    result CTSCache::name(param value) const { \
+        CReadGuard guard(m_lock);              \
+        return m_lists.name(value);            \
     }
-#define QXA_LISTS_COPY(result, name, list)         \
-    result CTSCache::name() const {                \
-        CReadGuard guard(m_lock);                  \
-        return m_lists.list();                     \
+#define QXA_LISTS_COPY(result, name, list) \
+    result CTSCache::name() const {        \
+        CReadGuard guard(m_lock);          \
+        return m_lists.list();             \
     }
 
 QXA_LISTS_WRITE(void, PutMarket, const CMarket&)

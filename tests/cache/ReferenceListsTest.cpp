@@ -224,12 +224,10 @@ TEST(ReferenceLists, AlignToCandle) {
         uint8_t id;
         int64_t start;
     } cases[] = {
-        {1000, 1, 900},
-        {900, 1, 900},
-        {100000, 2, 75600},
-        {-100, 1, 0},     // a negative remainder: the start is not below the time
-        {1000, 3, 1000},  // a period of 0 leaves the time as it is
-        {1000, 9, 0},     // an unknown kind
+        {1000, 1, 900},     {900, 1, 900},
+        {100000, 2, 75600}, {-100, 1, 0},  // a negative remainder: the start is not below the time
+        {1000, 3, 1000},                   // a period of 0 leaves the time as it is
+        {1000, 9, 0},                      // an unknown kind
     };
     for (const Case& k : cases) EXPECT_EQ(c.AlignToCandle(k.t, k.id), k.start) << k.t << " kind " << int(k.id);
 }
@@ -253,8 +251,8 @@ TEST(ReferenceLists, ParseSettleCode) {
         const char* code;
         int32_t value;
     } cases[] = {
-        {"Y0", 2}, {"T0", 1}, {"Y1", 3}, {"Y2", 4}, {"Y3", 5}, {"Y", 5},  {"YX", 5}, {"C", 0},
-        {"R", 6},  {"W", 7},  {"T1", -1}, {"C0", -1}, {"", -1}, {"y0", -1}, {nullptr, -1},
+        {"Y0", 2}, {"T0", 1}, {"Y1", 3},  {"Y2", 4},  {"Y3", 5}, {"Y", 5},   {"YX", 5},     {"C", 0},
+        {"R", 6},  {"W", 7},  {"T1", -1}, {"C0", -1}, {"", -1},  {"y0", -1}, {nullptr, -1},
     };
     for (const Case& k : cases) EXPECT_EQ(ParseSettleCode(k.code), k.value) << (k.code ? k.code : "null");
 }

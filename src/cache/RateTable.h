@@ -1,0 +1,26 @@
+#pragma once
+// Currency-pair rates by {currency, currency} dictionary indexes. No lock of its
+// own: the cache holds its two tables under its lock. The stores of the rates
+// (the securities' rate events) and the cross-rate lookups join it with them.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace qxa {
+
+class CRateTable {
+public:
+    void Put(int32_t first, int32_t second, double rate) { m_rates[{first, second}] = rate; }
+    std::optional<double> Find(int32_t first, int32_t second) const {
+        auto it = m_rates.find({first, second});
+        if (it == m_rates.end()) return std::nullopt;
+        return it->second;
+    }
+    size_t Size() const { return m_rates.size(); }
+
+private:
+    std::map<std::pair<int32_t, int32_t>, double> m_rates;
+};
+
+}  // namespace qxa
