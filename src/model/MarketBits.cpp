@@ -20,11 +20,11 @@ uint32_t MarketToBit(uint8_t market, uint8_t secType) {
 }
 
 uint8_t BitToMarket(uint32_t bit) {
-    if (bit == 0) return kNoMarket;
+    if (bit == 0) return kNoMarketForBit;
     for (std::size_t market = 0; market < kMarketBits.size(); ++market) {
         if (kMarketBits[market] == bit) return static_cast<uint8_t>(market);
     }
-    return kNoMarket;
+    return kNoMarketForBit;
 }
 
 }  // namespace qxa

@@ -7,9 +7,6 @@
 
 namespace qxa {
 
-// "Forever" of the 32-bit valid-before times (good till cancelled).
-inline constexpr uint32_t kTimeForever = 0xFFFFFFFFu;
-
 struct COrderBody {
     uint16_t secId = 0;
     uint16_t boardId = 0;
@@ -42,7 +39,7 @@ struct COrderBody {
     uint8_t condition = 0;                  // condition kind
     int32_t conditionValue = 0;
     int32_t validAfter = 0;
-    int32_t validBefore = 0;
+    int32_t validBefore = 0;                // 0xFFFFFFFF as u32: forever
     uint8_t withinPos = 0;
     uint32_t ocoId = 0;                     // one-cancels-all id
     int32_t orderTag = -1;

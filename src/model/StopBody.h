@@ -38,7 +38,7 @@ struct CStopBody {
     int32_t tpGuardSpread = 0;
     uint8_t tpGuardSpreadFlag = 0;          // 1 absolute, 0 a percentage
 
-    int32_t validBefore = 0;                // 0 none; kTimeForever as u32 is good till cancelled
+    int32_t validBefore = 0;                // 0 none; 0xFFFFFFFF as u32: good till cancelled
     int64_t linkedOrderNo = 0;
     int32_t expDate = 0;
     int32_t stopTag = -1;

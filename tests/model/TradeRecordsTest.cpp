@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/EventBodies.h"
 #include "model/LoginExtParams.h"
 #include "model/TradeOrder.h"
 #include "model/TradeStop.h"
@@ -59,7 +60,6 @@ TEST(TradeRecords, NewRecordsHoldTheirNoneValues) {
         {"ext.status", ext.status, -1},
         {"ext.secondValue", ext.secondValue, -1},
         {"ext.spare", ext.spare, -1},
-        {"kTimeForever", kTimeForever, 0xFFFFFFFFll},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.field;
     EXPECT_TRUE(order.result.empty());
@@ -149,6 +149,21 @@ TEST(TradeRecords, LoginStepTextsAreBoundedAndTheCodeIsWipedOnInit) {
         return r;
     }();
     EXPECT_EQ(FixedCharsView(copy.pin), "42");
+}
+
+TEST(TradeRecords, ClientEventBodyOfOneClientOrOfAll) {
+    const CClientEventBody standAlone;
+    EXPECT_EQ(standAlone.allClients, 0);
+    EXPECT_EQ(FixedCharsView(standAlone.clientCode), "");
+    const CClientEventBody one("C0123456789ABC");
+    EXPECT_EQ(one.allClients, 0);
+    EXPECT_EQ(FixedCharsView(one.clientCode), "C0123456789A");
+    const CClientEventBody all(nullptr);
+    EXPECT_EQ(all.allClients, 1);
+    EXPECT_EQ(FixedCharsView(all.clientCode), "");
+    const CRateEventBody rate;
+    EXPECT_EQ(rate.rate, 0.0);
+    EXPECT_EQ(rate.currency1[0], 0);
 }
 
 }  // namespace

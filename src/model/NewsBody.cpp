@@ -1,0 +1,27 @@
+#include "model/NewsBody.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace qxa {
+
+bool CNewsBody::Alloc(bool force) {
+    if (length == 0) return !data.empty();
+    if (!data.empty() && !force) return true;
+    data.resize(length);
+    return true;
+}
+
+bool CNewsBody::Append(const CNewsBody& other) {
+    if (other.newsId != newsId || firstFlag || secondFlag || other.length == 0 || other.data.empty()) return false;
+    // Only the part's own bytes count, whatever its data vector holds beyond them.
+    const std::size_t add = std::min<std::size_t>(other.length, other.data.size());
+    data.resize(length);
+    data.insert(data.end(), other.data.begin(), other.data.begin() + static_cast<std::ptrdiff_t>(add));
+    length = static_cast<uint32_t>(data.size());
+    firstFlag = other.firstFlag;
+    secondFlag = other.secondFlag;
+    return true;
+}
+
+}  // namespace qxa

@@ -1,0 +1,25 @@
+#pragma once
+// One part of a news body, and the merging of the parts of one news item.
+#include <cstdint>
+#include <vector>
+
+namespace qxa {
+
+struct CNewsBody {
+    uint32_t newsId = 0;
+    uint32_t length = 0;                    // bytes of this part (after the flags are split off)
+    std::vector<uint8_t> data;              // `length` bytes once allocated
+    uint8_t firstFlag = 0;
+    uint8_t secondFlag = 0;
+
+    // Sizes the data to `length`: at once true when there are data already
+    // and `force` is clear; with a length of 0, whether there are data.
+    bool Alloc(bool force);
+    // Appends the next part of the same news item: false, and nothing changes,
+    // when the ids differ, when this body carries either flag or when the
+    // other part is empty. Otherwise the data grow by the other part and both
+    // flags are taken from it.
+    bool Append(const CNewsBody& other);
+};
+
+}  // namespace qxa
