@@ -1,11 +1,12 @@
 // The login replies from outside bytes: a server on loopback answers RQ_LOGIN,
-// RQ_PWD, RQ_RELOGIN and RQ_RECOVER with bodies taken from the input, framed
-// and enciphered as the client expects, so that the client's login and its
-// relogin read them to the end. Nothing may read outside a reply, and every
-// exchange must end.
+// RQ_PWD, RQ_RELOGIN, RQ_RECOVER, RQ_TIME and RQ_STARTUP with bodies taken
+// from the input, framed and enciphered as the client expects, so that the
+// client's login, its initial load and its relogin read them to the end.
+// Nothing may read outside a reply, and every exchange must end.
 //
-// Input: four bodies, each a 16-bit big-endian length and its bytes (what
-// runs out is empty), in the order of the four requests.
+// Input: bodies, each a 16-bit big-endian length and its bytes (what runs out
+// is empty): the replies of the four session requests, the RQ_TIME reply (both
+// time requests of the load get it), then the RQ_STARTUP portions in order.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,6 +36,10 @@ namespace {
 
 constexpr const char* kPassword = "fuzz-pw";
 using Bytes = std::vector<uint8_t>;
+constexpr size_t kSessionBodies = 4;
+constexpr size_t kTimeBody = 4;
+constexpr size_t kFirstPortion = 5;
+constexpr size_t kMostPortions = 32;
 
 struct Keys {
     std::array<uint8_t, 8> synchro{};
@@ -43,7 +48,7 @@ struct Keys {
 
 class ReplyServer {
 public:
-    explicit ReplyServer(std::array<Bytes, 4> bodies) : m_bodies(std::move(bodies)) {
+    explicit ReplyServer(std::vector<Bytes> bodies) : m_bodies(std::move(bodies)) {
         const crypto::StreamKeySetting initial = crypto::DefaultStreamKeySetting();
         m_initial.key = initial.key;
         m_initial.synchro = initial.synchro;
@@ -93,6 +98,7 @@ private:
         in->SetReceiveMode(1);
         out->SetSendMode(2);
         Keys keys = m_initial;
+        size_t portions = 0;  // RQ_STARTUP replies sent on this connection
         for (;;) {
             in->SetKeySync(keys.synchro.data(), keys.key.data(), false);
             in->Reset(false);
@@ -100,9 +106,16 @@ private:
             while (ok && !in->IsTransferComplete()) ok = Readable(fd) && in->RecvPacket(false) >= 0;
             if (!ok) break;
             const uint8_t code = in->m_requestCode;
-            const int which = code == RQ_LOGIN ? 0 : code == RQ_PWD ? 1 : code == RQ_RELOGIN ? 2 : code == RQ_RECOVER ? 3 : -1;
-            if (which < 0) break;
-            const Bytes& body = m_bodies[which];
+            size_t which = code == RQ_LOGIN     ? 0
+                           : code == RQ_PWD     ? 1
+                           : code == RQ_RELOGIN ? 2
+                           : code == RQ_RECOVER ? 3
+                           : code == RQ_TIME    ? kTimeBody
+                           : code == RQ_STARTUP ? kFirstPortion + portions++
+                                                : m_bodies.size() + 1;
+            if (which > m_bodies.size()) break;
+            static const Bytes kEmpty;
+            const Bytes& body = which < m_bodies.size() ? m_bodies[which] : kEmpty;
             out->SetKeySync(keys.synchro.data(), keys.key.data(), false);
             out->Reset(true);
             out->WriteBytes(static_cast<uint32_t>(body.size()), body.data(), false);
@@ -131,7 +144,7 @@ private:
         out->Attach(-1, false, false);
     }
 
-    const std::array<Bytes, 4> m_bodies;
+    const std::vector<Bytes> m_bodies;
     Keys m_initial;
     std::mutex m_lock;
     Keys m_session;
@@ -145,14 +158,18 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::array<Bytes, 4> bodies;
+    std::vector<Bytes> bodies(kFirstPortion);
     size_t at = 0;
-    for (Bytes& b : bodies) {
-        if (at + 2 > size) break;
+    for (size_t i = 0; i < kFirstPortion + kMostPortions && at + 2 <= size; ++i) {
         const size_t n = std::min<size_t>((size_t{data[at]} << 8) | data[at + 1], size - at - 2);
-        b.assign(data + at + 2, data + at + 2 + std::min<size_t>(n, CSocketStream::kMaxBody));
+        const Bytes b(data + at + 2, data + at + 2 + std::min<size_t>(n, CSocketStream::kMaxBody));
+        if (i < kFirstPortion)
+            bodies[i] = b;
+        else
+            bodies.push_back(b);
         at += 2 + n;
     }
+    static_assert(kTimeBody == kSessionBodies);
     ReplyServer server(std::move(bodies));
     CConnectionData record;
     {
@@ -162,6 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.SetServers("127.0.0.1", server.Port(), "", 0, 300, 0, 0);
         settings.SetLogPath("/dev/null");
         if (client.ConnectAndLogin(settings) == 0) {
+            // The load reads the time replies and the portions to their end;
+            // whatever it makes of them, the session may then be gone.
+            client.LoadStaticData();
+        }
+        if (client.IsSessionEstablished()) {
             // The relogin and recovery on a second connection, read to the end.
             CWriteGuard guard(client.GetLock());
             const transport::SocketHandle old = client.Stream().GetSocket();

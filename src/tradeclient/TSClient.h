@@ -26,6 +26,8 @@
 
 namespace qxa {
 
+struct CLoginExtParams;
+
 // Results of ConnectAndLogin and LoginRequest besides the server's refusals 1 to 14.
 inline constexpr int32_t kLoginCryptoFailure = 9;
 inline constexpr int32_t kLoginNoExchangeCertificate = 12;
@@ -64,6 +66,22 @@ public:
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
     void SetStaticDataLoaded();
 
+    // --- the second login step, the initial load, the server's clock ---
+    // One RQ_LOGIN_EXT exchange: 1 when the server answered with an action 0 to
+    // 7 (the record then holds the answer), 0 when the exchange brought no
+    // answer or failed; a malformed answer or an unknown action also resets the
+    // session.
+    uint32_t LoginExt(CLoginExtParams& record);
+    // The same without the reset: it throws what LoginExt catches.
+    uint32_t LoginExtRequest(CLoginExtParams& record);
+    // The server's clock, the reference lists of the start-up data, the clock
+    // again: 1 loaded (the reference-data gate is set), 0 not.
+    int32_t LoadStaticData();
+    // Measures and stores the difference to the server's clock: 1 stored, 0 not.
+    uint8_t SyncServerTime();
+    // The flag word that follows the market list.
+    uint16_t GetStartupFlags() const { return m_startupFlags.load(); }
+
     CTSCache& GetCache() { return m_cache; }
     CRWLock& GetLock() QXA_RETURN_CAPABILITY(m_lock) { return m_lock; }
     CConnectionData& Owner() { return *m_owner; }
@@ -87,6 +105,27 @@ public:
     int32_t Recv(uint32_t code, const char* name, uint32_t budgetMs) QXA_REQUIRES(m_lock);
     int32_t Reconnect(uint32_t budgetMs) QXA_REQUIRES(m_lock);
     int32_t Relogin(uint32_t budgetMs) QXA_REQUIRES(m_lock);
+
+    // --- the start-up data and the clock; the caller holds the lock ---
+    // Fetches the next portion of the start-up data into the stream: the
+    // executor's result; throws when the exchange fails.
+    int32_t StartupRequest() QXA_REQUIRES(m_lock);
+    // The reference list readers, in the order of the load. Each reads its list
+    // across as many portions as it spans and stores it in the cache: 1 read,
+    // 0 not (the load stops); a record cut short throws its list's text.
+    int32_t MarketsRequest() QXA_REQUIRES(m_lock);
+    int32_t BoardTypesRequest() QXA_REQUIRES(m_lock);
+    // With `startup` the whole list (1 also for an empty one); without it the
+    // one record of an R_BOARD event, stored when its slot allows: the cache's
+    // answer, or 1 for an event without a board.
+    int32_t BoardsRequest(bool startup) QXA_REQUIRES(m_lock);
+    int32_t SecTypeRequest() QXA_REQUIRES(m_lock);
+    int32_t CandleKindRequest() QXA_REQUIRES(m_lock);
+    // The 13 built-in columns first, then the server's.
+    int32_t SymbolColumnsRequest() QXA_REQUIRES(m_lock);
+    // RQ_TIME: the server's wall clock in seconds; its zone goes into the
+    // cache. Throws when the exchange fails or the reply cannot be read.
+    int32_t TimeRequest() QXA_REQUIRES(m_lock);
 
     CSocketStream& Stream() QXA_REQUIRES(m_lock) { return m_stream; }
     // The trade log's next line (after its prefix).
@@ -119,6 +158,16 @@ private:
     std::ostream& TransferLine(const char* name, const char* direction, uint32_t passes, int64_t bytes,
                                const char* what) QXA_REQUIRES(m_lock);
     void ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) QXA_REQUIRES(m_lock);
+    int32_t LoadStaticDataLocked() QXA_REQUIRES(m_lock);
+    // False when nothing was asked (no session, no local clock); throws when
+    // the time request fails.
+    bool MeasureServerTime() QXA_REQUIRES(m_lock);
+    // The id of the next record of a start-up list, read by `readId` from the
+    // stream it is given; the next portion is fetched when the current one is
+    // used up. False (logged as the reader's invalid data) when no portion
+    // brings one; an id cut short by the portion's end throws `label`.
+    template <typename ReadId>
+    bool ReadStartupId(ReadId readId, const char* reader, const char* label) QXA_REQUIRES(m_lock);
 
     std::unique_ptr<CConnectionData> m_ownRecord;  // only without an owner's record
     CConnectionData* const m_owner;
@@ -138,6 +187,7 @@ private:
     std::atomic<uint32_t> m_sessionEstablished{0};
     std::atomic<uint32_t> m_referenceDataLoaded{0};
     std::atomic<uint32_t> m_snapshotAccepted{0};
+    std::atomic<uint16_t> m_startupFlags{0};
     std::ofstream m_log QXA_GUARDED_BY(m_lock);
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);
 };

@@ -1,0 +1,75 @@
+// The server's clock against the test server: the difference measured between
+// two wall clocks in their own zones, the zone block kept, a failed request
+// that leaves the stored difference alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "support/TzScope.h"
+#include "tests/tradeclient/LoadTestServer.h"
+
+using namespace qxa;
+using namespace tstest;
+
+namespace {
+
+// The server's wall clock: UTC moved by its zone, plus how far it is ahead.
+std::function<int32_t()> WallClock(int32_t zoneSeconds, int32_t aheadSeconds) {
+    return [=] { return static_cast<int32_t>(std::time(nullptr) + zoneSeconds + aheadSeconds); };
+}
+
+TEST(ServerTime, TheDifferenceComparesWallClocksInTheirOwnZones) {
+    struct Case {
+        const char* tz;  // our zone
+        int32_t zone;    // the server's zone offset in seconds, the same wall clock
+    };
+    for (const Case& c : {Case{"XYZ-3", 3 * 3600}, Case{"XYZ+5", -5 * 3600}, Case{"UTC0", 0}}) {
+        SCOPED_TRACE(c.tz);
+        TzScope tz(c.tz);
+        LoadServer s;
+        s.SetClock(WallClock(c.zone, 3));
+        Harness h;
+        ASSERT_EQ(h.Login(s.Port()), 0);
+        ASSERT_EQ(h.client->SyncServerTime(), 1);
+        int32_t seconds = 0;
+        ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&seconds), 1u);
+        // 3 s, or 4 when a second turned between our reading and the server's.
+        EXPECT_GE(seconds, 3);
+        EXPECT_LE(seconds, 4);
+        h.client->Close(0, nullptr);
+        EXPECT_NE(h.LogText().find("Diff*10:"), std::string::npos);
+    }
+}
+
+TEST(ServerTime, TheServersZoneBlockIsKept) {
+    LoadServer s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    ASSERT_EQ(h.client->SyncServerTime(), 1);
+    const TimeZoneRecord zone = h.client->GetCache().GetServerTimeZone();
+    EXPECT_EQ(std::memcmp(&zone, s.zone, 16), 0);
+    EXPECT_EQ(zone.bias, -180);
+}
+
+TEST(ServerTime, AFailedRequestLeavesTheDifferenceAlone) {
+    LoadServer s;
+    s.SetClock(WallClock(0, 0));
+    TzScope tz("UTC0");
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    ASSERT_EQ(h.client->SyncServerTime(), 1);
+    int32_t before = 99;
+    ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&before), 1u);
+    s.SetClock(WallClock(0, 100));
+    s.EmptyTimeReplies(true);
+    EXPECT_EQ(h.client->SyncServerTime(), 0);
+    int32_t after = 99;
+    ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&after), 1u);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(h.client->IsSessionEstablished());  // the clock alone resets nothing
+    h.client->Close(0, nullptr);
+    EXPECT_NE(h.LogText().find("RQ_TIME failed: 0"), std::string::npos);
+}
+
+}  // namespace
