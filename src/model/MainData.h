@@ -35,16 +35,16 @@ struct COrderChange {
     static constexpr uint8_t kNew = 2;
     static constexpr uint8_t kCancelFailed = 3;
 
-    uint8_t kind = 0;            // the record's transaction kind
-    int64_t transactionId = 0;   // its key in the cache, sign-extended
+    uint8_t kind = 0;           // the record's transaction kind
+    int64_t transactionId = 0;  // its key in the cache, sign-extended
     uint32_t price = 0;
     uint16_t secid = 0;
     uint16_t board = 0;
-    int32_t balance = 0;         // or the change the reader computed
+    int32_t balance = 0;  // or the change the reader computed
     uint8_t changeKind = kChanged;
     char side = ' ';
-    uint8_t constant = 0;        // 1 for orders and stop orders, 0 for reports
-    uint32_t client = 0;         // 0xFFFFFFFF for a report
+    uint8_t constant = 0;  // 1 for orders and stop orders, 0 for reports
+    uint32_t client = 0;   // 0xFFFFFFFF for a report
     uint32_t activeBalance = 0;
     uint8_t flag = 0;
     int32_t priceChange = 0;
@@ -75,9 +75,9 @@ struct CAllTrade {
     int32_t quantity = 0;
     int64_t tradeNo = 0;
     char period = 0;
-    int32_t yield = 0;        // 2 decimals
-    int64_t value = 0;        // 2 decimals
-    int64_t accruedInt = 0;   // 2 decimals
+    int32_t yield = 0;       // 2 decimals
+    int64_t value = 0;       // 2 decimals
+    int64_t accruedInt = 0;  // 2 decimals
     char side = ' ';
     std::array<char, 13> code{};
     std::array<int32_t, 2> repoValues{};
@@ -104,7 +104,7 @@ struct CSecParamChange {
     uint32_t deposit3 = 0;
     int32_t minPrice = 0;
     int32_t maxPrice = 0;
-    uint16_t board = 0;       // of the point cost
+    uint16_t board = 0;  // of the point cost
     double pointCost = 1.0;
 };
 

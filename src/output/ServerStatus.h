@@ -18,8 +18,8 @@ class Logger;
 class CServerStatus : public IServerStatusBuilder {
 public:
     // Every reference outlives the builder.
-    CServerStatus(const CTSCache& cache, CConnectionData& session, CTimeZoneNames& zoneNames,
-                  const IOutputHost& host, xclog::Logger& logger)
+    CServerStatus(const CTSCache& cache, CConnectionData& session, CTimeZoneNames& zoneNames, const IOutputHost& host,
+                  xclog::Logger& logger)
         : m_cache(cache), m_session(session), m_zoneNames(zoneNames), m_host(host), m_logger(logger) {}
 
     // <server_status sys_ver="" build="" [server_tz=""] id="" connected="true|false" [recover="true"]/>:

@@ -23,12 +23,7 @@ TEST(MainData, MarkClientMarket) {
         uint32_t mask;
     };
     const Case cases[] = {
-        {{1, 3}, 5u},
-        {{0}, 0x80000000u},
-        {{33}, 1u},
-        {{1, 255}, 255u},
-        {{256}, 255u},
-        {{255, 2}, 255u | 2u},
+        {{1, 3}, 5u}, {{0}, 0x80000000u}, {{33}, 1u}, {{1, 255}, 255u}, {{256}, 255u}, {{255, 2}, 255u | 2u},
     };
     for (const Case& c : cases) {
         CMainData batch;

@@ -28,7 +28,8 @@ CBoard Board(uint16_t id, uint8_t market, const char* code, const char* name) {
     return b;
 }
 
-const char* const kTqbr = "<boards><board id=\"TQBR\"><name>Shares</name><market>1</market><type>0</type></board></boards>";
+const char* const kTqbr =
+    "<boards><board id=\"TQBR\"><name>Shares</name><market>1</market><type>0</type></board></boards>";
 
 struct OvernightCase {
     std::vector<CEventKindPair> notices;

@@ -81,7 +81,8 @@ TEST(ReferenceMessages, EveryTextIsEscaped) {
         const std::string escaped = XmlEscape(text);
         EXPECT_EQ(WriteMarketsXml({Market(2, text)}), "<markets><market id=\"2\">" + escaped + "</market></markets>");
         const std::string board = WriteBoardXml(Board(3, 2, text, text, 0));
-        EXPECT_EQ(board, "<board id=\"" + escaped + "\"><name>" + escaped + "</name><market>2</market><type>0</type></board>");
+        EXPECT_EQ(board,
+                  "<board id=\"" + escaped + "\"><name>" + escaped + "</name><market>2</market><type>0</type></board>");
         EXPECT_EQ(WriteCandleKindsXml({Kind(1, 60, text)}),
                   "<candlekinds><kind><id>1</id><period>60</period><name>" + escaped + "</name></kind></candlekinds>");
         // And a reader of XML takes it, reading back the text as it was.
@@ -117,8 +118,10 @@ TEST(ReferenceMessages, SentFromTheCacheOnlyWhenThereIsSomething) {
     ASSERT_EQ(host.messages.size(), 3u);
     for (const ClientMessage& m : host.messages) EXPECT_EQ(m.kind, 0u);
     EXPECT_EQ(host.messages[0].text, "<markets><market id=\"1\">Shares</market></markets>");
-    EXPECT_EQ(host.messages[1].text, "<boards><board id=\"TQBR\"><name>T+</name><market>1</market><type>1</type></board></boards>");
-    EXPECT_EQ(host.messages[2].text, "<candlekinds><kind><id>1</id><period>60</period><name>1 min</name></kind></candlekinds>");
+    EXPECT_EQ(host.messages[1].text,
+              "<boards><board id=\"TQBR\"><name>T+</name><market>1</market><type>1</type></board></boards>");
+    EXPECT_EQ(host.messages[2].text,
+              "<candlekinds><kind><id>1</id><period>60</period><name>1 min</name></kind></candlekinds>");
 }
 
 }  // namespace

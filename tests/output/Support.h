@@ -19,10 +19,9 @@ public:
         messages.push_back(message);
     }
     bool IsReady() const override { return ready; }
-    void LogException(std::string_view what, std::string_view context, std::string_view file,
-                      uint32_t line) override {
-        logged.push_back("Exception: " + std::string(what) + "; err: " + std::string(context) + "; file: " +
-                         std::string(file) + ":" + std::to_string(line));
+    void LogException(std::string_view what, std::string_view context, std::string_view file, uint32_t line) override {
+        logged.push_back("Exception: " + std::string(what) + "; err: " + std::string(context) +
+                         "; file: " + std::string(file) + ":" + std::to_string(line));
     }
 
     std::vector<std::string> Texts() const {
