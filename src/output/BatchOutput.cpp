@@ -51,7 +51,7 @@ void CBatchOutput::SendOvernight(const Block&, CMainData& batch, uint32_t) {
         if (notice == CEventKindPair(kOvernightEvent, 0)) announced = true;
     }
     if (!announced) return;
-    m_host.PushCallbackMessage(ClientMessage(OvernightStatusXml(m_cache.GetLoginFlag3() != 0), 0));
+    SendOvernightStatus(m_host, m_cache);
 }
 
 void CBatchOutput::SendBatchBoards(const Block& self, CMainData& batch, uint32_t) {

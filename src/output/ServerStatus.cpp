@@ -48,4 +48,8 @@ std::string OvernightStatusXml(bool overnight) {
     return overnight ? "<overnight status=\"true\"/>" : "<overnight status=\"false\"/>";
 }
 
+void SendOvernightStatus(IOutputHost& host, const CTSCache& cache) {
+    host.PushCallbackMessage(ClientMessage(OvernightStatusXml(cache.GetLoginFlag3() != 0), 0));
+}
+
 }  // namespace qxa

@@ -37,5 +37,8 @@ private:
 
 // <overnight status="true"/> or <overnight status="false"/>.
 std::string OvernightStatusXml(bool overnight);
+// Sends it (kind 0) from the cache's overnight flag: the batch's overnight
+// notice, and ahead of the server status the client asked for.
+void SendOvernightStatus(IOutputHost& host, const CTSCache& cache);
 
 }  // namespace qxa

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cache/TSCache.h"
 #include "common/Log.h"
@@ -87,9 +88,15 @@ TEST(ServerStatus, RecoveryAttributeFollowsTheEvent) {
     EXPECT_EQ(status.BuildServerStatus().find("recover"), std::string::npos);
 }
 
-TEST(ServerStatus, OvernightText) {
-    EXPECT_EQ(OvernightStatusXml(true), "<overnight status=\"true\"/>");
-    EXPECT_EQ(OvernightStatusXml(false), "<overnight status=\"false\"/>");
+TEST(ServerStatus, OvernightFromTheCacheFlag) {
+    CTSCache cache(nullptr);
+    test::RecordingHost host;
+    SendOvernightStatus(host, cache);
+    cache.SetLoginFlag3(1);
+    SendOvernightStatus(host, cache);
+    EXPECT_EQ(host.Texts(),
+              (std::vector<std::string>{"<overnight status=\"false\"/>", "<overnight status=\"true\"/>"}));
+    for (const ClientMessage& m : host.messages) EXPECT_EQ(m.kind, 0u);
 }
 
 TEST(OutputTime, ServerTimeUnlessUtcIsAskedFor) {
