@@ -1,0 +1,49 @@
+#pragma once
+// The change-batch output: after every main data poll, the batch of what the
+// poll's events changed becomes the client's messages, block by block in a fixed
+// order (overnight, securities, pits, boards, candles, all trades, quotations,
+// quotes, clients and unions, removed clients, orders, trades, US trades,
+// positions, the limits flush, ticks, news, parameter updates, server messages,
+// the end-of-batch union work), each message pushed as soon as its text is
+// complete, so the client sees them in this order.
+//
+// Every block is guarded: a block that fails is logged under its name and the
+// next block runs; in a list, a record that fails is logged and passed over.
+#include <cstdint>
+#include <string_view>
+
+namespace qxa {
+
+class CMainData;
+class CTSCache;
+class IOutputHost;
+
+class CBatchOutput {
+public:
+    // Both outlive the output.
+    CBatchOutput(IOutputHost& host, const CTSCache& cache) : m_host(host), m_cache(cache) {}
+
+    // `snapshotCompleted` is non-zero for the batch that carried the end of the
+    // server's first snapshot. The batch stays the caller's. Lets nothing out.
+    void OnCallbackAtom(CMainData& batch, uint32_t snapshotCompleted) noexcept;
+
+private:
+    // One block of the output: its name and line for the failure lines, its writer.
+    struct Block {
+        std::string_view name;
+        void (CBatchOutput::*run)(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+        uint32_t line;
+    };
+    static const Block kBlocks[];
+
+    void SendOvernight(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchBoards(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+
+    IOutputHost& m_host;
+    const CTSCache& m_cache;
+};
+
+// The overnight notice: event 24 with the value 0.
+inline constexpr uint32_t kOvernightEvent = 24;
+
+}  // namespace qxa

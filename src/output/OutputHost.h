@@ -1,0 +1,24 @@
+#pragma once
+// What the message output needs of the dispatcher, which implements it: the
+// callback queue, the state of the connection and the log of failures. Its
+// operations are called on the WorkUp thread, the callback thread and client threads.
+#include <string_view>
+
+#include "common/CallbackQueue.h"
+
+namespace qxa {
+
+class IOutputHost {
+public:
+    virtual ~IOutputHost() = default;
+    // Appends one message to the callback queue; messages reach the client in
+    // the order of these calls.
+    virtual void PushCallbackMessage(const ClientMessage& message) = 0;
+    // The connection is Ready (the first snapshot is accepted).
+    virtual bool IsReady() const = 0;
+    // One error line: "Exception: what; err: context; file: file:line".
+    virtual void LogException(std::string_view what, std::string_view context, std::string_view file,
+                              uint32_t line) = 0;
+};
+
+}  // namespace qxa

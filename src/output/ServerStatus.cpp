@@ -1,0 +1,55 @@
+#include "output/ServerStatus.h"
+
+#include "cache/TSCache.h"
+#include "common/Log.h"
+#include "common/XmlEscape.h"
+#include "model/ConnectionData.h"
+#include "model/TimeZoneNames.h"
+#include "output/OutputHost.h"
+#include "platform/HostInfo.h"
+
+namespace qxa {
+
+namespace {
+
+void Attribute(std::string& out, const char* name, std::string_view value) {
+    out.append(" ").append(name).append("=\"").append(value).append("\"");
+}
+
+void LogHostMemory(xclog::Logger& logger) {
+    MemoryFigures figures;
+    MemoryInfo(figures);
+    const uint64_t available = figures.totalRam - figures.usedRam;
+    std::string text = "Host RAM: " + std::to_string(figures.totalRam / 1000000) + "MB total, " +
+                       std::to_string(available / 1000000) + "MB available, " +
+                       std::to_string(figures.usedRamPrivate / 1000) + "KB used";
+    xclog::WriteQuietly(logger, xclog::info, text);
+}
+
+}  // namespace
+
+std::string CServerStatus::BuildServerStatus() {
+    std::string out = "<server_status";
+    Attribute(out, "sys_ver", std::to_string(m_cache.GetServerSysVersion()));
+    Attribute(out, "build", std::to_string(m_cache.GetServerBuild()));
+    const TimeZoneRecord zone = m_cache.GetServerTimeZone();
+    std::string zoneName;
+    // The name is the system's: escaped all the same, an attribute cannot be broken by it.
+    if (m_zoneNames.GetName(&zone, zoneName)) Attribute(out, "server_tz", XmlEscape(zoneName));
+    Attribute(out, "id", std::to_string(unsigned{m_session.serverId}));
+    Attribute(out, "connected", m_host.IsReady() ? "true" : "false");
+    if (m_session.recoveryEvent.IsSet()) Attribute(out, "recover", "true");
+    out += "/>";
+    LogHostMemory(m_logger);
+    return out;
+}
+
+std::string OvernightStatusXml(bool overnight) {
+    return overnight ? "<overnight status=\"true\"/>" : "<overnight status=\"false\"/>";
+}
+
+void SendOvernightStatus(IOutputHost& host, const CTSCache& cache) {
+    host.PushCallbackMessage(ClientMessage(OvernightStatusXml(cache.GetLoginFlag3() != 0), 0));
+}
+
+}  // namespace qxa
