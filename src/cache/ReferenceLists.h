@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/ReferenceRecords.h"
+#include "model/ReferenceRecords.h"
 
 namespace qxa {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "cache/ReferenceRecords.h"
+#include "model/ReferenceRecords.h"
 #include "platform/Mutex.h"
 
 namespace qxa {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-#include "cache/ReferenceRecords.h"
+#include "model/ReferenceRecords.h"
 #include "common/ProcessSwitches.h"
 #include "tradeclient/BuiltInColumns.h"
 #include "tradeclient/TSClient.h"

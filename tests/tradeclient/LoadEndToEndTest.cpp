@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "cache/ReferenceRecords.h"
+#include "model/ReferenceRecords.h"
 #include "model/LoginExtParams.h"
 #include "tests/tradeclient/Harness.h"
 #include "testserver/MarketFile.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "cache/ReferenceRecords.h"
+#include "model/ReferenceRecords.h"
 #include "tests/tradeclient/LoadTestServer.h"
 
 using namespace qxa;
