@@ -21,6 +21,7 @@
 #include "platform/Event.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
+#include "tradeclient/MainDataSink.h"
 #include "tradeclient/RequestCodes.h"
 #include "transport/SocketStream.h"
 
@@ -58,7 +59,11 @@ public:
     // Any thread may call it: a request waiting on the socket gives up first.
     void Close(uint32_t connectionKind, const char* reason);
     // One data refresh: 0 or more the load hint, negative: poll again at once.
+    // A failed poll ends the session and answers 0.
     int32_t RefreshMainData();
+    // Where each poll's change batch goes (none: it is dropped). Set before
+    // the polling starts; the sink outlives the polling.
+    void SetMainDataSink(IMainDataSink* sink) { m_sink.store(sink); }
     // Clears the gates, signals the record's abort event and logs out.
     void OnRequestFailure();
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
@@ -87,6 +92,15 @@ public:
     int32_t Recv(uint32_t code, const char* name, uint32_t budgetMs) QXA_REQUIRES(m_lock);
     int32_t Reconnect(uint32_t budgetMs) QXA_REQUIRES(m_lock);
     int32_t Relogin(uint32_t budgetMs) QXA_REQUIRES(m_lock);
+
+    // --- the main data poll (MainRequest.cpp) ---
+    // One RQ_MAIN cycle; it takes the lock itself. 0 when the session is being
+    // aborted (nothing is sent), -1 to poll again at once, else the load hint
+    // 0 to 7. A failure is logged with where the reading stood and rethrown.
+    int32_t MainRequest();
+    // Writes the request statistics to the trade log; returns the tick count
+    // it stored as the last dump.
+    uint32_t DumpStatistics(bool resetRequestStatistics) QXA_REQUIRES(m_lock);
 
     CSocketStream& Stream() QXA_REQUIRES(m_lock) { return m_stream; }
     // The trade log's next line (after its prefix).
@@ -119,7 +133,10 @@ private:
     std::ostream& TransferLine(const char* name, const char* direction, uint32_t passes, int64_t bytes,
                                const char* what) QXA_REQUIRES(m_lock);
     void ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) QXA_REQUIRES(m_lock);
+    void CallbackAtom(CMainData& batch, bool snapshotEnd) QXA_REQUIRES(m_lock);
+    void MainStatistics(bool snapshotEnd) QXA_REQUIRES(m_lock);
 
+    std::atomic<IMainDataSink*> m_sink{nullptr};
     std::unique_ptr<CConnectionData> m_ownRecord;  // only without an owner's record
     CConnectionData* const m_owner;
     const crypto::StreamKeySetting m_initialKeys;
