@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "cache/CacheReport.h"
-#include "common/DateTime.h"
 #include "common/Log.h"
 #include "platform/Tick.h"
 #include "tradeclient/EventDispatch.h"
@@ -128,9 +127,12 @@ int32_t CTSClient::MainRequest() {
             LogLine() << "Unknown Exception. " << where.str();
         }
         DumpStreamTrace(m_lock, m_stream, m_log);
+        m_log.flush();
         stat.Cancel();
         throw;
     }
+    // A line is flushed when the next begins: the poll's last lines are not left waiting.
+    m_log.flush();
     return pollAgain ? -1 : loadHint;
 }
 
@@ -155,7 +157,9 @@ void CTSClient::MainStatistics(bool snapshotEnd) {
         return;
     }
     const int32_t period = IsSnapshotAccepted() ? kStatisticsPeriodReadyMs : kStatisticsPeriodLoadingMs;
-    if (TicksSince(m_lastStatisticsDump) > period) DumpStatistics(false);
+    // The connection stores its tick count on the same clock.
+    const auto since = static_cast<int32_t>(platform::TickCount32() - m_lastStatisticsDump);
+    if (since > period) DumpStatistics(false);
 }
 
 uint32_t CTSClient::DumpStatistics(bool resetRequestStatistics) {
@@ -180,7 +184,7 @@ uint32_t CTSClient::DumpStatistics(bool resetRequestStatistics) {
         LogLine() << "======================";
         if (resetRequestStatistics) requests.Reset();
     }
-    m_lastStatisticsDump = TickCountNow();
+    m_lastStatisticsDump = platform::TickCount32();
     return m_lastStatisticsDump;
 }
 
