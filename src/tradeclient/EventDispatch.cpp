@@ -21,10 +21,8 @@ bool HasReader(uint8_t code) {
         case kEventServerDown:
         case kEventConnectionClosed:
         case kEventIgnored:
-        case kEventSkip99:
-            return true;
-        default:
-            return false;
+        case kEventSkip99: return true;
+        default: return false;
     }
 }
 
@@ -122,9 +120,7 @@ void CEventLoop::HandleInline(uint8_t code) {
             m_batch.m_Notices.emplace_back(kEventSnapshotEnd, 0);
             m_host.OnSnapshotAccepted();
             break;
-        case kEventQueueMarker:
-            m_batch.m_Notices.emplace_back(kEventQueueMarker, 0);
-            break;
+        case kEventQueueMarker: m_batch.m_Notices.emplace_back(kEventQueueMarker, 0); break;
         case kEventServerDown:
             m_flags.serverGoingDown = true;
             m_batch.m_Notices.emplace_back(kEventServerDown, 0);

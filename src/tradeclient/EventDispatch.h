@@ -26,14 +26,14 @@ public:
 
 // Flags of one poll, all clear at its start.
 struct CycleFlags {
-    bool snapshotEnd = false;        // event 5
-    bool serverGoingDown = false;    // event 20
-    bool connectionClosed = false;   // event 21
-    bool uploadContinues = false;    // event 32
-    bool templateA = false;          // the risk template must be inquired again
+    bool snapshotEnd = false;       // event 5
+    bool serverGoingDown = false;   // event 20
+    bool connectionClosed = false;  // event 21
+    bool uploadContinues = false;   // event 32
+    bool templateA = false;         // the risk template must be inquired again
     bool templateB = false;
     bool categoryRefresh = false;
-    bool edpRateSeen = false;        // event 110
+    bool edpRateSeen = false;         // event 110
     uint32_t securitiesReceived = 0;  // events 40 whose size was read
 };
 

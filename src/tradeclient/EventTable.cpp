@@ -18,6 +18,8 @@ constexpr EventFraming O1 = EventFraming::OwnSize1;
 constexpr EventFraming O2 = EventFraming::OwnSize2;
 constexpr EventFraming I = EventFraming::SecurityId;
 
+// One row per assigned code, three to a line.
+// clang-format off
 constexpr Row kRows[] = {
     {1, "R_MSG", N},           {2, "R_CLN_NEW", S},          {3, "R_ORD_NEW", S},
     {4, "R_TRD", S},           {5, "", N},                   {6, "STATLINE", N},
@@ -47,6 +49,7 @@ constexpr Row kRows[] = {
     {113, "R_END_OF_FAMILY", N}, {116, "R_ROUTING_SCHEME", N}, {117, "R_ORD_MULTILEG_NEW", O2},
     {118, "R_ORD_MULTILEG_MODIFY", O2}, {119, "R_TRD_MULTILEG", O2},
 };
+// clang-format on
 
 std::array<EventInfo, 256> BuildTable() {
     std::array<EventInfo, 256> table{};

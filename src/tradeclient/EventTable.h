@@ -7,12 +7,12 @@
 namespace qxa {
 
 enum class EventFraming : uint8_t {
-    None,      // no size: the event's end is known only to its reader
-    LoopSize,  // a 2-byte size the loop reads before the reader runs
-    OwnSize1,  // a 1-byte size the reader reads itself
-    OwnSize2,  // a 2-byte size the reader reads itself
+    None,        // no size: the event's end is known only to its reader
+    LoopSize,    // a 2-byte size the loop reads before the reader runs
+    OwnSize1,    // a 1-byte size the reader reads itself
+    OwnSize2,    // a 2-byte size the reader reads itself
     SecurityId,  // the loop reads the security id, the reader the rest
-    Wrapper,   // R_WRAPPER: a 2-byte size bounding the one event after it
+    Wrapper,     // R_WRAPPER: a 2-byte size bounding the one event after it
 };
 
 inline constexpr uint8_t kEventSnapshotEnd = 5;
@@ -27,7 +27,7 @@ inline constexpr uint8_t kEventSkip99 = 99;
 struct EventInfo {
     const char* name;  // the log's name of the event; empty for unnamed ones
     EventFraming framing;
-    bool assigned;     // the code has a handler in the protocol
+    bool assigned;  // the code has a handler in the protocol
 };
 
 const EventInfo& EventInfoOf(uint8_t code);

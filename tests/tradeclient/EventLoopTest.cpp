@@ -91,12 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FramingCase{"EmptyBody", {}, {}, 0, ""},
         // The wrapper bounds the unknown event; the loop resumes after its 3 bytes.
-        FramingCase{"UnknownInsideWrapper", {95, 0, 3, 96, 1, 2, 17}, {kMarker17}, 2,
+        FramingCase{"UnknownInsideWrapper",
+                    {95, 0, 3, 96, 1, 2, 17},
+                    {kMarker17},
+                    2,
                     "Unknown event skipped: #0: 96, previous: 0."},
         // An empty wrapper is closed and the events after it are read.
         FramingCase{"EmptyWrapper", {17, 95, 0, 0, 17}, {kMarker17, kMarker17}, 2, ""},
-        FramingCase{"TwoWrappersInARow", {95, 0, 6, 95, 0, 3, 96, 1, 2, 17}, {kMarker17}, 2,
-                    "Unknown event skipped: #0: 96"},
+        FramingCase{
+            "TwoWrappersInARow", {95, 0, 6, 95, 0, 3, 96, 1, 2, 17}, {kMarker17}, 2, "Unknown event skipped: #0: 96"},
         // A size-framed event without a reader yet is stepped over by its size.
         FramingCase{"SizedEventWithoutReader", {3, 0, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
         // Its size claims more than the wrapper holds: the wrapper's end is the limit.
@@ -106,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A cut size prefix: logged, the handler is not run, the loop ends at the next read.
         FramingCase{"CutSizeAtTheEnd", {17, 2}, {kMarker17}, 2, "R_CLN_NEW: incorrect event size"},
         FramingCase{"CutSizeInsideWrapper", {95, 0, 1, 4, 17}, {kMarker17}, 2, "R_TRD: incorrect event size"},
-        FramingCase{"IgnoredEvent", {62, 17}, {kMarker17}, 2, "" }),
+        FramingCase{"IgnoredEvent", {62, 17}, {kMarker17}, 2, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct EndCase {
@@ -130,10 +133,10 @@ TEST_P(EndsTheReply, WithoutReadingOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     EventLoop, EndsTheReply,
-    ::testing::Values(EndCase{"WrapperSizeUnreadable", {95, 0}, "R_WRAPPER: incorrect event size"},
-                      EndCase{"WrapperSizeUnreadableInsideWrapper", {95, 0, 2, 95, 0, 17},
-                              "R_WRAPPER: incorrect event size"},
-                      EndCase{"ClientAssetSizeUnreadable", {95, 0, 1, 59, 17}, "R_CLIENT_ASSET: incorrect event size"}),
+    ::testing::Values(
+        EndCase{"WrapperSizeUnreadable", {95, 0}, "R_WRAPPER: incorrect event size"},
+        EndCase{"WrapperSizeUnreadableInsideWrapper", {95, 0, 2, 95, 0, 17}, "R_WRAPPER: incorrect event size"},
+        EndCase{"ClientAssetSizeUnreadable", {95, 0, 1, 59, 17}, "R_CLIENT_ASSET: incorrect event size"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct FatalCase {
@@ -157,16 +160,15 @@ TEST_P(EndsTheSession, WithTheInvalidEventText) {
     EXPECT_EQ(out.position.previous, c.previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EventLoop, EndsTheSession,
-    ::testing::Values(FatalCase{"UnknownOutsideWrapper", {96, 1, 2}, 0, 96, 0},
-                      FatalCase{"UnknownAfterAMarker", {17, 96}, 1, 96, 17},
-                      // The wrapper holds nothing after the code: no block bytes to skip.
-                      FatalCase{"UnknownAtTheWrapperEnd", {95, 0, 1, 96, 17}, 0, 96, 0},
-                      // A known event without a size and without its reader yet.
-                      FatalCase{"UnsizedEventOutsideWrapper", {1, 0x41, 0}, 0, 1, 0},
-                      FatalCase{"SecurityEventOutsideWrapper", {10, 0, 1}, 0, 10, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(EventLoop, EndsTheSession,
+                         ::testing::Values(FatalCase{"UnknownOutsideWrapper", {96, 1, 2}, 0, 96, 0},
+                                           FatalCase{"UnknownAfterAMarker", {17, 96}, 1, 96, 17},
+                                           // The wrapper holds nothing after the code: no block bytes to skip.
+                                           FatalCase{"UnknownAtTheWrapperEnd", {95, 0, 1, 96, 17}, 0, 96, 0},
+                                           // A known event without a size and without its reader yet.
+                                           FatalCase{"UnsizedEventOutsideWrapper", {1, 0x41, 0}, 0, 1, 0},
+                                           FatalCase{"SecurityEventOutsideWrapper", {10, 0, 1}, 0, 10, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EventLoop, TheMarkersSetTheirFlagsAndNotices) {
     const Outcome out = RunLoop({5, 20, 21, 17});

@@ -39,18 +39,18 @@ TEST_P(Gate, OpensTheLowestGatedMarketWithSecurities) {
     EXPECT_EQ(opened, c.opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GateCheck, Gate,
-    ::testing::Values(GateCase{"LowHalfBit", 4, {2}, 0, 1u << 2, {}, 2},
-                      GateCase{"HighHalfBit", 4, {2}, 0, 1u << 18, {}, 2},
-                      GateCase{"BitAlreadySet", 4, {2}, 1u << 2, 1u << 2, {}, std::nullopt},
-                      GateCase{"MarketWithoutGateFlag", 4, {1}, 0, 1u << 2, {}, std::nullopt},
-                      GateCase{"NoSecurityFromTheMarket", 4, {1, 2}, 0, 0b110, {1}, 2},
-                      GateCase{"MarketBeyondTheList", 2, {0, 1}, 0, 1u << 3, {}, std::nullopt},
-                      // Markets 16 to 18 are opened by their own bit of the word.
-                      GateCase{"Market16", 19, {16}, 0, 1u << 16, {}, 16},
-                      GateCase{"Market18", 19, {18}, 0, 1u << 18, {}, 18},
-                      GateCase{"Market19IsBeyondTheTable", 20, {19}, 0, 1u << 19, {}, std::nullopt}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(GateCheck, Gate,
+                         ::testing::Values(GateCase{"LowHalfBit", 4, {2}, 0, 1u << 2, {}, 2},
+                                           GateCase{"HighHalfBit", 4, {2}, 0, 1u << 18, {}, 2},
+                                           GateCase{"BitAlreadySet", 4, {2}, 1u << 2, 1u << 2, {}, std::nullopt},
+                                           GateCase{"MarketWithoutGateFlag", 4, {1}, 0, 1u << 2, {}, std::nullopt},
+                                           GateCase{"NoSecurityFromTheMarket", 4, {1, 2}, 0, 0b110, {1}, 2},
+                                           GateCase{"MarketBeyondTheList", 2, {0, 1}, 0, 1u << 3, {}, std::nullopt},
+                                           // Markets 16 to 18 are opened by their own bit of the word.
+                                           GateCase{"Market16", 19, {16}, 0, 1u << 16, {}, 16},
+                                           GateCase{"Market18", 19, {18}, 0, 1u << 18, {}, 18},
+                                           GateCase{
+                                               "Market19IsBeyondTheTable", 20, {19}, 0, 1u << 19, {}, std::nullopt}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
