@@ -179,6 +179,29 @@ TEST(MainRequest, AnUnknownEventInsideAWrapperIsSkipped) {
     EXPECT_GE(LineIndex(p.h.LogText(), "Unknown event skipped: #0: 96, previous: 0."), 0);
 }
 
+TEST(MainRequest, AFailedExchangeIsLoggedWithItsZoneAndEndsTheSession) {
+    Polling p;
+    p.TakeSnapshot();
+    p.s.server.Misbehave(testserver::Misbehaviour::Bye, 1, 0, RQ_MAIN);
+    EXPECT_EQ(p.h.client->RefreshMainData(), 0);
+    EXPECT_FALSE(p.h.client->IsSessionEstablished());
+    EXPECT_GE(LineIndex(p.h.LogText(), "Unknown Exception. Event: #0: 0, previous: 0, zone: -1"), 0) << p.h.LogText();
+}
+
+// A dropped reply is replayed by the server after the recovery: the poll takes it as its answer.
+TEST(MainRequest, AReplyLostOnTheWayIsTakenFromTheReplay) {
+    Polling p;
+    p.TakeSnapshot();
+    p.s.server.QueueMainReply({17});
+    p.s.server.Misbehave(testserver::Misbehaviour::DropAfterProcessing, 1, 0, RQ_MAIN);
+    EXPECT_EQ(p.h.client->MainRequest(), 0);
+    EXPECT_TRUE(p.h.client->IsSessionEstablished());
+    EXPECT_EQ(p.sink.batches.back().notices, std::vector<CEventKindPair>{CEventKindPair(17, 0)});
+    // The server ran the poll once: the snapshot's and this one.
+    EXPECT_EQ(p.s.server.MainPolls(), 2u);
+    EXPECT_GE(p.s.server.ProcessedCount(RQ_RECOVER), 1u);
+}
+
 TEST(MainRequest, AFailingOutputDoesNotEndThePoll) {
     Polling p;
     p.sink.throwOnBatch = true;
