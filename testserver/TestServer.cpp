@@ -79,6 +79,9 @@ TestServer::TestServer() {
     m_handlers[RQ_LOGIN_EXT] = load(&LoadService::OnLoginExt);
     m_handlers[RQ_TIME] = load(&LoadService::OnTime);
     m_handlers[RQ_STARTUP] = load(&LoadService::OnStartup);
+    m_handlers[RQ_MAIN] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_main.OnMain(c, in, out, o);
+    };
 }
 
 TestServer::~TestServer() {

@@ -22,6 +22,7 @@
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
 #include "testserver/LoadService.h"
+#include "testserver/MainService.h"
 #include "testserver/MarketModel.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
@@ -88,6 +89,14 @@ public:
     void SetLoginExtReply(int32_t kind, const LoginExtReply& reply) { m_load.SetLoginExtReply(kind, reply); }
     std::vector<LoginExtRequest> LoginExtRequests() const { return m_load.LoginExtRequests(); }
 
+    // RQ_MAIN: a session's first poll gets the snapshot and its end; each
+    // later poll one queued reply (or nothing). The load hint goes into every
+    // reply; the next reply can be filled to a body size.
+    void QueueMainReply(std::vector<uint8_t> events) { m_main.QueueReply(std::move(events)); }
+    void SetMainLoadHint(uint8_t hint) { m_main.SetLoadHint(hint); }
+    void FillNextMainReply(uint32_t bodySize) { m_main.FillNextReply(bodySize); }
+    uint32_t MainPolls() const { return m_main.Polls(); }
+
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
@@ -129,6 +138,7 @@ private:
     FaultScript m_faults;
     SessionService m_sessions;
     LoadService m_load;
+    MainService m_main;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

@@ -64,9 +64,16 @@ void CTSClient::Close(uint32_t connectionKind, const char* reason) {
 int32_t CTSClient::RefreshMainData() {
     if (!IsSessionEstablished()) return 0;
     if (!IsReferenceDataLoaded() && m_refreshOverride == 0) return 0;
-    // The main data cycle comes with its readers; until then a refresh answers
-    // as a cycle whose reply brought nothing would: load hint 0.
-    return 0;
+    int32_t result = 0;
+    try {
+        result = MainRequest();
+    } catch (...) {
+        // The poll has logged its failure; the session ends here.
+        OnRequestFailure();
+        return 0;
+    }
+    if (result < 0 && IsSnapshotAccepted()) return -static_cast<int32_t>(m_owner->serverDelay);
+    return result;
 }
 
 void CTSClient::OnRequestFailure() {

@@ -21,6 +21,7 @@
 #include "platform/Event.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
+#include "tradeclient/MainDataSink.h"
 #include "tradeclient/RequestCodes.h"
 #include "transport/SocketStream.h"
 
@@ -60,7 +61,11 @@ public:
     // Any thread may call it: a request waiting on the socket gives up first.
     void Close(uint32_t connectionKind, const char* reason);
     // One data refresh: 0 or more the load hint, negative: poll again at once.
+    // A failed poll ends the session and answers 0.
     int32_t RefreshMainData();
+    // Where each poll's change batch goes (none: it is dropped). Set before
+    // the polling starts; the sink outlives the polling.
+    void SetMainDataSink(IMainDataSink* sink) { m_sink.store(sink); }
     // Clears the gates, signals the record's abort event and logs out.
     void OnRequestFailure();
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
@@ -126,6 +131,14 @@ public:
     // RQ_TIME: the server's wall clock in seconds; its zone goes into the
     // cache. Throws when the exchange fails or the reply cannot be read.
     int32_t TimeRequest() QXA_REQUIRES(m_lock);
+    // --- the main data poll (MainRequest.cpp) ---
+    // One RQ_MAIN cycle; it takes the lock itself. 0 when the session is being
+    // aborted (nothing is sent), -1 to poll again at once, else the load hint
+    // 0 to 7. A failure is logged with where the reading stood and rethrown.
+    int32_t MainRequest();
+    // Writes the request statistics to the trade log; returns the tick count
+    // it stored as the last dump.
+    uint32_t DumpStatistics(bool resetRequestStatistics) QXA_REQUIRES(m_lock);
 
     CSocketStream& Stream() QXA_REQUIRES(m_lock) { return m_stream; }
     // The trade log's next line (after its prefix).
@@ -168,7 +181,10 @@ private:
     // brings one; an id cut short by the portion's end throws `label`.
     template <typename ReadId>
     bool ReadStartupId(ReadId readId, const char* reader, const char* label) QXA_REQUIRES(m_lock);
+    void CallbackAtom(CMainData& batch, bool snapshotEnd) QXA_REQUIRES(m_lock);
+    void MainStatistics(bool snapshotEnd) QXA_REQUIRES(m_lock);
 
+    std::atomic<IMainDataSink*> m_sink{nullptr};
     std::unique_ptr<CConnectionData> m_ownRecord;  // only without an owner's record
     CConnectionData* const m_owner;
     const crypto::StreamKeySetting m_initialKeys;

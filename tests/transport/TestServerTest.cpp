@@ -49,9 +49,10 @@ protected:
 
 TEST_F(TestServerFixture, AnswersWithTheSameCode) {
     Client c(m_server.Port());
-    ASSERT_GE(c.Empty(5), 0);
+    // 7 is no request code: it has no handler (RQ_MAIN has one now).
+    ASSERT_GE(c.Empty(7), 0);
     EXPECT_EQ(c.Stream().m_packetFlags & 3, 2);
-    EXPECT_EQ(c.Stream().m_requestCode, 5);
+    EXPECT_EQ(c.Stream().m_requestCode, 7);
     EXPECT_EQ(c.Stream().BodySize(), 0u);
 
     c.Stream().Reset(true);

@@ -1,0 +1,68 @@
+#include "tradeclient/EventTable.h"
+
+#include <array>
+
+namespace qxa {
+
+namespace {
+
+struct Row {
+    uint8_t code;
+    const char* name;
+    EventFraming framing;
+};
+
+constexpr EventFraming N = EventFraming::None;
+constexpr EventFraming S = EventFraming::LoopSize;
+constexpr EventFraming O1 = EventFraming::OwnSize1;
+constexpr EventFraming O2 = EventFraming::OwnSize2;
+constexpr EventFraming I = EventFraming::SecurityId;
+
+// One row per assigned code, three to a line.
+// clang-format off
+constexpr Row kRows[] = {
+    {1, "R_MSG", N},           {2, "R_CLN_NEW", S},          {3, "R_ORD_NEW", S},
+    {4, "R_TRD", S},           {5, "", N},                   {6, "STATLINE", N},
+    {7, "BOOK", N},            {8, "R_ALLTRADE", S},         {9, "ReadHistory", N},
+    {10, "R_SEC_RATE", I},     {11, "R_SEC_ZALOG", I},       {12, "R_SEC_OBLIG", I},
+    {13, "R_SEC_ONOFF", I},    {14, "R_SEC_MKT_PERMIT", I},  {15, "R_RES", N},
+    {16, "R_ORD_MODIFY", S},   {17, "", N},                  {18, "UpdateClient", N},
+    {19, "DelClient", N},      {20, "", N},                  {21, "", N},
+    {22, "R_SUPERVISOR", N},   {23, "R_PIPESTATUS", N},      {24, "R_OVERNIGHT", N},
+    {25, "R_PWD_RESULT", N},   {26, "ReadOneRPSOrder", N},   {27, "UpdateRPSOrder", N},
+    {32, "R_UPLOAD", N},       {40, "R_SEC_NEW", S},         {46, "USTRADE_NEW", N},
+    {47, "UpdateUSTrade", N},  {48, "REPORT_NEW", N},        {49, "UpdateReport", N},
+    {50, "R_DEPO_CHANGE", N},  {51, "R_MONEY_CHANGE", N},    {52, "R_BOARD", N},
+    {53, "R_NEWS", N},         {54, "R_NEWS_UPLOAD", N},     {56, "R_SEC_RESIDENT", I},
+    {57, "R_OPT_EXPIRATION", N}, {58, "R_ORD_RENEW", S},     {59, "R_CLIENT_ASSET", S},
+    {60, "ReadClientBelongs", N}, {61, "R_DATE", N},         {62, "", N},
+    {66, "R_CURRENCY_RATE", N}, {67, "R_SEC_DEFSETTLECODE", I}, {69, "ReadOper", N},
+    {78, "R_GO", I},           {79, "R_DELAY", N},           {84, "R_STOP", S},
+    {86, "R_SEC_VERIFY", N},   {87, "R_SEC_INIT", N},        {88, "ReadOneOTC", N},
+    {89, "UpdateOTC", N},      {90, "TICK", N},              {91, "R_SYSPARAMS", N},
+    {92, "AmBOOK", N},         {93, "R_VENUE", N},           {94, "R_SEC_PARAM", S},
+    {95, "R_WRAPPER", EventFraming::Wrapper}, {97, "ReadFile", N}, {98, "ReadMarCat", N},
+    {99, "", N},               {101, "ClearBook", O1},       {102, "R_DOUBLELEG", S},
+    {103, "ReadUnicat", N},    {104, "ReadUnion", N},        {105, "ReadURTUpdate", N},
+    {107, "R_FORTS_SESSION", N}, {108, "ReadInitPos", N},    {109, "ReadFortsValues", O1},
+    {110, "R_EDP_RATE", N},    {111, "R_FAMILY", N},         {112, "R_END_OF_FAMILIES", N},
+    {113, "R_END_OF_FAMILY", N}, {116, "R_ROUTING_SCHEME", N}, {117, "R_ORD_MULTILEG_NEW", O2},
+    {118, "R_ORD_MULTILEG_MODIFY", O2}, {119, "R_TRD_MULTILEG", O2},
+};
+// clang-format on
+
+std::array<EventInfo, 256> BuildTable() {
+    std::array<EventInfo, 256> table{};
+    for (EventInfo& info : table) info = EventInfo{"", EventFraming::None, false};
+    for (const Row& row : kRows) table[row.code] = EventInfo{row.name, row.framing, true};
+    return table;
+}
+
+}  // namespace
+
+const EventInfo& EventInfoOf(uint8_t code) {
+    static const std::array<EventInfo, 256> kTable = BuildTable();
+    return kTable[code];
+}
+
+}  // namespace qxa

@@ -1,0 +1,77 @@
+#include "testserver/MainService.h"
+
+#include "transport/SocketStream.h"
+
+namespace qxa {
+
+namespace testserver {
+
+namespace {
+
+constexpr uint8_t kSnapshotEnd = 5;
+constexpr uint8_t kWrapper = 95;
+constexpr uint8_t kUnknownCode = 96;
+constexpr uint8_t kLoadHintShift = 2;
+constexpr uint8_t kLoadHintMask = 7;
+
+uint64_t SessionKey(const Connection& c) {
+    if (c.SessionId() != 0) return c.SessionId();
+    return (uint64_t{1} << 32) | c.Id();
+}
+
+}  // namespace
+
+std::vector<uint8_t> MainFiller(uint32_t length, uint32_t target) {
+    if (target < length || target - length < kMainFillerMin) return {};
+    const uint32_t size = target - length - 3;
+    std::vector<uint8_t> filler(target - length, 0);
+    filler[0] = kWrapper;
+    filler[1] = static_cast<uint8_t>(size >> 8);
+    filler[2] = static_cast<uint8_t>(size);
+    filler[3] = kUnknownCode;
+    return filler;
+}
+
+void MainService::QueueReply(std::vector<uint8_t> events) {
+    platform::MutexLock g(m_lock);
+    m_queued.push_back(std::move(events));
+}
+
+void MainService::SetLoadHint(uint8_t hint) {
+    platform::MutexLock g(m_lock);
+    m_loadHint = hint & kLoadHintMask;
+}
+
+void MainService::FillNextReply(uint32_t bodySize) {
+    platform::MutexLock g(m_lock);
+    m_fill = bodySize;
+}
+
+uint32_t MainService::Polls() const {
+    platform::MutexLock g(m_lock);
+    return m_polls;
+}
+
+void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, ReplyOptions& o) {
+    platform::MutexLock g(m_lock);
+    ++m_polls;
+    std::vector<uint8_t> body;
+    if (m_snapshotSent.insert(SessionKey(c)).second) {
+        // The snapshot holds only what the client has readers for: so far nothing but its end.
+        body.push_back(kSnapshotEnd);
+    } else if (!m_queued.empty()) {
+        body = std::move(m_queued.front());
+        m_queued.pop_front();
+    }
+    if (m_fill) {
+        const auto filler = MainFiller(static_cast<uint32_t>(body.size()), *m_fill);
+        body.insert(body.end(), filler.begin(), filler.end());
+        m_fill.reset();
+    }
+    out.WriteBytes(static_cast<uint32_t>(body.size()), body.data(), false);
+    o.flags = static_cast<uint8_t>(o.flags | (m_loadHint << kLoadHintShift));
+}
+
+}  // namespace testserver
+
+}  // namespace qxa

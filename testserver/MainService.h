@@ -1,0 +1,52 @@
+#pragma once
+// What the test server answers RQ_MAIN with: each session's first poll gets
+// the market's snapshot and its end (event 5); later polls get, one reply per
+// poll, what a test queued, or nothing. The load hint goes into every reply's
+// flags; a reply can be filled to a given size (with a wrapped event the
+// client skips) to make the client poll again at once.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/Mutex.h"
+#include "testserver/Connection.h"
+
+namespace qxa {
+
+class CSocketStream;
+
+namespace testserver {
+
+// The smallest filler: a wrapper of size 1 around one unknown code.
+inline constexpr uint32_t kMainFillerMin = 4;
+
+class MainService {
+public:
+    // The events of one reply to a later poll, as bytes (codes and fields).
+    void QueueReply(std::vector<uint8_t> events);
+    // The load hint 0 to 7 of every reply.
+    void SetLoadHint(uint8_t hint);
+    // The next reply's body is filled to this many bytes (no filler when its
+    // events leave fewer than kMainFillerMin bytes to fill).
+    void FillNextReply(uint32_t bodySize);
+    uint32_t Polls() const;
+
+    void OnMain(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
+
+private:
+    mutable platform::Mutex m_lock;
+    std::set<uint64_t> m_snapshotSent QXA_GUARDED_BY(m_lock);
+    std::deque<std::vector<uint8_t>> m_queued QXA_GUARDED_BY(m_lock);
+    std::optional<uint32_t> m_fill QXA_GUARDED_BY(m_lock);
+    uint8_t m_loadHint QXA_GUARDED_BY(m_lock) = 0;
+    uint32_t m_polls QXA_GUARDED_BY(m_lock) = 0;
+};
+
+// The filler bytes that bring a body of `length` bytes to `target`.
+std::vector<uint8_t> MainFiller(uint32_t length, uint32_t target);
+
+}  // namespace testserver
+
+}  // namespace qxa
