@@ -178,8 +178,9 @@ void ReadServer(const Reader& r, const pugi::xml_node& server, MarketModel& m) {
             z.daylightBias = As<int16_t>(r.Number(e, "daylight-bias", -1440, 1440, false));
             const auto d = r.Numbers(e, "daylight-start", 5, 0, 255);
             const auto s = r.Numbers(e, "standard-start", 5, 0, 255);
-            std::transform(d.begin(), d.end(), z.daylightStart.begin(), As<uint8_t>);
-            std::transform(s.begin(), s.end(), z.standardStart.begin(), As<uint8_t>);
+            // Numbers gave exactly five; the copies are bounded by the records all the same.
+            for (size_t i = 0; i < z.daylightStart.size() && i < d.size(); ++i) z.daylightStart[i] = As<uint8_t>(d[i]);
+            for (size_t i = 0; i < z.standardStart.size() && i < s.size(); ++i) z.standardStart[i] = As<uint8_t>(s[i]);
             m.zone = z;
         } else if (name == "login-ext") {
             r.Only(e, {"kind", "action", "second", "message", "value"});
