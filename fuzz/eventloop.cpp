@@ -1,0 +1,49 @@
+// The event loop of a main data reply over outside bytes: any reply either reads
+// to an end or throws a failure text; it never reads past the reply, never loops
+// without end and never crashes.
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
+
+#include "model/MainData.h"
+#include "tradeclient/EventDispatch.h"
+#include "transport/NetStat.h"
+#include "transport/SocketStream.h"
+
+using namespace qxa;
+
+namespace {
+
+class Host final : public IEventLoopHost {
+public:
+    std::ostream& LogLine() override {
+        // The lines are not kept: the memory stays flat over a long run.
+        m_log.str(std::string());
+        return m_log;
+    }
+    void DumpTrace() override {}
+    void OnSnapshotAccepted() override {}
+
+private:
+    std::ostringstream m_log;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > CSocketStream::kMaxBody) return 0;
+    CSocketStream stream;
+    if (!stream.SetExternalData(data, static_cast<uint32_t>(size))) return 0;
+    Host host;
+    CRQStat stat;
+    CMainData batch;
+    CEventLoop loop(stream, host, stat, batch);
+    try {
+        loop.Run();
+    } catch (const std::exception&) {
+        // A reply the loop refuses ends the session with its text: a failure, not a fault.
+    }
+    if (stream.GetCursor() > stream.GetDataEnd()) std::abort();
+    return 0;
+}
