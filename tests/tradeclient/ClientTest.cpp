@@ -16,17 +16,6 @@ using testserver::Misbehaviour;
 
 namespace {
 
-// The lines of the trade log without their time and thread prefix.
-std::vector<std::string> Texts(const std::string& log) {
-    static const std::regex prefix(R"(^\d\d:\d\d:\d\d\.\d\d\d \{[0-9A-F]+\} )");
-    std::vector<std::string> out;
-    for (const std::string& line : testsupport::SplitLines(log)) {
-        std::smatch m;
-        if (std::regex_search(line, m, prefix)) out.push_back(m.suffix());
-    }
-    return out;
-}
-
 bool HasLine(const std::string& log, const std::string& text) {
     for (const std::string& t : Texts(log))
         if (t == text) return true;

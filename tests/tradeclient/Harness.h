@@ -6,7 +6,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
@@ -92,6 +94,17 @@ inline TransactReply ReadTransactReply(CTSClient& c) {
     s.ReadPacked32(r.processed);
     s.ReadPacked32(r.payload);
     return r;
+}
+
+// The lines of the trade log without their time and thread prefix.
+inline std::vector<std::string> Texts(const std::string& log) {
+    static const std::regex prefix(R"(^\d\d:\d\d:\d\d\.\d\d\d \{[0-9A-F]+\} )");
+    std::vector<std::string> out;
+    for (const std::string& line : testsupport::SplitLines(log)) {
+        std::smatch m;
+        if (std::regex_search(line, m, prefix)) out.push_back(m.suffix());
+    }
+    return out;
 }
 
 // The text of what f throws; empty when it returns.

@@ -15,17 +15,6 @@ using namespace tstest;
 
 namespace {
 
-// The lines of the trade log without their time and thread prefix.
-std::vector<std::string> Texts(const std::string& log) {
-    static const std::regex prefix(R"(^\d\d:\d\d:\d\d\.\d\d\d \{[0-9A-F]+\} )");
-    std::vector<std::string> out;
-    for (const std::string& line : testsupport::SplitLines(log)) {
-        std::smatch m;
-        if (std::regex_search(line, m, prefix)) out.push_back(m.suffix());
-    }
-    return out;
-}
-
 // The index of the first line equal to text after `from`, or -1.
 int LineIndex(const std::string& log, const std::string& text, int from = -1) {
     const auto lines = Texts(log);
