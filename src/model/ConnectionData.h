@@ -8,6 +8,7 @@
 // while it holds its own lock. The events are the only fields other threads
 // look at while a session runs.
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "model/ProxySettings.h"
@@ -27,7 +28,8 @@ public:
     CConnectionData& operator=(const CConnectionData&) = delete;
 
     // --- identity of the session, from the password reply ---
-    uint8_t serverId = 0;          // 0 when the server named none
+    // Atomic: the server status on the callback thread reads it while a login writes it.
+    std::atomic<uint8_t> serverId{0};  // 0 when the server named none
     uint8_t reloginServerId = 0;   // 255 while a reconnection runs, then what the relogin reply named
     uint32_t userId = 0;
 

@@ -36,7 +36,7 @@ std::string CServerStatus::BuildServerStatus() {
     std::string zoneName;
     // The name is the system's: escaped all the same, an attribute cannot be broken by it.
     if (m_zoneNames.GetName(&zone, zoneName)) Attribute(out, "server_tz", XmlEscape(zoneName));
-    Attribute(out, "id", std::to_string(unsigned{m_session.serverId}));
+    Attribute(out, "id", std::to_string(unsigned{m_session.serverId.load()}));
     Attribute(out, "connected", m_host.IsReady() ? "true" : "false");
     if (m_session.recoveryEvent.IsSet()) Attribute(out, "recover", "true");
     out += "/>";
