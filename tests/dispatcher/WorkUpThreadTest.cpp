@@ -8,9 +8,12 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dispatcher/PostedCommands.h"
+#include "dispatcher/ReadyLoop.h"
+#include "dispatcher/ReadyLoopSteps.h"
 #include "dispatcher/WorkUpThread.h"
 #include "platform/Event.h"
 #include "platform/ThreadId.h"
@@ -153,6 +156,49 @@ TEST(WorkUpThread, JoinOnTheThreadItselfRefuses) {
     go.Set();
     ASSERT_TRUE(thread.Join(kBound));
     EXPECT_EQ(answer.load(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The pieces together: the Ready loop on the WorkUp thread refreshes, runs commands
+// posted from other threads in order, and ends on the stop event; the join is bounded.
+TEST(WorkUpThread, ReadyLoopOnTheThreadRunsPostsAndStops) {
+    PostedCommands commands;
+    WorkUpThread thread([&commands](uint32_t id) { commands.SetTargetThread(id); });
+    ThreadRecordingRunner runner;
+    std::atomic<int> refreshes{0};
+    ConnectionReadyLoopSteps steps([&refreshes] { return ++refreshes % 2 == 0 ? 7 : -1; }, commands, runner);
+    platform::Event shutdown(platform::EventMode::ManualReset, false);
+    platform::Event abort(platform::EventMode::ManualReset, false);
+    SystemRefreshTimer timer;
+    std::atomic<int> end{-1};
+    ASSERT_TRUE(thread.Start([&] {
+        end = static_cast<int>(RunReadyLoop(50, ReadyLoopObjects{shutdown, abort, commands.CommandEvent(), timer}, steps));
+    }));
+    commands.Post(GETMARKETS);
+    std::thread other([&commands] { commands.Post(GETCLIENTLIMITS, 5); });
+    other.join();
+    commands.Post(MYMSG_SERVSTATUS);
+    ASSERT_TRUE(runner.WaitCount(3));
+    const auto t0 = std::chrono::steady_clock::now();
+    shutdown.Set();
+    ASSERT_TRUE(thread.Join(kBound));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, kBound);
+    EXPECT_EQ(end.load(), static_cast<int>(ReadyLoopEnd::Shutdown));
+    EXPECT_EQ(runner.ran, (std::vector<std::string>{"markets", "limits 5", "status"}));
+    EXPECT_GE(refreshes.load(), 2);  // the failed first refresh was polled again at once
+}
+
+TEST(WorkUpThread, CommandStepsOffTheThreadHaveNoQueue) {
+    dsptest::OpenLogs logs;
+    PostedCommands commands;
+    ThreadRecordingRunner runner;
+    ConnectionReadyLoopSteps steps([] { return 0; }, commands, runner);
+    steps.ProcessCommandQueue();
+    EXPECT_TRUE(runner.ran.empty());
+    EXPECT_TRUE(dsptest::Contains(logs.Dsp(), "Posted commands run only on the WorkUp thread"));
 }
 
 }  // namespace
