@@ -46,7 +46,10 @@ struct SessionAborted : std::runtime_error {
 class Loop {
 public:
     Loop(uint16_t period, const ReadyLoopObjects& objects, IReadyLoopSteps& steps, const ReadyLoopOptions& options)
-        : m_period(period), m_table(BuildRefreshTable(period)), m_objects(objects), m_steps(steps),
+        : m_period(period),
+          m_table(BuildRefreshTable(period)),
+          m_objects(objects),
+          m_steps(steps),
           m_options(options) {}
 
     ReadyLoopEnd Run() {

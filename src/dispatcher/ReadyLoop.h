@@ -48,8 +48,8 @@ private:
 };
 
 struct ReadyLoopObjects {
-    platform::Event& shutdown;   // manual-reset; set by the disconnect command
-    platform::Event& abort;      // manual-reset; set by the trade client, reset here
+    platform::Event& shutdown;     // manual-reset; set by the disconnect command
+    platform::Event& abort;        // manual-reset; set by the trade client, reset here
     platform::Waitable& commands;  // signalled when a command is posted
     IRefreshTimer& timer;
 };

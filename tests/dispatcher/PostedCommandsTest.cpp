@@ -133,7 +133,7 @@ TEST(ChangedClients, PositionChangePostsOnlyWithPositionRights) {
         bool posted;
     };
     const Row rows[] = {
-        {false, 5, false, false}, {true, 0, true, false}, {true, 1, true, true}, {true, 2, true, false},
+        {false, 5, false, false}, {true, 0, true, false}, {true, 1, true, true},  {true, 2, true, false},
         {true, 4, true, true},    {true, 5, true, true},  {true, 8, true, false}, {true, 0xFF, true, true},
     };
     for (const auto& row : rows) {

@@ -57,9 +57,9 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, kDeadline, [&] { return m_refreshes >= n; });
     }
-    bool WaitCommandRuns(int n) {
+    bool WaitCommandRuns(int n, std::chrono::milliseconds limit = kDeadline) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kDeadline, [&] { return m_commandRuns >= n; });
+        return m_changed.wait_for(lock, limit, [&] { return m_commandRuns >= n; });
     }
     int Refreshes() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -182,15 +182,17 @@ TEST(ReadyLoop, AbortEventEndsTheLoopAndIsReset) {
 }
 
 TEST(ReadyLoop, ShutdownWinsOverAbortAndCommands) {
+    // All three signalled before the first wait: the lowest index wins, nothing else runs.
     LoopRig rig({7});
-    rig.Start();
-    ASSERT_TRUE(rig.steps.WaitRefreshes(1));
     rig.commands.Set();
     rig.abort.Set();
     rig.shutdown.Set();
+    rig.Start();
     ASSERT_TRUE(rig.Ended());
-    // The loop may have seen the command before the other two were set; never the abort.
     EXPECT_EQ(rig.end.get(), ReadyLoopEnd::Shutdown);
+    EXPECT_EQ(rig.steps.Refreshes(), 0);
+    EXPECT_FALSE(rig.steps.WaitCommandRuns(1, std::chrono::milliseconds(0)));
+    EXPECT_TRUE(rig.abort.IsSet());
 }
 
 TEST(ReadyLoop, CommandEventRunsThePostedCommands) {

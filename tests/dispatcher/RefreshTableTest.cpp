@@ -72,8 +72,7 @@ const IntervalRow kIntervals[] = {
 TEST(RefreshTable, NextIntervalFollowsLevelPeriodAndElapsedTime) {
     for (const auto& row : kIntervals) {
         SCOPED_TRACE(testing::Message() << "P=" << row.period << " n=" << row.level << " elapsed=" << row.elapsed);
-        EXPECT_EQ(NextRefreshInterval(BuildRefreshTable(row.period), row.period, row.level, row.elapsed),
-                  row.interval);
+        EXPECT_EQ(NextRefreshInterval(BuildRefreshTable(row.period), row.period, row.level, row.elapsed), row.interval);
     }
 }
 

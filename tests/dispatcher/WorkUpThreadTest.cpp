@@ -120,8 +120,7 @@ TEST(WorkUpThread, PostedCommandsRunOnTheThreadInOrder) {
     ASSERT_TRUE(runner.WaitCount(posts.size()));
     stop.Set();
     ASSERT_TRUE(thread.Join(kBound));
-    EXPECT_EQ(runner.ran,
-              (std::vector<std::string>{"markets", "status", "limits 77", "secs", "positions", "markets"}));
+    EXPECT_EQ(runner.ran, (std::vector<std::string>{"markets", "status", "limits 77", "secs", "positions", "markets"}));
     for (uint32_t id : runner.threads) EXPECT_EQ(id, workUpId);
     // Once the thread is gone its address is forgotten: later posts are lost, not misdelivered.
     EXPECT_EQ(commands.TargetThread(), 0u);
@@ -175,7 +174,8 @@ TEST(WorkUpThread, ReadyLoopOnTheThreadRunsPostsAndStops) {
     SystemRefreshTimer timer;
     std::atomic<int> end{-1};
     ASSERT_TRUE(thread.Start([&] {
-        end = static_cast<int>(RunReadyLoop(50, ReadyLoopObjects{shutdown, abort, commands.CommandEvent(), timer}, steps));
+        end = static_cast<int>(
+            RunReadyLoop(50, ReadyLoopObjects{shutdown, abort, commands.CommandEvent(), timer}, steps));
     }));
     commands.Post(GETMARKETS);
     std::thread other([&commands] { commands.Post(GETCLIENTLIMITS, 5); });
