@@ -14,6 +14,7 @@
 
 #include "dispatcher/ReadyLoop.h"
 #include "platform/Event.h"
+#include "support/WaitFor.h"
 #include "Support.h"
 
 using namespace qxa;
@@ -159,8 +160,9 @@ TEST(ReadyLoop, FailedRefreshPollsAgainAtOnce) {
     LoopRig rig({-1, -3, 7});
     rig.Start();
     ASSERT_TRUE(rig.steps.WaitRefreshes(3));
+    // The third refresh has begun; its interval is set once it returns.
+    ASSERT_TRUE(WaitFor([&] { return rig.timer.Intervals().size() >= 4; }));
     const auto intervals = rig.timer.Intervals();
-    ASSERT_GE(intervals.size(), 4u);
     EXPECT_EQ(intervals[1], 1);
     EXPECT_EQ(intervals[2], 1);
     EXPECT_EQ(intervals[3], 1000);
