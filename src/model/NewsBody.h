@@ -12,6 +12,16 @@ struct CNewsBody {
     uint8_t firstFlag = 0;
     uint8_t secondFlag = 0;
 
+    // As received, the length word carries the part's two flags in bits 23 and 19
+    // and its length in the low 16 bits: moves the flags out, keeps the length.
+    uint32_t SplitFlags() {
+        firstFlag = (length >> 23) & 1;
+        secondFlag = (length >> 19) & 1;
+        length &= 0xFFFF;
+        return length;
+    }
+    uint32_t GetLength() const { return length; }
+
     // Sizes the data to `length`: at once true when there are data already
     // and `force` is clear; with a length of 0, whether there are data.
     bool Alloc(bool force);
