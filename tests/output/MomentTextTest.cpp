@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "cache/TSCache.h"
+#include "model/TimeZoneNames.h"
 #include "output/MomentText.h"
+#include "output/OutputTime.h"
 #include "support/TzScope.h"
 
 using namespace qxa;
@@ -49,5 +52,24 @@ TEST(MomentText, Texts) {
             FormatTime(c.moment, out, c.ms, c.showMs);
             EXPECT_EQ(out, c.expected);
         }
+    }
+}
+
+// What a message builder does with a server moment: the utc_time switch picks the
+// moment shown, and the machine's zone still plays no part.
+TEST(MomentText, UtcTimeSwitch) {
+    CTSCache cache(nullptr);
+    TimeZoneRecord zone{};
+    zone.bias = -180;  // the server is at UTC+3
+    cache.SetServerTimeZone(zone);
+    const uint32_t server = 1234578690u;  // 14.02.2009 02:31:30 on the server's clock
+    for (const char* tz : {"UTC0", "EST5EDT", "NZST-12NZDT"}) {
+        TzScope pinned(tz);
+        SCOPED_TRACE(tz);
+        std::string out;
+        FormatTime(ToUtcTime(server, false, cache), out, 250, true);
+        EXPECT_EQ(out, "14.02.2009 02:31:30.250");
+        FormatTime(ToUtcTime(server, true, cache), out, 250, true);
+        EXPECT_EQ(out, "13.02.2009 23:31:30.250");
     }
 }
