@@ -1,0 +1,311 @@
+// Security values and market data applied to held records: attributes, status,
+// deposits, rates, parameter columns with their change counters, quotes, the
+// theoretical price and the rights the securities message reports.
+#include <gtest/gtest.h>
+
+#include "cache/CurrencyRates.h"
+#include "cache/Securities.h"
+#include "common/CurrencyDict.h"
+#include "risk/OptionMath.h"
+
+using namespace qxa;
+using namespace qxa::test;
+
+namespace {
+
+std::vector<int32_t> NoValues() { return std::vector<int32_t>(kColumnIds.size(), kNoValue); }
+
+class SecurityValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FillLists(cache);
+        ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER")));
+        CSecurityData future = Record(2, 4, "SiZ5", "Si", {4});
+        future.m_bySecType = kKindFuture;
+        ASSERT_TRUE(cache.PutSecurity(future));
+    }
+    CSecurityData Held(uint16_t secid) { return *cache.GetSecurityData(secid); }
+    CTSCache cache{nullptr};
+};
+
+TEST_F(SecurityValues, AttributesSetTheirStatusBits) {
+    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 0);
+    EXPECT_EQ(Held(1).m_status, 0x0C);
+    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 5);  // OR-ed in unmasked
+    EXPECT_EQ(Held(1).m_status, 0x0D);
+    cache.SetSecAttribute(1, CTSCache::kAttrMarketPermit, 0);
+    EXPECT_EQ(Held(1).m_status, 0x09);
+    cache.SetSecAttribute(1, CTSCache::kAttrResident, 0x40);
+    EXPECT_EQ(Held(1).m_status, 0x49);
+    cache.SetSecAttribute(1, CTSCache::kAttrCollateral, 0x1FF);
+    EXPECT_EQ(Held(1).m_collateralFlag, 0xFF);
+    cache.SetSecStatus(1, CTSCache::kStatusShortParam, 0);
+    EXPECT_EQ(Held(1).m_status & kStatusShortSales, 0);
+    cache.SetSecStatus(1, CTSCache::kStatusMarginParam, 1);
+    EXPECT_EQ(Held(1).m_status2, kStatus2Margin);
+    cache.SetSecAttributeWord(1, CTSCache::kAttrDefSettleCode, "Y2-longer-than-twelve");
+    EXPECT_EQ(FixedCharsView(Held(1).m_defaultSettleCode), "Y2-longer-th");
+    cache.SetSecAttribute(99, CTSCache::kAttrOnOff, 1);  // not held: nothing
+    EXPECT_FALSE(cache.HasSecurity(99));
+}
+
+TEST_F(SecurityValues, TheRateAttributeCountsWithoutAnEventOthersQueueOne) {
+    cache.SubscribeEvents({kAllClients, int32_t(kEventSecurity), 1}, 5);
+    cache.SetSecAttribute(1, CTSCache::kAttrRate, 1234);
+    EXPECT_EQ(Held(1).m_rateValue, 1234);
+    EXPECT_EQ(cache.GetQueuedEventCount(), 0u);
+    cache.SetSecAttribute(1, 15, 1);  // no field, but an event
+    EXPECT_EQ(cache.GetQueuedEventCount(), 1u);
+    cache.SetSecStatus(1, 77, 1);  // unknown parameter: nothing at all
+    EXPECT_EQ(cache.GetQueuedEventCount(), 1u);
+}
+
+TEST_F(SecurityValues, DepositsByKindAndSign) {
+    cache.SetSecurityGO(2, CTSCache::kAttrGo, 100, 200);
+    cache.SetSecurityGO(2, CTSCache::kAttrGo, -1, 500);
+    EXPECT_EQ(Held(2).m_futBuyDeposit, 100);
+    EXPECT_EQ(Held(2).m_futSellDeposit, 500);
+    cache.SetSecurityGO(2, 77, 1, 1);  // not the deposit code
+    EXPECT_EQ(Held(2).m_futBuyDeposit, 100);
+    cache.SetSecBoardParams(2, 1 | 4 | 128, -7, 9, 33, 44);
+    EXPECT_EQ(Held(2).m_futBuyDeposit, -7);
+    EXPECT_EQ(Held(2).m_futSellDeposit, 500);
+    EXPECT_EQ(Held(2).m_paramBit4, 33u);
+    EXPECT_EQ(Held(2).m_paramBit128, 44);
+    cache.SetSecurityGO(1, CTSCache::kAttrGo, 100, 200);  // a share keeps no deposits
+    EXPECT_EQ(Held(1).m_futBuyDeposit, 0);
+    cache.SetSecBoardValue(1, 16 | 32, 5, 6);
+    EXPECT_EQ(Held(1).m_paramBit16, 5u);
+    EXPECT_EQ(Held(1).m_paramBit32, 6u);
+    cache.UpdateSecClose(1, 777);
+    EXPECT_EQ(Held(1).m_prevClose, 777);
+}
+
+TEST_F(SecurityValues, ParameterUpdatesCountDirectionsAndTheCloseOnce) {
+    auto values = NoValues();
+    EXPECT_EQ(cache.UpdateSecParams(1, values, 1), 0);  // nothing changes but the counter
+    EXPECT_EQ(cache.GetValuesVersion(1, 1), 1u);
+    values[5] = 1000;  // key (id 14)
+    values[6] = 50;    // change (id 15)
+    values[3] = 990;   // bid (id 6)
+    EXPECT_EQ(cache.UpdateSecParams(1, values, 1), 1);
+    EXPECT_EQ(Held(1).m_prevClose, 950);
+    EXPECT_EQ(Held(1).m_keyDirection, 1);
+    EXPECT_EQ(Held(1).m_bidDirection, 1);
+    values = NoValues();
+    values[3] = 980;
+    EXPECT_EQ(cache.UpdateSecParams(1, values, kBoardPrimary), 0);  // other columns only
+    EXPECT_EQ(Held(1).m_keyDirection, 1);
+    EXPECT_EQ(Held(1).m_bidDirection, -1);
+    values[5] = 900;
+    values[6] = 10;
+    EXPECT_EQ(cache.UpdateSecParams(1, values, 1), -1);
+    EXPECT_EQ(Held(1).m_prevClose, 950);  // derived once only
+    std::vector<int32_t> held;
+    ASSERT_TRUE(cache.GetColumnValues(1, 1, held));
+    EXPECT_EQ(held[5], 900);
+    EXPECT_EQ(held[0], kNoValue);
+    EXPECT_EQ(cache.GetValuesVersion(1, 1), 4u);
+    EXPECT_EQ(cache.UpdateSecParams(1, values, 3), 0);  // not one of its boards
+    EXPECT_EQ(cache.UpdateSecParams(99, values, 1), 0);
+}
+
+TEST_F(SecurityValues, AValueListShorterThanTheBoardsColumnsIsNotReadPastItsEnd) {
+    std::vector<int32_t> shortList = {7, 8, 9};
+    cache.UpdateSecParams(1, shortList, 1);
+    std::vector<int32_t> held;
+    ASSERT_TRUE(cache.GetColumnValues(1, 1, held));
+    ASSERT_EQ(held.size(), kColumnIds.size());
+    EXPECT_EQ(held[0], 7);
+    EXPECT_EQ(held[2], 9);
+    for (size_t i = 3; i < held.size(); ++i) EXPECT_EQ(held[i], kNoValue) << i;
+    EXPECT_EQ(cache.UpdateSecParams(1, {}, 1), 0);
+    std::vector<int32_t> longList(kColumnIds.size() + 5, 1);
+    cache.UpdateSecParams(1, longList, 1);  // the extra values have no columns
+    ASSERT_TRUE(cache.GetColumnValues(1, 1, held));
+    EXPECT_EQ(held.size(), kColumnIds.size());
+}
+
+TEST_F(SecurityValues, PointCostsCountOnlyWhenTheyChange) {
+    cache.UpdateSecParams(1, NoValues(), 2);
+    cache.SetSecBoardDouble(1, 2, 2.5);
+    cache.SetSecBoardDouble(1, 2, 2.5);
+    EXPECT_EQ(cache.GetValuesVersion(1, 2), 2u);
+    EXPECT_DOUBLE_EQ(Held(1).GetPointCost(2, false), 2.5);
+    cache.SetSecBoardDouble(1, 9, 1.0);
+}
+
+TEST_F(SecurityValues, QuotesUpdateTheTableAndTheBookVersion) {
+    cache.PutQuote(1, {100, 0, 5, -2}, 1);
+    cache.PutQuote(1, {101, 0, -2, -2}, 1);  // nothing stored, still counted
+    EXPECT_EQ(cache.GetBookVersion(1, 1), 2u);
+    bool found = false;
+    cache.ReadSecurity(1, [&](const CSecurity& s) {
+        const CSymbolData* data = s.Symbols().GetData(1);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->m_quotes.size(), 1u);
+        EXPECT_EQ(data->m_quotes.at(100), (CQuoteEntry{100, 0, 5, -2}));
+        found = true;
+    });
+    EXPECT_TRUE(found);
+    cache.PutQuote(1, {100, 0, 0, -2}, 1);
+    cache.ReadSecurity(1, [&](const CSecurity& s) { EXPECT_TRUE(s.Symbols().GetData(1)->m_quotes.empty()); });
+}
+
+TEST_F(SecurityValues, PairRatesFillTheTablesOfThePairsCurrencies) {
+    CSecurityData pair = Record(3, 14, "EURUSD");
+    pair.m_market14Kind = 7;
+    ASSERT_TRUE(cache.PutSecurity(pair));
+    const int32_t eur = CurrencyDictionary().GetIndex("EUR", false);
+    const int32_t usd = CurrencyDictionary().GetIndex("USD", false);
+    cache.SubscribeEvents({kAllClients, int32_t(kEventRate), 1}, 5);
+    cache.SetSecurityRate(3, 1.08);
+    cache.SetSecurityRate2(3, 1.09);
+    EXPECT_DOUBLE_EQ(Held(3).m_rate1, 1.08);
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate2(eur, CurrencyIdOf(usd)), 1.09);
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(usd, CurrencyIdOf(eur)), 1.0);  // never stored
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, 0), 1.0);                 // money id 0: no pair
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, 9), 1.0);
+    const auto events = cache.GetQueuedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, kEventRate);
+    EXPECT_STREQ(reinterpret_cast<const char*>(events[0].body.data()), "EUR");
+    EXPECT_STREQ(reinterpret_cast<const char*>(events[0].body.data() + 5), "USD");
+
+    cache.SetSecurityRate(99, 5.0);  // not held: no table changes
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(-1, 0), 1.0);
+    CSecurityData euro = Record(4, 1, "EURB");
+    euro.m_currency = eur;
+    ASSERT_TRUE(cache.PutSecurity(euro));
+    EXPECT_DOUBLE_EQ(cache.GetSecToMoneyRate(4, CurrencyIdOf(usd)), 1.08);
+    EXPECT_DOUBLE_EQ(cache.GetSecToMoneyRate(99, CurrencyIdOf(usd)), 0.0);
+
+    cache.Clear(false);  // the rates outlive the session
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
+    cache.PutPairRate(1, eur, usd, 0.0);
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, CurrencyIdOf(usd)), 0.0);
+}
+
+TEST(CurrencyRates, IdsIndexesAndCodes) {
+    struct Case {
+        uint32_t id;
+        int32_t index;
+        const char* code;
+    } cases[] = {{0, -1, "N/A"}, {1, 0, "RUB"}, {3, 2, "USD"}, {8, 7, "MET"}, {9, -1, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CurrencyIndexOf(c.id), c.index);
+        EXPECT_EQ(CurrencyCodeOfId(static_cast<uint8_t>(c.id)), c.code);
+    }
+    EXPECT_EQ(CurrencyIdOf(-1), 0u);
+    EXPECT_EQ(CurrencyIdOf(8), 0u);
+    EXPECT_EQ(CurrencyIdOf(7), 8u);
+    EXPECT_EQ(CurrencyCodeOf(0), "RUB");
+    EXPECT_EQ(CurrencyCodeOf(-1), "");
+    EXPECT_EQ(CurrencyCodeOf(-2), "");
+    CRateTable table;
+    EXPECT_DOUBLE_EQ(table.Get(0, 1), 1.0);
+    table.Put(0, 1, 2.0);
+    table.Put(0, 1, 3.0);
+    EXPECT_DOUBLE_EQ(table.Get(0, 1), 3.0);
+    EXPECT_DOUBLE_EQ(table.GetByCurrency(0, 2), 3.0);
+}
+
+TEST_F(SecurityValues, RightsOfTheSecurityAloneOrOfAClient) {
+    EXPECT_EQ(cache.GetSecurityRights(99), kRightsUnknown);
+    EXPECT_EQ(cache.GetSecurityRights(1), kRightTradeable | kRightMarketOrders | kRightShortSales);
+    EXPECT_TRUE(cache.IsSecurityTradeable(1));
+    EXPECT_TRUE(cache.HasMarketPermit(1));
+    cache.SetSecAttribute(1, CTSCache::kAttrMarketPermit, 0);
+    EXPECT_FALSE(cache.HasMarketPermit(1));
+    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 1);
+    EXPECT_FALSE(cache.IsSecurityTradeable(1));  // the strict test needs both trading bits
+    CRightsClient spot;
+    spot.tradingFlag = 1;
+    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 3);
+    EXPECT_EQ(cache.GetSecurityRights(1, &spot), kRightTradeable);
+    const uint8_t none = 0x10;
+    EXPECT_EQ(cache.GetSecurityRights(1, &spot, &none), 0u);
+}
+
+TEST_F(SecurityValues, TheTheoreticalPriceOfAKind17OptionRefreshesItsRate) {
+    CSecurityData option = Record(5, 14, "OPT", "Opt", {4});
+    option.m_bySecType = kKindOption17;
+    option.m_strike = 100;
+    option.m_status |= kStatusCall;
+    option.m_expiryDate = 40000;  // far ahead
+    ASSERT_TRUE(cache.PutSecurity(option));
+    uint32_t newRate = 0;
+    auto values = NoValues();
+    cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
+    EXPECT_EQ(newRate, 100u);  // no underlying or volatility yet: the price 100 ...
+    EXPECT_EQ(Held(5).m_rateValue, 100);
+    cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
+    EXPECT_EQ(newRate, static_cast<uint32_t>(kNoValue));  // ... and then unchanged
+    values[8] = 100;   // underlying (id 35)
+    values[7] = 2000;  // volatility (id 24), 20 %
+    cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
+    EXPECT_GT(Held(5).m_rateValue, 0);  // an at-the-money call over decades
+    EXPECT_LT(Held(5).m_rateValue, 100);
+    EXPECT_EQ(uint32_t(Held(5).m_rateValue), newRate);
+    cache.UpdateSecParams(1, values, 1, &BlackOptionValue, &newRate);  // not kind 17
+    EXPECT_EQ(newRate, static_cast<uint32_t>(kNoValue));
+}
+
+TEST(OptionPrice, TimeToExpiryIsAtLeastAnHour) {
+    CSymbolMap symbols(kColumnIds.size(), 4);
+    CValueColumns columns;
+    columns.underlying = 8;
+    columns.volatility = 7;
+    EXPECT_EQ(GetOptionPrice(symbols, columns, 0, 0, true, 100, &BlackOptionValue), 100);
+    symbols.GetData(4)->m_values[8] = 100;
+    symbols.GetData(4)->m_values[7] = 2000;
+    double seenYears = 0;
+    static double* seen = nullptr;
+    seen = &seenYears;
+    const OptionPriceFn spy = [](uint8_t, int32_t, int32_t, int32_t, double years) {
+        *seen = years;
+        return int32_t(7);
+    };
+    const uint64_t expiryDay = 20000;
+    const uint64_t lateOnTheDay = (expiryDay + 1) * 86400 - 60;
+    EXPECT_EQ(GetOptionPrice(symbols, columns, lateOnTheDay, expiryDay, true, 100, spy), 7);
+    EXPECT_DOUBLE_EQ(seenYears, 3600.0 / 365 / 86400);
+    EXPECT_EQ(GetOptionPrice(symbols, columns, expiryDay * 86400, expiryDay, true, 100, spy), 7);
+    EXPECT_DOUBLE_EQ(seenYears, 1.0 / 365);
+}
+
+TEST(SymbolMap, SpecialIdsFindTheOnlyBoardExactAccessorsNever) {
+    CSymbolMap symbols(3, kBoardFirst);
+    EXPECT_EQ(symbols.Size(), 0u);
+    symbols.Add(3, 7);
+    EXPECT_NE(symbols.Find(kBoardFirst), nullptr);
+    EXPECT_NE(symbols.Find(kBoardPrimary), nullptr);
+    EXPECT_EQ(symbols.GetData(kBoardFirst), nullptr);
+    symbols.IncValuesVersion(kBoardFirst);
+    EXPECT_EQ(symbols.GetValuesVersion(7), 0u);
+    symbols.Add(3, 8);
+    EXPECT_EQ(symbols.Find(kBoardFirst), nullptr);
+    int32_t value = 1;
+    EXPECT_TRUE(symbols.GetColumnValue(2, &value, 7));
+    EXPECT_EQ(value, kNoValue);
+    EXPECT_FALSE(symbols.GetColumnValue(3, &value, 7));
+    EXPECT_FALSE(symbols.GetColumnValue(-1, &value, 7));
+    EXPECT_EQ(symbols.GetData(7)->GetColumnValue(2), 0);
+}
+
+TEST(SymbolMap, ClearingQuotesReportsTheRemovals) {
+    CSymbolMap symbols(1, 3);
+    symbols.PutQuote({100, 1, 5, 0}, 3);
+    symbols.PutQuote({102, 1, -2, 4}, 3);
+    symbols.PutQuote({102, 1, 2, -2}, 3);
+    std::vector<CQuoteEntry> removed;
+    symbols.ClearQuotes(3, &removed);
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed[0], (CQuoteEntry{100, 1, -1, 0}));
+    EXPECT_EQ(removed[1], (CQuoteEntry{102, 1, -1, -1}));
+    EXPECT_EQ(symbols.GetBookVersion(3), 0u);
+    EXPECT_TRUE(symbols.GetData(3)->m_quotes.empty());
+}
+
+}  // namespace
