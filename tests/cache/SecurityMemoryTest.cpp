@@ -1,0 +1,60 @@
+// What 10,000 securities on three boards each cost the cache: the records with
+// their pits and indexes, and the market data of every board with a full
+// parameter-column vector. The resident growth must stay well under 100 MB.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "cache/Securities.h"
+
+using namespace qxa;
+using namespace qxa::test;
+
+namespace {
+
+// The process's resident set in bytes, from the kernel's status of the process.
+size_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmRSS:") {
+            size_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+TEST(SecurityMemory, TenThousandSecuritiesOnThreeBoardsFitWellUnder100MB) {
+    // The record itself stays small enough for its count.
+    EXPECT_LT(sizeof(CSecurity), 2048u);
+    EXPECT_LT(sizeof(CPit), 96u);
+
+    CTSCache cache(nullptr);
+    FillLists(cache);
+    for (uint8_t id = 100; id < 160; ++id) {  // a realistic column list: 71 columns
+        CSymbolColumn column;
+        column.id = id;
+        cache.PutSymbolColumn(column);
+    }
+    const size_t before = ResidentBytes();
+    ASSERT_GT(before, 0u);
+    constexpr uint16_t kSecurities = 10000;
+    std::vector<int32_t> values(cache.GetSymbolColumnCount(true), 100);
+    for (uint16_t id = 0; id < kSecurities; ++id) {
+        const std::string code = "SEC" + std::to_string(id);
+        ASSERT_TRUE(cache.PutSecurity(Record(id, 1, code.c_str(), code.c_str(), {1, 2, 3})));
+        for (uint16_t board : {1, 2, 3}) cache.UpdateSecParams(id, values, board);
+    }
+    const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
+    EXPECT_EQ(cache.GetSecurityCount(), kSecurities);
+    std::cout << "10000 securities x 3 boards: resident growth " << grown / 1024 << " KiB, "
+              << "sizeof(CSecurity) " << sizeof(CSecurity) << ", sizeof(CPit) " << sizeof(CPit) << "\n";
+    EXPECT_LT(grown, size_t(100) << 20);
+    EXPECT_LT(grown, size_t(50) << 20);  // well under: half the bound
+}
+
+}  // namespace
