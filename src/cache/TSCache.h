@@ -280,6 +280,8 @@ public:
 
 private:
     CValueColumns ValueColumnsLocked() const QXA_REQUIRES_SHARED(m_lock);
+    bool QueueSecurityEventLocked(const CSecurityData& security) QXA_REQUIRES(m_lock);
+    void SetSecAttributeLocked(CSecurity& security, uint8_t code, uint32_t value) QXA_REQUIRES(m_lock);
     void QueueRateEvent(int32_t first, int32_t second, double rate) QXA_REQUIRES(m_lock);
 
     CConnectionData* const m_owner;  // not owned

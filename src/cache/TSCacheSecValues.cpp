@@ -21,13 +21,16 @@ void CTSCache::SetSecStatus(uint16_t secid, uint64_t parameter, uint32_t value) 
     } else {
         return;
     }
-    QueueSecurityEvent(*s);
+    QueueSecurityEventLocked(*s);
 }
 
 void CTSCache::SetSecAttribute(uint16_t secid, uint8_t code, uint32_t value) {
     CWriteGuard guard(m_lock);
-    CSecurity* s = m_securities.Get(secid);
-    if (!s) return;
+    if (CSecurity* s = m_securities.Get(secid)) SetSecAttributeLocked(*s, code, value);
+}
+
+void CTSCache::SetSecAttributeLocked(CSecurity& security, uint8_t code, uint32_t value) {
+    CSecurity* s = &security;
     switch (code) {
         case kAttrRate:
             s->m_rateValue = static_cast<int32_t>(value);
@@ -42,7 +45,7 @@ void CTSCache::SetSecAttribute(uint16_t secid, uint8_t code, uint32_t value) {
         case kAttrResident: s->m_status = static_cast<uint8_t>((s->m_status & 0x3F) | value); break;
         default: break;
     }
-    QueueSecurityEvent(*s);
+    QueueSecurityEventLocked(*s);
 }
 
 void CTSCache::SetSecAttributeWord(uint16_t secid, uint8_t code, std::string_view text) {
@@ -181,11 +184,11 @@ int32_t CTSCache::UpdateSecParams(uint16_t secid, const std::vector<int32_t>& va
         s->m_prevClose = held[s->m_keyColumn] - held[s->m_changeColumn];
     }
     data.m_paramsChanged = 1;
-    QueueSecurityEvent(*s);
+    QueueSecurityEventLocked(*s);
     if (refreshRate && s->m_bySecType == kKindOption17) {
         const int32_t price = s->GetTheoreticalPrice(ValueColumnsLocked(), ~uint64_t(0), refreshRate);
         if (price != s->m_rateValue) {
-            SetSecAttribute(secid, kAttrRate, static_cast<uint32_t>(price));
+            SetSecAttributeLocked(*s, kAttrRate, static_cast<uint32_t>(price));
             if (newRate) *newRate = static_cast<uint32_t>(price);
         }
     }

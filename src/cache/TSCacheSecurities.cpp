@@ -20,7 +20,7 @@ bool CTSCache::PutSecurity(const CSecurityData& record) {
     bool added = false;
     const uint32_t columns = static_cast<uint32_t>(m_lists.GetSymbolColumnCount(true));
     CSecurity& security = m_securities.Put(record, columns, &added);
-    QueueSecurityEvent(security);
+    QueueSecurityEventLocked(security);
     m_securities.AddPending(record.m_wSymbol, true);
     return true;
 }
@@ -207,6 +207,10 @@ void CTSCache::UnsubscribeEvents(int32_t id) {
 
 bool CTSCache::QueueSecurityEvent(const CSecurityData& security) {
     CWriteGuard guard(m_lock);
+    return QueueSecurityEventLocked(security);
+}
+
+bool CTSCache::QueueSecurityEventLocked(const CSecurityData& security) {
     if (security.IsMarket14Special()) return false;
     bool queued = false;
     for (const auto& [id, pointer] : m_events.SubscribersOf(kAllClients, kEventSecurity)) {
