@@ -18,7 +18,7 @@ void SetFixedChars(std::array<char, N>& to, std::string_view text, std::size_t m
     const std::size_t zero = text.find('\0');
     if (zero != std::string_view::npos) text = text.substr(0, zero);
     const std::size_t n = std::min({text.size(), max, N - 1});
-    std::memcpy(to.data(), text.data(), n);
+    if (n != 0) std::memcpy(to.data(), text.data(), n);  // an empty view may have no data
 }
 
 // The array's text up to its first zero (the whole array when it has none).

@@ -14,6 +14,19 @@ using namespace qxa::test;
 
 namespace {
 
+// Sanitizers pad every allocation: there only the bound itself is held to.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPaddedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPaddedHeap = true;
+#else
+constexpr bool kPaddedHeap = false;
+#endif
+#else
+constexpr bool kPaddedHeap = false;
+#endif
+
 // The process's resident set in bytes, from the kernel's status of the process.
 size_t ResidentBytes() {
     std::ifstream status("/proc/self/status");
@@ -54,7 +67,9 @@ TEST(SecurityMemory, TenThousandSecuritiesOnThreeBoardsFitWellUnder100MB) {
     std::cout << "10000 securities x 3 boards: resident growth " << grown / 1024 << " KiB, "
               << "sizeof(CSecurity) " << sizeof(CSecurity) << ", sizeof(CPit) " << sizeof(CPit) << "\n";
     EXPECT_LT(grown, size_t(100) << 20);
-    EXPECT_LT(grown, size_t(50) << 20);  // well under: half the bound
+    if (!kPaddedHeap) {
+        EXPECT_LT(grown, size_t(50) << 20);  // well under: half the bound
+    }
 }
 
 }  // namespace
