@@ -14,17 +14,32 @@ using namespace qxa::test;
 
 namespace {
 
-// Sanitizers pad every allocation: there only the bound itself is held to.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kPaddedHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+// AddressSanitizer pads every allocation: there only the bound itself is held
+// to. ThreadSanitizer's shadow multiplies the resident size: there the growth is
+// printed, not judged.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QXA_TEST_ASAN 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define QXA_TEST_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QXA_TEST_ASAN 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define QXA_TEST_TSAN 1
+#endif
+#ifdef QXA_TEST_ASAN
 constexpr bool kPaddedHeap = true;
 #else
 constexpr bool kPaddedHeap = false;
 #endif
+#ifdef QXA_TEST_TSAN
+constexpr bool kShadowedHeap = true;
 #else
-constexpr bool kPaddedHeap = false;
+constexpr bool kShadowedHeap = false;
 #endif
 
 // The process's resident set in bytes, from the kernel's status of the process.
@@ -66,6 +81,7 @@ TEST(SecurityMemory, TenThousandSecuritiesOnThreeBoardsFitWellUnder100MB) {
     EXPECT_EQ(cache.GetSecurityCount(), kSecurities);
     std::cout << "10000 securities x 3 boards: resident growth " << grown / 1024 << " KiB, "
               << "sizeof(CSecurity) " << sizeof(CSecurity) << ", sizeof(CPit) " << sizeof(CPit) << "\n";
+    if (kShadowedHeap) GTEST_SKIP() << "resident size is not the heap's under ThreadSanitizer";
     EXPECT_LT(grown, size_t(100) << 20);
     if (!kPaddedHeap) {
         EXPECT_LT(grown, size_t(50) << 20);  // well under: half the bound
