@@ -163,7 +163,8 @@ public:
     void SetSecAttribute(uint16_t secid, uint8_t code, uint32_t value);
     void SetSecAttributeWord(uint16_t secid, uint8_t code, std::string_view text);
     void SetSecurityGO(uint16_t secid, uint8_t code, int64_t first, int64_t second);
-    void SetSecBoardParams(uint16_t secid, uint8_t mask, int32_t first, int32_t second, uint32_t third, uint16_t fourth);
+    void SetSecBoardParams(uint16_t secid, uint8_t mask, int32_t first, int32_t second, uint32_t third,
+                           uint16_t fourth);
     void SetSecBoardValue(uint16_t secid, uint8_t mask, uint32_t first, uint32_t second);
     void SetSecBoardDouble(uint16_t secid, uint16_t board, double value);
     void SetSecurityRate(uint16_t secid, double rate);

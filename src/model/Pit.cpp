@@ -54,10 +54,9 @@ bool CPit::GetStepText(uint32_t price, std::string& out) const {
 
 uint16_t CPit::GetTransactionKind() const {
     static constexpr std::pair<uint16_t, uint16_t> kOrder[] = {
-        {kBoardKindOrder, 1},       {kBoardKindAuction1, 1},     {kBoardKindAuction2, 1},
-        {kBoardKindNegotiated, 4},  {kBoardKindNegRepo, 5},      {kBoardKindExpiration, 12},
-        {kBoardKindExtRepo, 14},    {kBoardKindOtc, 21},         {kBoardKindCcpRepo, 26},
-        {kBoardKindCcpRepoM, 27},   {kBoardKindAuctionMarket, 10},
+        {kBoardKindOrder, 1},    {kBoardKindAuction1, 1},    {kBoardKindAuction2, 1},       {kBoardKindNegotiated, 4},
+        {kBoardKindNegRepo, 5},  {kBoardKindExpiration, 12}, {kBoardKindExtRepo, 14},       {kBoardKindOtc, 21},
+        {kBoardKindCcpRepo, 26}, {kBoardKindCcpRepoM, 27},   {kBoardKindAuctionMarket, 10},
     };
     for (const auto& [bit, kind] : kOrder) {
         if (boardKinds & bit) return kind;

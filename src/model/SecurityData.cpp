@@ -25,9 +25,7 @@ bool IsAuctionBoard(const CPit& pit) {
 bool IsForeignMarket(uint8_t m) { return m == 9 || m == 10 || m == 12 || m == 14; }
 bool IsSecuritiesMarket(uint8_t m) { return m == 0 || m == 1 || m == 3 || m == 6 || m == 7 || IsForeignMarket(m); }
 bool IsMarket15(uint8_t m) { return m == 15; }
-bool IsPermissionMarket(uint8_t m) {
-    return m == 0 || m == 1 || m == 7 || m == 9 || m == 10 || m == 12 || m == 15;
-}
+bool IsPermissionMarket(uint8_t m) { return m == 0 || m == 1 || m == 7 || m == 9 || m == 10 || m == 12 || m == 15; }
 
 bool IsSecurityAllowedOnMarket(uint8_t secMarket, uint8_t secKind, uint8_t clientMarket, uint8_t clientDerivatives,
                                char classLetter, std::string_view filter) {
@@ -248,14 +246,11 @@ const char* CSecurityData::FindBoardCodeBySettleCode(int32_t settle) const {
 
 std::string_view CSecurityData::CodeView() const { return FixedCharsView(m_code); }
 
-std::string_view CSecurityData::DisplayCode() const {
-    return m_code[0] == 0 ? kNoSecurityCode : CodeView();
-}
+std::string_view CSecurityData::DisplayCode() const { return m_code[0] == 0 ? kNoSecurityCode : CodeView(); }
 
 const char* CSecurityData::GetKindName(uint8_t kind) {
-    static constexpr const char* kNames[] = {"SHARE", "BOND", "GKO",      "FOB",  "FUT",  "OPT",  "GZP",
-                                             "IDX",   "QUOTES", "CURRENCY", "ADR",  "NYSE", "METAL", "OIL",
-                                             "MMA",   "ETS",  "SWAP"};
+    static constexpr const char* kNames[] = {"SHARE",    "BOND", "GKO",  "FOB",   "FUT", "OPT", "GZP", "IDX", "QUOTES",
+                                             "CURRENCY", "ADR",  "NYSE", "METAL", "OIL", "MMA", "ETS", "SWAP"};
     return kind < std::size(kNames) ? kNames[kind] : "ERROR";
 }
 
@@ -284,9 +279,7 @@ bool CSecurityData::IsTradeable(bool strict) const {
 
 bool CSecurityData::IsTradeableOnBoard(uint16_t board) const { return FindPit(board) && IsTradeable(false); }
 
-bool CSecurityData::IsActive() const {
-    return (m_bySecType == kKindIndex || HasStatus(true)) && !IsMarket14Special();
-}
+bool CSecurityData::IsActive() const { return (m_bySecType == kKindIndex || HasStatus(true)) && !IsMarket14Special(); }
 
 bool CSecurityData::IsMarket14Special() const { return m_byMarket == 14 && m_market14Kind == 7; }
 

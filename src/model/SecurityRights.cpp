@@ -23,8 +23,7 @@ uint32_t CSecurityData::GetTradingRights(const CRightsClient* client, const uint
         if (margin && Allows(flags, 0x88)) rights |= kRightMarginBuys;
         if (client->kind != 0 && shortSales && Allows(flags, 0x44)) rights |= kRightShortSales;
     } else if (!derivativesDefault) {
-        const bool letterListed =
-            m_classLetter != 0 && serverLetters.find(m_classLetter) != std::string_view::npos;
+        const bool letterListed = m_classLetter != 0 && serverLetters.find(m_classLetter) != std::string_view::npos;
         if (m_byMarket == 14 && client->unionId != 0 && !letterListed) {
             if (margin && Allows(flags, 0x88)) rights |= kRightMarginBuys;
             if (shortSales && Allows(flags, 0x44)) rights |= kRightShortSales;

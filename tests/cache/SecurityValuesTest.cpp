@@ -165,7 +165,7 @@ TEST_F(SecurityValues, PairRatesFillTheTablesOfThePairsCurrencies) {
     EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
     EXPECT_DOUBLE_EQ(cache.GetCrossRate2(eur, CurrencyIdOf(usd)), 1.09);
     EXPECT_DOUBLE_EQ(cache.GetCrossRate(usd, CurrencyIdOf(eur)), 1.0);  // never stored
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, 0), 1.0);                 // money id 0: no pair
+    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, 0), 1.0);                  // money id 0: no pair
     EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, 9), 1.0);
     const auto events = cache.GetQueuedEvents();
     ASSERT_EQ(events.size(), 1u);
@@ -242,8 +242,8 @@ TEST_F(SecurityValues, TheTheoreticalPriceOfAKind17OptionRefreshesItsRate) {
     EXPECT_EQ(Held(5).m_rateValue, 100);
     cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
     EXPECT_EQ(newRate, static_cast<uint32_t>(kNoValue));  // ... and then unchanged
-    values[8] = 100;   // underlying (id 35)
-    values[7] = 2000;  // volatility (id 24), 20 %
+    values[8] = 100;                                      // underlying (id 35)
+    values[7] = 2000;                                     // volatility (id 24), 20 %
     cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
     EXPECT_GT(Held(5).m_rateValue, 0);  // an at-the-money call over decades
     EXPECT_LT(Held(5).m_rateValue, 100);

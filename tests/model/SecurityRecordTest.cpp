@@ -100,8 +100,8 @@ TEST(SecurityBoards, SpecialIdsResolveByTheScanRule) {
 }
 
 TEST(SecurityBoards, CodesResolveOnMarketOneByTheirPrefix) {
-    CSecurityData s = MakeSecurity(1, 0, {MakePit(1, 1, true, "TQBR"), MakePit(2, 1, false, "PSEQ"),
-                                          MakePit(3, 1, false, "SMAL")});
+    CSecurityData s =
+        MakeSecurity(1, 0, {MakePit(1, 1, true, "TQBR"), MakePit(2, 1, false, "PSEQ"), MakePit(3, 1, false, "SMAL")});
     std::string out;
     EXPECT_TRUE(s.ResolveBoardCode("SMAL", out));
     EXPECT_EQ(out, "SMAL");
@@ -122,7 +122,7 @@ TEST(SecurityBoards, TransactionKindsMapToBitsAndBack) {
     struct Case {
         uint16_t kinds;
         uint16_t kind;
-    } cases[] = {{0x001, 1}, {0x080, 1}, {0x200, 1}, {0x002, 4}, {0x004, 5},  {0x020, 12}, {0x040, 14},
+    } cases[] = {{0x001, 1},  {0x080, 1},  {0x200, 1},  {0x002, 4},  {0x004, 5}, {0x020, 12}, {0x040, 14},
                  {0x100, 21}, {0x400, 26}, {0x800, 27}, {0x008, 10}, {0x000, 0}, {0x006, 4}};
     for (const Case& c : cases) EXPECT_EQ(MakePit(1, c.kinds).GetTransactionKind(), c.kind) << c.kinds;
     EXPECT_EQ(BoardKindMaskOf(19), kBoardKindOrder);
@@ -134,7 +134,7 @@ TEST(SecurityBoards, TransactionKindsMapToBitsAndBack) {
     EXPECT_EQ(BoardOrder(s), (std::vector<uint16_t>{3, 2, 1}));
     EXPECT_EQ(s.FindBoardForKind(1, false, false), 3);
     EXPECT_EQ(s.FindBoardForKind(4, false, false), 1);
-    EXPECT_EQ(s.FindBoardForKind(4, true, false), 3);    // fallback: the first pit whatever its bits
+    EXPECT_EQ(s.FindBoardForKind(4, true, false), 3);      // fallback: the first pit whatever its bits
     EXPECT_EQ(s.FindBoardForKind(0x82, false, false), 2);  // no row: 0x82 is the mask, 0x80 matches pit 2 first
     EXPECT_EQ(s.FindBoardForKind(21, false, false), kBoardNone);
     CSecurityData auctions = MakeSecurity(1, 0, {MakePit(4, 0x201), MakePit(5, 0x81)});
@@ -166,9 +166,9 @@ TEST(SecurityRules, TradeableNeedsStatusAndNoBlock) {
         uint8_t market, kind, status, derivFlags, m14kind;
         bool loose, strict;
     } cases[] = {
-        {1, 0, 0x1, 0, 0, true, false},  {1, 0, 0x3, 0, 0, true, true},   {1, 7, 0x3, 0, 0, false, false},
+        {1, 0, 0x1, 0, 0, true, false},    {1, 0, 0x3, 0, 0, true, true},   {1, 7, 0x3, 0, 0, false, false},
         {4, 4, 0x3, 0x4, 0, false, false}, {4, 4, 0x3, 0xC, 0, true, true}, {14, 0, 0x3, 0, 7, false, false},
-        {14, 0, 0x3, 0, 1, true, true},  {1, 0, 0x2, 0, 0, false, false},
+        {14, 0, 0x3, 0, 1, true, true},    {1, 0, 0x2, 0, 0, false, false},
     };
     for (const Case& c : cases) {
         CSecurityData s;
@@ -187,8 +187,8 @@ TEST(SecurityRules, QuotesTypeByMarketAndKind) {
         uint8_t market, kind, quotesType;
         bool raw;
         uint8_t result;
-    } cases[] = {{1, 0, 0, false, 1}, {1, 7, 0, false, 0}, {12, 0, 0, false, 2}, {14, 17, 1, false, 0},
-                 {14, 0, 0, false, 2}, {14, 0, 0, true, 0},  {14, 0, 1, false, 1}};
+    } cases[] = {{1, 0, 0, false, 1},  {1, 7, 0, false, 0}, {12, 0, 0, false, 2}, {14, 17, 1, false, 0},
+                 {14, 0, 0, false, 2}, {14, 0, 0, true, 0}, {14, 0, 1, false, 1}};
     for (const Case& c : cases) {
         CSecurityData s;
         s.m_byMarket = c.market;

@@ -43,8 +43,8 @@ TEST(PitSteps, ThePriceBandWithoutAFixedStep) {
         uint32_t price;
         int32_t shiftStep, checkStep;
         bool onStep;
-    } cases[] = {{9999, 1, 1, true},       {10000, 1, 100, true},  {10050, 1, 100, false},
-                 {10099, 1, 100, false},   {10100, 100, 100, true}, {10150, 100, 100, false}};
+    } cases[] = {{9999, 1, 1, true},     {10000, 1, 100, true},   {10050, 1, 100, false},
+                 {10099, 1, 100, false}, {10100, 100, 100, true}, {10150, 100, 100, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(band.GetStep(c.price, false), c.shiftStep) << c.price;
         EXPECT_EQ(band.GetStep(c.price, true), c.checkStep) << c.price;
@@ -62,8 +62,8 @@ TEST(PitSteps, ShiftsCountEachSideOfTheBandWithItsStep) {
         uint32_t price;
         int32_t steps;
         uint32_t result;
-    } cases[] = {{9999, 2, 10100}, {10100, -2, 9999}, {9000, 5, 9005}, {10200, 3, 10500},
-                 {9999, 1, 10000}, {10300, -1, 10200}};
+    } cases[] = {{9999, 2, 10100},  {10100, -2, 9999}, {9000, 5, 9005},
+                 {10200, 3, 10500}, {9999, 1, 10000},  {10300, -1, 10200}};
     for (const Case& c : cases) EXPECT_EQ(band.ShiftPrice(c.price, c.steps), c.result) << c.price << " " << c.steps;
     EXPECT_EQ(Pit(1, 25).ShiftPrice(9990, 2), 10040u);
 }
@@ -281,8 +281,8 @@ TEST(CurrencyCodes, ServerTextsAreValidatedBeforeTheDictionary) {
     struct Case {
         const char* text;
         int32_t index;
-    } cases[] = {{"USR", rur}, {"%", rur}, {"RUR", rur}, {"EUR", 1},  {"", kPitCurrencyOfSecurity},
-                 {"usd", -1},  {"US$", -1}, {"USDX", -1}, {"U", -1}, {"<&>", -1}};
+    } cases[] = {{"USR", rur}, {"%", rur},  {"RUR", rur}, {"EUR", 1}, {"", kPitCurrencyOfSecurity},
+                 {"usd", -1},  {"US$", -1}, {"USDX", -1}, {"U", -1},  {"<&>", -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(CurrencyIndexOfServerText(c.text, true, kPitCurrencyOfSecurity), c.index) << c.text;
     }
