@@ -276,3 +276,35 @@ TEST(CacheSecurities, ReadersCopyWhileSecuritiesAreReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebSecurity, MarketsWithoutAKindBitGiveNoRecord) {
+    struct Case {
+        uint8_t market, kind;
+        bool made;
+        uint32_t bit;
+    } cases[] = {{0, 0, true, 1},       {4, kKindFuture, true, 16}, {4, kKindOption, true, 32},
+                 {4, kKindIndex, false, 0}, {7, 0, true, 32768},   {11, 0, false, 0},
+                 {13, 0, false, 0},     {15, 0, true, 16384},      {16, 0, false, 0}};
+    for (const Case& c : cases) {
+        CSecurityData s = Record(1, c.market, "X");
+        s.m_bySecType = c.kind;
+        CWebSecurity web;
+        EXPECT_EQ(SecurityToWeb(s, "Zone", web), c.made) << int(c.market);
+        if (c.made) {
+            EXPECT_EQ(web.marketBit, c.bit) << int(c.market);
+            EXPECT_EQ(FixedCharsView(web.zoneName), "Zone");
+        }
+    }
+    CSecurityData noBoards;
+    noBoards.m_byMarket = 1;
+    noBoards.m_classLetter = 'Q';
+    CWebSecurity web;
+    ASSERT_TRUE(SecurityToWeb(noBoards, nullptr, web));
+    EXPECT_EQ(FixedCharsView(web.boardCode), "");
+    EXPECT_EQ(web.lotSize, 0u);
+    EXPECT_EQ(FixedCharsView(web.suffix), ".O");
+}
+
+}  // namespace
