@@ -63,6 +63,52 @@ TEST_F(SessionTest, WrongPasswordGivesTheLoginErrorAndLeavesTheLibraryDisconnect
     ConnectReady();
 }
 
+struct RefusalRow {
+    uint8_t loginFlags;
+    uint8_t refuseWith;
+    const char* refusalText;
+    const char* status;  // what the client reads
+};
+
+class LoginRefusals : public SessionTest, public ::testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(LoginRefusals, TheClientReadsWhyAndNoSessionIsLeft) {
+    const RefusalRow& row = GetParam();
+    testserver::SessionOptions options = server.GetSessionOptions();
+    options.loginFlags = row.loginFlags;
+    options.refuseWith = row.refuseWith;
+    options.refusalText = row.refusalText;
+    server.SetSessionOptions(options);
+    ASSERT_EQ(Send(ConnectXml()), kSuccess);
+    EXPECT_GE(messages.WaitFor({std::string("<server_status connected=\"error\">") + row.status + "</server_status>"}),
+              0)
+        << Dump();
+    EXPECT_TRUE(::WaitFor([&] { return server.LiveSessions() == 0; }));
+    EXPECT_TRUE(::WaitFor([&] {
+        return Send("<command id=\"disconnect\"/>").find("Соединение не установлено...") != std::string::npos;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LoginRefusals,
+    ::testing::Values(
+        RefusalRow{0, 3, "", "Вы не имеете прав на подключение к данному серверу"},
+        RefusalRow{0, 4, "", "Пользователь с таким идентификатором уже подключен к серверу"},
+        // The server's own text, escaped.
+        RefusalRow{0, 14, "Closed <b>today</b> & tomorrow", "Closed &lt;b&gt;today&lt;/b&gt; &amp; tomorrow"},
+        // An incompatible server fails the login even when it accepts it: the session it
+        // opened is closed again.
+        RefusalRow{2, 0, "", "Ошибка подключения. Несовместимая версия сервера."}));
+
+TEST_F(SessionTest, DisconnectDuringTheLoginReturnsOnceTheConnectionIsDownAgain) {
+    ASSERT_EQ(Send(ConnectXml()), kSuccess);
+    EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
+    EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, 0, std::chrono::milliseconds(0)), 0) << Dump();
+    EXPECT_EQ(messages.WaitFor({kConnectedTrue}, 0, std::chrono::milliseconds(0)), -1) << Dump();
+    EXPECT_TRUE(::WaitFor([&] { return server.LiveSessions() == 0; }));
+    ConnectReady();
+}
+
 TEST_F(SessionTest, DisconnectWhileDisconnectedIsRefusedWithTheStateText) {
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"),
               "<result success=\"false\"><message>Соединение не установлено...</message></result>");

@@ -19,11 +19,13 @@ TEST_F(SessionTest, ADroppedConnectionComesBackAndTheClientSeesTheRecovery) {
     server.Script(Fault{Misbehaviour::DropAfterProcessing, qxa::RQ_MAIN});
     const int recovering = messages.WaitFor({"<server_status", "recover=\"true\""});
     ASSERT_GE(recovering, 0) << Dump();
-    server.ReleaseStalled();
-    // A fresh status once the connection is back, without the recovery mark.
+    // A fresh status once the connection is back, without the recovery mark. The
+    // relogin may reach the server only after the client has heard of the recovery:
+    // it is released until the connection is back.
     int fresh = -1;
     ASSERT_TRUE(::WaitFor(
         [&] {
+            server.ReleaseStalled();
             fresh = messages.WaitFor({"<server_status", kConnectedTrue}, recovering + 1, std::chrono::milliseconds(0));
             return fresh >= 0 && messages.All()[fresh].find("recover=") == std::string::npos;
         },
