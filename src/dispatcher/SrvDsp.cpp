@@ -92,6 +92,8 @@ std::string CSrvDsp::BuildServerStatus() {
     return builder ? builder->BuildServerStatus() : std::string();
 }
 
+void CSrvDsp::SendOvernightStatus() { qxa::SendOvernightStatus(*this, Cache()); }
+
 void CSrvDsp::SendServerStatus() {
     std::string text = BuildServerStatus();
     if (!text.empty()) m_channel.Push(ClientMessage(std::move(text), 1));

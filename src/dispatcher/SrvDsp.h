@@ -116,6 +116,9 @@ public:
     // event is set); SendServerStatus queues it as a kind-1 message.
     std::string BuildServerStatus();
     void SendServerStatus() override;
+    // <overnight status="..."/> from the cache's flag (kind 0), ahead of a server
+    // status the client asked for.
+    void SendOvernightStatus();
 
     CallbackQueue& Queue() { return m_channel.Queue(); }
     CConnectionData& SessionRecord() { return m_sessionRecord; }

@@ -175,7 +175,7 @@ void CSrvDsp::OnSnapshotDone() {
 }
 
 void CSrvDsp::PostedRunner::SendServerStatus() {
-    qxa::SendOvernightStatus(m_dsp, m_dsp.Cache());
+    m_dsp.SendOvernightStatus();
     m_dsp.SendServerStatus();
 }
 

@@ -21,6 +21,8 @@ TEST_F(SessionTest, ConnectSendsTheReferenceListsThenTheReadyStatusAndDisconnect
     EXPECT_LT(markets, boards);
     EXPECT_LT(boards, kinds);
     EXPECT_LT(kinds, ready);
+    // The first status of a ready connection comes after the overnight status.
+    EXPECT_EQ(messages.All()[ready - 1], "<overnight status=\"false\"/>");
     EXPECT_NE(messages.All()[markets].find("<market id=\"1\">Equities</market>"), std::string::npos);
 
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
