@@ -35,7 +35,7 @@ TEST_F(SessionTest, ReadyOnlyCommandsAreRefusedBeforeTheConnectionIsReadyAndAcce
     if (Send(command) == kUnknownCommand) GTEST_SKIP() << "server_status is not registered";
     EXPECT_EQ(Send(command), kNeedsConnection);
     ConnectReady();
-    EXPECT_EQ(Send(command), kSuccess);
+    EXPECT_NE(Send(command).find("<result success=\"true\""), std::string::npos);
 }
 
 TEST_F(SessionTest, SecondConnectIsRefusedWhileConnectedAndSetCspToo) {
@@ -101,6 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
         // An incompatible server fails the login even when it accepts it: the session it
         // opened is closed again.
         RefusalRow{2, 0, "", "Ошибка подключения. Несовместимая версия сервера."}));
+
+TEST_F(SessionTest, AProviderThatCannotBeMadeFailsTheLoginBeforeAnyConnection) {
+    ASSERT_EQ(Send(ConnectXml("secret", "<csp type=\"CP\"><container_name>c</container_name>"
+                                        "<server_cert>s.cer</server_cert></csp>")),
+              kSuccess);
+    const int error = messages.WaitFor({"<error>"});
+    ASSERT_GE(error, 0) << Dump();
+    EXPECT_TRUE(::WaitFor([&] {
+        return Send("<command id=\"disconnect\"/>").find("Соединение не установлено...") != std::string::npos;
+    }));
+    EXPECT_EQ(server.ConnectionsAccepted(), 0u);
+    EXPECT_EQ(messages.WaitFor({"<server_status"}, 0, std::chrono::milliseconds(0)), -1) << Dump();
+}
 
 TEST_F(SessionTest, DisconnectDuringTheLoginReturnsOnceTheConnectionIsDownAgain) {
     ASSERT_EQ(Send(ConnectXml()), kSuccess);
