@@ -62,8 +62,9 @@ const std::string_view kIncompatibleVersionSuffix = u8". Несовместим�
 
 std::string GetLoginErrorText(int32_t code, const CConnectParams& params) {
     if (code >= 1 && code <= 13) return std::string(kServerRefusals[static_cast<size_t>(code - 1)]);
-    if (code == 14) return std::string(params.serverMessage.data(), strnlen(params.serverMessage.data(),
-                                                                           params.serverMessage.size()));
+    if (code == 14)
+        return std::string(params.serverMessage.data(),
+                           strnlen(params.serverMessage.data(), params.serverMessage.size()));
     if (code == 30010) return std::string(kConnectFailure);
     if (code == 30012) return std::string(kWinsockFailure);
     if (code == 30014) return std::string(kNoSocket);

@@ -97,8 +97,7 @@ public:
     void SendException(const std::exception& e, std::string_view context);
     void SendException(std::string_view what, std::string_view context);
     // One error line: "Exception: what; err: context; file: file:line".
-    void LogException(std::string_view what, std::string_view context, std::string_view file,
-                      uint32_t line) override;
+    void LogException(std::string_view what, std::string_view context, std::string_view file, uint32_t line) override;
 
     // The callback thread. Start: true when it runs (also when it ran already).
     // Shutdown: delivers the messages queued when the thread sees it, then ends and

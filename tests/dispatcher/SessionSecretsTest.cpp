@@ -31,9 +31,8 @@ protected:
     dsptest::XmlCommand Connect(const std::string& password) const {
         return dsptest::XmlCommand::Command(
             "connect", "<login>alice</login><password>" + password + "</password><host>127.0.0.1</host><port>" +
-                           std::to_string(server.Port()) +
-                           "</port><proxy type=\"SOCKS5\" addr=\"127.0.0.1\" port=\"" + std::to_string(proxy.Port()) +
-                           "\" login=\"pu\" password=\"pp\"/>");
+                           std::to_string(server.Port()) + "</port><proxy type=\"SOCKS5\" addr=\"127.0.0.1\" port=\"" +
+                           std::to_string(proxy.Port()) + "\" login=\"pu\" password=\"pp\"/>");
     }
 
     dsptest::OpenLogs logs;

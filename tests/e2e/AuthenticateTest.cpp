@@ -61,13 +61,12 @@ TEST_P(AuthenticateAnswers, TheServersAnswerToTheCodeDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     PinResults, AuthenticateAnswers,
-    ::testing::Values(PinRow{2, "<authentication status=\"pin_expired\"/>", kFailure, true},
-                      PinRow{4, "<authentication status=\"ok\"/>", kSuccess, false},
-                      PinRow{5, "<authentication status=\"pin_exceeded\"/>", kFailure, true},
-                      PinRow{1, "<authentication status=\"error\">Unknown server response (1)</authentication>",
-                             kFailure, true},
-                      PinRow{6, "<authentication status=\"error\">Unknown server response (6)</authentication>",
-                             kFailure, true}));
+    ::testing::Values(
+        PinRow{2, "<authentication status=\"pin_expired\"/>", kFailure, true},
+        PinRow{4, "<authentication status=\"ok\"/>", kSuccess, false},
+        PinRow{5, "<authentication status=\"pin_exceeded\"/>", kFailure, true},
+        PinRow{1, "<authentication status=\"error\">Unknown server response (1)</authentication>", kFailure, true},
+        PinRow{6, "<authentication status=\"error\">Unknown server response (6)</authentication>", kFailure, true}));
 
 TEST_F(Authenticate, AWrongCodeLeavesTheStepOpenAndTheRightOneThenSucceeds) {
     server.SetLoginExtReply(1, {3, 0, "", 0});

@@ -91,20 +91,21 @@ TEST_P(LoginRefusals, TheClientReadsWhyAndNoSessionIsLeft) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, LoginRefusals,
-    ::testing::Values(
-        RefusalRow{0, 3, "", "Вы не имеете прав на подключение к данному серверу"},
-        RefusalRow{0, 4, "", "Пользователь с таким идентификатором уже подключен к серверу"},
-        // The server's own text, escaped.
-        RefusalRow{0, 14, "Closed <b>today</b> & tomorrow", "Closed &lt;b&gt;today&lt;/b&gt; &amp; tomorrow"},
-        // An incompatible server fails the login even when it accepts it: the session it
-        // opened is closed again.
-        RefusalRow{2, 0, "", "Ошибка подключения. Несовместимая версия сервера."}));
+INSTANTIATE_TEST_SUITE_P(Codes, LoginRefusals,
+                         ::testing::Values(RefusalRow{0, 3, "", "Вы не имеете прав на подключение к данному серверу"},
+                                           RefusalRow{0, 4, "",
+                                                      "Пользователь с таким идентификатором уже подключен к серверу"},
+                                           // The server's own text, escaped.
+                                           RefusalRow{0, 14, "Closed <b>today</b> & tomorrow",
+                                                      "Closed &lt;b&gt;today&lt;/b&gt; &amp; tomorrow"},
+                                           // An incompatible server fails the login even when it accepts it: the
+                                           // session it opened is closed again.
+                                           RefusalRow{2, 0, "", "Ошибка подключения. Несовместимая версия сервера."}));
 
 TEST_F(SessionTest, AProviderThatCannotBeMadeFailsTheLoginBeforeAnyConnection) {
-    ASSERT_EQ(Send(ConnectXml("secret", "<csp type=\"CP\"><container_name>c</container_name>"
-                                        "<server_cert>s.cer</server_cert></csp>")),
+    ASSERT_EQ(Send(ConnectXml("secret",
+                              "<csp type=\"CP\"><container_name>c</container_name>"
+                              "<server_cert>s.cer</server_cert></csp>")),
               kSuccess);
     const int error = messages.WaitFor({"<error>"});
     ASSERT_GE(error, 0) << Dump();
@@ -134,8 +135,7 @@ TEST_F(SessionTest, UnInitializeEndsALiveSessionAndReturns) {
     const size_t before = messages.Count();
     EXPECT_EQ(Take(UnInitialize()), "<null>");
     // The last status was delivered before the callback thread ended.
-    EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, before, std::chrono::milliseconds(0)), 0)
-        << Dump();
+    EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, before, std::chrono::milliseconds(0)), 0) << Dump();
     EXPECT_EQ(server.LiveSessions(), 0u);
 }
 

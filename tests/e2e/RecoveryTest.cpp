@@ -44,8 +44,7 @@ TEST_F(SessionTest, AServerThatStaysDownEndsTheConnectionAndTheLibraryStaysUsabl
     ConnectReady("<session_timeout>20</session_timeout><request_timeout>5</request_timeout>");
     const int ready = messages.WaitFor({"<server_status", kConnectedTrue});
     server.Stop();
-    ASSERT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, ready + 1, std::chrono::seconds(90)), 0)
-        << Dump();
+    ASSERT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, ready + 1, std::chrono::seconds(90)), 0) << Dump();
     // Down for good: the library answers, nothing is connected, and the log tells why.
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"),
               "<result success=\"false\"><message>Соединение не установлено...</message></result>");
