@@ -98,14 +98,22 @@ TEST_F(Authenticate, RefusalsChangeNothing) {
     for (const auto& request : server.LoginExtRequests()) EXPECT_NE(request.kind, 1);
 }
 
-TEST_F(Authenticate, TheCodeIsNeverLogged) {
+TEST_F(Authenticate, TheCodeAndThePasswordAreNeverLogged) {
     server.SetLoginExtReply(1, {4, 0, "", 0});
     ConnectToPin();
     EXPECT_EQ(Pin("739146"), kSuccess);
     ASSERT_GE(messages.WaitFor({"<server_status", kConnectedTrue}), 0) << Dump();
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_EQ(ReadRaw(entry.path()).find("739146"), std::string::npos) << entry.path();
+    // Nor the password: none of the logs (the library's, the traffic's, the trade
+    // client's) holds either.
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string text = ReadRaw(entry.path());
+        EXPECT_EQ(text.find("739146"), std::string::npos) << entry.path();
+        EXPECT_EQ(text.find("secret"), std::string::npos) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 3u);
 }
 
 }  // namespace

@@ -125,6 +125,14 @@ TEST_F(SessionTest, DisconnectDuringTheLoginReturnsOnceTheConnectionIsDownAgain)
     ConnectReady();
 }
 
+TEST_F(SessionTest, TheNotesParameterKeepsTheNotesInTheLogDirectory) {
+    // The element's text is no path: the notes always go beside the logs.
+    ConnectReady("<notes_file>../elsewhere.xml</notes_file>");
+    EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
+    EXPECT_TRUE(fs::exists(dir.path() / "notes.xml"));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "elsewhere.xml"));
+}
+
 TEST_F(SessionTest, DisconnectWhileDisconnectedIsRefusedWithTheStateText) {
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"),
               "<result success=\"false\"><message>Соединение не установлено...</message></result>");
