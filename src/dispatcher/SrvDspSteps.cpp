@@ -149,7 +149,10 @@ void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
 void CSrvDsp::Logout(bool force) {
     if (m_notes.IsOn()) m_notes.Save();
     LogQuietly(xclog::info, "Logging out...");
-    if (m_tradeClient.IsSessionEstablished() || force) m_tradeClient.Close(0, nullptr);
+    // Also without a session: one that failed has given its session up but may still
+    // hold its socket and its log open. Closing sends the logout only to a live session.
+    (void)force;
+    m_tradeClient.Close(0, nullptr);
     // The connection is over; the trade client's reconnections needed the proxy's
     // password until now.
     EndFailedConnection();

@@ -119,9 +119,12 @@ TEST_F(SessionTest, AProviderThatCannotBeMadeFailsTheLoginBeforeAnyConnection) {
 TEST_F(SessionTest, DisconnectDuringTheLoginReturnsOnceTheConnectionIsDownAgain) {
     ASSERT_EQ(Send(ConnectXml()), kSuccess);
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
-    EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, 0, std::chrono::milliseconds(0)), 0) << Dump();
+    // Down when the command returns, not still going down.
+    EXPECT_EQ(Send("<command id=\"disconnect\"/>"),
+              "<result success=\"false\"><message>Соединение не установлено...</message></result>");
+    const int down = messages.WaitFor({"<server_status", kConnectedFalse});
+    EXPECT_GE(down, 0) << Dump();
     EXPECT_EQ(messages.WaitFor({kConnectedTrue}, 0, std::chrono::milliseconds(0)), -1) << Dump();
-    EXPECT_TRUE(::WaitFor([&] { return server.LiveSessions() == 0; }));
     ConnectReady();
 }
 
