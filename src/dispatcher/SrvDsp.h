@@ -211,8 +211,9 @@ private:
         CSrvDsp& m_dsp;
     };
 
-    // The passwords of a connection that is over are not kept.
-    void EndFailedConnection();
+    // The login's and the proxy's passwords, once the connection is over (or its
+    // login failed).
+    void WipeConnectionSecrets();
 
     xclog::Logger& m_logger;
     CConnectionData m_sessionRecord;

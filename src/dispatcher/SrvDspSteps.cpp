@@ -48,7 +48,7 @@ int32_t CSrvDsp::Login(int32_t mode) {
     std::string cryptoError;
     if (!CreateCryptoContext(m_sessionRecord, m_connectionSetup.csp, context, cryptoError)) {
         SendError(cryptoError);
-        EndFailedConnection();
+        WipeConnectionSecrets();
         return kLoginFailed;
     }
     params.cryptoContext = context.get();
@@ -83,15 +83,14 @@ int32_t CSrvDsp::Login(int32_t mode) {
         PushCallbackMessage(
             ClientMessage("<server_status connected=\"error\">" + XmlEscape(text) + "</server_status>", 1));
         LogQuietly(xclog::warning, "Failed to login");
-        EndFailedConnection();
+        WipeConnectionSecrets();
     }
     params.cryptoContext = nullptr;
     return result;
 }
 
-void CSrvDsp::EndFailedConnection() {
-    // A failed login goes straight to Disconnected: the secrets of this connection
-    // are not kept for another.
+void CSrvDsp::WipeConnectionSecrets() {
+    // Each connect command gives its passwords again: none is kept past its connection.
     m_connectionSetup.settings.WipePassword();
     m_sessionRecord.proxy.WipePassword();
 }
@@ -155,7 +154,7 @@ void CSrvDsp::Logout(bool force) {
     m_tradeClient.Close(0, nullptr);
     // The connection is over; the trade client's reconnections needed the proxy's
     // password until now.
-    EndFailedConnection();
+    WipeConnectionSecrets();
 }
 
 void CSrvDsp::DumpStreamTrace() { m_tradeClient.WriteStreamTrace(); }
