@@ -89,6 +89,11 @@ void LoadService::SetLoginExtReply(int32_t kind, const LoginExtReply& reply) {
     m_model.loginExt[kind] = reply;
 }
 
+void LoadService::SetLoginExtCodeReply(const std::string& code, const LoginExtReply& reply) {
+    platform::MutexLock g(m_lock);
+    m_codeReplies[code] = reply;
+}
+
 std::vector<LoginExtRequest> LoadService::LoginExtRequests() const {
     platform::MutexLock g(m_lock);
     return m_loginExtRequests;
@@ -117,6 +122,9 @@ void LoadService::OnLoginExt(Connection&, CSocketStream& in, CSocketStream& out,
         m_loginExtRequests.push_back(request);
         auto it = m_model.loginExt.find(request.kind);
         if (it != m_model.loginExt.end()) reply = it->second;
+        constexpr int32_t kKindCode = 1;
+        auto byCode = m_codeReplies.find(request.code);
+        if (request.kind == kKindCode && byCode != m_codeReplies.end()) reply = byCode->second;
     }
     out.WritePacked32(reply.action);
     out.WritePacked32(reply.second);

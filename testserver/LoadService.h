@@ -57,6 +57,9 @@ public:
 
     // The answer to one kind of RQ_LOGIN_EXT; a kind without one gets action 1.
     void SetLoginExtReply(int32_t kind, const LoginExtReply& reply);
+    // The answer to a code submitted (kind 1) with exactly this code; any other code
+    // gets the kind's answer.
+    void SetLoginExtCodeReply(const std::string& code, const LoginExtReply& reply);
     std::vector<LoginExtRequest> LoginExtRequests() const;
 
     void OnLoginExt(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
@@ -75,6 +78,7 @@ private:
     std::map<uint64_t, size_t> m_positions QXA_GUARDED_BY(m_lock);
     ClockOptions m_clock QXA_GUARDED_BY(m_lock);
     std::vector<LoginExtRequest> m_loginExtRequests QXA_GUARDED_BY(m_lock);
+    std::map<std::string, LoginExtReply> m_codeReplies QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace testserver

@@ -87,6 +87,10 @@ public:
     int32_t ServerTime() const { return m_load.ServerTime(); }
     // The answer to one kind of RQ_LOGIN_EXT (without one: action 1), and what came.
     void SetLoginExtReply(int32_t kind, const LoginExtReply& reply) { m_load.SetLoginExtReply(kind, reply); }
+    // The answer to the code submitted with exactly this text (kind 1), before the kind's.
+    void SetLoginExtCodeReply(const std::string& code, const LoginExtReply& reply) {
+        m_load.SetLoginExtCodeReply(code, reply);
+    }
     std::vector<LoginExtRequest> LoginExtRequests() const { return m_load.LoginExtRequests(); }
 
     // RQ_MAIN: a session's first poll gets the snapshot and its end; each

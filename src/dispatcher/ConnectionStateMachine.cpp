@@ -285,8 +285,12 @@ void ConnectionStateMachine::ProcessReady() {
 void ConnectionStateMachine::ProcessDisconnecting() {
     if (m_steps.HasPushPeriods()) m_steps.StopTaskRunnerAndClearPushes();
     m_steps.Logout(false);
-    m_steps.SendServerStatus();
+    // Disconnected before the status goes: a client that connects again as soon as it
+    // reads connected="false" finds the connection down, not still going down. Under
+    // the mutex, so that no new connection starts in between.
+    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
     SetState(ConnectionState::Disconnected);
+    m_steps.SendServerStatus();
 }
 
 }  // namespace qxa

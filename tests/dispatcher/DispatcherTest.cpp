@@ -97,10 +97,8 @@ TEST(Dispatcher, AFreshDispatcher) {
     EXPECT_FALSE(dsp.IsCallbackThreadRunning());
     EXPECT_EQ(dsp.GetCallbackMode(), 0u);
     EXPECT_EQ(dsp.GetCallbackUserData(), nullptr);
-    // No message output yet: no status text, and nothing queued for it.
-    EXPECT_EQ(dsp.BuildServerStatus(), "");
-    dsp.SendServerStatus();
-    EXPECT_TRUE(dsp.Queue().IsEmpty());
+    // Its own server status builder: not connected.
+    EXPECT_NE(dsp.BuildServerStatus().find("connected=\"false\""), std::string::npos);
 
     CConnectionData& r = dsp.SessionRecord();
     EXPECT_FALSE(r.recoveryEvent.IsSet());
@@ -201,16 +199,26 @@ TEST(Dispatcher, ClearPushesStopsBothPushesAndForgetsTheUnions) {
     EXPECT_FALSE(dsp.UnionCounter().Contains(7));
 }
 
-TEST(Dispatcher, ResetForConnectDropsWhatIsQueued) {
+TEST(Dispatcher, ResetForConnectDropsWhatIsLeftOfTheLastConnection) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
     for (int i = 0; i < 3; ++i) dsp.SendToClient("<old/>");
+    dsp.SessionRecord().abortEvent.Set();
+    dsp.Posted().CommandEvent().Set();
+    dsp.Changed().Positions().Add("C1");
+    dsp.Changed().Limits().Add("");
     dsp.ResetForConnect();
     size_t count = 1;
     uint64_t bytes = 1;
     dsp.Queue().GetStats(count, bytes);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(bytes, 0u);
+    EXPECT_FALSE(dsp.SessionRecord().abortEvent.IsSet());
+    EXPECT_FALSE(dsp.Posted().CommandEvent().IsSet());
+    EXPECT_EQ(dsp.Changed().Positions().Size(), 0u);
+    EXPECT_EQ(dsp.Changed().Limits().Size(), 0u);
+    // A new connection needs no second login step until its login says so.
+    EXPECT_TRUE(dsp.IsAuthComplete());
 }
 
 }  // namespace

@@ -277,6 +277,22 @@ TEST_F(LoadServer, LoginExtGolden) {
     EXPECT_FALSE(seen[3].value.has_value());
 }
 
+TEST_F(LoadServer, ASubmittedCodeCanHaveAnAnswerOfItsOwn) {
+    m_server.SetLoginExtReply(1, {3, 0, "", 0});          // any code: wrong
+    m_server.SetLoginExtCodeReply("42", {4, 0, "", 0});  // this one: accepted
+    Client c(m_server.Port());
+    LogIn(c);
+    const std::pair<Bytes, Bytes> cases[] = {
+        {{0x10, 0x34, 0x31, 0x00}, {0x30, 0x00, 0x00}},  // kind 1, "41": the kind's answer
+        {{0x10, 0x34, 0x32, 0x00}, {0x40, 0x00, 0x00}},  // kind 1, "42": the code's
+        {{0x00, 0x34, 0x32, 0x00}, {0x10, 0x00, 0x00}},  // a poll with the same text: not a submission
+    };
+    for (const auto& [request, reply] : cases) {
+        ASSERT_GE(c.Raw(RQ_LOGIN_EXT, request), 0);
+        EXPECT_EQ(c.Body(), reply);
+    }
+}
+
 TEST_F(LoadServer, MalformedRequestsCloseTheConnection) {
     const Bytes bodies[] = {{0x40, 0x00}, {0x30, 0x00, 0x01}};  // kind 4 without its value; a byte too many
     for (const Bytes& body : bodies) {
