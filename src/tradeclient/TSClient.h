@@ -70,6 +70,8 @@ public:
     void OnRequestFailure();
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
     void SetStaticDataLoaded();
+    // Writes the last exchange's trace into the trade log (see StreamTraceDump.h).
+    void WriteStreamTrace();
 
     // --- the second login step, the initial load, the server's clock ---
     // One RQ_LOGIN_EXT exchange: 1 when the server answered with an action 0 to
