@@ -23,8 +23,8 @@ log_dir=${QXA_DEMO_LOG_DIR:-$build/demo-logs}
 mkdir -p "$log_dir" || exit 2
 server_errors=$(mktemp) || exit 2
 
-# No built-in password: each run has its own.
-password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+# No built-in password: each run has its own (16 characters; the login takes at most 20).
+password=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
 coproc SERVER { exec "$server" --port 0 --market "$source_dir/testserver/market.xml" --user "demo:$password" \
     2>"$server_errors"; }
 server_pid=$SERVER_PID

@@ -129,10 +129,13 @@ static void PutDecoded(struct Line* line, const char* text, size_t length) {
 
 static int PutAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength, void* context) {
     struct Line* line = context;
+    /* A value with blanks is quoted, so that the next attribute stands apart. */
+    const int quoted = memchr(value, ' ', valueLength) != NULL || valueLength == 0;
     PutText(line, " ");
     Put(line, name, nameLength);
-    PutText(line, "=");
+    PutText(line, quoted ? "=\"" : "=");
     PutDecoded(line, value, valueLength);
+    if (quoted) PutText(line, "\"");
     return 0;
 }
 
@@ -229,7 +232,15 @@ void SummarizeMessage(const char* xml, char* out, size_t size) {
         const char* inner = ForEachAttribute(name + nameLength, TakeId, &label);
         const int empty = inner - 2 >= name && inner[-2] == '/';
         const char* after = empty ? inner : SkipElement(inner);
-        if (!label.text && !empty) label = FirstText(inner, after);
+        if (!empty) {
+            /* A child that holds only text is shown by its text, else by its id. */
+            const char* firstTag = strchr(inner, '<');
+            if (firstTag && firstTag[1] == '/') {
+                const struct Label text = FirstText(inner, firstTag);
+                if (text.text) label = text;
+            }
+            if (!label.text) label = FirstText(inner, after);
+        }
         if (children < kMaxLabels) labels[children] = label;
         if (lastChild && (nameLength != lastChildLength || strncmp(name, lastChild, nameLength) != 0)) sameName = 0;
         lastChild = name;
@@ -257,7 +268,9 @@ void SummarizeMessage(const char* xml, char* out, size_t size) {
     snprintf(count, sizeof count, ": %zu ", children);
     PutText(&line, count);
     if (sameName) {
+        PutText(&line, "<");
         Put(&line, lastChild, lastChildLength);
+        PutText(&line, ">");
     } else {
         PutText(&line, "elements");
     }
