@@ -81,9 +81,11 @@ fuzz: deps-fuzz
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$n $$seeds || exit 1; done; true
 
+# The demo client against the test server with the sample market; DEMO_ARGS=--verbose
+# prints each message's XML.
+DEMO_ARGS ?=
 demo: build
-	@if [ -x build/default/qxa_demo ]; then build/default/qxa_demo; \
-	else echo "The demo client is not built yet."; fi
+	tools/demo/run-demo.sh build/default $(DEMO_ARGS)
 
 clean:
 	rm -rf build

@@ -135,6 +135,9 @@ private:
     std::string_view m_xml;
 };
 
+// The events of a reply fit one packet with room for the reply's own fields.
+constexpr size_t kMainReplyMax = 65000;
+
 template <typename T>
 T As(int64_t v) {
     return static_cast<T>(v);
@@ -214,7 +217,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
         candles(r, "candle kind"), columns(r, "column"), securities(r, "security");
     Ids<int64_t> clients(r, "client");
     const char* order[] = {"server", "markets", "board-types", "boards", "security-types", "candle-kinds",
-                           "columns", "securities", "clients", "money"};
+                           "columns", "securities", "clients", "money", "main-replies"};
     std::set<std::string> seen;
     for (const auto& section : root.children()) {
         if (section.type() != pugi::node_element) continue;
@@ -353,6 +356,17 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
                 x.currency = As<uint8_t>(r.Number(e, "currency", 0, 255, false));
                 x.amount = r.Decimal(e, "amount");
                 m.money.push_back(x);
+            });
+        } else if (name == "main-replies") {
+            ForEach(r, section, "reply", [&](const pugi::xml_node& e) {
+                r.Only(e, {"events"});
+                const auto bytes = r.Numbers(e, "events", 0, 0, 255);
+                if (bytes.size() > kMainReplyMax)
+                    r.Fail(e, "attribute 'events' holds more than " + std::to_string(kMainReplyMax) + " bytes");
+                std::vector<uint8_t> reply;
+                reply.reserve(bytes.size());
+                for (const int64_t b : bytes) reply.push_back(As<uint8_t>(b));
+                m.mainReplies.push_back(std::move(reply));
             });
         }
     }

@@ -130,6 +130,10 @@ struct MarketModel {
     // and the RQ_LOGIN_EXT answer per kind of request.
     std::optional<uint8_t> secondStep;
     std::map<int32_t, LoginExtReply> loginExt;
+
+    // Replies to the RQ_MAIN polls after the snapshot, one per poll in this order
+    // (what TestServer::QueueMainReply queues): each the bytes of its events.
+    std::vector<std::vector<uint8_t>> mainReplies;
 };
 
 }  // namespace testserver

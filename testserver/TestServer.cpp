@@ -142,6 +142,7 @@ void TestServer::SetInitialKeys(const uint8_t synchro[8], const uint8_t key[32])
 
 void TestServer::SetMarket(const MarketModel& model) {
     m_load.SetMarket(model);
+    for (const auto& reply : model.mainReplies) m_main.QueueReply(reply);
     if (model.secondStep) {
         SessionOptions options = m_sessions.Options();
         options.secondStep = *model.secondStep;

@@ -76,7 +76,8 @@ public:
     void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }
 
     // The scripted market; its second-step byte, when it has one, goes into
-    // the session options. Every session's start-up data begins again.
+    // the session options, and its main replies are queued after those queued
+    // already. Every session's start-up data begins again.
     void SetMarket(const MarketModel& model);
     MarketModel Market() const { return m_load.Market(); }
     // How RQ_STARTUP cuts the start-up data into replies, and its units.

@@ -5,6 +5,7 @@
 #include "commands/ConnectionCommands.h"
 #include "commands/CspCommand.h"
 #include "commands/ReferenceCommands.h"
+#include "commands/ServiceCommands.h"
 
 namespace qxa {
 
@@ -40,10 +41,10 @@ constexpr CommandRow kCommands[] = {
     {"cancelreport4", kNeedsReady, nullptr},
     {"get_forts_positions", kNeedsReady, nullptr},
     {"get_client_limits", kNeedsReady, nullptr},
-    {"get_markets", kNeedsReady, nullptr},
-    {"server_status", kNeedsReady, nullptr},
+    {"get_markets", kNeedsReady, &GetMarketsCommand},
+    {"server_status", kNeedsReady, &ServerStatusCommand},
     {"get_securities", kNeedsReady, nullptr},
-    {"get_servtime_difference", kNeedsReady, nullptr},
+    {"get_servtime_difference", kNeedsReady, &GetServerTimeDifferenceCommand},
     {"get_portfolio", kNeedsReady, nullptr},
     {"get_portfolio_mct", kNeedsReady, nullptr},
     {"get_united_portfolio", kNeedsReady, nullptr},
@@ -52,7 +53,7 @@ constexpr CommandRow kCommands[] = {
     {"subscribe_ticks", kNeedsReady, nullptr},
     {"get_old_news", kNeedsReady, nullptr},
     {"get_news_body", kNeedsReady, nullptr},
-    {"get_server_id", kNeedsReady, nullptr},
+    {"get_server_id", kNeedsReady, &GetServerIdCommand},
     {"get_connector_version", 0, &GetConnectorVersion},
     {"get_securities_info", kNeedsReady, nullptr},
     {"get_united_equity", kNeedsReady, nullptr},

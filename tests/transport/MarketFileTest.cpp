@@ -62,6 +62,7 @@ TEST(MarketFile, EveryFieldLandsWhereItBelongs) {
   <securities><security id="7" code="S" type="3" boards="65534"/></securities>
   <clients><client id="4000000000" code="C"/></clients>
   <money><position client="4000000000" currency="1" amount="-1.25"/></money>
+  <main-replies><reply events="95 0x00 0x01,96"/><reply/><reply events=""/><reply events="0xFF 0"/></main-replies>
 </test-market>)";
     MarketModel m;
     std::string error;
@@ -99,6 +100,7 @@ TEST(MarketFile, EveryFieldLandsWhereItBelongs) {
     EXPECT_EQ(m.securities.at(0).lot, 1);
     EXPECT_EQ(m.clients.at(0).id, 4000000000u);
     EXPECT_DOUBLE_EQ(m.money.at(0).amount, -1.25);
+    EXPECT_EQ(m.mainReplies, (std::vector<std::vector<uint8_t>>{{95, 0, 1, 96}, {}, {}, {0xFF, 0}}));
 }
 
 TEST(MarketFile, EmptyFileGivesEmptyLists) {
@@ -186,6 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"login-ext kind twice",
                 "<test-market><server><login-ext kind=\"1\" action=\"4\"/><login-ext kind=\"1\" action=\"3\"/></server></test-market>",
                 "line 1: <login-ext>: repeats kind 1"},
+        BadFile{"reply byte out of range",
+                "<test-market><main-replies>\n<reply events=\"5 256\"/></main-replies></test-market>",
+                "line 2: <reply>: attribute 'events': '256' is not a number from 0 to 255"},
+        BadFile{"reply byte not a number", "<test-market><main-replies><reply events=\"5 x\"/></main-replies></test-market>",
+                "line 1: <reply>: attribute 'events': 'x' is not a number from 0 to 255"},
+        BadFile{"reply with an unknown attribute",
+                "<test-market><main-replies><reply bytes=\"5\"/></main-replies></test-market>",
+                "line 1: <reply>: unknown attribute 'bytes'"},
+        BadFile{"wrong item in the replies",
+                "<test-market><main-replies><poll events=\"5\"/></main-replies></test-market>",
+                "line 1: <poll>: unexpected element (<reply> expected)"},
         BadFile{"child in a record",
                 "<test-market><markets><market id=\"1\" code=\"A\">\n<board/></market></markets></test-market>",
                 "line 2: <board>: unexpected element"}));
@@ -230,6 +243,27 @@ TEST(TestServerProgram, ServesTheMarketFile) {
     ASSERT_GE(body.size(), 7u);
     EXPECT_EQ(rawclient::Bytes(body.begin(), body.begin() + 7),
               (rawclient::Bytes{0x01, 'S', 'T', 'O', 'C', 'K', 0x00}));
+    EXPECT_EQ(p.Terminate(), 0);
+}
+
+// The directive queues its replies for the polls after the snapshot, one per
+// poll in file order; then the polls get empty replies.
+TEST(TestServerProgram, AnswersThePollsAfterTheSnapshotWithTheFilesReplies) {
+    const TempFile market(
+        "<test-market><main-replies><reply events=\"95 0 1 96\"/><reply/><reply events=\"0x11 2\"/>"
+        "</main-replies></test-market>");
+    testprogram::Program p({"--port", "0", "--user", "alice:secret", "--market", market.Path()});
+    const std::string line = p.Line();
+    const std::string prefix = "testserver listening on 127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    rawclient::Client c(static_cast<uint16_t>(std::stoi(line.substr(prefix.size()))));
+    ASSERT_EQ(rawclient::LogIn(c, "alice", "secret").result, 0);
+    const std::vector<rawclient::Bytes> expected = {{5}, {95, 0, 1, 96}, {}, {0x11, 2}, {}, {}};
+    for (size_t poll = 0; poll < expected.size(); ++poll) {
+        ASSERT_GE(c.Empty(RQ_MAIN), 0) << "poll " << poll;
+        EXPECT_EQ(c.Code(), RQ_MAIN);
+        EXPECT_EQ(c.Body(), expected[poll]) << "poll " << poll;
+    }
     EXPECT_EQ(p.Terminate(), 0);
 }
 

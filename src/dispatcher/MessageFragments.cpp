@@ -1,0 +1,103 @@
+#include "dispatcher/MessageFragments.h"
+
+#include <sstream>
+
+#include "cache/TSCache.h"
+#include "common/CallbackQueue.h"
+#include "common/FixedText.h"
+#include "common/Helpers.h"
+#include "common/XmlEscape.h"
+#include "dispatcher/SrvDsp.h"
+#include "output/MomentText.h"
+#include "output/OutputTime.h"
+#include "tradeclient/TSClient.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr uint32_t kPositionsKind = 5;
+constexpr uint32_t kUnionKind = 7;
+constexpr uint32_t kPositionRights = 0x30;
+
+bool IsDerivativesMarket(uint8_t market) { return market == 4 || market == 5; }
+bool IsDerivativesKind(uint8_t kind) { return kind == 4 || kind == 5; }
+
+// A number that is no markup needs no escaping.
+void Element(std::string& out, const char* name, std::string_view value) {
+    out.append("<").append(name).append(">").append(value).append("</").append(name).append(">");
+}
+
+std::string DoubleText(double value) {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << value;
+    return s.str();
+}
+
+}  // namespace
+
+std::string& QuoteValue(std::string& out, std::string_view markup, std::string_view value) {
+    return out.append(markup).append(XmlEscape(value)).append("\"");
+}
+
+void AppendPits(std::string& out, std::string_view secCode, uint8_t market, const std::vector<PitFragment>& pits) {
+    for (const PitFragment& pit : pits) {
+        QuoteValue(out, "<pit seccode=\"", secCode);
+        QuoteValue(out, " board =\"", pit.boardCode);
+        out.append(">");
+        Element(out, "market", std::to_string(unsigned{market}));
+        Element(out, "decimals", std::to_string(pit.decimals));
+        Element(out, "minstep", FixedToString(pit.minStep, pit.decimals));
+        Element(out, "lotsize", std::to_string(IsDerivativesMarket(market) ? 1 : pit.lotSize));
+        Element(out, "point_cost", DoubleText(pit.pointCost));
+        out.append("</pit>");
+    }
+}
+
+void AppendCandle(std::string& out, const CandleFragment& candle, const CandleContext& context,
+                  const CTSCache& cache) {
+    std::string date;
+    FormatTime(ToUtcTime(candle.time, context.utcTime, cache, context.securityOffset), date, 0,
+               context.showMilliseconds);
+    const auto price = [&](int32_t mantissa) { return FixedToString(mantissa, context.decimals); };
+    // The date text is ours, the prices digits: nothing here can carry markup.
+    out.append("<candle date=\"").append(date).append("\"");
+    out.append(" open=\"").append(price(candle.open)).append("\"");
+    out.append(" close=\"").append(price(candle.close)).append("\"");
+    out.append(" high=\"").append(price(candle.high)).append("\"");
+    if (IsDerivativesKind(context.securityKind) || candle.openInterest != 0)
+        out.append(" oi=\"").append(std::to_string(candle.openInterest)).append("\"");
+    out.append(" low=\"").append(price(candle.low)).append("\"");
+    out.append(" volume=\"").append(std::to_string(candle.volume)).append("\"/>\n");
+}
+
+bool SendClientPositions(CSrvDsp& dispatcher, std::string_view positionsBody) {
+    if (positionsBody.empty()) return false;
+    std::string text = "<positions>";
+    text.append(positionsBody).append("</positions>");
+    dispatcher.PushCallbackMessage(ClientMessage(std::move(text), kPositionsKind));
+    return true;
+}
+
+bool SendUnionRemoval(CSrvDsp& dispatcher, IdRefCounter& unions, uint32_t unionId, std::string_view unionCode,
+                      bool loggedIn, bool suppress) {
+    // Release answers 0 also for an id it does not hold.
+    const bool announced = unions.Contains(unionId);
+    const int32_t left = unions.Release(unionId);
+    if (unionId == 0 || !announced || left != 0 || !loggedIn || suppress) return false;
+    std::string text;
+    QuoteValue(text, "<union id=\"", unionCode).append(" remove=\"true\"/>");
+    dispatcher.PushCallbackMessage(ClientMessage(std::move(text), kUnionKind));
+    return true;
+}
+
+bool CanRequestPositions(bool snapshotAccepted, uint32_t serverRights) {
+    return snapshotAccepted && (serverRights & kPositionRights) != 0;
+}
+
+bool CanRequestPositions(CTSClient& client) {
+    return CanRequestPositions(client.IsSnapshotAccepted(), client.GetCache().GetServerRights());
+}
+
+}  // namespace qxa

@@ -1,0 +1,78 @@
+#pragma once
+// Small pieces of the callback messages that the message writers put together item
+// by item: the pit elements of a security, one candle line of a history answer, the
+// wrapping of one client's positions and the removal notice of a union. Texts are
+// Windows-1251; every code and text put into the XML is escaped.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qxa {
+
+class CSrvDsp;
+class CTSCache;
+class CTSClient;
+class IdRefCounter;
+
+// markup, the value escaped, and the closing quote: QuoteValue(out, " board=\"", code).
+std::string& QuoteValue(std::string& out, std::string_view markup, std::string_view value);
+
+// One board entry of a security, as its pit element shows it.
+struct PitFragment {
+    std::string boardCode;
+    uint32_t decimals = 0;
+    int32_t minStep = 0;  // a mantissa with the entry's decimals
+    int32_t lotSize = 0;
+    double pointCost = 0;
+};
+
+// One <pit> per board entry, in their order, whatever board the caller's key named:
+// <pit seccode="S" board ="B"><market>M</market><decimals>D</decimals><minstep>..</minstep>
+// <lotsize>N</lotsize><point_cost>..</point_cost></pit>. The lot size of markets 4 and 5
+// is written as 1.
+void AppendPits(std::string& out, std::string_view secCode, uint8_t market, const std::vector<PitFragment>& pits);
+
+// A candle of a history answer: prices are mantissas with the board's decimals.
+struct CandleFragment {
+    uint32_t time = 0;  // server time
+    int32_t open = 0;
+    int32_t close = 0;
+    int32_t high = 0;
+    int32_t low = 0;
+    uint32_t volume = 0;
+    uint32_t openInterest = 0;
+};
+
+// What a candle line needs of its security and of the connection.
+struct CandleContext {
+    uint32_t decimals = 0;
+    uint8_t securityKind = 0;                // kinds 4 and 5 (futures, options) always show oi
+    bool utcTime = false;                    // the connect parameter utc_time
+    bool showMilliseconds = false;           // the times end in ".000"
+    std::optional<int32_t> securityOffset;   // the security's own zone offset, if it has one
+};
+
+// <candle date=".." open=".." close=".." high=".." [oi=".."] low=".." volume=".."/> and a
+// line feed; oi for the kinds 4 and 5 or an open interest other than 0.
+void AppendCandle(std::string& out, const CandleFragment& candle, const CandleContext& context,
+                  const CTSCache& cache);
+
+// "<positions>" + body + "</positions>" as a message of kind 5, nothing for an empty
+// body. True when a message was pushed.
+bool SendClientPositions(CSrvDsp& dispatcher, std::string_view positionsBody);
+
+// Releases one reference of the union (0: the client has none) and, when that was its
+// last and the notice is not suppressed, pushes <union id="CODE" remove="true"/> (kind
+// 7) while logged in. A union the counter does not hold was never announced and gets
+// no notice. True when the notice was pushed.
+bool SendUnionRemoval(CSrvDsp& dispatcher, IdRefCounter& unions, uint32_t unionId, std::string_view unionCode,
+                      bool loggedIn, bool suppress);
+
+// Positions and limits may be asked for: the first snapshot is in and the rights the
+// server gave at login have a bit of 0x30.
+bool CanRequestPositions(bool snapshotAccepted, uint32_t serverRights);
+bool CanRequestPositions(CTSClient& client);
+
+}  // namespace qxa

@@ -1,0 +1,347 @@
+/* The demo client: drives the library through its public header against a trading
+ * server (make demo runs it against the test server). It initialises the library,
+ * connects, asks for the server status and the markets, disconnects and
+ * uninitialises, printing every callback message as it arrives: a one-line summary,
+ * or the whole XML with --verbose.
+ *
+ *   qxa_demo [--verbose] [--timeout SECONDS] --host HOST --port PORT --login LOGIN --log-dir DIR
+ *
+ * The password comes from the environment variable QXA_DEMO_PASSWORD, so that it
+ * shows in no process list. Each step waits for its answer with a time-out; the exit
+ * status is 0 when every step worked, else 1 with the step that failed named on
+ * standard error (2 for a wrong command line). */
+#include <qxmlaccessor.h>
+
+#include "summary.h"
+
+#include <errno.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+/* The messages received so far, in order of arrival; the callback thread appends. */
+struct Inbox {
+    pthread_mutex_t lock;
+    pthread_cond_t changed;
+    char** messages;
+    size_t count;
+    size_t capacity;
+    int verbose;
+    int lost; /* a message that could not be kept (memory) */
+};
+
+static struct Inbox g_inbox;
+/* The callback thread and the main thread print whole lines under it. */
+static pthread_mutex_t g_print = PTHREAD_MUTEX_INITIALIZER;
+
+static void PrintLine(const char* prefix, const char* text) {
+    pthread_mutex_lock(&g_print);
+    printf("%s%s\n", prefix, text);
+    fflush(stdout);
+    pthread_mutex_unlock(&g_print);
+}
+
+static void PrintStep(const char* format, ...) {
+    va_list arguments;
+    pthread_mutex_lock(&g_print);
+    fputs("demo: ", stdout);
+    va_start(arguments, format);
+    vprintf(format, arguments);
+    va_end(arguments);
+    fputs("\n", stdout);
+    fflush(stdout);
+    pthread_mutex_unlock(&g_print);
+}
+
+static void OnMessage(const char* message, void* user_data) {
+    struct Inbox* inbox = (struct Inbox*)user_data;
+    char* copy = NULL;
+    if (message) {
+        char summary[512];
+        if (inbox->verbose) {
+            PrintLine("  <- ", message);
+        } else {
+            SummarizeMessage(message, summary, sizeof summary);
+            PrintLine("  <- ", summary);
+        }
+        copy = strdup(message);
+    }
+    /* The message is ours: it goes back to the library that made it. */
+    FreeMemory((char*)message);
+
+    pthread_mutex_lock(&inbox->lock);
+    if (copy && inbox->count == inbox->capacity) {
+        const size_t capacity = inbox->capacity ? inbox->capacity * 2 : 64;
+        char** grown = realloc(inbox->messages, capacity * sizeof *grown);
+        if (grown) {
+            inbox->messages = grown;
+            inbox->capacity = capacity;
+        }
+    }
+    if (copy && inbox->count < inbox->capacity) {
+        inbox->messages[inbox->count++] = copy;
+    } else {
+        free(copy);
+        inbox->lost = 1;
+    }
+    pthread_cond_broadcast(&inbox->changed);
+    pthread_mutex_unlock(&inbox->lock);
+}
+
+/* What a step waits for: a message it wants, and messages that mean it failed. */
+typedef int (*Matcher)(const char* message);
+
+static int IsConnectedStatus(const char* m) { return IsElement(m, "server_status") && HasAttribute(m, "connected", "true"); }
+static int IsDisconnectedStatus(const char* m) {
+    return IsElement(m, "server_status") && HasAttribute(m, "connected", "false");
+}
+static int IsFailedStatus(const char* m) {
+    return IsElement(m, "server_status") && !HasAttribute(m, "connected", "true") && !HasAttribute(m, "recover", "true");
+}
+static int IsStatus(const char* m) { return IsElement(m, "server_status"); }
+static int IsMarkets(const char* m) { return IsElement(m, "markets"); }
+
+static struct timespec DeadlineAfter(unsigned seconds) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += (time_t)seconds;
+    return t;
+}
+
+/* Waits until a message from index *from on matches `want` (1) or `fail` (0, the
+ * failing message copied into failure), or the time-out passes (-1). *from moves past
+ * the messages looked at. */
+static int WaitFor(size_t* from, Matcher want, Matcher fail, unsigned seconds, char* failure, size_t failureSize) {
+    const struct timespec deadline = DeadlineAfter(seconds);
+    int outcome = -1;
+    pthread_mutex_lock(&g_inbox.lock);
+    for (;;) {
+        for (; *from < g_inbox.count; ++*from) {
+            const char* m = g_inbox.messages[*from];
+            if (want(m)) {
+                outcome = 1;
+            } else if (fail && fail(m)) {
+                SummarizeMessage(m, failure, failureSize);
+                outcome = 0;
+            }
+            if (outcome >= 0) {
+                ++*from;
+                break;
+            }
+        }
+        if (outcome >= 0) break;
+        if (pthread_cond_timedwait(&g_inbox.changed, &g_inbox.lock, &deadline) == ETIMEDOUT) {
+            /* What arrived in the last moment still counts. */
+            if (*from == g_inbox.count) break;
+        }
+    }
+    pthread_mutex_unlock(&g_inbox.lock);
+    return outcome;
+}
+
+static size_t Received(void) {
+    pthread_mutex_lock(&g_inbox.lock);
+    const size_t count = g_inbox.count;
+    pthread_mutex_unlock(&g_inbox.lock);
+    return count;
+}
+
+static int Fail(const char* step, const char* why) {
+    pthread_mutex_lock(&g_print);
+    fflush(stdout);
+    fprintf(stderr, "demo: FAILED at %s: %s\n", step, why);
+    pthread_mutex_unlock(&g_print);
+    return 0;
+}
+
+/* Sends one command; true when its result says success. The answer is printed. */
+static int Command(const char* step, const char* xml) {
+    char* answer = SendCommand(xml);
+    char line[512];
+    int ok;
+    if (!answer) return Fail(step, "SendCommand answered nothing");
+    ok = IsElement(answer, "result") && HasAttribute(answer, "success", "true");
+    SummarizeMessage(answer, line, sizeof line);
+    PrintLine("  = ", line);
+    if (!ok) Fail(step, line);
+    FreeMemory(answer);
+    return ok;
+}
+
+/* Runs a command and waits for the message it should bring. */
+static int CommandAndWait(const char* step, const char* xml, Matcher want, Matcher fail, unsigned seconds,
+                          const char* waitingFor) {
+    char failure[512] = "";
+    char why[640];
+    size_t from = Received();
+    int outcome;
+    if (!Command(step, xml)) return 0;
+    outcome = WaitFor(&from, want, fail, seconds, failure, sizeof failure);
+    if (outcome == 1) return 1;
+    if (outcome == 0) {
+        snprintf(why, sizeof why, "%s", failure);
+    } else {
+        snprintf(why, sizeof why, "no %s within %u s", waitingFor, seconds);
+    }
+    return Fail(step, why);
+}
+
+struct Options {
+    const char* host;
+    const char* port;
+    const char* login;
+    const char* logDir;
+    unsigned timeout;
+    int verbose;
+};
+
+static int ParseOptions(int argc, char** argv, struct Options* o) {
+    int i;
+    o->timeout = 15;
+    for (i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : NULL;
+        if (strcmp(a, "--verbose") == 0) {
+            o->verbose = 1;
+            continue;
+        }
+        if (!value) return 0;
+        if (strcmp(a, "--host") == 0) {
+            o->host = value;
+        } else if (strcmp(a, "--port") == 0) {
+            o->port = value;
+        } else if (strcmp(a, "--login") == 0) {
+            o->login = value;
+        } else if (strcmp(a, "--log-dir") == 0) {
+            o->logDir = value;
+        } else if (strcmp(a, "--timeout") == 0) {
+            char* end = NULL;
+            const unsigned long t = strtoul(value, &end, 10);
+            if (!end || *end || t == 0 || t > 3600) return 0;
+            o->timeout = (unsigned)t;
+        } else {
+            return 0;
+        }
+        ++i;
+    }
+    return o->host && o->port && o->login && o->logDir;
+}
+
+/* The connect command, every value escaped; NULL when memory runs out. */
+static char* ConnectCommand(const struct Options* o, const char* password) {
+    char* host = EscapeXml(o->host);
+    char* port = EscapeXml(o->port);
+    char* login = EscapeXml(o->login);
+    char* secret = EscapeXml(password);
+    char* xml = NULL;
+    if (host && port && login && secret) {
+        static const char format[] =
+            "<command id=\"connect\"><login>%s</login><password>%s</password><host>%s</host><port>%s</port>"
+            "<rqdelay>100</rqdelay></command>";
+        const size_t size = sizeof format + strlen(host) + strlen(port) + strlen(login) + strlen(secret);
+        xml = malloc(size);
+        if (xml) snprintf(xml, size, format, login, secret, host, port);
+    }
+    free(host);
+    free(port);
+    free(login);
+    if (secret) WipeText(secret);
+    free(secret);
+    return xml;
+}
+
+/* *stopped: UnInitialize returned, so the callback thread is gone. */
+static int Run(const struct Options* o, const char* password, int* stopped) {
+    char* answer;
+    char* connect;
+    int connected;
+
+    PrintStep("initialise (log directory %s)", o->logDir);
+    answer = Initialize(o->logDir, 2);
+    if (answer) {
+        char line[512];
+        SummarizeMessage(answer, line, sizeof line);
+        FreeMemory(answer);
+        return Fail("initialise", line);
+    }
+    SetCallbackEx(&OnMessage, &g_inbox);
+
+    connect = ConnectCommand(o, password);
+    if (!connect) {
+        Fail("connect", "out of memory");
+        connected = 0;
+    } else {
+        PrintStep("connect to %s:%s as %s", o->host, o->port, o->login);
+        connected = CommandAndWait("connect", connect, IsConnectedStatus, IsFailedStatus, o->timeout,
+                                   "server_status connected=\"true\"");
+        WipeText(connect);
+        free(connect);
+    }
+    int ok = connected;
+    if (ok) PrintStep("server status");
+    ok = ok && CommandAndWait("server status", "<command id=\"server_status\"/>", IsStatus, NULL, o->timeout,
+                              "server_status message");
+    if (ok) PrintStep("markets");
+    ok = ok && CommandAndWait("markets", "<command id=\"get_markets\"/>", IsMarkets, NULL, o->timeout,
+                              "markets message");
+    /* A session that came up is taken down even when a later step failed. */
+    if (connected) {
+        PrintStep("disconnect");
+        const int down = CommandAndWait("disconnect", "<command id=\"disconnect\"/>", IsDisconnectedStatus, NULL,
+                                        o->timeout, "server_status connected=\"false\"");
+        ok = ok && down;
+    }
+
+    PrintStep("uninitialise");
+    answer = UnInitialize();
+    if (answer) {
+        char line[512];
+        SummarizeMessage(answer, line, sizeof line);
+        FreeMemory(answer);
+        return Fail("uninitialise", line);
+    }
+    *stopped = 1;
+    if (g_inbox.lost) return Fail("uninitialise", "a callback message could not be kept (out of memory)");
+    return ok;
+}
+
+int main(int argc, char** argv) {
+    struct Options options = {0};
+    pthread_condattr_t monotonic;
+    const char* password = getenv("QXA_DEMO_PASSWORD");
+    int ok;
+    int stopped = 0;
+    size_t i;
+
+    if (!ParseOptions(argc, argv, &options)) {
+        fprintf(stderr,
+                "usage: %s [--verbose] [--timeout SECONDS] --host HOST --port PORT --login LOGIN --log-dir DIR\n"
+                "       (the password comes from QXA_DEMO_PASSWORD)\n",
+                argv[0]);
+        return 2;
+    }
+    if (!password) {
+        fprintf(stderr, "demo: set QXA_DEMO_PASSWORD to the login's password\n");
+        return 2;
+    }
+    g_inbox.verbose = options.verbose;
+    pthread_mutex_init(&g_inbox.lock, NULL);
+    pthread_condattr_init(&monotonic);
+    pthread_condattr_setclock(&monotonic, CLOCK_MONOTONIC);
+    pthread_cond_init(&g_inbox.changed, &monotonic);
+    pthread_condattr_destroy(&monotonic);
+
+    ok = Run(&options, password, &stopped);
+    PrintStep("%s", ok ? "every step worked" : "failed");
+    /* A callback thread that may still run keeps its inbox. */
+    if (!stopped) return 1;
+
+    for (i = 0; i < g_inbox.count; ++i) free(g_inbox.messages[i]);
+    free(g_inbox.messages);
+    pthread_cond_destroy(&g_inbox.changed);
+    pthread_mutex_destroy(&g_inbox.lock);
+    return ok ? 0 : 1;
+}

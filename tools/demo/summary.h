@@ -1,0 +1,21 @@
+/* Small XML helpers of the demo: enough to read the library's messages, which are
+ * single elements, and to write the values of a command safely. */
+#ifndef QXA_DEMO_SUMMARY_H
+#define QXA_DEMO_SUMMARY_H
+
+#include <stddef.h>
+
+/* The message's root element is called `name`. */
+int IsElement(const char* xml, const char* name);
+/* The root element's start tag has the attribute `name` with exactly `value`. */
+int HasAttribute(const char* xml, const char* name, const char* value);
+/* One readable line: the root's name and attributes, its text, or how many child
+ * elements it holds with the first few of their ids or texts. Always terminated;
+ * cut to the buffer. */
+void SummarizeMessage(const char* xml, char* out, size_t size);
+/* A heap copy of text with & < > " ' escaped (free it); NULL when memory runs out. */
+char* EscapeXml(const char* text);
+/* Overwrites a text that held a secret. */
+void WipeText(char* text);
+
+#endif
