@@ -38,8 +38,8 @@ namespace {
 constexpr size_t kMaxReplies = 8;
 
 // Codes the readers know first, then markers and a few without a reader.
-constexpr uint8_t kCodes[] = {1,  22, 23, 24, 25, 32, 50, 51, 52, 53, 54, 57, 61,  66,  79, 86, 87, 90,
-                              91, 107, 110, 5, 17, 62, 99, 95, 2,  3,  7,  10, 40, 59, 96, 101};
+constexpr uint8_t kCodes[] = {1,  22, 23,  24,  25, 32, 50, 51, 52, 53, 54, 57, 61, 66, 79, 86, 87,
+                              90, 91, 107, 110, 5,  17, 62, 99, 95, 2,  3,  7,  10, 40, 59, 96, 101};
 
 class DroppingHost final : public IOutputHost {
 public:
@@ -54,7 +54,8 @@ std::vector<uint8_t> Encoded(uint8_t which, const uint8_t* p, size_t n) {
     const std::vector<uint8_t> bytes(p, p + n);
     const uint32_t first = n ? p[0] : 0;
     switch (which) {
-        case 0: return testserver::EncodeServerMessage({static_cast<uint8_t>(first), text, int32_t(first) * 86399, text});
+        case 0:
+            return testserver::EncodeServerMessage({static_cast<uint8_t>(first), text, int32_t(first) * 86399, text});
         case 1: return testserver::EncodeNewsHeader({first % 4, int32_t(first), text, text, uint8_t(first & 0x80)});
         case 2: return testserver::EncodeNewsBody(first % 4, bytes, 1 + first % 64);
         case 3: return testserver::EncodeNewsBodyPart(first % 4, bytes, (first & 1) ? testserver::kNewsLastPart : 0);
@@ -106,8 +107,7 @@ void Append(std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n)
 
 void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOutput& output,
                const std::vector<uint8_t>& reply) {
-    if (reply.size() > CSocketStream::kMaxBody || !stream.SetExternalData(reply.data(), uint32_t(reply.size())))
-        return;
+    if (reply.size() > CSocketStream::kMaxBody || !stream.SetExternalData(reply.data(), uint32_t(reply.size()))) return;
     CRQStat stat;
     auto batch = std::make_unique<CMainData>();
     CEventLoop loop(stream, host, stat, *batch);

@@ -25,7 +25,7 @@ EventBytes EncodeServerMessage(const ServerMessageEvent& message);
 
 struct NewsHeaderEvent {
     uint32_t id = 0;
-    int32_t time = 0;  // seconds since 1970
+    int32_t time = 0;    // seconds since 1970
     std::string source;  // at most 16 characters are sent
     std::string title;   // at most 128 characters are sent
     uint8_t flags = 0;   // 0x80: the body is packed

@@ -67,7 +67,7 @@ public:
     uint32_t serverDelay = 0;      // set to 1 by the login, replaced by the server's delay event
 
     // --- values of the main data events ---
-    uint16_t sessionDate = 0;  // packed (PackDate): the local date when the server last sent its date
+    uint16_t sessionDate = 0;                   // packed (PackDate): the local date when the server last sent its date
     std::array<int32_t, 2> currencyRatePair{};  // the two values of the currency rate event
 
     // --- the connection ---

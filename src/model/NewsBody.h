@@ -18,7 +18,7 @@ struct CNewsBody {
     std::vector<uint8_t> data;              // `length` bytes once allocated
     uint8_t firstFlag = 0;
     uint8_t secondFlag = 0;
-    uint32_t parts = 1;                     // parts joined into this one
+    uint32_t parts = 1;  // parts joined into this one
 
     // As received, the length word carries the part's two flags in bits 23 and 19
     // and its length in the low 16 bits: moves the flags out, keeps the length.

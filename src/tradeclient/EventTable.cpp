@@ -59,6 +59,7 @@ struct ReaderRow {
 };
 
 // The events that have their reader, one row each.
+// clang-format off
 constexpr ReaderRow kReaders[] = {
     {1, ReadServerMessage},
     {22, ReadSupervisor},
@@ -82,6 +83,7 @@ constexpr ReaderRow kReaders[] = {
     {107, ReadFortsSession},
     {110, ReadEdpRate},
 };
+// clang-format on
 
 std::array<EventInfo, 256> BuildTable() {
     std::array<EventInfo, 256> table{};

@@ -23,8 +23,8 @@ bool ReadHeader(CSocketStream& s, CNewsHeader& header) {
     std::array<char, CNewsHeader::kMaxSource + 1> source{};
     std::array<char, CNewsHeader::kMaxTitle + 1> title{};
     if (!s.Read(header.newsId) || !s.ReadPacked32Opt(header.time) ||
-        !s.ReadString(CNewsHeader::kMaxSource, source.data()) ||
-        !s.ReadString(CNewsHeader::kMaxTitle, title.data()) || !s.ReadByte(header.flags))
+        !s.ReadString(CNewsHeader::kMaxSource, source.data()) || !s.ReadString(CNewsHeader::kMaxTitle, title.data()) ||
+        !s.ReadByte(header.flags))
         return false;
     header.SetSource(source.data());
     header.SetTitle(title.data());
@@ -71,9 +71,8 @@ void ReadNewsUpload(CEventContext& c) {
             const uint8_t* skipped = nullptr;
             if (!c.stream.GetBytes(skipped, body.length)) c.Fail("RQ_MAIN R_NEWS_UPLOAD Read: return incorrect buffer");
             if (!dropped) {
-                c.host.LogLine() << "R_NEWS_UPLOAD: news " << body.newsId << " is larger than "
-                                 << CNewsBody::kMaxParts << " parts or " << CNewsBody::kMaxItemBytes
-                                 << " bytes: dropped.";
+                c.host.LogLine() << "R_NEWS_UPLOAD: news " << body.newsId << " is larger than " << CNewsBody::kMaxParts
+                                 << " parts or " << CNewsBody::kMaxItemBytes << " bytes: dropped.";
                 c.flags.droppedNews.insert(body.newsId);
                 auto& bodies = c.batch.m_NewsBodies;
                 const uint32_t id = body.newsId;

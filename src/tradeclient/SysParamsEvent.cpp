@@ -49,7 +49,8 @@ void ReadSysParams(CEventContext& c) {
     uint8_t flag = 0;
     if (container->GetByte("SP_PRICE_DEVIATION_HARD", flag)) notices.emplace_back(kPriceDeviationHard, flag);
     int16_t percent = 0;
-    if (container->GetShort("SP_PERCENT_MARKET_MAX", percent)) notices.emplace_back(kPercentMarketMax, Widened(percent));
+    if (container->GetShort("SP_PERCENT_MARKET_MAX", percent))
+        notices.emplace_back(kPercentMarketMax, Widened(percent));
     if (container->GetByte("SP_PERCENT_MARKET_HARD", flag)) notices.emplace_back(kPercentMarketHard, flag);
 }
 

@@ -142,13 +142,13 @@ TEST(PositionChangeEvents, ACutChangeFailsThePoll) {
 }
 
 TEST(SessionEvents, StoreTheirValuesAndNotices) {
-    const Bytes body{22, 1,          // supervisor
-                     23, 0x51, 0x01, // pipe status 0x15
-                     24, 1,          // overnight
-                     57, 0x91, 0x02, // expiration for client 41
-                     66, 0x30, 0x48, // currency rate 3, -4
-                     79, 0x82, 0xFC, 0x0A,  // delay 45000
-                     107, 0x90};      // derivatives session 9
+    const Bytes body{22,  1,                 // supervisor
+                     23,  0x51, 0x01,        // pipe status 0x15
+                     24,  1,                 // overnight
+                     57,  0x91, 0x02,        // expiration for client 41
+                     66,  0x30, 0x48,        // currency rate 3, -4
+                     79,  0x82, 0xFC, 0x0A,  // delay 45000
+                     107, 0x90};             // derivatives session 9
     const auto run = RunEvents(body);
     ASSERT_EQ(run->thrown, "");
     EXPECT_EQ(run->host.cache.GetLoginFlag1(), 1);

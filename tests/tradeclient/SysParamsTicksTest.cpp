@@ -30,9 +30,9 @@ TEST_P(PriceDeviation, IsAHundredfoldHeldTo16Bits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SysParams, PriceDeviation,
-                         ::testing::Values(DeviationCase{2.5, 250}, DeviationCase{-2.5, -250},
-                                           DeviationCase{0.125, 13}, DeviationCase{-0.125, -13},
-                                           DeviationCase{327.67, 32767}, DeviationCase{-327.68, -32768},
+                         ::testing::Values(DeviationCase{2.5, 250}, DeviationCase{-2.5, -250}, DeviationCase{0.125, 13},
+                                           DeviationCase{-0.125, -13}, DeviationCase{327.67, 32767},
+                                           DeviationCase{-327.68, -32768},
                                            // Past 16 bits the value is held at the end, never wrapped.
                                            DeviationCase{400.0, 32767}, DeviationCase{-400.0, -32768},
                                            DeviationCase{1e300, 32767}));
@@ -115,8 +115,8 @@ TEST(Ticks, TradeNumbersAndTimesAddUpAndATimeOfZeroIsTheServersDayStart) {
     LastServerTime.store(1709596800 + 3600);
     // By hand: secid 1, board 2, trade number +100, time +0, price 5, quantity 1, 'N', 'B', open interest 0,
     // milliseconds 7; then secid 1, board 2, trade number +1, time +0, ...; then the end.
-    const Bytes body{90, 0, 1, 0, 2, 0x41, 0x06, 0x00, 0x50, 0x10, 'N', 'B', 0x00, 0x70,
-                     0, 1, 0, 2, 0x10, 0x00, 0x60, 0x20, 'S', 'S', 0x30, 0x81, 0x3E, 0xFF, 0xFF};
+    const Bytes body{90, 0, 1, 0,    2,    0x41, 0x06, 0x00, 0x50, 0x10, 'N',  'B',  0x00, 0x70, 0,
+                     1,  0, 2, 0x10, 0x00, 0x60, 0x20, 'S',  'S',  0x30, 0x81, 0x3E, 0xFF, 0xFF};
     const auto run = RunEvents(body);
     LastServerTime.store(before);
     ASSERT_EQ(run->thrown, "");
@@ -155,7 +155,8 @@ TEST(Ticks, TheEncoderSendsChangesThatAddUpToItsValues) {
 TEST(Ticks, ACutTickFailsThePollAndKeepsTheTicksBeforeIt) {
     const auto first = RunEvents({90, 0});
     EXPECT_EQ(first->thrown, "TICK: incorrect buffer 1");
-    EXPECT_TRUE(first->Logged("CTSClient::ReadTicks exception. Std exception: TICK: incorrect buffer 1. Last step was: 1"))
+    EXPECT_TRUE(
+        first->Logged("CTSClient::ReadTicks exception. Std exception: TICK: incorrect buffer 1. Last step was: 1"))
         << first->Log();
     const Bytes body{90, 0, 1, 0, 2, 0x10, 0x10, 0x50, 0x10, 'N', 'B', 0x00, 0x70, 0, 1, 0, 2, 0x10};
     const auto run = RunEvents(body);
