@@ -4,6 +4,8 @@
 #include "cache/TSCache.h"
 #include "model/EdpRate.h"
 #include "model/FixedChars.h"
+#include "model/Pit.h"
+#include "model/SecurityData.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/EventReaders.h"
 #include "transport/SocketStream.h"
@@ -23,9 +25,15 @@ void ReadEdpRate(CEventContext& c) {
         c.Fail("RQ_MAIN R_EDP_RATE: incorrect buffer");
     SetFixedChars(rate.code, code.data());
     SetFixedChars(rate.secCode, secCode.data());
-    // Securities are linked once the cache holds them; until then the rate is
-    // kept without one and counted as unresolved.
-    c.host.Cache().PutEdpRate(rate);
+    // A security the cache does not hold yet leaves the rate without one,
+    // counted as unresolved.
+    CTSCache& cache = c.host.Cache();
+    if (const auto security = cache.FindSecurity(rate.market, FixedCharsView(rate.secCode))) {
+        rate.secid = security->m_wSymbol;
+        const CPit* primary = security->FindPit(kBoardPrimary);
+        rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
+    }
+    cache.PutEdpRate(rate);
     c.flags.edpRateSeen = true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cache/TSCache.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 #include "model/SecInitRecord.h"
@@ -48,6 +49,7 @@ void ReadSecInitEvent(CEventContext& c) {
     record.kindChar = static_cast<char>(first);
     record.lastChar = static_cast<char>(last);
     KeepLanguage(record.longText, LanguageSwitch.load(std::memory_order_relaxed) != 0);
+    c.host.Cache().PutSecInitRecord(record, 0);
     c.batch.m_SecInitVerify.push_back(record);
 }
 

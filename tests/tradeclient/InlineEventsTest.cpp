@@ -9,6 +9,8 @@
 
 #include "common/DateTime.h"
 #include "model/PackedDate.h"
+#include "model/Pit.h"
+#include "model/SecurityData.h"
 #include "support/TzScope.h"
 #include "tests/tradeclient/EventRun.h"
 #include "testserver/EventEncoders.h"
@@ -215,6 +217,27 @@ TEST(ReferenceEvents, AnEdpRateIsKeptWithoutASecurityUntilOneIsKnown) {
     EXPECT_FALSE(rate->HasSecurity());
     EXPECT_EQ(run->host.cache.GetUnresolvedEdpRateCount(), 1u);
     EXPECT_EQ(RunEvents({110, 'U', 0, 'S', 0})->thrown, "RQ_MAIN R_EDP_RATE: incorrect buffer");
+}
+
+TEST(ReferenceEvents, AnEdpRateOfAKnownSecurityTakesItsPrimaryBoardsDecimals) {
+    CSecurityData security;
+    security.m_wSymbol = 31;
+    security.m_byMarket = 1;
+    SetFixedChars(security.m_code, "SBER");
+    security.m_defaultDecimals = 2;
+    CPit pit;
+    pit.m_BoardID = 4;
+    pit.primary = 1;
+    pit.decimals = 3;
+    ASSERT_TRUE(security.PlacePit(pit));
+    const Bytes body{110, 'U', 'S', 'D', 0, 'S', 'B', 'E', 'R', 0, 1, 0x50};
+    const auto run = RunEvents(body, [&](EventRun& r) { ASSERT_TRUE(r.host.cache.PutSecurity(security)); });
+    ASSERT_EQ(run->thrown, "");
+    const auto rate = run->host.cache.GetEdpRecord("USD");
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->secid, 31);
+    EXPECT_EQ(rate->decimals, 3);
+    EXPECT_EQ(run->host.cache.GetUnresolvedEdpRateCount(), 0u);
 }
 
 TEST(ReferenceEvents, ABoardEventGoesToTheBoardReader) {
