@@ -91,6 +91,7 @@ bool CEventLoop::Handle(uint8_t code) {
         ++m_position.counter;
         return true;
     }
+    // A security event's id is read by the loop before its reader runs: that step comes with those readers.
     if (info.reader && info.framing != EventFraming::SecurityId) {
         RunReader(info, code);
         ++m_position.counter;
