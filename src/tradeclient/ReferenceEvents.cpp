@@ -1,0 +1,40 @@
+// Events 52 and 110: a board record and an EDP rate, stored in the cache.
+#include <array>
+
+#include "cache/TSCache.h"
+#include "model/EdpRate.h"
+#include "model/FixedChars.h"
+#include "model/Pit.h"
+#include "model/SecurityData.h"
+#include "tradeclient/EventReader.h"
+#include "tradeclient/EventReaders.h"
+#include "transport/SocketStream.h"
+
+namespace qxa {
+
+void ReadBoardEvent(CEventContext& c) {
+    if (c.host.ReadBoardEvent() == 0) c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
+}
+
+void ReadEdpRate(CEventContext& c) {
+    CEdpRate rate;
+    std::array<char, 5> code{};
+    std::array<char, 26> secCode{};
+    if (!c.stream.ReadString(4, code.data()) || !c.stream.ReadString(25, secCode.data()) ||
+        !c.stream.ReadByte(rate.market) || !c.stream.ReadPacked32(rate.rate))
+        c.Fail("RQ_MAIN R_EDP_RATE: incorrect buffer");
+    SetFixedChars(rate.code, code.data());
+    SetFixedChars(rate.secCode, secCode.data());
+    // A security the cache does not hold yet leaves the rate without one,
+    // counted as unresolved.
+    CTSCache& cache = c.host.Cache();
+    if (const auto security = cache.FindSecurity(rate.market, FixedCharsView(rate.secCode))) {
+        rate.secid = security->m_wSymbol;
+        const CPit* primary = security->FindPit(kBoardPrimary);
+        rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
+    }
+    cache.PutEdpRate(rate);
+    c.flags.edpRateSeen = true;
+}
+
+}  // namespace qxa
