@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/NewsStore.h"
+
 namespace qxa {
 
 class CMainData;
@@ -27,6 +29,10 @@ public:
     // server's first snapshot. The batch stays the caller's. Lets nothing out.
     void OnCallbackAtom(CMainData& batch, uint32_t snapshotCompleted) noexcept;
 
+    // The news store of the news messages and the news commands; every login
+    // attempt empties it.
+    CNewsStore& News() { return m_news; }
+
 private:
     // One block of the output: its name and line for the failure lines, its writer.
     struct Block {
@@ -41,6 +47,7 @@ private:
 
     IOutputHost& m_host;
     const CTSCache& m_cache;
+    CNewsStore m_news;
 };
 
 // The overnight notice: event 24 with the value 0.
