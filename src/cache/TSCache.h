@@ -14,17 +14,20 @@
 // the sub-tables (routing schemes); no request to the server under it.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cache/CacheEvents.h"
+#include "cache/EdpRates.h"
 #include "cache/OrderCounters.h"
 #include "cache/RateTable.h"
 #include "cache/ReferenceLists.h"
 #include "cache/RoutingSchemes.h"
 #include "cache/SessionValues.h"
 #include "common/RWLock.h"
+#include "model/ServerMessage.h"
 
 namespace qxa {
 
@@ -162,6 +165,24 @@ public:
     void AddOrderKindCount(uint8_t kind, uint32_t delta) QXA_REQUIRES(m_lock) { m_orderCounts.Add(kind, delta); }
     uint32_t GetOrderCount(uint8_t kind) const;
 
+    // --- server messages, EDP rates, per-client change counts, password results ---
+    // Appends a copy of the message; its position in the list (the list's size - 1).
+    int32_t AddMessage(const CServerMessage& message);
+    // A copy of the message at the position: false, out untouched, for a
+    // position below 0 or not below the list's size.
+    bool GetMessageAt(int32_t index, CServerMessage* out) const;
+    size_t GetMessageCount() const;
+    // Keyed by the first 4 characters of the code, any letter case.
+    void PutEdpRate(const CEdpRate& rate);
+    // By the whole code, any letter case.
+    std::optional<CEdpRate> GetEdpRecord(const char* code) const;
+    size_t GetUnresolvedEdpRateCount() const;
+    // One more change counted for the client; the new count.
+    uint32_t IncIdCounter(uint32_t client);
+    uint32_t GetIdCounter(uint32_t client) const;
+    // Queues the result of a password change (event kind 256, the result byte then the text).
+    bool PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind);
+
 private:
     CConnectionData* const m_owner;  // not owned
     // Re-entrant on its own thread. Taken after the trade client's lock; held
@@ -175,6 +196,9 @@ private:
     CReferenceLists m_lists QXA_GUARDED_BY(m_lock);
     CSessionValues m_session QXA_GUARDED_BY(m_lock);
     COrderCounters m_orderCounts QXA_GUARDED_BY(m_lock);
+    std::vector<CServerMessage> m_messages QXA_GUARDED_BY(m_lock);
+    CEdpRates m_edpRates QXA_GUARDED_BY(m_lock);
+    std::map<uint32_t, uint32_t> m_idCounters QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa
