@@ -50,7 +50,7 @@ bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch) {
         const uint32_t id = part.newsId;
         // The last stored item of the id; the store never holds two, but the last one is the one to grow.
         const auto stored = std::find_if(m_pending.rbegin(), m_pending.rend(),
-                                         [&](const Pending& p) { return p.body.newsId == id; });
+                                         [&](const CNewsBody& p) { return p.newsId == id; });
         if (stored == m_pending.rend()) {
             if (m_dropped.count(id)) {
                 // The rest of an item dropped at a bound: its last part ends the dropping.
@@ -63,29 +63,28 @@ bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch) {
                 continue;
             }
             if (m_pending.size() >= kMaxPendingItems) DropPending(m_pending.begin(), "too many news items pending");
-            m_pending.push_back(Pending{std::move(part), 1});
+            m_pending.push_back(std::move(part));
             continue;
         }
         const auto item = std::prev(stored.base());
-        if (item->parts >= kMaxParts) {
+        if (uint64_t{item->parts} + part.parts > kMaxParts) {
             DropPending(item, "too many parts");
             if (part.firstFlag) m_dropped.erase(id);
             joined = false;
             continue;
         }
-        if (uint64_t{item->body.length} + PartBytes(part) > kMaxItemBytes) {
+        if (uint64_t{item->length} + PartBytes(part) > kMaxItemBytes) {
             DropPending(item, "too long");
             if (part.firstFlag) m_dropped.erase(id);
             joined = false;
             continue;
         }
-        if (!item->body.Append(part)) {
+        if (!item->Append(part)) {
             joined = false;
             continue;
         }
-        ++item->parts;
-        if (item->body.firstFlag) {
-            complete.push_back(std::move(item->body));
+        if (item->firstFlag) {
+            complete.push_back(std::move(*item));
             m_pending.erase(item);
         }
     }
@@ -105,10 +104,10 @@ void CNewsStore::Clear() {
     m_dropped.clear();
 }
 
-void CNewsStore::DropPending(std::vector<Pending>::iterator item, const char* why) {
-    XCLOG(xclog::error) << "News body " << item->body.newsId << " dropped (" << why << "): " << item->parts
-                        << " parts, " << item->body.length << " bytes";
-    RememberDropped(item->body.newsId);
+void CNewsStore::DropPending(std::vector<CNewsBody>::iterator item, const char* why) {
+    XCLOG(xclog::error) << "News body " << item->newsId << " dropped (" << why << "): " << item->parts << " parts, "
+                        << item->length << " bytes";
+    RememberDropped(item->newsId);
     m_pending.erase(item);
 }
 

@@ -20,8 +20,8 @@ public:
     // and the bytes they hold together. An item past either is logged and dropped,
     // and its later parts with it. At most kMaxPendingItems items wait for their
     // last part; a new one beyond that drops the oldest.
-    static constexpr uint32_t kMaxParts = 256;
-    static constexpr uint32_t kMaxItemBytes = 4u << 20;
+    static constexpr uint32_t kMaxParts = CNewsBody::kMaxParts;
+    static constexpr uint32_t kMaxItemBytes = CNewsBody::kMaxItemBytes;
     static constexpr std::size_t kMaxPendingItems = 256;
 
     CNewsStore() = default;
@@ -50,24 +50,19 @@ public:
     void Clear();
 
 private:
-    struct Pending {
-        CNewsBody body;
-        uint32_t parts = 1;
-    };
-
     // Drops a kept item past a bound; its later parts are dropped as they come.
-    void DropPending(std::vector<Pending>::iterator item, const char* why) QXA_REQUIRES(m_mutex);
+    void DropPending(std::vector<CNewsBody>::iterator item, const char* why) QXA_REQUIRES(m_mutex);
     void RememberDropped(uint32_t newsId) QXA_REQUIRES(m_mutex);
 
     mutable platform::Mutex m_mutex;
     std::map<int32_t, uint8_t> m_headers QXA_GUARDED_BY(m_mutex);
-    std::vector<Pending> m_pending QXA_GUARDED_BY(m_mutex);  // in the order they came
+    std::vector<CNewsBody> m_pending QXA_GUARDED_BY(m_mutex);  // in the order they came
     std::set<uint32_t> m_dropped QXA_GUARDED_BY(m_mutex);    // items dropped before their last part
 };
 
 // The length a packed body may unpack to; a body that claims more is refused
 // before anything is allocated for it.
-inline constexpr uint32_t kMaxNewsTextLength = 16u << 20;
+inline constexpr uint32_t kMaxNewsTextLength = CNewsBody::kMaxUnpackedLength;
 
 // Replaces a packed body (its unpacked length, 4 bytes little-endian, then a zlib
 // stream) by the unpacked text; true on success. Throws std::runtime_error for a
