@@ -3,6 +3,7 @@
 // handler exists; until then its id answers "Unknown command.".
 #include "api/CommandRegistry.h"
 #include "commands/CspCommand.h"
+#include "commands/NewsCommands.h"
 #include "commands/ReferenceCommands.h"
 
 namespace qxa {
@@ -49,8 +50,8 @@ constexpr CommandRow kCommands[] = {
     {"get_mc_portfolio", kNeedsReady, nullptr},
     {"get_max_buy_sell_tplus", kNeedsReady, nullptr},
     {"subscribe_ticks", kNeedsReady, nullptr},
-    {"get_old_news", kNeedsReady, nullptr},
-    {"get_news_body", kNeedsReady, nullptr},
+    {"get_old_news", kNeedsReady, &GetOldNewsCommand},
+    {"get_news_body", kNeedsReady, &GetNewsBodyCommand},
     {"get_server_id", kNeedsReady, nullptr},
     {"get_connector_version", 0, &GetConnectorVersion},
     {"get_securities_info", kNeedsReady, nullptr},

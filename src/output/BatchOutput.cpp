@@ -80,12 +80,11 @@ void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint3
     }
     const bool utcTime = m_host.IsUtcTime();
     std::string elements;
-    ForEachGuarded(m_host, self.name, self.line, messages,
-                   [&](const CServerMessage& m) {
-                       std::string element;  // a message that fails leaves nothing half written
-                       AppendServerMessageXml(element, m, utcTime, m_cache);
-                       elements += element;
-                   });
+    ForEachGuarded(m_host, self.name, self.line, messages, [&](const CServerMessage& m) {
+        std::string element;  // a message that fails leaves nothing half written
+        AppendServerMessageXml(element, m, utcTime, m_cache);
+        elements += element;
+    });
     if (elements.empty()) return;
     m_host.PushCallbackMessage(ClientMessage("<messages>" + elements + "</messages>", 0));
 }

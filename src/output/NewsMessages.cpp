@@ -32,8 +32,8 @@ void ReportBodyFailure(IOutputHost& host, std::string_view what, uint32_t line) 
 void SendBody(IOutputHost& host, const CNewsStore& store, CNewsBody& body) {
     if (store.HeaderFlags(body.newsId) & CNewsHeader::kPackedBody) {
         if (!UnpackNewsBody(body)) {
-            throw std::runtime_error("Failed to unpack body! Damaged package (news_id = " +
-                                     std::to_string(body.newsId) + ")");
+            throw std::runtime_error(
+                "Failed to unpack body! Damaged package (news_id = " + std::to_string(body.newsId) + ")");
         }
     }
     host.PushCallbackMessage(ClientMessage(WriteNewsBodyXml(body), 0));
@@ -63,8 +63,8 @@ std::string WriteNewsBodyXml(const CNewsBody& body) {
     return out;
 }
 
-void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& headers,
-              std::vector<CNewsBody>& bodies, bool utcTime, const CTSCache& cache) {
+void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies,
+              bool utcTime, const CTSCache& cache) {
     ForEachGuarded(host, kNewsContext, __LINE__, headers, [&](const CNewsHeader& header) {
         store.AddHeader(header.newsId, header.flags);
         host.PushCallbackMessage(ClientMessage(WriteNewsHeaderXml(header, utcTime, cache), 0));

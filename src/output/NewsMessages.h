@@ -31,7 +31,7 @@ std::string WriteNewsBodyXml(const CNewsBody& body);
 // a body that does not unpack or unpacks past its bound) is logged and reported as
 // "<error>CallBackNews: ..</error>", and the next one is still sent. Both lists are
 // empty afterwards.
-void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& headers,
-              std::vector<CNewsBody>& bodies, bool utcTime, const CTSCache& cache);
+void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies,
+              bool utcTime, const CTSCache& cache);
 
 }  // namespace qxa

@@ -49,8 +49,8 @@ bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch) {
     for (CNewsBody& part : batch) {
         const uint32_t id = part.newsId;
         // The last stored item of the id; the store never holds two, but the last one is the one to grow.
-        const auto stored = std::find_if(m_pending.rbegin(), m_pending.rend(),
-                                         [&](const CNewsBody& p) { return p.newsId == id; });
+        const auto stored =
+            std::find_if(m_pending.rbegin(), m_pending.rend(), [&](const CNewsBody& p) { return p.newsId == id; });
         if (stored == m_pending.rend()) {
             if (m_dropped.count(id)) {
                 // The rest of an item dropped at a bound: its last part ends the dropping.
@@ -121,8 +121,7 @@ void CNewsStore::RememberDropped(uint32_t newsId) {
 bool UnpackNewsBody(CNewsBody& body) {
     const std::size_t packed = PartBytes(body);
     if (packed <= 3) {
-        throw std::runtime_error("Failed to unpack body! Wrong package length (news_id = " + IdText(body.newsId) +
-                                 ")");
+        throw std::runtime_error("Failed to unpack body! Wrong package length (news_id = " + IdText(body.newsId) + ")");
     }
     const uint32_t unpacked = uint32_t{body.data[0]} | uint32_t{body.data[1]} << 8 | uint32_t{body.data[2]} << 16 |
                               uint32_t{body.data[3]} << 24;

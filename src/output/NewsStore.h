@@ -57,7 +57,7 @@ private:
     mutable platform::Mutex m_mutex;
     std::map<int32_t, uint8_t> m_headers QXA_GUARDED_BY(m_mutex);
     std::vector<CNewsBody> m_pending QXA_GUARDED_BY(m_mutex);  // in the order they came
-    std::set<uint32_t> m_dropped QXA_GUARDED_BY(m_mutex);    // items dropped before their last part
+    std::set<uint32_t> m_dropped QXA_GUARDED_BY(m_mutex);      // items dropped before their last part
 };
 
 // The length a packed body may unpack to; a body that claims more is refused

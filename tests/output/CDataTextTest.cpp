@@ -32,7 +32,9 @@ TEST(CDataText, WrittenForms) {
         {"a]]>b]]>c", "<![CDATA[a]]]]><![CDATA[>b]]]]><![CDATA[>c]]>"},
         {"]>", "<![CDATA[]>]]>"},
         {"]]", "<![CDATA[]]]]>"},
-        {"a\x01" "b", "<![CDATA[a?b]]>"},
+        {"a\x01"
+         "b",
+         "<![CDATA[a?b]]>"},
         {std::string("ab\0cd", 5), "<![CDATA[ab]]>"},  // the text ends at its first zero
     };
     for (const Case& c : cases) {

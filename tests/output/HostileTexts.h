@@ -11,9 +11,23 @@ namespace qxa::test {
 // Each at most 16 bytes, so it fits every field it is put through whole.
 inline const std::vector<std::string>& HostileTexts() {
     static const std::vector<std::string> texts = {
-        "<b>bold</b>",     "a & b; &amp;",   "\"dq\" 'sq'",      "]]>",           "x]]>y]]>z", "]]]]>>",
-        "]",               "ends]]",         "<![CDATA[a]]>",    "</text><e/>",   "ctl\x01\x02\x1f" "end",
-        "\x0b\x0c\x7f",    "tab\tline\nnext", "\xcf\xf0\xe8\xe2\xe5\xf2", "&#0;&#x1;", "",
+        "<b>bold</b>",
+        "a & b; &amp;",
+        "\"dq\" 'sq'",
+        "]]>",
+        "x]]>y]]>z",
+        "]]]]>>",
+        "]",
+        "ends]]",
+        "<![CDATA[a]]>",
+        "</text><e/>",
+        "ctl\x01\x02\x1f"
+        "end",
+        "\x0b\x0c\x7f",
+        "tab\tline\nnext",
+        "\xcf\xf0\xe8\xe2\xe5\xf2",
+        "&#0;&#x1;",
+        "",
     };
     return texts;
 }

@@ -39,8 +39,7 @@ CNewsBody Part(uint32_t id, const std::string& bytes, bool last) {
 std::string Packed(const std::string& text) {
     uLongf size = compressBound(text.size());
     std::string stream(size, '\0');
-    compress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-             text.size());
+    compress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
     stream.resize(size);
     std::string out(4, '\0');
     for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(text.size() >> (8 * i));
@@ -135,8 +134,12 @@ TEST(NewsMessages, PackedBodiesAreUnpackedAndAFailureStaysWithItsBody) {
     std::string huge = Packed("tiny");
     huge[3] = '\x7F';  // claims about 2 GB
     const std::string packed = Packed("unpacked <news> & ]]> text");
-    news.bodies = {Part(1, packed.substr(0, 9), false), Part(1, packed.substr(9), true), Part(2, damaged, true),
-                   Part(3, "ab", true),  Part(4, huge, true), Part(5, "plain", true)};
+    news.bodies = {Part(1, packed.substr(0, 9), false),
+                   Part(1, packed.substr(9), true),
+                   Part(2, damaged, true),
+                   Part(3, "ab", true),
+                   Part(4, huge, true),
+                   Part(5, "plain", true)};
     news.Send();
     const std::vector<std::string> texts = news.host.Texts();
     ASSERT_EQ(texts.size(), 10u);

@@ -30,8 +30,8 @@ std::string Text(const CNewsBody& body) { return std::string(body.data.begin(), 
 std::string Packed(const std::string& text, uint32_t claimed) {
     uLongf size = compressBound(text.size());
     std::string stream(size, '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(stream.data()), &size,
-                       reinterpret_cast<const Bytef*>(text.data()), text.size()),
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                       text.size()),
               Z_OK);
     stream.resize(size);
     std::string out(4, '\0');
@@ -186,11 +186,12 @@ TEST(NewsStore, UnpackRefusals) {
         {"abc", "Failed to unpack body! Wrong package length (news_id = 4)"},
         {"", "Failed to unpack body! Wrong package length (news_id = 4)"},
         // Refused from the claim alone, before anything is allocated for it.
-        {Packed("short", 0xFFFFFFFFu), "Failed to unpack body! Unpacked length 4294967295 is above the limit "
-                                       "(news_id = 4)"},
-        {Packed("short", kMaxNewsTextLength + 1),
-         "Failed to unpack body! Unpacked length " + std::to_string(kMaxNewsTextLength + 1) +
-             " is above the limit (news_id = 4)"},
+        {Packed("short", 0xFFFFFFFFu),
+         "Failed to unpack body! Unpacked length 4294967295 is above the limit "
+         "(news_id = 4)"},
+        {Packed("short", kMaxNewsTextLength + 1), "Failed to unpack body! Unpacked length " +
+                                                      std::to_string(kMaxNewsTextLength + 1) +
+                                                      " is above the limit (news_id = 4)"},
     };
     for (const Case& c : cases) {
         CNewsBody body = Part(4, c.bytes, true);

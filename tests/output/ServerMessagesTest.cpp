@@ -50,8 +50,8 @@ TEST(ServerMessages, UrgentByEitherFlag) {
         uint8_t flags;
         const char* urgent;
     };
-    for (const Case c : {Case{0x00, "N"}, Case{0x01, "Y"}, Case{0x02, "N"}, Case{0x08, "Y"}, Case{0x09, "Y"},
-                         Case{0xF6, "N"}}) {
+    for (const Case c :
+         {Case{0x00, "N"}, Case{0x01, "Y"}, Case{0x02, "N"}, Case{0x08, "Y"}, Case{0x09, "Y"}, Case{0xF6, "N"}}) {
         std::string out;
         AppendServerMessageXml(out, Message(c.flags, "", PackDate(24, 3, 5), 0, ""), false, cache);
         EXPECT_NE(out.find(std::string("<urgent>") + c.urgent + "</urgent>"), std::string::npos)
@@ -73,7 +73,7 @@ TEST(ServerMessages, TheMomentShownWithUtcTimeOffAndOn) {
     const Case cases[] = {
         {-180, PackDate(24, 3, 5), Hms(9, 5, 7), false, mar5 + Hms(9, 5, 7)},
         {-180, PackDate(24, 3, 5), Hms(9, 5, 7), true, mar5 + Hms(6, 5, 7)},
-        {-180, PackDate(24, 3, 5), Hms(1, 0, 0), true, mar5 - Hms(2, 0, 0)},        // back into March 4
+        {-180, PackDate(24, 3, 5), Hms(1, 0, 0), true, mar5 - Hms(2, 0, 0)},          // back into March 4
         {300, PackDate(24, 3, 5), Hms(22, 0, 0), true, mar5 + 86400 + Hms(3, 0, 0)},  // on into March 6
         {-180, 0, Hms(1, 0, 0), false, Hms(1, 0, 0)},                                 // no date: a time of day
         {-180, 0, Hms(1, 0, 0), true, Hms(22, 0, 0)},  // stays within the day, never a moment in 2106
