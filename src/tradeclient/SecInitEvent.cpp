@@ -29,12 +29,9 @@ void KeepLanguage(std::array<char, 513>& message, bool english) {
     const std::string_view text = FixedCharsView(message);
     const std::size_t feed = text.find('\n');
     if (feed == std::string_view::npos) return;
-    if (!english) {
-        SetFixedChars(message, text.substr(0, feed));
-        return;
-    }
-    const std::string second(text.substr(feed + 1));
-    SetFixedChars(message, second);
+    // A copy: the view is of the array being rewritten.
+    const std::string kept(english ? text.substr(feed + 1) : text.substr(0, feed));
+    SetFixedChars(message, kept);
 }
 
 }  // namespace
