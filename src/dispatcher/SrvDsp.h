@@ -99,7 +99,8 @@ public:
     void SendException(const std::exception& e, std::string_view context);
     void SendException(std::string_view what, std::string_view context);
     // One error line: "Exception: what; err: context; file: file:line".
-    void LogException(std::string_view what, std::string_view context, std::string_view file, uint32_t line) override;
+    void LogException(std::string_view what, std::string_view context, std::string_view file,
+                      uint32_t line) override;
 
     // The callback thread. Start: true when it runs (also when it ran already).
     // Shutdown: delivers the messages queued when the thread sees it, then ends and
@@ -225,7 +226,7 @@ private:
     std::atomic<bool> m_authComplete{true};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
-    IdRefCounter m_unionCounter;                        // union ids announced by the periodic pushes
+    IdRefCounter m_unionCounter;  // union ids announced by the periodic pushes
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};
     NotesDocument m_notes;
