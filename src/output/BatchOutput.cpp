@@ -79,14 +79,21 @@ void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint3
             messages.push_back(std::move(message));
     }
     const bool utcTime = m_host.IsUtcTime();
-    std::string elements;
+    const CLocalToday today = LocalToday();
+    std::string out = "<messages>";
+    const size_t none = out.size();
     ForEachGuarded(m_host, self.name, self.line, messages, [&](const CServerMessage& m) {
-        std::string element;  // a message that fails leaves nothing half written
-        AppendServerMessageXml(element, m, utcTime, m_cache);
-        elements += element;
+        const size_t before = out.size();
+        try {
+            AppendServerMessageXml(out, m, utcTime, m_cache, today);
+        } catch (...) {
+            out.resize(before);  // a message that fails leaves nothing half written
+            throw;
+        }
     });
-    if (elements.empty()) return;
-    m_host.PushCallbackMessage(ClientMessage("<messages>" + elements + "</messages>", 0));
+    if (out.size() == none) return;
+    out += "</messages>";
+    m_host.PushCallbackMessage(ClientMessage(std::move(out), 0));
 }
 
 }  // namespace qxa

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "common/DateTime.h"
 #include "common/XmlEscape.h"
 #include "output/CDataText.h"
 #include "output/GuardedRun.h"
+#include "output/MomentDigits.h"
 #include "output/NewsStore.h"
 #include "output/OutputHost.h"
 #include "output/OutputTime.h"
@@ -44,9 +44,12 @@ void SendBody(IOutputHost& host, const CNewsStore& store, CNewsBody& body) {
 std::string WriteNewsHeaderXml(const CNewsHeader& header, bool utcTime, const CTSCache& cache) {
     // The server's times are 32-bit: shifted as such, then read back signed as they came.
     const int64_t shown = static_cast<int32_t>(ToUtcTime(static_cast<uint32_t>(header.time), utcTime, cache));
-    std::string out = "<news_header><id>" + std::to_string(header.newsId) + "</id><timestamp>";
-    char buf[32];
-    out += DateTimeToText(shown, buf, sizeof buf);
+    std::string out;
+    out.reserve(128 + header.title.size());
+    out += "<news_header><id>";
+    out += std::to_string(header.newsId);
+    out += "</id><timestamp>";
+    AppendDateTimeText(out, shown);
     out += "</timestamp><source>";
     AppendCData(out, header.Source());
     out += "</source><title>";

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "common/Calendar.h"
-#include "common/DateTime.h"
 #include "common/XmlEscape.h"
 #include "model/FixedChars.h"
 #include "model/PackedDate.h"
@@ -38,9 +37,10 @@ int64_t ServerMessageMoment(const CServerMessage& message, bool utcTime, const C
     return day ? shown : calendar::FloorMod(shown, kDay);
 }
 
-void AppendServerMessageXml(std::string& out, const CServerMessage& message, bool utcTime, const CTSCache& cache) {
+void AppendServerMessageXml(std::string& out, const CServerMessage& message, bool utcTime, const CTSCache& cache,
+                            const CLocalToday& today) {
     out += "<message><date>";
-    out += DateTimeText(ServerMessageMoment(message, utcTime, cache), 0, 0, 0, 0, 0);
+    AppendMessageDateText(out, ServerMessageMoment(message, utcTime, cache), today);
     out += "</date><urgent>";
     out += message.IsUrgent() ? "Y" : "N";
     out += "</urgent><from>";
@@ -52,8 +52,9 @@ void AppendServerMessageXml(std::string& out, const CServerMessage& message, boo
 
 std::string WriteServerMessagesXml(const std::vector<CServerMessage>& messages, bool utcTime, const CTSCache& cache) {
     if (messages.empty()) return {};
+    const CLocalToday today = LocalToday();
     std::string out = "<messages>";
-    for (const CServerMessage& message : messages) AppendServerMessageXml(out, message, utcTime, cache);
+    for (const CServerMessage& message : messages) AppendServerMessageXml(out, message, utcTime, cache, today);
     return out + "</messages>";
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/ServerMessage.h"
+#include "output/MomentDigits.h"
 
 namespace qxa {
 
@@ -22,7 +23,8 @@ int64_t ServerMessageMoment(const CServerMessage& message, bool utcTime, const C
 
 // One <message> element; the date text is DateTimeText's ("5/03/2024 9:05:07",
 // or "9:05:07" for a moment of today or a time of day alone).
-void AppendServerMessageXml(std::string& out, const CServerMessage& message, bool utcTime, const CTSCache& cache);
+void AppendServerMessageXml(std::string& out, const CServerMessage& message, bool utcTime, const CTSCache& cache,
+                            const CLocalToday& today);
 
 // <messages>...</messages> of the messages in order, empty without messages.
 std::string WriteServerMessagesXml(const std::vector<CServerMessage>& messages, bool utcTime, const CTSCache& cache);

@@ -53,7 +53,7 @@ TEST(ServerMessages, UrgentByEitherFlag) {
     for (const Case c :
          {Case{0x00, "N"}, Case{0x01, "Y"}, Case{0x02, "N"}, Case{0x08, "Y"}, Case{0x09, "Y"}, Case{0xF6, "N"}}) {
         std::string out;
-        AppendServerMessageXml(out, Message(c.flags, "", PackDate(24, 3, 5), 0, ""), false, cache);
+        AppendServerMessageXml(out, Message(c.flags, "", PackDate(24, 3, 5), 0, ""), false, cache, LocalToday());
         EXPECT_NE(out.find(std::string("<urgent>") + c.urgent + "</urgent>"), std::string::npos)
             << int(c.flags) << ": " << out;
     }
@@ -90,10 +90,10 @@ TEST(ServerMessages, TheMomentShownWithUtcTimeOffAndOn) {
     CTSCache cache(nullptr);
     cache.SetServerTimeZone(Zone(-180));
     std::string out;
-    AppendServerMessageXml(out, Message(0, "", PackDate(24, 3, 5), Hms(1, 0, 0), ""), true, cache);
+    AppendServerMessageXml(out, Message(0, "", PackDate(24, 3, 5), Hms(1, 0, 0), ""), true, cache, LocalToday());
     EXPECT_NE(out.find("<date>4/03/2024 22:00:00</date>"), std::string::npos) << out;
     out.clear();
-    AppendServerMessageXml(out, Message(0, "", 0, Hms(1, 0, 0), ""), true, cache);
+    AppendServerMessageXml(out, Message(0, "", 0, Hms(1, 0, 0), ""), true, cache, LocalToday());
     EXPECT_NE(out.find("<date>22:00:00</date>"), std::string::npos) << out;
 }
 
