@@ -10,6 +10,7 @@
 #include "output/NewsMessages.h"
 #include "output/OutputHost.h"
 #include "output/ReferenceMessages.h"
+#include "output/SecInfoUpdates.h"
 #include "output/ServerMessages.h"
 #include "output/ServerStatus.h"
 
@@ -36,7 +37,7 @@ const B::Block B::kBlocks[] = {
     {"Limits flush", nullptr, __LINE__},
     {"callback ticks", nullptr, __LINE__},
     {"callback news", &B::SendBatchNews, __LINE__},
-    {"callback SecInfoUpd", nullptr, __LINE__},
+    {"callback SecInfoUpd", &B::SendBatchSecInfoUpdates, __LINE__},
     {"Server messages callback", &B::SendServerMessages, __LINE__},
     {"Unions callback", nullptr, __LINE__},
 };
@@ -68,6 +69,10 @@ void CBatchOutput::SendBatchBoards(const Block& self, CMainData& batch, uint32_t
 
 void CBatchOutput::SendBatchNews(const Block&, CMainData& batch, uint32_t) {
     SendNews(m_host, m_news, batch.m_NewsHeaders, batch.m_NewsBodies, m_host.IsUtcTime(), m_cache);
+}
+
+void CBatchOutput::SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t) {
+    SendSecInfoUpdates(m_host, batch.m_SecParams, m_cache, self.name, self.line);
 }
 
 void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint32_t) {

@@ -45,6 +45,7 @@ private:
     void SendOvernight(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchBoards(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendServerMessages(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
 
     IOutputHost& m_host;
