@@ -43,6 +43,13 @@ int64_t CNewsStore::OldestId() const {
 }
 
 bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch) {
+    std::vector<std::string> drops;  // logged once the lock is released: nothing else is taken under it
+    const bool joined = MergeLocked(batch, drops);
+    for (const std::string& line : drops) XCLOG(xclog::error) << line;
+    return joined;
+}
+
+bool CNewsStore::MergeLocked(std::vector<CNewsBody>& batch, std::vector<std::string>& drops) {
     platform::MutexLock lock(m_mutex);
     bool joined = true;
     std::vector<CNewsBody> complete;
@@ -62,19 +69,20 @@ bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch) {
                 complete.push_back(std::move(part));
                 continue;
             }
-            if (m_pending.size() >= kMaxPendingItems) DropPending(m_pending.begin(), "too many news items pending");
+            if (m_pending.size() >= kMaxPendingItems)
+                DropPending(m_pending.begin(), "too many news items pending", drops);
             m_pending.push_back(std::move(part));
             continue;
         }
         const auto item = std::prev(stored.base());
         if (uint64_t{item->parts} + part.parts > kMaxParts) {
-            DropPending(item, "too many parts");
+            DropPending(item, "too many parts", drops);
             if (part.firstFlag) m_dropped.erase(id);
             joined = false;
             continue;
         }
         if (uint64_t{item->length} + PartBytes(part) > kMaxItemBytes) {
-            DropPending(item, "too long");
+            DropPending(item, "too long", drops);
             if (part.firstFlag) m_dropped.erase(id);
             joined = false;
             continue;
@@ -104,9 +112,9 @@ void CNewsStore::Clear() {
     m_dropped.clear();
 }
 
-void CNewsStore::DropPending(std::vector<CNewsBody>::iterator item, const char* why) {
-    XCLOG(xclog::error) << "News body " << item->newsId << " dropped (" << why << "): " << item->parts << " parts, "
-                        << item->length << " bytes";
+void CNewsStore::DropPending(std::vector<CNewsBody>::iterator item, const char* why, std::vector<std::string>& drops) {
+    drops.push_back("News body " + std::to_string(item->newsId) + " dropped (" + why +
+                    "): " + std::to_string(item->parts) + " parts, " + std::to_string(item->length) + " bytes");
     RememberDropped(item->newsId);
     m_pending.erase(item);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/NewsBody.h"
@@ -50,8 +51,11 @@ public:
     void Clear();
 
 private:
-    // Drops a kept item past a bound; its later parts are dropped as they come.
-    void DropPending(std::vector<CNewsBody>::iterator item, const char* why) QXA_REQUIRES(m_mutex);
+    bool MergeLocked(std::vector<CNewsBody>& batch, std::vector<std::string>& drops);
+    // Drops a kept item past a bound, its line for the log into `drops`; its later
+    // parts are dropped as they come.
+    void DropPending(std::vector<CNewsBody>::iterator item, const char* why, std::vector<std::string>& drops)
+        QXA_REQUIRES(m_mutex);
     void RememberDropped(uint32_t newsId) QXA_REQUIRES(m_mutex);
 
     mutable platform::Mutex m_mutex;
