@@ -78,6 +78,7 @@ void CBatchOutput::SendBatchSecInfoUpdates(const Block& self, CMainData& batch, 
 void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint32_t) {
     // Copies, each taken under the cache's lock; an index the cache does not hold is passed over.
     std::vector<CServerMessage> messages;
+    messages.reserve(batch.m_Messages.size());
     for (const uint32_t index : batch.m_Messages) {
         CServerMessage message;
         if (index <= INT32_MAX && m_cache.GetMessageAt(static_cast<int32_t>(index), &message))
@@ -85,7 +86,12 @@ void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint3
     }
     const bool utcTime = m_host.IsUtcTime();
     const CLocalToday today = LocalToday();
-    std::string out = "<messages>";
+    // One allocation for the whole text: a batch may carry many thousands of messages.
+    size_t estimate = 32;
+    for (const CServerMessage& m : messages) estimate += kServerMessageMarkup + sizeof m.from + m.text.size();
+    std::string out;
+    out.reserve(estimate);
+    out += "<messages>";
     const size_t none = out.size();
     ForEachGuarded(m_host, self.name, self.line, messages, [&](const CServerMessage& m) {
         const size_t before = out.size();

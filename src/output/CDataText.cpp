@@ -15,6 +15,7 @@ void AppendCData(std::string& out, std::string_view text) {
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c > '>') continue;  // the common case: nothing to look at
         const bool closes = c == '>' && i >= 2 && text[i - 1] == ']' && text[i - 2] == ']';
         if (!closes && !IsForbiddenInXml(c)) continue;
         out.append(text, from, i - from);

@@ -16,21 +16,26 @@ bool Breakable(int64_t t, calendar::Civil& c) {
     return c.year <= 9999;
 }
 
-void Two(std::string& out, int v) {
-    out += static_cast<char>('0' + v / 10);
-    out += static_cast<char>('0' + v % 10);
-}
+// The texts are built in a small buffer and appended at once.
+struct Digits {
+    char text[32];
+    size_t n = 0;
 
-// No leading zero (values below 100).
-void Plain(std::string& out, int v) {
-    if (v >= 10) out += static_cast<char>('0' + v / 10);
-    out += static_cast<char>('0' + v % 10);
-}
-
-void Four(std::string& out, int v) {
-    Two(out, v / 100);
-    Two(out, v % 100);
-}
+    void Char(char c) { text[n++] = c; }
+    void Two(int v) {
+        text[n++] = static_cast<char>('0' + v / 10);
+        text[n++] = static_cast<char>('0' + v % 10);
+    }
+    // No leading zero (values below 100).
+    void Plain(int v) {
+        if (v >= 10) text[n++] = static_cast<char>('0' + v / 10);
+        text[n++] = static_cast<char>('0' + v % 10);
+    }
+    void Four(int v) {
+        Two(v / 100);
+        Two(v % 100);
+    }
+};
 
 }  // namespace
 
@@ -44,19 +49,21 @@ void AppendMessageDateText(std::string& out, int64_t time, const CLocalToday& to
     calendar::Civil c;
     if (time < 1 || !Breakable(time, c)) return;
     const bool isToday = today.dayNumber && *today.dayNumber == time / kDay;
+    Digits d;
     if (c.year > 1970 && !isToday) {
-        Plain(out, c.day);
-        out += '/';
-        Two(out, c.month);
-        out += '/';
-        Four(out, int(c.year));
-        out += ' ';
+        d.Plain(c.day);
+        d.Char('/');
+        d.Two(c.month);
+        d.Char('/');
+        d.Four(int(c.year));
+        d.Char(' ');
     }
-    Plain(out, c.hour);
-    out += ':';
-    Two(out, c.minute);
-    out += ':';
-    Two(out, c.second);
+    d.Plain(c.hour);
+    d.Char(':');
+    d.Two(c.minute);
+    d.Char(':');
+    d.Two(c.second);
+    out.append(d.text, d.n);
 }
 
 void AppendDateTimeText(std::string& out, int64_t time) {
@@ -65,17 +72,19 @@ void AppendDateTimeText(std::string& out, int64_t time) {
         out += std::to_string(time);
         return;
     }
-    Two(out, c.day);
-    out += '.';
-    Two(out, c.month);
-    out += '.';
-    Four(out, int(c.year));
-    out += ' ';
-    Two(out, c.hour);
-    out += ':';
-    Two(out, c.minute);
-    out += ':';
-    Two(out, c.second);
+    Digits d;
+    d.Two(c.day);
+    d.Char('.');
+    d.Two(c.month);
+    d.Char('.');
+    d.Four(int(c.year));
+    d.Char(' ');
+    d.Two(c.hour);
+    d.Char(':');
+    d.Two(c.minute);
+    d.Char(':');
+    d.Two(c.second);
+    out.append(d.text, d.n);
 }
 
 }  // namespace qxa

@@ -22,7 +22,8 @@ std::size_t PartBytes(const CNewsBody& part) { return std::min<std::size_t>(part
 
 void CNewsStore::AddHeader(uint32_t newsId, uint8_t flags) {
     platform::MutexLock lock(m_mutex);
-    m_headers[static_cast<int32_t>(newsId)] = flags;
+    // News ids mostly grow: the end is where a new one usually goes.
+    m_headers.insert_or_assign(m_headers.end(), static_cast<int32_t>(newsId), flags);
 }
 
 bool CNewsStore::HasHeader(uint32_t newsId) const {

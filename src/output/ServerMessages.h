@@ -21,6 +21,10 @@ class CTSCache;
 // the day). Computed in 64 bits, so no time near midnight or far date wraps.
 int64_t ServerMessageMoment(const CServerMessage& message, bool utcTime, const CTSCache& cache);
 
+// The bytes of one <message> element besides its sender and text, or about: room
+// to reserve for a list of them.
+inline constexpr size_t kServerMessageMarkup = 112;
+
 // One <message> element; the date text is DateTimeText's ("5/03/2024 9:05:07",
 // or "9:05:07" for a moment of today or a time of day alone).
 void AppendServerMessageXml(std::string& out, const CServerMessage& message, bool utcTime, const CTSCache& cache,
