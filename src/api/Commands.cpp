@@ -4,6 +4,7 @@
 #include "api/CommandRegistry.h"
 #include "commands/ConnectionCommands.h"
 #include "commands/CspCommand.h"
+#include "commands/NewsCommands.h"
 #include "commands/ReferenceCommands.h"
 #include "commands/ServiceCommands.h"
 
@@ -51,8 +52,8 @@ constexpr CommandRow kCommands[] = {
     {"get_mc_portfolio", kNeedsReady, nullptr},
     {"get_max_buy_sell_tplus", kNeedsReady, nullptr},
     {"subscribe_ticks", kNeedsReady, nullptr},
-    {"get_old_news", kNeedsReady, nullptr},
-    {"get_news_body", kNeedsReady, nullptr},
+    {"get_old_news", kNeedsReady, &GetOldNewsCommand},
+    {"get_news_body", kNeedsReady, &GetNewsBodyCommand},
     {"get_server_id", kNeedsReady, &GetServerIdCommand},
     {"get_connector_version", 0, &GetConnectorVersion},
     {"get_securities_info", kNeedsReady, nullptr},

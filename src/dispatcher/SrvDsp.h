@@ -66,6 +66,8 @@ public:
     // Readiness: one of the statuses of tradeclient/ConnectionStatus.h.
     uint32_t GetConnectionStatus() const;
     bool IsReady() const override;
+    // Set only while disconnected, so the output of a session reads it unchanged.
+    bool IsUtcTime() const override { return m_connectionSetup.options.utcTime; }
     // The current state is not Disconnected.
     bool IsConnected() const;
     // Disconnects a live connection and waits at most `limit` (negative: without a

@@ -41,6 +41,8 @@ bool CSrvDsp::Init() {
 
 int32_t CSrvDsp::Login(int32_t mode) {
     LogQuietly(xclog::info, "Preparing for login...");
+    // The news of an earlier session say nothing about this one.
+    m_batchOutput.News().Clear();
     CConnectParams params;
     // Ours until a login succeeds with it; from then on the trade client's, which
     // releases it when it closes.

@@ -1,12 +1,17 @@
 #include "output/BatchOutput.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cache/TSCache.h"
 #include "model/MainData.h"
 #include "output/GuardedRun.h"
+#include "output/NewsMessages.h"
 #include "output/OutputHost.h"
 #include "output/ReferenceMessages.h"
+#include "output/SecInfoUpdates.h"
+#include "output/ServerMessages.h"
 #include "output/ServerStatus.h"
 
 namespace qxa {
@@ -31,9 +36,9 @@ const B::Block B::kBlocks[] = {
     {"callback changed positions", nullptr, __LINE__},
     {"Limits flush", nullptr, __LINE__},
     {"callback ticks", nullptr, __LINE__},
-    {"callback news", nullptr, __LINE__},
-    {"callback SecInfoUpd", nullptr, __LINE__},
-    {"Server messages callback", nullptr, __LINE__},
+    {"callback news", &B::SendBatchNews, __LINE__},
+    {"callback SecInfoUpd", &B::SendBatchSecInfoUpdates, __LINE__},
+    {"Server messages callback", &B::SendServerMessages, __LINE__},
     {"Unions callback", nullptr, __LINE__},
 };
 
@@ -60,6 +65,46 @@ void CBatchOutput::SendBatchBoards(const Block& self, CMainData& batch, uint32_t
                    [&](const CBoard& board) { elements += WriteBoardXml(board); });
     if (elements.empty()) return;
     m_host.PushCallbackMessage(ClientMessage("<boards>" + elements + "</boards>", 0));
+}
+
+void CBatchOutput::SendBatchNews(const Block&, CMainData& batch, uint32_t) {
+    SendNews(m_host, m_news, batch.m_NewsHeaders, batch.m_NewsBodies, m_host.IsUtcTime(), m_cache);
+}
+
+void CBatchOutput::SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t) {
+    SendSecInfoUpdates(m_host, batch.m_SecParams, m_cache, self.name, self.line);
+}
+
+void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint32_t) {
+    // Copies, each taken under the cache's lock; an index the cache does not hold is passed over.
+    std::vector<CServerMessage> messages;
+    messages.reserve(batch.m_Messages.size());
+    for (const uint32_t index : batch.m_Messages) {
+        CServerMessage message;
+        if (index <= INT32_MAX && m_cache.GetMessageAt(static_cast<int32_t>(index), &message))
+            messages.push_back(std::move(message));
+    }
+    const bool utcTime = m_host.IsUtcTime();
+    const CLocalToday today = LocalToday();
+    // One allocation for the whole text: a batch may carry many thousands of messages.
+    size_t estimate = 32;
+    for (const CServerMessage& m : messages) estimate += kServerMessageMarkup + sizeof m.from + m.text.size();
+    std::string out;
+    out.reserve(estimate);
+    out += "<messages>";
+    const size_t none = out.size();
+    ForEachGuarded(m_host, self.name, self.line, messages, [&](const CServerMessage& m) {
+        const size_t before = out.size();
+        try {
+            AppendServerMessageXml(out, m, utcTime, m_cache, today);
+        } catch (...) {
+            out.resize(before);  // a message that fails leaves nothing half written
+            throw;
+        }
+    });
+    if (out.size() == none) return;
+    out += "</messages>";
+    m_host.PushCallbackMessage(ClientMessage(std::move(out), 0));
 }
 
 }  // namespace qxa

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/NewsStore.h"
+
 namespace qxa {
 
 class CMainData;
@@ -27,6 +29,10 @@ public:
     // server's first snapshot. The batch stays the caller's. Lets nothing out.
     void OnCallbackAtom(CMainData& batch, uint32_t snapshotCompleted) noexcept;
 
+    // The news store of the news messages and the news commands; every login
+    // attempt empties it.
+    CNewsStore& News() { return m_news; }
+
 private:
     // One block of the output: its name and line for the failure lines, its writer.
     struct Block {
@@ -38,9 +44,13 @@ private:
 
     void SendOvernight(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchBoards(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendServerMessages(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
 
     IOutputHost& m_host;
     const CTSCache& m_cache;
+    CNewsStore m_news;
 };
 
 // The overnight notice: event 24 with the value 0.

@@ -16,6 +16,9 @@ public:
     virtual void PushCallbackMessage(const ClientMessage& message) = 0;
     // The connection is Ready (the first snapshot is accepted).
     virtual bool IsReady() const = 0;
+    // The connect parameter utc_time: times are shown to the client as UTC. Off
+    // unless the dispatcher says otherwise.
+    virtual bool IsUtcTime() const { return false; }
     // One error line: "Exception: what; err: context; file: file:line".
     virtual void LogException(std::string_view what, std::string_view context, std::string_view file,
                               uint32_t line) = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cache/TSCache.h"
+#include "model/FixedChars.h"
 #include "model/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/GuardedRun.h"
@@ -127,3 +128,48 @@ TEST(GuardedRun, FailingLogStaysContained) {
 }
 
 }  // namespace
+
+// News and server messages have their places: news after the boards, the server's
+// messages after the news; a message index the cache does not hold is passed over;
+// utc_time comes from the host.
+TEST(BatchOutput, NewsAndServerMessagesInTheirPlaces) {
+    CTSCache cache(nullptr);
+    TimeZoneRecord zone{};
+    zone.bias = -180;
+    cache.SetServerTimeZone(zone);
+    CServerMessage message;
+    SetFixedChars(message.from, "Admin");
+    message.time = 3600;
+    message.text = "a]]>b";
+    message.flags = 1;
+    const int32_t index = cache.AddMessage(message);
+    RecordingHost host;
+    host.utcTime = true;
+    CBatchOutput output(host, cache);
+    CMainData batch;
+    batch.m_Boards = {Board(1, 1, "TQBR", "Shares")};
+    CNewsHeader header;
+    header.newsId = 5;
+    header.time = 1709629507;
+    batch.m_NewsHeaders = {header};
+    CNewsBody body;
+    body.newsId = 5;
+    body.data = {'h', 'i'};
+    body.length = 2;
+    body.firstFlag = 1;
+    batch.m_NewsBodies = {body};
+    batch.m_Messages = {static_cast<uint32_t>(index), 99, 0xFFFFFFFFu};
+    output.OnCallbackAtom(batch, 0);
+    EXPECT_EQ(host.Texts(),
+              (std::vector<std::string>{
+                  kTqbr,
+                  "<news_header><id>5</id><timestamp>05.03.2024 06:05:07</timestamp><source><![CDATA[]]></source>"
+                  "<title><![CDATA[]]></title></news_header>",
+                  "<news_body><id>5</id><text><![CDATA[hi]]></text></news_body>",
+                  "<messages><message><date>22:00:00</date><urgent>Y</urgent><from>Admin</from>"
+                  "<text><![CDATA[a]]]]><![CDATA[>b]]></text></message></messages>"}));
+    EXPECT_TRUE(batch.m_NewsHeaders.empty());
+    EXPECT_TRUE(batch.m_NewsBodies.empty());
+    EXPECT_TRUE(output.News().HasHeader(5));
+    EXPECT_TRUE(host.logged.empty());
+}

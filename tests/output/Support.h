@@ -19,6 +19,7 @@ public:
         messages.push_back(message);
     }
     bool IsReady() const override { return ready; }
+    bool IsUtcTime() const override { return utcTime; }
     void LogException(std::string_view what, std::string_view context, std::string_view file, uint32_t line) override {
         logged.push_back("Exception: " + std::string(what) + "; err: " + std::string(context) +
                          "; file: " + std::string(file) + ":" + std::to_string(line));
@@ -33,6 +34,7 @@ public:
     std::vector<ClientMessage> messages;
     std::vector<std::string> logged;
     bool ready = false;
+    bool utcTime = false;
     size_t failPush = size_t(-1);  // the push (counted from 0) that throws
 
 private:

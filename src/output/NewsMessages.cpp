@@ -1,0 +1,103 @@
+#include "output/NewsMessages.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+#include "common/XmlEscape.h"
+#include "output/CDataText.h"
+#include "output/GuardedRun.h"
+#include "output/MomentDigits.h"
+#include "output/NewsStore.h"
+#include "output/OutputHost.h"
+#include "output/OutputTime.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr std::string_view kNewsContext = "CallBackNews";
+
+// A body's failure: an error line and the client's error message. A report that
+// fails itself is contained, so the next body is still sent.
+void ReportBodyFailure(IOutputHost& host, std::string_view what, uint32_t line) noexcept {
+    RunGuarded(host, kNewsContext, line, [&] {
+        host.LogException(kNewsContext, what, kOutputLogFile, line);
+        host.PushCallbackMessage(
+            ClientMessage("<error>" + XmlEscape(kNewsContext) + ": " + XmlEscape(what) + "</error>\n", 0));
+    });
+}
+
+void SendBody(IOutputHost& host, const CNewsStore& store, CNewsBody& body) {
+    if (store.HeaderFlags(body.newsId) & CNewsHeader::kPackedBody) {
+        if (!UnpackNewsBody(body)) {
+            throw std::runtime_error(
+                "Failed to unpack body! Damaged package (news_id = " + std::to_string(body.newsId) + ")");
+        }
+    }
+    host.PushCallbackMessage(ClientMessage(WriteNewsBodyXml(body), 0));
+}
+
+}  // namespace
+
+std::string WriteNewsHeaderXml(const CNewsHeader& header, bool utcTime, const CTSCache& cache) {
+    // The server's times are 32-bit: shifted as such, then read back signed as they came.
+    const int64_t shown = static_cast<int32_t>(ToUtcTime(static_cast<uint32_t>(header.time), utcTime, cache));
+    std::string out;
+    out.reserve(128 + header.title.size());
+    out += "<news_header><id>";
+    out += std::to_string(header.newsId);
+    out += "</id><timestamp>";
+    AppendDateTimeText(out, shown);
+    out += "</timestamp><source>";
+    AppendCData(out, header.Source());
+    out += "</source><title>";
+    AppendCData(out, header.title);
+    out += "</title></news_header>";
+    return out;
+}
+
+std::string WriteNewsBodyXml(const CNewsBody& body) {
+    const std::size_t bytes = std::min<std::size_t>(body.length, body.data.size());
+    std::string out = "<news_body><id>" + std::to_string(body.newsId) + "</id><text>";
+    AppendCData(out, std::string_view(reinterpret_cast<const char*>(body.data.data()), bytes));
+    out += "</text></news_body>";
+    return out;
+}
+
+void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies,
+              bool utcTime, const CTSCache& cache) {
+    ForEachGuarded(host, kNewsContext, __LINE__, headers, [&](const CNewsHeader& header) {
+        store.AddHeader(header.newsId, header.flags);
+        host.PushCallbackMessage(ClientMessage(WriteNewsHeaderXml(header, utcTime, cache), 0));
+    });
+    headers.clear();
+    if (bodies.empty()) return;
+
+    // Every part is checked, none is left out: a part of an unknown item goes no further.
+    std::vector<CNewsBody> known;
+    for (CNewsBody& body : bodies) {
+        if (store.HasHeader(body.newsId)) {
+            known.push_back(std::move(body));
+        } else {
+            ReportBodyFailure(host, "Header with id = " + std::to_string(body.newsId) + " not found", __LINE__);
+        }
+    }
+    bodies.clear();
+    if (!store.MergeBodies(known)) {
+        host.LogException(kNewsContext, "Errors in processing truncated bodies", kOutputLogFile, __LINE__);
+    }
+    for (CNewsBody& body : known) {
+        try {
+            SendBody(host, store, body);
+        } catch (const std::exception& e) {
+            ReportBodyFailure(host, e.what(), __LINE__);
+        } catch (...) {
+            RunGuarded(host, kNewsContext, __LINE__,
+                       [&] { host.LogException(kNewsContext, "Unknown error", kOutputLogFile, __LINE__); });
+        }
+    }
+}
+
+}  // namespace qxa
