@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -402,6 +403,45 @@ TEST(LogFiles, ARecordAfterMidnightGoesToTheNewDaysFile) {
     EXPECT_THAT(Tails(dir.path() / (dayTwo + "_dsp.log")), ElementsAre("<info> day two"));
     EXPECT_THAT(Tails(dir.path() / (dayOne + "_xdf.log")), ElementsAre("<cmd> [I] command one"));
     EXPECT_THAT(Tails(dir.path() / (dayTwo + "_xdf.log")), ElementsAre("<cmd> [I] command two"));
+}
+
+struct ZoneChangeCase {
+    const char* from;
+    const char* to;
+    int hoursAhead;  // of the new zone's local time
+};
+
+// Within one second the zone changes: the next line shows the new zone's time, not the
+// local time of the second as the old zone had it.
+TEST(LogFiles, StampsFollowAChangeOfZoneWithinTheSecond) {
+    // "AAA0BBB,0/0,J365/25": daylight time, an hour ahead, all year.
+    const ZoneChangeCase cases[] = {
+        {"UTC0", "UTC-5", 5},
+        {"AAA0", "AAA0BBB,0/0,J365/25", 1},
+        {"AAA0BBB,0/0,J365/25", "AAA0", 23},
+    };
+    for (const ZoneChangeCase& c : cases) {
+        TempDir dir;
+        std::optional<TzScope> zone;
+        zone.emplace(c.from);
+        xclog::InitLogSinks(dir.str(), 3);
+        xclog::LogTraffic(xclog::cmd, 'I', "before");
+        zone.emplace(c.to);
+        xclog::LogTraffic(xclog::cmd, 'I', "after");
+        xclog::RemoveAllSinks();
+        zone.reset();
+        // The new zone's day may be another one: every traffic file of the directory.
+        std::vector<std::string> lines;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+            for (const std::string& line : Lines(entry.path())) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 2u) << c.to;
+        std::partition(lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with("before"); });
+        // Both in one second, as a rule; a test that straddles one proves nothing.
+        if (lines[0].substr(2, 4) != lines[1].substr(2, 4)) continue;
+        const int before = std::stoi(lines[0].substr(0, 2));
+        const int after = std::stoi(lines[1].substr(0, 2));
+        EXPECT_EQ((after - before + 24) % 24, c.hoursAhead) << c.from << " -> " << c.to;
+    }
 }
 
 TEST(LogFiles, AMissingDirectoryIsMadeAtTheFirstRecord) {
