@@ -132,7 +132,12 @@ bool SecretNameAt(std::string_view text, size_t at, std::string_view lowerName) 
 
 }  // namespace
 
+static_assert(std::all_of(kSecretNames.begin(), kSecretNames.end(),
+                          [](std::string_view name) { return name.find('p') != std::string_view::npos; }));
+
 bool HoldsSecretName(std::string_view text) {
+    // Every secret's name holds a p: most commands are passed at memchr's pace.
+    if (text.find('p') == std::string_view::npos && text.find('P') == std::string_view::npos) return false;
     // A secret's name begins where a name begins, after a byte no name holds; every one
     // begins with p, o or n, and the letter tells which to compare.
     bool inName = false;
