@@ -42,6 +42,10 @@ thread_local int t_strictLogging = 0;
 constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info",    "warning",
                                                 "error", "fatal", "cmd",  "bad_cmd", "res"};
 
+// How often a writer asks for a busy log file again before it sleeps: long enough
+// to outlast a write in progress.
+constexpr int kFileSpinRounds = 1000;
+
 // "hhmmss.uuuuuu", stamped into the front of the line when it is written.
 constexpr size_t kStampSize = 13;
 
@@ -154,7 +158,10 @@ private:
     }
 
     const char* const m_suffix;
-    platform::BriefMutex m_mutex;
+    // Held across the write of a line or a batch, which takes a microsecond or two: the
+    // command thread and the callback thread meet here at every command at level 3, and
+    // a sleep and a wake would cost each of them more than the wait.
+    platform::BriefMutex m_mutex{kFileSpinRounds};
     bool m_active QXA_GUARDED_BY(m_mutex) = false;
     std::filesystem::path m_directory QXA_GUARDED_BY(m_mutex);
     std::filesystem::path m_path QXA_GUARDED_BY(m_mutex);  // of the open file, or of the last one tried
