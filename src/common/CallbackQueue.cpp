@@ -6,9 +6,20 @@ namespace qxa {
 
 bool CallbackQueue::Push(const ClientMessage& message) { return Push(ClientMessage(message)); }
 
+namespace {
+
+// The pushing thread's vector for the texts of a delivered batch: they are freed outside
+// the lock, and the vector, emptied but with its room, goes back with the next push.
+// The queue's vectors then circulate between the threads instead of being allocated
+// and freed at every message.
+thread_local std::vector<ClientMessage> t_spent;
+constexpr size_t kKeptSpentRoom = 256;  // messages; a larger vector is let go
+
+}  // namespace
+
 bool CallbackQueue::Push(ClientMessage&& message) {
     const size_t size = message.text.size();
-    std::vector<ClientMessage> spent;  // freed when this returns, outside the lock
+    std::vector<ClientMessage>& spent = t_spent;  // empty
     bool wake = false;
     {
         platform::BriefMutexLock guard(m_lock);
@@ -17,8 +28,10 @@ bool CallbackQueue::Push(ClientMessage&& message) {
         m_size.store(QueuedLocked(), std::memory_order_release);
         wake = m_consumerWaits;
         m_consumerWaits = false;
-        spent.swap(m_spent);
+        if (!m_spent.empty()) spent.swap(m_spent);
     }
+    spent.clear();
+    if (spent.capacity() > kKeptSpentRoom) std::vector<ClientMessage>().swap(spent);
     return wake;
 }
 
