@@ -229,31 +229,34 @@ void AppendOneLine(std::string& line, std::string_view text) {
     line += '\n';
 }
 
+// The calling thread's name, or its id of at least four digits written into `digits`.
+// The name lives in the calling thread's slot; an empty name is shown as empty.
+std::string_view ThreadColumn(char (&digits)[16]) {
+    if (const char* name = platform::CurrentThreadName()) return name;
+    char* const end = std::to_chars(digits + 4, digits + sizeof digits, platform::CurrentThreadId()).ptr;
+    char* begin = digits + 4;
+    while (end - begin < 4) *--begin = '0';
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
+// "] <severity>", a severity without a name as its number, written into `digits`.
+std::string_view SeverityColumn(SeverityLevel level, char (&digits)[24]) {
+    const uint32_t value = static_cast<uint32_t>(level);
+    if (value < std::size(kSeverityColumns)) return kSeverityColumns[value];
+    std::memcpy(digits, "] <", 3);
+    char* end = std::to_chars(digits + 3, digits + sizeof digits - 1, value).ptr;
+    *end++ = '>';
+    return std::string_view(digits, static_cast<size_t>(end - digits));
+}
+
 // hhmmss.uuuuuu [pid] [thread name or id] <severity> [direction] message
 // The time stamp is left blank for DayFile; the direction only on traffic.
 void AppendLine(std::string& line, const std::string& processColumn, SeverityLevel level, const char* direction,
                 std::string_view text) {
-    // The name lives in the calling thread's slot; an empty name is shown as empty.
-    char idDigits[16];
-    std::string_view thread;
-    if (const char* name = platform::CurrentThreadName()) {
-        thread = name;
-    } else {
-        char* end = std::to_chars(idDigits + 4, idDigits + sizeof idDigits, platform::CurrentThreadId()).ptr;
-        char* begin = idDigits + 4;
-        while (end - begin < 4) *--begin = '0';
-        thread = std::string_view(begin, static_cast<size_t>(end - begin));
-    }
+    char threadDigits[16];
     char severityDigits[24];
-    std::string_view severity;
-    if (const uint32_t value = static_cast<uint32_t>(level); value < std::size(kSeverityColumns)) {
-        severity = kSeverityColumns[value];
-    } else {
-        std::memcpy(severityDigits, "] <", 3);
-        char* end = std::to_chars(severityDigits + 3, severityDigits + sizeof severityDigits - 1, value).ptr;
-        *end++ = '>';
-        severity = std::string_view(severityDigits, static_cast<size_t>(end - severityDigits));
-    }
+    const std::string_view thread = ThreadColumn(threadDigits);
+    const std::string_view severity = SeverityColumn(level, severityDigits);
     const char directionColumn[4] = {' ', '[', direction ? *direction : ' ', ']'};
     const size_t directionSize = direction ? sizeof directionColumn : 0;
     // Most texts hold no line break: two scans at memchr's pace, then the line is
@@ -274,12 +277,12 @@ void AppendLine(std::string& line, const std::string& processColumn, SeverityLev
     put(severity.data(), severity.size());
     put(directionColumn, directionSize);
     *out++ = ' ';
-    if (!plain) {
+    if (plain) {
+        put(text.data(), text.size());
+        *out = '\n';
+    } else {
         AppendOneLine(line, text);
-        return;
     }
-    put(text.data(), text.size());
-    *out = '\n';
 }
 
 // The records of a LogBatch scope of this thread, per file (general, traffic).

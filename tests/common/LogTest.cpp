@@ -132,6 +132,7 @@ TEST(LogFiles, ThreadsAreShownByNameOrId) {
     std::thread([&unnamedId] {
         unnamedId = static_cast<unsigned>(gettid());
         xclog::Log(xclog::warning, "unnamed");
+        xclog::Log(static_cast<xclog::SeverityLevel>(12), "numbered");
     }).join();
     EXPECT_EQ(platform::CurrentThreadName(), nullptr);
     xclog::RemoveAllSinks();
@@ -141,10 +142,11 @@ TEST(LogFiles, ThreadsAreShownByNameOrId) {
     ASSERT_EQ(xdf.size(), 1u);
     EXPECT_EQ(xdf[0].substr(14), pid + " [clbk] <info> [O] named");
     const auto dsp = Lines(DspLog(dir.path()));
-    ASSERT_EQ(dsp.size(), 3u);
+    ASSERT_EQ(dsp.size(), 4u);
     EXPECT_EQ(dsp[0].substr(14), pid + " [clbk] <info> still named");
     EXPECT_EQ(dsp[1].substr(14), pid + " [] <warning> empty name");
     EXPECT_EQ(dsp[2].substr(14), pid + " [" + Padded(unnamedId) + "] <warning> unnamed");
+    EXPECT_EQ(dsp[3].substr(14), pid + " [" + Padded(unnamedId) + "] <12> numbered");
     // hhmmss.uuuuuu followed by a blank.
     for (const std::string& l : dsp) {
         ASSERT_GE(l.size(), 14u);
