@@ -1,6 +1,7 @@
 #include "common/CallbackQueue.h"
 
 #include <iterator>
+#include <memory>
 
 namespace qxa {
 
@@ -12,14 +13,34 @@ namespace {
 // the lock, and the vector, emptied but with its room, goes back with the next push.
 // The queue's vectors then circulate between the threads instead of being allocated
 // and freed at every message.
-thread_local std::vector<ClientMessage> t_spent;
 constexpr size_t kKeptSpentRoom = 256;  // messages; a larger vector is let go
+
+// The slot is trivially destructible, so that a push from the thread's last destructors
+// (or the process's, on the main thread) still reads it: once the owner has freed the
+// vector, such a push uses a vector of its own.
+struct SpentSlot {
+    std::vector<ClientMessage>* spent = nullptr;
+};
+thread_local SpentSlot t_spentSlot;
+
+struct SpentOwner {
+    SpentOwner() : spent(std::make_unique<std::vector<ClientMessage>>()) { t_spentSlot.spent = spent.get(); }
+    ~SpentOwner() { t_spentSlot.spent = nullptr; }
+    SpentOwner(const SpentOwner&) = delete;
+    SpentOwner& operator=(const SpentOwner&) = delete;
+    std::unique_ptr<std::vector<ClientMessage>> spent;
+};
 
 }  // namespace
 
 bool CallbackQueue::Push(ClientMessage&& message) {
     const size_t size = message.text.size();
-    std::vector<ClientMessage>& spent = t_spent;  // empty
+    if (!t_spentSlot.spent) {
+        // The first push of the thread makes its vector.
+        thread_local SpentOwner owner;
+    }
+    std::vector<ClientMessage> ownSpent;  // once the thread's vector is gone
+    std::vector<ClientMessage>& spent = t_spentSlot.spent ? *t_spentSlot.spent : ownSpent;  // empty
     bool wake = false;
     {
         platform::BriefMutexLock guard(m_lock);
