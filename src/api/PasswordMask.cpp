@@ -154,8 +154,7 @@ bool HoldsSecretName(std::string_view text) {
                 case 'n':
                     if (SecretNameAt(text, i, kSecretNames[2])) return true;
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
         inName = nameChar;

@@ -212,8 +212,8 @@ DayFiles& Files() {
 }
 
 // "] <severity>": what follows the thread's column, for every named severity.
-constexpr std::string_view kSeverityColumns[] = {"] <trace>", "] <debug>", "] <info>",  "] <info>",    "] <warning>",
-                                                 "] <error>", "] <fatal>", "] <cmd>",   "] <bad_cmd>", "] <res>"};
+constexpr std::string_view kSeverityColumns[] = {"] <trace>", "] <debug>", "] <info>", "] <info>",    "] <warning>",
+                                                 "] <error>", "] <fatal>", "] <cmd>",  "] <bad_cmd>", "] <res>"};
 static_assert(std::size(kSeverityColumns) == std::size(kSeverityNames));
 
 // The text and the line's end. A record is one line, whatever its text holds: a CR

@@ -56,7 +56,8 @@ private:
 // attributes per element and each of its texts are at most its length, and the sum of
 // its nodes' depths at most the square of it.
 constexpr size_t kAlwaysWithinBounds = std::min(kMaxXmlNesting, kMaxXmlAttributes);
-static_assert(kAlwaysWithinBounds <= kMaxXmlTextSize && kAlwaysWithinBounds * kAlwaysWithinBounds <= kMaxXmlNestingWork);
+static_assert(kAlwaysWithinBounds <= kMaxXmlTextSize &&
+              kAlwaysWithinBounds * kAlwaysWithinBounds <= kMaxXmlNestingWork);
 
 const char* XmlBoundsRefusal(std::string_view text) {
     if (text.size() <= kAlwaysWithinBounds) return nullptr;
