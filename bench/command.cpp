@@ -6,6 +6,8 @@
 //   as messages per second (higher is better).
 // Each ratio is printed at the end with its direction and goal; with
 // --benchmark_repetitions the ratio is that of the medians.
+// QXA_BENCH_ITERATIONS=N runs every benchmark for N iterations, so that two builds can be
+// compared by their counts (perf stat, perf record) over the same work.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -51,6 +53,13 @@ void WaitDelivered(uint64_t target) {
     while (g_delivered.load(std::memory_order_acquire) < target) std::this_thread::yield();
 }
 
+// Every benchmark's iterations, when QXA_BENCH_ITERATIONS fixes them.
+void FixedIterations(benchmark::internal::Benchmark* b) {
+    if (const char* n = std::getenv("QXA_BENCH_ITERATIONS")) {
+        if (const long long iterations = std::atoll(n); iterations > 0) b->Iterations(iterations);
+    }
+}
+
 void BM_ParseReference(benchmark::State& state) {
     for (auto _ : state) {
         TiXmlDocument doc;
@@ -58,7 +67,7 @@ void BM_ParseReference(benchmark::State& state) {
         benchmark::DoNotOptimize(doc.RootElement());
     }
 }
-BENCHMARK(BM_ParseReference);
+BENCHMARK(BM_ParseReference)->Apply(FixedIterations);
 
 // The message each command sends is delivered on the callback thread meanwhile; the
 // run ends when all of them are.
@@ -79,7 +88,7 @@ void BM_SendCommand(benchmark::State& state) {
     }
     WaitDelivered(start + sent);
 }
-BENCHMARK(BM_SendCommand)->Arg(1)->Arg(3);
+BENCHMARK(BM_SendCommand)->Arg(1)->Arg(3)->Apply(FixedIterations);
 
 // kBatch messages per iteration, pushed by this thread and taken by the other.
 void BM_MutexQueueReference(benchmark::State& state) {
@@ -122,7 +131,7 @@ void BM_MutexQueueReference(benchmark::State& state) {
     consumer.join();
     state.SetItemsProcessed(static_cast<int64_t>(pushed));
 }
-BENCHMARK(BM_MutexQueueReference)->UseRealTime();
+BENCHMARK(BM_MutexQueueReference)->UseRealTime()->Apply(FixedIterations);
 
 void BM_CallbackChannel(benchmark::State& state) {
     char* level = GetApp().SetLogLevel(1);
@@ -143,7 +152,7 @@ void BM_CallbackChannel(benchmark::State& state) {
     dispatcher.Shutdown();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
 }
-BENCHMARK(BM_CallbackChannel)->UseRealTime();
+BENCHMARK(BM_CallbackChannel)->UseRealTime()->Apply(FixedIterations);
 
 }  // namespace
 

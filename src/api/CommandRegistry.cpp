@@ -21,13 +21,13 @@ bool CommandRegistry::Register(const std::string& id, CSrvDsp* context, CommandH
 
 bool CommandRegistry::Unregister(const std::string& id) { return m_commands.erase(id) == 1; }
 
-const CommandEntry& CommandRegistry::Find(const std::string& id) const {
+const CommandEntry& CommandRegistry::Find(std::string_view id) const {
     auto it = m_commands.find(id);
     if (it == m_commands.end()) throw std::runtime_error(kUnknownCommandText);
     return it->second;
 }
 
-bool CommandRegistry::Dispatch(const std::string& id, TiXmlElement& element, std::string& result) const {
+bool CommandRegistry::Dispatch(std::string_view id, TiXmlElement& element, std::string& result) const {
     std::string output;
     bool outcome = false;
     try {

@@ -1,9 +1,11 @@
 #pragma once
 // The registry of commands that SendCommand runs, and the parsing of command text.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <tinyxml.h>
 
@@ -34,15 +36,15 @@ public:
     bool Register(const std::string& id, CSrvDsp* context, CommandHandler handler, uint32_t flags);
     bool Unregister(const std::string& id);
     // Throws std::runtime_error "Unknown command." for an id not registered.
-    const CommandEntry& Find(const std::string& id) const;
+    const CommandEntry& Find(std::string_view id) const;
     size_t Size() const { return m_commands.size(); }
 
     // Runs one command; result receives the <result .../> element. Returns the
     // handler's outcome; exceptions other than std::runtime_error pass on.
-    bool Dispatch(const std::string& id, TiXmlElement& element, std::string& result) const;
+    bool Dispatch(std::string_view id, TiXmlElement& element, std::string& result) const;
 
 private:
-    std::map<std::string, CommandEntry> m_commands;
+    std::map<std::string, CommandEntry, std::less<>> m_commands;  // looked up by a view of the id
     CSrvDsp& m_dispatcher;
 };
 
@@ -53,7 +55,7 @@ void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher);
 // The parsed document is kept whole: a copy of its command element would cost as
 // much as the parse, and more with many attributes.
 struct ParsedCommand {
-    std::string id;
+    std::string_view id;  // the id attribute's value, held by the document
     std::unique_ptr<TiXmlDocument> document;
     TiXmlElement* element = nullptr;  // the document's command element
 };

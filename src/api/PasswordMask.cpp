@@ -14,6 +14,7 @@ namespace qxa {
 namespace {
 
 constexpr std::string_view kPasswordElement = "password";
+// HoldsSecretName picks among them by their first letters.
 constexpr std::array<std::string_view, 4> kSecretNames = {"password", "oldpass", "newpass", "pin"};
 
 bool IsSecretAttribute(std::string_view name) {
@@ -104,11 +105,16 @@ std::vector<Secret> TreeSecrets(const TiXmlNode& document) {
     return secrets;
 }
 
-bool IsNameChar(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.' || c == ':';
-}
+// The bytes a name may hold, as the parser reads names.
+constexpr std::array<bool, 256> kNameChars = [] {
+    std::array<bool, 256> table{};
+    for (int u = 0; u < 256; ++u)
+        table[static_cast<size_t>(u)] = u >= 127 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                                        (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.' || u == ':';
+    return table;
+}();
+
+bool IsNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
 
 // A secret's name at `at`, in any case, as a name of its own: what the parser would
 // read as that element's or attribute's name.
@@ -126,14 +132,32 @@ bool SecretNameAt(std::string_view text, size_t at, std::string_view lowerName) 
 
 }  // namespace
 
+static_assert(std::all_of(kSecretNames.begin(), kSecretNames.end(),
+                          [](std::string_view name) { return name.find('p') != std::string_view::npos; }));
+
 bool HoldsSecretName(std::string_view text) {
+    // Every secret's name holds a p: most commands are passed at memchr's pace.
+    if (text.find('p') == std::string_view::npos && text.find('P') == std::string_view::npos) return false;
+    // A secret's name begins where a name begins, after a byte no name holds; every one
+    // begins with p, o or n, and the letter tells which to compare.
+    bool inName = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        // Every name begins with p, o or n: the other bytes are passed at once.
-        const char c = static_cast<char>(text[i] | 0x20);
-        if (c != 'p' && c != 'o' && c != 'n') continue;
-        for (std::string_view name : kSecretNames) {
-            if (SecretNameAt(text, i, name)) return true;
+        const bool nameChar = IsNameChar(text[i]);
+        if (nameChar && !inName) {
+            switch (text[i] | 0x20) {
+                case 'p':
+                    if (SecretNameAt(text, i, kSecretNames[0]) || SecretNameAt(text, i, kSecretNames[3])) return true;
+                    break;
+                case 'o':
+                    if (SecretNameAt(text, i, kSecretNames[1])) return true;
+                    break;
+                case 'n':
+                    if (SecretNameAt(text, i, kSecretNames[2])) return true;
+                    break;
+                default: break;
+            }
         }
+        inName = nameChar;
     }
     return false;
 }

@@ -1,14 +1,46 @@
 #include "common/CallbackQueue.h"
 
 #include <iterator>
+#include <memory>
 
 namespace qxa {
 
 bool CallbackQueue::Push(const ClientMessage& message) { return Push(ClientMessage(message)); }
 
+namespace {
+
+// The pushing thread's vector for the texts of a delivered batch: they are freed outside
+// the lock, and the vector, emptied but with its room, goes back with the next push.
+// The queue's vectors then circulate between the threads instead of being allocated
+// and freed at every message.
+constexpr size_t kKeptSpentRoom = 256;  // messages; a larger vector is let go
+
+// The slot is trivially destructible, so that a push from the thread's last destructors
+// (or the process's, on the main thread) still reads it: once the owner has freed the
+// vector, such a push uses a vector of its own.
+struct SpentSlot {
+    std::vector<ClientMessage>* spent = nullptr;
+};
+thread_local SpentSlot t_spentSlot;
+
+struct SpentOwner {
+    SpentOwner() : spent(std::make_unique<std::vector<ClientMessage>>()) { t_spentSlot.spent = spent.get(); }
+    ~SpentOwner() { t_spentSlot.spent = nullptr; }
+    SpentOwner(const SpentOwner&) = delete;
+    SpentOwner& operator=(const SpentOwner&) = delete;
+    std::unique_ptr<std::vector<ClientMessage>> spent;
+};
+
+}  // namespace
+
 bool CallbackQueue::Push(ClientMessage&& message) {
     const size_t size = message.text.size();
-    std::vector<ClientMessage> spent;  // freed when this returns, outside the lock
+    if (!t_spentSlot.spent) {
+        // The first push of the thread makes its vector.
+        thread_local SpentOwner owner;
+    }
+    std::vector<ClientMessage> ownSpent;  // once the thread's vector is gone
+    std::vector<ClientMessage>& spent = t_spentSlot.spent ? *t_spentSlot.spent : ownSpent;  // empty
     bool wake = false;
     {
         platform::BriefMutexLock guard(m_lock);
@@ -17,8 +49,10 @@ bool CallbackQueue::Push(ClientMessage&& message) {
         m_size.store(QueuedLocked(), std::memory_order_release);
         wake = m_consumerWaits;
         m_consumerWaits = false;
-        spent.swap(m_spent);
+        if (!m_spent.empty()) spent.swap(m_spent);
     }
+    spent.clear();
+    if (spent.capacity() > kKeptSpentRoom) std::vector<ClientMessage>().swap(spent);
     return wake;
 }
 

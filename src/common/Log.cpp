@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/Mutex.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadName.h"
+#include "platform/ZoneState.h"
 
 namespace qxa {
 
@@ -39,6 +41,10 @@ thread_local int t_strictLogging = 0;
 
 constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info",    "warning",
                                                 "error", "fatal", "cmd",  "bad_cmd", "res"};
+
+// How often a writer asks for a busy log file again before it sleeps: long enough
+// to outlast a write in progress.
+constexpr int kFileSpinRounds = 1000;
 
 // "hhmmss.uuuuuu", stamped into the front of the line when it is written.
 constexpr size_t kStampSize = 13;
@@ -101,18 +107,30 @@ public:
     }
 
     // Writes the local time into the stamp's bytes; answers the local date as yyyymmdd.
-    static int Stamp(char* out, Clock::time_point now) {
+    int Stamp(char* out, Clock::time_point now) QXA_REQUIRES(m_mutex) {
         using namespace std::chrono;
         const auto seconds = floor<std::chrono::seconds>(now);
         const int micros = static_cast<int>(duration_cast<microseconds>(now - seconds).count());
-        std::tm local{};
-        if (!LocalBrokenDown(seconds.time_since_epoch().count(), local)) local = std::tm{};
-        Put(out, local.tm_hour, 2);
-        Put(out, local.tm_min, 2);
-        Put(out, local.tm_sec, 2);
+        const int64_t second = seconds.time_since_epoch().count();
+        // Read before the conversion: a change of zone made during it then shows as a
+        // change at the next line, not as a stale second kept under the new zone.
+        const platform::ZoneState zone = platform::CurrentZoneState();
+        if (second != m_second.second || !(zone == m_second.zone)) {
+            std::tm local{};
+            if (!LocalBrokenDown(second, local)) local = std::tm{};
+            char* at = m_second.hhmmss;
+            Put(at, local.tm_hour, 2);
+            Put(at, local.tm_min, 2);
+            Put(at, local.tm_sec, 2);
+            m_second.day = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+            m_second.second = second;
+            m_second.zone = zone;
+        }
+        std::memcpy(out, m_second.hhmmss, sizeof m_second.hhmmss);
+        out += sizeof m_second.hhmmss;
         *out++ = '.';
         Put(out, micros, 6);
-        return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+        return m_second.day;
     }
 
 private:
@@ -140,30 +158,31 @@ private:
     }
 
     const char* const m_suffix;
-    platform::BriefMutex m_mutex;
+    // Held across the write of a line or a batch, which takes a microsecond or two: the
+    // command thread and the callback thread meet here at every command at level 3, and
+    // a sleep and a wake would cost each of them more than the wait.
+    platform::BriefMutex m_mutex{kFileSpinRounds};
     bool m_active QXA_GUARDED_BY(m_mutex) = false;
     std::filesystem::path m_directory QXA_GUARDED_BY(m_mutex);
     std::filesystem::path m_path QXA_GUARDED_BY(m_mutex);  // of the open file, or of the last one tried
     platform::LogFile m_file QXA_GUARDED_BY(m_mutex);
     int m_day QXA_GUARDED_BY(m_mutex) = 0;  // yyyymmdd of the open file
     Clock::time_point m_last QXA_GUARDED_BY(m_mutex);  // stamp of the last line written
+    // The local time of the last stamp's second: the C library's conversion costs more
+    // than the rest of a line, and most lines share their second with the one before.
+    struct SecondStamp {
+        int64_t second = INT64_MIN;
+        platform::ZoneState zone;
+        char hhmmss[6] = {};
+        int day = 0;  // yyyymmdd
+    };
+    SecondStamp m_second QXA_GUARDED_BY(m_mutex);
 };
 
 void AppendPadded(std::string& line, uint32_t value) {
     char digits[16];
     char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     for (auto n = end - digits; n < 4; ++n) line += '0';
-    line.append(digits, end);
-}
-
-void AppendSeverity(std::string& line, SeverityLevel level) {
-    const uint32_t value = static_cast<uint32_t>(level);
-    if (value < std::size(kSeverityNames)) {
-        line += kSeverityNames[value];
-        return;
-    }
-    char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     line.append(digits, end);
 }
 
@@ -192,46 +211,78 @@ DayFiles& Files() {
     return storage.files;
 }
 
+// "] <severity>": what follows the thread's column, for every named severity.
+constexpr std::string_view kSeverityColumns[] = {"] <trace>", "] <debug>", "] <info>", "] <info>",    "] <warning>",
+                                                 "] <error>", "] <fatal>", "] <cmd>",  "] <bad_cmd>", "] <res>"};
+static_assert(std::size(kSeverityColumns) == std::size(kSeverityNames));
+
 // The text and the line's end. A record is one line, whatever its text holds: a CR
 // or LF inside it is written as the two characters \r or \n, so that neither a
 // command nor an error text can start a line that reads as one of ours; a final LF
 // of the text is written the same way.
 void AppendOneLine(std::string& line, std::string_view text) {
-    // Most texts hold no line break: two scans at memchr's pace, then one copy.
-    if (text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos) {
-        line.append(text);
-    } else {
-        for (const char c : text) {
-            if (c == '\n') line += "\\n";
-            else if (c == '\r') line += "\\r";
-            else line += c;
-        }
+    for (const char c : text) {
+        if (c == '\n') line += "\\n";
+        else if (c == '\r') line += "\\r";
+        else line += c;
     }
     line += '\n';
+}
+
+// The calling thread's name, or its id of at least four digits written into `digits`.
+// The name lives in the calling thread's slot; an empty name is shown as empty.
+std::string_view ThreadColumn(char (&digits)[16]) {
+    if (const char* name = platform::CurrentThreadName()) return name;
+    char* const end = std::to_chars(digits + 4, digits + sizeof digits, platform::CurrentThreadId()).ptr;
+    char* begin = digits + 4;
+    while (end - begin < 4) *--begin = '0';
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
+// "] <severity>", a severity without a name as its number, written into `digits`.
+std::string_view SeverityColumn(SeverityLevel level, char (&digits)[24]) {
+    const uint32_t value = static_cast<uint32_t>(level);
+    if (value < std::size(kSeverityColumns)) return kSeverityColumns[value];
+    std::memcpy(digits, "] <", 3);
+    char* end = std::to_chars(digits + 3, digits + sizeof digits - 1, value).ptr;
+    *end++ = '>';
+    return std::string_view(digits, static_cast<size_t>(end - digits));
 }
 
 // hhmmss.uuuuuu [pid] [thread name or id] <severity> [direction] message
 // The time stamp is left blank for DayFile; the direction only on traffic.
 void AppendLine(std::string& line, const std::string& processColumn, SeverityLevel level, const char* direction,
                 std::string_view text) {
-    line.reserve(line.size() + kStampSize + 40 + text.size());
-    line.append(kStampSize, ' ');
-    line += processColumn;
-    // The name lives in the calling thread's slot; an empty name is shown as empty.
-    if (const char* name = platform::CurrentThreadName())
-        line += name;
-    else
-        AppendPadded(line, platform::CurrentThreadId());
-    line += "] <";
-    AppendSeverity(line, level);
-    line += '>';
-    if (direction) {
-        line += " [";
-        line += *direction;
-        line += ']';
+    char threadDigits[16];
+    char severityDigits[24];
+    const std::string_view thread = ThreadColumn(threadDigits);
+    const std::string_view severity = SeverityColumn(level, severityDigits);
+    const char directionColumn[4] = {' ', '[', direction ? *direction : ' ', ']'};
+    const size_t directionSize = direction ? sizeof directionColumn : 0;
+    // Most texts hold no line break: two scans at memchr's pace, then the line is
+    // made in one piece.
+    const bool plain = text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
+    const size_t head = kStampSize + processColumn.size() + thread.size() + severity.size() + directionSize + 1;
+    const size_t start = line.size();
+    line.resize(start + head + (plain ? text.size() + 1 : 0));
+    char* out = line.data() + start;
+    const auto put = [&out](const char* data, size_t size) {
+        std::memcpy(out, data, size);
+        out += size;
+    };
+    std::memset(out, ' ', kStampSize);
+    out += kStampSize;
+    put(processColumn.data(), processColumn.size());
+    put(thread.data(), thread.size());
+    put(severity.data(), severity.size());
+    put(directionColumn, directionSize);
+    *out++ = ' ';
+    if (plain) {
+        put(text.data(), text.size());
+        *out = '\n';
+    } else {
+        AppendOneLine(line, text);
     }
-    line += ' ';
-    AppendOneLine(line, text);
 }
 
 // The records of a LogBatch scope of this thread, per file (general, traffic).

@@ -1,5 +1,6 @@
 #include "common/XmlText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/Log.h"
@@ -50,7 +51,16 @@ private:
 
 }  // namespace
 
+// Each nested element and each attribute takes at least one byte of the text, so a text
+// no longer than the smallest count bound stays within every bound: its depth, its
+// attributes per element and each of its texts are at most its length, and the sum of
+// its nodes' depths at most the square of it.
+constexpr size_t kAlwaysWithinBounds = std::min(kMaxXmlNesting, kMaxXmlAttributes);
+static_assert(kAlwaysWithinBounds <= kMaxXmlTextSize &&
+              kAlwaysWithinBounds * kAlwaysWithinBounds <= kMaxXmlNestingWork);
+
 const char* XmlBoundsRefusal(std::string_view text) {
+    if (text.size() <= kAlwaysWithinBounds) return nullptr;
     BoundsCheck check(kMaxXmlNesting, kMaxXmlNestingWork, kMaxXmlAttributes, kMaxXmlTextSize);
     ScanXml(text, check);
     return check.refusal;

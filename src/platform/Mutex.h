@@ -40,8 +40,14 @@ private:
 // spares both sides the system calls of a sleep and a wake.
 class QXA_CAPABILITY("mutex") BriefMutex {
 public:
+    static constexpr int kDefaultSpinRounds = 100;
+
+    // spinRounds: how often a contended lock is asked again before the thread sleeps;
+    // more for a lock held across a short system call.
+    explicit BriefMutex(int spinRounds = kDefaultSpinRounds) noexcept : m_spinRounds(spinRounds) {}
+
     void lock() QXA_ACQUIRE() {
-        for (int round = 0; round < kSpinRounds; ++round) {
+        for (int round = 0; round < m_spinRounds; ++round) {
             if (m_mutex.try_lock()) return;
             CpuRelax();
         }
@@ -50,7 +56,7 @@ public:
     void unlock() QXA_RELEASE() { m_mutex.unlock(); }
 
 private:
-    static constexpr int kSpinRounds = 100;
+    const int m_spinRounds;
     std::mutex m_mutex;
 };
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -131,6 +132,7 @@ TEST(LogFiles, ThreadsAreShownByNameOrId) {
     std::thread([&unnamedId] {
         unnamedId = static_cast<unsigned>(gettid());
         xclog::Log(xclog::warning, "unnamed");
+        xclog::Log(static_cast<xclog::SeverityLevel>(12), "numbered");
     }).join();
     EXPECT_EQ(platform::CurrentThreadName(), nullptr);
     xclog::RemoveAllSinks();
@@ -140,10 +142,11 @@ TEST(LogFiles, ThreadsAreShownByNameOrId) {
     ASSERT_EQ(xdf.size(), 1u);
     EXPECT_EQ(xdf[0].substr(14), pid + " [clbk] <info> [O] named");
     const auto dsp = Lines(DspLog(dir.path()));
-    ASSERT_EQ(dsp.size(), 3u);
+    ASSERT_EQ(dsp.size(), 4u);
     EXPECT_EQ(dsp[0].substr(14), pid + " [clbk] <info> still named");
     EXPECT_EQ(dsp[1].substr(14), pid + " [] <warning> empty name");
     EXPECT_EQ(dsp[2].substr(14), pid + " [" + Padded(unnamedId) + "] <warning> unnamed");
+    EXPECT_EQ(dsp[3].substr(14), pid + " [" + Padded(unnamedId) + "] <12> numbered");
     // hhmmss.uuuuuu followed by a blank.
     for (const std::string& l : dsp) {
         ASSERT_GE(l.size(), 14u);
@@ -402,6 +405,45 @@ TEST(LogFiles, ARecordAfterMidnightGoesToTheNewDaysFile) {
     EXPECT_THAT(Tails(dir.path() / (dayTwo + "_dsp.log")), ElementsAre("<info> day two"));
     EXPECT_THAT(Tails(dir.path() / (dayOne + "_xdf.log")), ElementsAre("<cmd> [I] command one"));
     EXPECT_THAT(Tails(dir.path() / (dayTwo + "_xdf.log")), ElementsAre("<cmd> [I] command two"));
+}
+
+struct ZoneChangeCase {
+    const char* from;
+    const char* to;
+    int hoursAhead;  // of the new zone's local time
+};
+
+// Within one second the zone changes: the next line shows the new zone's time, not the
+// local time of the second as the old zone had it.
+TEST(LogFiles, StampsFollowAChangeOfZoneWithinTheSecond) {
+    // "AAA0BBB,0/0,J365/25": daylight time, an hour ahead, all year.
+    const ZoneChangeCase cases[] = {
+        {"UTC0", "UTC-5", 5},
+        {"AAA0", "AAA0BBB,0/0,J365/25", 1},
+        {"AAA0BBB,0/0,J365/25", "AAA0", 23},
+    };
+    for (const ZoneChangeCase& c : cases) {
+        TempDir dir;
+        std::optional<TzScope> zone;
+        zone.emplace(c.from);
+        xclog::InitLogSinks(dir.str(), 3);
+        xclog::LogTraffic(xclog::cmd, 'I', "before");
+        zone.emplace(c.to);
+        xclog::LogTraffic(xclog::cmd, 'I', "after");
+        xclog::RemoveAllSinks();
+        zone.reset();
+        // The new zone's day may be another one: every traffic file of the directory.
+        std::vector<std::string> lines;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+            for (const std::string& line : Lines(entry.path())) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 2u) << c.to;
+        std::partition(lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with("before"); });
+        // Both in one second, as a rule; a test that straddles one proves nothing.
+        if (lines[0].substr(2, 4) != lines[1].substr(2, 4)) continue;
+        const int before = std::stoi(lines[0].substr(0, 2));
+        const int after = std::stoi(lines[1].substr(0, 2));
+        EXPECT_EQ((after - before + 24) % 24, c.hoursAhead) << c.from << " -> " << c.to;
+    }
 }
 
 TEST(LogFiles, AMissingDirectoryIsMadeAtTheFirstRecord) {
