@@ -6,12 +6,18 @@
 
 namespace qxa {
 
-CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {}
+CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {
+    m_connectionStatus.store(&m_tradeClient);
+    m_statusBuilder.store(&m_serverStatus);
+    m_tradeClient.SetMainDataSink(this);
+}
 
 CSrvDsp::~CSrvDsp() {
     // UnInitialize has stopped the callback thread already. When the library is
     // unloaded without it, the thread still refers to this object: it is stopped
     // here, with the lines of a shutdown. On the thread itself the channel lets it go.
+    // A live connection is ended first: its thread uses the members.
+    EndSession(std::chrono::milliseconds(-1));
     if (IsCallbackThreadRunning() && !IsCallbackThread()) Shutdown();
 }
 
@@ -23,9 +29,16 @@ uint32_t CSrvDsp::GetConnectionStatus() const {
 
 bool CSrvDsp::IsReady() const { return GetConnectionStatus() == kStatusReady; }
 
-bool CSrvDsp::IsConnected() const {
-    // Always Disconnected until the connection states exist.
-    return false;
+bool CSrvDsp::IsConnected() const { return m_states.IsConnected(); }
+
+bool CSrvDsp::EndSession(std::chrono::milliseconds limit) {
+    if (m_workUpThread.IsWorkUpThread()) return false;
+    if (IsConnected()) {
+        std::string refusal;
+        // Refused only when the connection is already on its way down.
+        m_states.Disconnect(refusal);
+    }
+    return m_states.WaitWorkUpEnd(limit);
 }
 
 void CSrvDsp::SendToClient(std::string_view text) { m_channel.Push(ClientMessage(std::string(text), 0)); }
@@ -66,9 +79,11 @@ void CSrvDsp::ClearPushes() {
 }
 
 void CSrvDsp::ResetForConnect() {
-    // The held-back positions and limits are emptied here too once the message
-    // output keeps them. Messages of the last connection are not delivered to the new one.
+    // Messages, commands and changed clients of the last connection do not reach the new one.
     m_channel.DropQueued();
+    m_sessionRecord.abortEvent.Reset();
+    m_postedCommands.ResetForConnect();
+    m_changedClients.ResetForConnect();
 }
 
 std::string CSrvDsp::BuildServerStatus() {

@@ -1,12 +1,17 @@
 #pragma once
 // The dispatcher: the one object behind every connection to the trading server. It
-// owns the session record, the callback channel ("clbk" thread) and the state mutex;
-// every command handler, the callback channel and (later) the WorkUp thread, the
-// task runner and the trade client reach each other through it.
+// owns the session record, the callback channel ("clbk" thread), the state mutex, the
+// connection's states and its WorkUp thread ("main"), the trade client and the message
+// output; every command handler reaches the session through it.
+//
+// It is the connection states' steps, the output's host, the sink of the trade
+// client's change batches and (through a small runner of its own) what the posted
+// commands do on the WorkUp thread.
 //
 // Builders push with SendToClient (kind 0) or PushCallbackMessage (any kind) from any
 // thread; only the callback thread calls the client's callback.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -20,34 +25,52 @@
 #include "dispatcher/ConnectParameters.h"
 #include "dispatcher/NotesDocument.h"
 #include "dispatcher/TaskRunner.h"
+#include "dispatcher/ChangedClients.h"
+#include "dispatcher/ConnectionStateMachine.h"
+#include "dispatcher/ConnectionSteps.h"
+#include "dispatcher/PostedCommands.h"
+#include "dispatcher/WorkUpThread.h"
 #include "model/ConnectionData.h"
+#include "model/TimeZoneNames.h"
+#include "output/BatchOutput.h"
+#include "output/OutputHost.h"
+#include "output/ServerStatus.h"
+#include "tradeclient/MainDataSink.h"
+#include "tradeclient/TSClient.h"
 
 namespace qxa {
 
+class CTSCache;
 class IConnectionStatus;
 class IServerStatusBuilder;
 
-class CSrvDsp {
+class CSrvDsp : public IConnectionSteps, public IOutputHost, public IMainDataSink {
 public:
     using Callback = CallbackChannel::Callback;
     using CallbackEx = CallbackChannel::CallbackEx;
 
     explicit CSrvDsp(xclog::Logger& logger);
-    virtual ~CSrvDsp();
+    // Ends a live connection and joins its thread, then stops the callback thread.
+    ~CSrvDsp() override;
     CSrvDsp(const CSrvDsp&) = delete;
     CSrvDsp& operator=(const CSrvDsp&) = delete;
 
     // Where the connection status and the server status text come from: the trade
     // client and the message output. Each is set once, before it is needed, and
-    // outlives the dispatcher; unset, there is no session (status 3) and no status text.
+    // outlives the dispatcher. By default they are the dispatcher's own trade client
+    // and server status builder; tests put their own in place.
     void SetConnectionStatus(const IConnectionStatus* source) { m_connectionStatus.store(source); }
     void SetServerStatusBuilder(IServerStatusBuilder* builder) { m_statusBuilder.store(builder); }
 
     // Readiness: one of the statuses of tradeclient/ConnectionStatus.h.
     uint32_t GetConnectionStatus() const;
-    bool IsReady() const;
+    bool IsReady() const override;
     // The current state is not Disconnected.
     bool IsConnected() const;
+    // Disconnects a live connection and waits at most `limit` (negative: without a
+    // limit) for its WorkUp thread to end; true when no thread is left. False, doing
+    // nothing, on the WorkUp thread itself.
+    bool EndSession(std::chrono::milliseconds limit);
 
     // Serialises connect, authenticate, disconnect and every change of state;
     // re-entrant, since a command that holds it calls into states that take it again.
@@ -65,15 +88,16 @@ public:
     CallbackEx GetCallbackEx() const { return m_channel.GetCallbackEx(); }
 
     // Reporting to the client. Texts are Windows-1251.
-    void PushCallbackMessage(const ClientMessage& message) { m_channel.Push(message); }
-    void SendToClient(std::string_view text);
+    void PushCallbackMessage(const ClientMessage& message) override { m_channel.Push(message); }
+    void SendToClient(std::string_view text) override;
     // "<error>text</error>"; the text is escaped.
     void SendError(std::string_view text);
     // "<error>context: what</error>\n"; both texts are escaped.
     void SendException(const std::exception& e, std::string_view context);
     void SendException(std::string_view what, std::string_view context);
     // One error line: "Exception: what; err: context; file: file:line".
-    void LogException(std::string_view what, std::string_view context, std::string_view file, uint32_t line);
+    void LogException(std::string_view what, std::string_view context, std::string_view file,
+                      uint32_t line) override;
 
     // The callback thread. Start: true when it runs (also when it ran already).
     // Shutdown: delivers the messages queued when the thread sees it, then ends and
@@ -83,13 +107,14 @@ public:
     bool Shutdown();
     bool IsCallbackThread() const { return m_channel.IsChannelThread(); }
     bool IsCallbackThreadRunning() { return m_channel.IsRunning(); }
-    // A new connection starts: drops every queued message.
-    void ResetForConnect();
+    // A new connection starts: drops every queued message, resets the session's abort
+    // event, the command event and the changed-client sets.
+    void ResetForConnect() override;
 
     // The server status of the message output (recover="true" while the recovery
     // event is set); SendServerStatus queues it as a kind-1 message.
     std::string BuildServerStatus();
-    void SendServerStatus();
+    void SendServerStatus() override;
 
     CallbackQueue& Queue() { return m_channel.Queue(); }
     CConnectionData& SessionRecord() { return m_sessionRecord; }
@@ -116,7 +141,59 @@ public:
     void SetNotesFileName(std::string path) { m_notes.SwitchOn(std::move(path)); }
     NotesDocument& Notes() { return m_notes; }
 
+    // --- the session's parts, for the command handlers ---
+    CTSClient& TradeClient() { return m_tradeClient; }
+    // The trade client's cache.
+    CTSCache& Cache() { return m_tradeClient.GetCache(); }
+    CBatchOutput& BatchOutput() { return m_batchOutput; }
+    CServerStatus& ServerStatus() { return m_serverStatus; }
+    CTimeZoneNames& ZoneNames() { return m_zoneNames; }
+    ConnectionStateMachine& States() { return m_states; }
+    WorkUpThread& WorkUp() { return m_workUpThread; }
+    qxa::PostedCommands& Posted() { return m_postedCommands; }
+    qxa::ChangedClients& Changed() { return m_changedClients; }
+
+    // --- IConnectionSteps: the steps of one connection (SrvDspSteps.cpp) ---
+    bool PrepareConnection(const TiXmlElement& element, std::string& result) override;
+    bool Init() override;
+    int32_t Login(int32_t mode) override;
+    bool IsAuthComplete() const override;
+    bool IsSmsAuth() const override;
+    bool LoginExt(uint32_t kind, int32_t& status) override;
+    bool HasPushPeriods() const override;
+    void StartTaskRunner() override;
+    void StopTaskRunnerAndClearPushes() override;
+    bool LoadStaticData() override;
+    void SendMarkets() override;
+    void SendBoards() override;
+    void SendCandleKinds() override;
+    void SendPendingPositions() override;
+    void ReadyLoop(platform::Event& shutdown) override;
+    void Logout(bool force) override;
+    void DumpStreamTrace() override;
+    void ReportWorkUpFailure(std::string_view what) override;
+    void SendStatusMessage(std::string_view text) override;
+
+    // --- IMainDataSink: the trade client's change batches, on the WorkUp thread ---
+    void OnCallbackAtom(CMainData& batch, bool snapshotEnd) override;
+    void OnSnapshotDone() override;
+
 private:
+    // What the posted commands do, on the WorkUp thread.
+    class PostedRunner final : public IPostedCommandRunner {
+    public:
+        explicit PostedRunner(CSrvDsp& dsp) : m_dsp(dsp) {}
+        void SendServerStatus() override;
+        void SendSecurities() override;
+        void SendChangedPositions() override;
+        void SendClientLimits(int64_t clientId) override;
+        void SendMarkets() override;
+        void DumpStreamTrace() override;
+
+    private:
+        CSrvDsp& m_dsp;
+    };
+
     xclog::Logger& m_logger;
     CConnectionData m_sessionRecord;
     // Re-entrant and held across the state machine's calls, which the thread-safety
@@ -129,10 +206,22 @@ private:
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};
     NotesDocument m_notes;
+    // The session: the trade client (the session record is its owner's), the output
+    // of its batches and the server status built from its cache.
+    CTSClient m_tradeClient{&m_sessionRecord};
+    CTimeZoneNames m_zoneNames;
+    CBatchOutput m_batchOutput{*this, m_tradeClient.GetCache()};
+    CServerStatus m_serverStatus{m_tradeClient.GetCache(), m_sessionRecord, m_zoneNames, *this, m_logger};
+    qxa::PostedCommands m_postedCommands;
+    qxa::ChangedClients m_changedClients{m_postedCommands};
+    PostedRunner m_postedRunner{*this};
     // Last, so that they go first: their threads use the members above (the runner's
-    // tasks push to the channel, so it goes before the channel).
+    // tasks push to the channel, so it goes before the channel; the WorkUp thread is
+    // joined by the destructor before any of them goes).
     CallbackChannel m_channel{*this, m_logger};
     xc::TaskRunnerThread m_taskRunner{"task_runner"};
+    WorkUpThread m_workUpThread{[this](uint32_t threadId) { m_postedCommands.SetTargetThread(threadId); }};
+    ConnectionStateMachine m_states{m_stateMutex, *this, m_workUpThread};
 };
 
 }  // namespace qxa

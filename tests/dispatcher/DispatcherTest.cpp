@@ -97,10 +97,8 @@ TEST(Dispatcher, AFreshDispatcher) {
     EXPECT_FALSE(dsp.IsCallbackThreadRunning());
     EXPECT_EQ(dsp.GetCallbackMode(), 0u);
     EXPECT_EQ(dsp.GetCallbackUserData(), nullptr);
-    // No message output yet: no status text, and nothing queued for it.
-    EXPECT_EQ(dsp.BuildServerStatus(), "");
-    dsp.SendServerStatus();
-    EXPECT_TRUE(dsp.Queue().IsEmpty());
+    // Its own server status builder: not connected.
+    EXPECT_NE(dsp.BuildServerStatus().find("connected=\"false\""), std::string::npos);
 
     CConnectionData& r = dsp.SessionRecord();
     EXPECT_FALSE(r.recoveryEvent.IsSet());
