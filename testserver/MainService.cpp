@@ -37,6 +37,11 @@ void MainService::QueueReply(std::vector<uint8_t> events) {
     m_queued.push_back(std::move(events));
 }
 
+void MainService::SetSnapshotEvents(std::vector<uint8_t> events) {
+    platform::MutexLock g(m_lock);
+    m_snapshot = std::move(events);
+}
+
 void MainService::SetLoadHint(uint8_t hint) {
     platform::MutexLock g(m_lock);
     m_loadHint = hint & kLoadHintMask;
@@ -57,7 +62,8 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
     ++m_polls;
     std::vector<uint8_t> body;
     if (m_snapshotSent.insert(SessionKey(c)).second) {
-        // The snapshot holds only what the client has readers for: so far nothing but its end.
+        // The snapshot holds what the client has readers for: the securities, then its end.
+        body = m_snapshot;
         body.push_back(kSnapshotEnd);
     } else if (!m_queued.empty()) {
         body = std::move(m_queued.front());

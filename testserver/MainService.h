@@ -1,6 +1,6 @@
 #pragma once
 // What the test server answers RQ_MAIN with: each session's first poll gets
-// the market's snapshot and its end (event 5); later polls get, one reply per
+// the market's snapshot (its securities) and its end (event 5); later polls get, one reply per
 // poll, what a test queued, or nothing. The load hint goes into every reply's
 // flags; a reply can be filled to a given size (with a wrapped event the
 // client skips) to make the client poll again at once.
@@ -26,6 +26,8 @@ class MainService {
 public:
     // The events of one reply to a later poll, as bytes (codes and fields).
     void QueueReply(std::vector<uint8_t> events);
+    // The events each session's snapshot carries before its end (the market's securities).
+    void SetSnapshotEvents(std::vector<uint8_t> events);
     // The load hint 0 to 7 of every reply.
     void SetLoadHint(uint8_t hint);
     // The next reply's body is filled to this many bytes (no filler when its
@@ -39,6 +41,7 @@ private:
     mutable platform::Mutex m_lock;
     std::set<uint64_t> m_snapshotSent QXA_GUARDED_BY(m_lock);
     std::deque<std::vector<uint8_t>> m_queued QXA_GUARDED_BY(m_lock);
+    std::vector<uint8_t> m_snapshot QXA_GUARDED_BY(m_lock);
     std::optional<uint32_t> m_fill QXA_GUARDED_BY(m_lock);
     uint8_t m_loadHint QXA_GUARDED_BY(m_lock) = 0;
     uint32_t m_polls QXA_GUARDED_BY(m_lock) = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "crypto/ProtocolConstants.h"
+#include "testserver/SecurityEvents.h"
 #include "tradeclient/RequestCodes.h"
 #include "transport/SocketStream.h"
 
@@ -82,6 +83,8 @@ TestServer::TestServer() {
     m_handlers[RQ_MAIN] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_main.OnMain(c, in, out, o);
     };
+    m_handlers[RQ_INQUIRE_SECURITY] = [this](Connection& c, CSocketStream& in, CSocketStream& out,
+                                             ReplyOptions& o) { m_inquiry.OnInquire(c, in, out, o); };
 }
 
 TestServer::~TestServer() {
@@ -142,11 +145,22 @@ void TestServer::SetInitialKeys(const uint8_t synchro[8], const uint8_t key[32])
 
 void TestServer::SetMarket(const MarketModel& model) {
     m_load.SetMarket(model);
+    m_main.SetSnapshotEvents(SecNewEvents(model, kServerSystemVersion));
+    std::map<uint16_t, std::vector<uint8_t>> records;
+    for (const SecurityRecord& security : model.securities) {
+        records[security.id] = EncodeSecNew(SecNewOf(model, security), kServerSystemVersion);
+    }
+    m_inquiry.SetRecords(std::move(records));
     if (model.secondStep) {
         SessionOptions options = m_sessions.Options();
         options.secondStep = *model.secondStep;
         m_sessions.SetOptions(options);
     }
+}
+
+void TestServer::AnnounceSecurity(const SecNewRecord& record) {
+    m_inquiry.AddRecord(record.secid, EncodeSecNew(record, kServerSystemVersion));
+    m_main.QueueReply(SecNewEvent(record, kServerSystemVersion));
 }
 
 void TestServer::SetHandler(uint8_t code, Handler handler) {

@@ -22,8 +22,10 @@
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
 #include "testserver/LoadService.h"
+#include "testserver/InquiryService.h"
 #include "testserver/MainService.h"
 #include "testserver/MarketModel.h"
+#include "testserver/SecurityEvents.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
@@ -76,7 +78,9 @@ public:
     void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }
 
     // The scripted market; its second-step byte, when it has one, goes into
-    // the session options. Every session's start-up data begins again.
+    // the session options. Every session's start-up data begins again; every
+    // snapshot carries its securities (those not kept for the inquiry), and
+    // the securities inquiry can bring each of them.
     void SetMarket(const MarketModel& model);
     MarketModel Market() const { return m_load.Market(); }
     // How RQ_STARTUP cuts the start-up data into replies, and its units.
@@ -96,6 +100,10 @@ public:
     void SetMainLoadHint(uint8_t hint) { m_main.SetLoadHint(hint); }
     void FillNextMainReply(uint32_t bodySize) { m_main.FillNextReply(bodySize); }
     uint32_t MainPolls() const { return m_main.Polls(); }
+    // A security announced in the next queued reply; the inquiry can bring it too.
+    void AnnounceSecurity(const SecNewRecord& record);
+    // RQ_INQUIRE_SECURITY: what it can bring and how much per reply, what was asked.
+    InquiryService& Inquiry() { return m_inquiry; }
 
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
@@ -139,6 +147,7 @@ private:
     SessionService m_sessions;
     LoadService m_load;
     MainService m_main;
+    InquiryService m_inquiry;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;
