@@ -3,15 +3,32 @@
 // whose event could not be built yet, retried by key after each refresh). No lock
 // of its own: the cache holds it under its lock. The writers of the events and
 // the subscriber table join it with the stores that raise them.
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace qxa {
 
+// Event kinds the cache raises.
+inline constexpr uint32_t kEventSecurity = 0x10;
+inline constexpr uint32_t kEventRate = 0x8000;
+inline constexpr int32_t kAllClients = -1;
+
 struct CCacheEvent {
     uint32_t kind = 0;
-    uint64_t key = 0;
+    uint64_t key = 0;  // the subscriber's opaque pointer
     std::vector<uint8_t> body;
+    int32_t subscriber = -1;
+};
+
+// A subscription: {client or kAllClients, kind, subscriber id}.
+struct CEventSubscription {
+    int32_t client = kAllClients;
+    int32_t kind = 0;
+    int32_t id = 0;
+    friend auto operator<=>(const CEventSubscription&, const CEventSubscription&) = default;
 };
 
 struct CDeferredEvent {
@@ -21,15 +38,23 @@ struct CDeferredEvent {
 
 class CCacheEvents {
 public:
+    // Registering a key again replaces its pointer.
+    void Subscribe(const CEventSubscription& key, uint64_t pointer) { m_subscribers[key] = pointer; }
+    void Unsubscribe(int32_t id);
+    // The subscribers of {client, kind}, in subscriber-id order, as {id, pointer}.
+    std::vector<std::pair<int32_t, uint64_t>> SubscribersOf(int32_t client, uint32_t kind) const;
     void Queue(CCacheEvent event) { m_queue.push_back(std::move(event)); }
+    const std::vector<CCacheEvent>& Queued() const { return m_queue; }
     void Defer(uint32_t kind, uint64_t key) { m_deferred.push_back({kind, key}); }
-    size_t QueuedCount() const { return m_queue.size(); }
-    size_t DeferredCount() const { return m_deferred.size(); }
+    std::size_t QueuedCount() const { return m_queue.size(); }
+    std::size_t DeferredCount() const { return m_deferred.size(); }
     // The queued events go with the session; the deferred ones are kept: they
     // name records by key, and a retry drops those whose records are gone.
     void ClearQueue() { m_queue.clear(); }
+    void ClearSubscribers() { m_subscribers.clear(); }
 
 private:
+    std::map<CEventSubscription, uint64_t> m_subscribers;
     std::vector<CCacheEvent> m_queue;
     std::vector<CDeferredEvent> m_deferred;
 };

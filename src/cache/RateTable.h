@@ -17,6 +17,12 @@ public:
         if (it == m_rates.end()) return std::nullopt;
         return it->second;
     }
+    // A pair never stored reads as 1.0.
+    double Get(int32_t first, int32_t second) const { return Find(first, second).value_or(1.0); }
+    // Get with the second index of the money id (1..8; any other id never matches).
+    double GetByCurrency(int32_t first, uint32_t moneyId) const {
+        return Get(first, moneyId >= 1 && moneyId <= 8 ? int32_t(moneyId) - 1 : -1);
+    }
     size_t Size() const { return m_rates.size(); }
 
 private:

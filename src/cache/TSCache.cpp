@@ -24,6 +24,7 @@ void CTSCache::Clear(bool resetCurrencies) {
     // A loaded market list means a session ran: its statistics end here.
     if (!m_lists.Markets().empty() && m_owner) m_owner->netStat.Reset();
     m_lists.Clear();
+    m_securities.Clear();
     m_orderCounts.Clear();
     s.timeDiffKnown = 0;
     s.timeDiff = 0;

@@ -14,8 +14,11 @@
 // the sub-tables (routing schemes); no request to the server under it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cache/CacheEvents.h"
@@ -23,6 +26,7 @@
 #include "cache/RateTable.h"
 #include "cache/ReferenceLists.h"
 #include "cache/RoutingSchemes.h"
+#include "cache/SecurityStore.h"
 #include "cache/SessionValues.h"
 #include "common/RWLock.h"
 
@@ -88,6 +92,112 @@ public:
     void PutSettleCode(const CSettleCodeRecord& record);
     size_t GetSettleCodeCount() const;
 
+    // --- securities ---
+    // Stores a security from a securities record or an inquiry reply. A security
+    // announced again takes the record's data in place and starts without market
+    // data (kind 17 keeps what it had); then the indexes, the security event and
+    // the pending entry marked asked. False, nothing stored, for a record whose
+    // pits carry more decimals than kMaxDecimals or whose id is 65535.
+    bool PutSecurity(const CSecurityData& record);
+    bool HasSecurity(uint16_t secid) const;
+    size_t GetSecurityCount() const;
+    // Copies of a held security's data; nullopt when not held.
+    std::optional<CSecurityData> GetSecurityData(uint16_t secid) const;
+    // The code is cut to 25 characters; an empty code finds a security without one.
+    std::optional<CSecurityData> FindSecurity(uint8_t market, std::string_view code) const;
+    // Walks the markets in slot order (a market name compares its first 10
+    // characters); with a board code the security must have a board of it.
+    std::optional<CSecurityData> GetSecurityByCode(std::string_view code, std::string_view marketName,
+                                                   std::string_view boardCode) const;
+    std::optional<CSecurityData> FindSecurityByBoardName(std::string_view boardName, std::string_view shortName) const;
+    std::optional<CSecurityData> FindSecurityByText(std::string_view text) const;
+    bool IsMarketEmpty(uint8_t market) const;
+    // Runs `read` on the held security under the read lock, so that the caller
+    // copies what it needs; false when not held. `read` must not keep the
+    // reference nor call back into a writer of the cache.
+    bool ReadSecurity(uint16_t secid, const std::function<void(const CSecurity&)>& read) const;
+    // Runs `read` on every security under the read lock, in secid order, or in
+    // market-and-code order with `byKey`.
+    void ForEachSecurity(const std::function<void(const CSecurity&)>& read, bool byKey = false) const;
+    // Runs `write` on the held security under the write lock (the specification
+    // fields of the specification request); false when not held.
+    bool UpdateSecurity(uint16_t secid, const std::function<void(CSecurityData&)>& write);
+    // Sets the signed-price flag of the board's pit under the write lock; false
+    // without the security or the pit.
+    bool SetPitSignPrice(uint16_t secid, uint16_t board, uint8_t value);
+    // The column positions of the parameter ids the values read.
+    CValueColumns GetValueColumns() const;
+
+    // --- pending and inquired securities ---
+    // asked false: adds a secid the cache does not hold (keeping a pending flag);
+    // false for a held one. asked true: marks a pending entry as asked.
+    bool AddPendingSecurity(uint16_t secid, bool asked);
+    // all false: drops the asked entries and returns the number left; all true:
+    // drops every entry and returns 0.
+    int32_t TakePendingSecurities(bool all);
+    // Mode 0 the entries still to ask, 1 the asked ones, 2 all, in secid order;
+    // without an output, whether any entry is taken.
+    bool GetPendingSecurities(std::vector<uint16_t>* out, uint8_t mode) const;
+    bool MarkInquiredSecurity(uint16_t secid);
+    std::set<uint16_t> GetInquiredSecurities() const;
+    bool ClearInquiredSecurities();
+    // Reads and clears the flag PutSecurity sets for a security the cache did not hold.
+    bool TakeNewSecuritiesFlag();
+
+    // --- security initialisation records ---
+    bool PutSecInitRecord(const CSecInitRecord& received, uint64_t tag);
+    bool TakeAnsweredSecInitRecords(std::vector<CSecInitRecord>& out);
+
+    // --- security values and market data (a secid not held changes nothing) ---
+    static constexpr uint8_t kAttrRate = 10;
+    static constexpr uint8_t kAttrCollateral = 11;
+    static constexpr uint8_t kAttrObligation = 12;
+    static constexpr uint8_t kAttrOnOff = 13;
+    static constexpr uint8_t kAttrMarketPermit = 14;
+    static constexpr uint8_t kAttrResident = 56;
+    static constexpr uint8_t kAttrDefSettleCode = 67;
+    static constexpr uint8_t kAttrGo = 78;
+    static constexpr uint64_t kStatusShortParam = 2048;
+    static constexpr uint64_t kStatusMarginParam = 4096;
+    void SetSecStatus(uint16_t secid, uint64_t parameter, uint32_t value);
+    void SetSecAttribute(uint16_t secid, uint8_t code, uint32_t value);
+    void SetSecAttributeWord(uint16_t secid, uint8_t code, std::string_view text);
+    void SetSecurityGO(uint16_t secid, uint8_t code, int64_t first, int64_t second);
+    void SetSecBoardParams(uint16_t secid, uint8_t mask, int32_t first, int32_t second, uint32_t third, uint16_t fourth);
+    void SetSecBoardValue(uint16_t secid, uint8_t mask, uint32_t first, uint32_t second);
+    void SetSecBoardDouble(uint16_t secid, uint16_t board, double value);
+    void SetSecurityRate(uint16_t secid, double rate);
+    void SetSecurityRate2(uint16_t secid, double rate);
+    void UpdateSecClose(uint16_t secid, uint32_t value);
+    // Stores the board's new column values (kNoValue: unchanged); a list shorter
+    // than the board's columns updates the columns it has. With a price model, a
+    // kind-17 security's theoretical price refreshes its rate (into *newRate).
+    // Returns the direction of the last price (1, -1, 0 unchanged).
+    int32_t UpdateSecParams(uint16_t secid, const std::vector<int32_t>& values, uint16_t board,
+                            OptionPriceFn refreshRate = nullptr, uint32_t* newRate = nullptr);
+    void PutQuote(uint16_t secid, const CQuoteEntry& entry, uint16_t board);
+    // Copies of a board's values and counters; false without the security or its data.
+    bool GetColumnValues(uint16_t secid, uint16_t board, std::vector<int32_t>& out) const;
+    uint32_t GetValuesVersion(uint16_t secid, uint16_t board) const;
+    uint32_t GetBookVersion(uint16_t secid, uint16_t board) const;
+
+    // --- trading rights of a client on a security ---
+    // The security's own bits for client -1 or a client the caller does not
+    // know; kRightsUnknown for a security not held. With a client, the client's
+    // rights (the template byte, when given, from its risk template).
+    uint32_t GetSecurityRights(uint16_t secid, const CRightsClient* client = nullptr,
+                               const uint8_t* templateFlags = nullptr) const;
+    bool IsSecurityTradeable(uint16_t secid) const { return GetSecurityRights(secid) & kRightTradeable; }
+    bool HasMarketPermit(uint16_t secid) const { return GetSecurityRights(secid) & kRightMarketOrders; }
+
+    // --- cross rates ---
+    // The pair {index, the money id's index} of table 1 or 2; 1.0 when never stored.
+    double GetCrossRate(int32_t currencyIndex, uint32_t moneyId) const;
+    double GetCrossRate2(int32_t currencyIndex, uint32_t moneyId) const;
+    // From a security's currency to a money currency; 0.0 for a security not held.
+    double GetSecToMoneyRate(uint16_t secid, uint32_t moneyId) const;
+    double GetSecToMoneyRate2(uint16_t secid, uint32_t moneyId) const;
+
     // --- server session values ---
     void SetServerMode(uint8_t mode, uint32_t rights);
     void SetServerRights(uint32_t rights);  // the pipe status of the main data request
@@ -152,6 +262,12 @@ public:
     std::optional<double> FindPairRate(uint32_t table, int32_t first, int32_t second) const;
 
     // --- events for subscribers ---
+    void SubscribeEvents(const CEventSubscription& key, uint64_t pointer);
+    void UnsubscribeEvents(int32_t id);
+    // One security event (its client-facing record) per all-clients subscriber of
+    // its kind; none for a market-14 security of instrument byte 7. True when any.
+    bool QueueSecurityEvent(const CSecurityData& security);
+    std::vector<CCacheEvent> GetQueuedEvents() const;
     void QueueEvent(CCacheEvent event);
     void DeferEvent(uint32_t kind, uint64_t key);
     size_t GetQueuedEventCount() const;
@@ -163,6 +279,9 @@ public:
     uint32_t GetOrderCount(uint8_t kind) const;
 
 private:
+    CValueColumns ValueColumnsLocked() const QXA_REQUIRES_SHARED(m_lock);
+    void QueueRateEvent(int32_t first, int32_t second, double rate) QXA_REQUIRES(m_lock);
+
     CConnectionData* const m_owner;  // not owned
     // Re-entrant on its own thread. Taken after the trade client's lock; held
     // while the leaf locks are taken (routing schemes, the currency dictionary,
@@ -173,6 +292,7 @@ private:
     CCacheEvents m_events QXA_GUARDED_BY(m_lock);
     CRoutingSchemes m_routing;  // locks itself
     CReferenceLists m_lists QXA_GUARDED_BY(m_lock);
+    CSecurityStore m_securities QXA_GUARDED_BY(m_lock);
     CSessionValues m_session QXA_GUARDED_BY(m_lock);
     COrderCounters m_orderCounts QXA_GUARDED_BY(m_lock);
 };

@@ -1,0 +1,21 @@
+#include "cache/CacheEvents.h"
+
+#include <limits>
+
+namespace qxa {
+
+void CCacheEvents::Unsubscribe(int32_t id) {
+    std::erase_if(m_subscribers, [id](const auto& entry) { return entry.first.id == id; });
+}
+
+std::vector<std::pair<int32_t, uint64_t>> CCacheEvents::SubscribersOf(int32_t client, uint32_t kind) const {
+    std::vector<std::pair<int32_t, uint64_t>> found;
+    const int32_t k = static_cast<int32_t>(kind);
+    for (auto it = m_subscribers.lower_bound({client, k, std::numeric_limits<int32_t>::min()});
+         it != m_subscribers.end() && it->first.client == client && it->first.kind == k; ++it) {
+        found.emplace_back(it->first.id, it->second);
+    }
+    return found;
+}
+
+}  // namespace qxa

@@ -1,0 +1,59 @@
+#pragma once
+// A security in the cache: its data and its per-board market data. The cache
+// owns it and keeps its address while it lives (a security announced again is
+// replaced in place); nothing outside the cache's lock holds it.
+#include <cstdint>
+
+#include "cache/SymbolMap.h"
+#include "model/SecurityData.h"
+
+namespace qxa {
+
+// The option price of a call (or put) on S at strike K, volatility v in units of
+// 0.0001 and T years. The risk room provides the model.
+using OptionPriceFn = int32_t (*)(uint8_t call, int32_t S, int32_t K, int32_t v, double T);
+
+// The column positions the market data reads by parameter id; -1 when absent.
+struct CValueColumns {
+    int32_t bid = -1;            // id 6
+    int32_t offer = -1;          // id 7
+    int32_t bidQuantity = -1;    // id 4
+    int32_t offerQuantity = -1;  // id 5
+    int32_t volatility = -1;     // id 24
+    int32_t underlying = -1;     // id 35
+    int32_t buyDeposit = -1;     // id 54
+    int32_t sellDeposit = -1;    // id 55
+};
+
+class CSecurity : public CSecurityData {
+public:
+    CSecurity(const CSecurityData& data, uint32_t columnCount) : CSecurityData(data), m_columnCount(columnCount) {}
+
+    CSymbolMap& Symbols() { return m_symbols; }
+    const CSymbolMap& Symbols() const { return m_symbols; }
+    // Takes the record's data and starts an empty board map.
+    void Replace(const CSecurityData& data, uint32_t columnCount);
+    // The board's market data, created when missing.
+    CSymbolData& BoardData(uint16_t board) { return m_symbols.Add(m_columnCount, board); }
+
+    // The stored value at the column position, 0 when the board or the position is missing.
+    int32_t GetColumnValueOr0(int32_t position, uint16_t board) const;
+    // The order value, with the live deposit column when the board has a
+    // quotations subscription and that value is not 0.
+    int64_t GetLiveOrderValue(const CValueColumns& columns, uint16_t board, int64_t quantity, int64_t price, bool sell,
+                              bool byPrice, uint16_t percent) const;
+    // Kind 17: the option price at time t (all bits set: now) from the underlying
+    // and volatility columns; other kinds: the rate value.
+    int32_t GetTheoreticalPrice(const CValueColumns& columns, uint64_t t, OptionPriceFn price) const;
+
+private:
+    uint32_t m_columnCount = 0;
+    CSymbolMap m_symbols;
+};
+
+// The option price of the board found for 65534: 100 without the columns'
+// values; T = (expiry day + 1) days - t, at least an hour.
+int32_t GetOptionPrice(const CSymbolMap& symbols, const CValueColumns& columns, uint64_t t, int32_t expiryDay,
+                       bool call, int32_t strike, OptionPriceFn price);
+
+}  // namespace qxa

@@ -1,0 +1,158 @@
+#include "cache/SecurityStore.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "model/FixedChars.h"
+
+namespace qxa {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+CSecurityKey MakeSecurityKey(uint8_t market, std::string_view code) {
+    CSecurityKey key;
+    key.market = market;
+    SetFixedChars(key.code, code, 25);
+    return key;
+}
+
+CBoardNameKey MakeBoardNameKey(uint16_t board, std::string_view name) {
+    CBoardNameKey key;
+    key.board = board;
+    SetFixedChars(key.name, name, 30);
+    return key;
+}
+
+CSecurity& CSecurityStore::Put(const CSecurityData& record, uint32_t columnCount, bool* added) {
+    *added = false;
+    auto it = m_bySecid.find(record.m_wSymbol);
+    CSecurity* security = nullptr;
+    if (it != m_bySecid.end()) {
+        security = it->second.get();
+        // A kind-17 security keeps what it had and is not indexed again.
+        if (security->m_bySecType == kKindOption17) return *security;
+        security->Replace(record, columnCount);
+    } else {
+        auto created = std::make_unique<CSecurity>(record, columnCount);
+        security = created.get();
+        m_bySecid.emplace(record.m_wSymbol, std::move(created));
+        *added = true;
+    }
+    security->InitPairCurrencies();
+    // Keys of an earlier version stay: the security keeps its address.
+    m_byKey[MakeSecurityKey(security->m_byMarket, security->CodeView())] = security;
+    for (const CPit& pit : security->Pits()) {
+        m_byBoardName[MakeBoardNameKey(pit.m_BoardID, FixedCharsView(security->m_shortName))] = security;
+    }
+    if (*added) m_newSecurities = true;
+    return *security;
+}
+
+CSecurity* CSecurityStore::Get(uint16_t secid) {
+    auto it = m_bySecid.find(secid);
+    return it == m_bySecid.end() ? nullptr : it->second.get();
+}
+
+const CSecurity* CSecurityStore::Get(uint16_t secid) const {
+    auto it = m_bySecid.find(secid);
+    return it == m_bySecid.end() ? nullptr : it->second.get();
+}
+
+const CSecurity* CSecurityStore::FindByKey(const CSecurityKey& key) const {
+    auto it = m_byKey.find(key);
+    return it == m_byKey.end() ? nullptr : it->second;
+}
+
+const CSecurity* CSecurityStore::FindByBoardName(const CBoardNameKey& key) const {
+    auto it = m_byBoardName.find(key);
+    return it == m_byBoardName.end() ? nullptr : it->second;
+}
+
+const CSecurity* CSecurityStore::FindByText(std::string_view text) const {
+    const CSecurity* byName = nullptr;
+    for (const auto& [secid, security] : m_bySecid) {
+        if (EqualsNoCase(security->DisplayCode(), text)) return security.get();
+        if (EqualsNoCase(FixedCharsView(security->m_shortName), text)) byName = security.get();
+    }
+    return byName;
+}
+
+bool CSecurityStore::IsMarketEmpty(uint8_t market) const {
+    return m_byKey.lower_bound(MakeSecurityKey(market, {})) == m_byKey.end();
+}
+
+bool CSecurityStore::AddPending(uint16_t secid, bool asked) {
+    if (asked) {
+        auto it = m_pending.find(secid);
+        if (it != m_pending.end()) it->second = 1;
+        return true;
+    }
+    if (m_bySecid.count(secid)) return false;
+    m_pending.try_emplace(secid, 0);
+    return true;
+}
+
+int32_t CSecurityStore::TakePending(bool all) {
+    if (all) {
+        m_pending.clear();
+        return 0;
+    }
+    std::erase_if(m_pending, [](const auto& entry) { return entry.second != 0; });
+    return static_cast<int32_t>(m_pending.size());
+}
+
+bool CSecurityStore::GetPending(std::vector<uint16_t>* out, uint8_t mode) const {
+    if (out) out->clear();
+    for (const auto& [secid, asked] : m_pending) {
+        const bool take = mode == kPendingAll || (mode == kPendingToAsk ? asked == 0 : asked != 0);
+        if (!take) continue;
+        if (!out) return true;
+        out->push_back(secid);
+    }
+    return out && !out->empty();
+}
+
+bool CSecurityStore::PutInitRecord(const CSecInitRecord& received, uint64_t tag) {
+    for (CSecInitRecord& stored : m_initRecords) {
+        if (stored.Matches(received)) {
+            stored.Assign(received);
+            return true;
+        }
+    }
+    if (m_initRecords.size() < kMaxInitRecords) m_initRecords.emplace_back(&received, tag);
+    return false;
+}
+
+bool CSecurityStore::TakeAnsweredInitRecords(std::vector<CSecInitRecord>& out) {
+    out.clear();
+    auto keep = m_initRecords.begin();
+    for (auto it = m_initRecords.begin(); it != m_initRecords.end(); ++it) {
+        if (it->IsMarked()) {
+            out.push_back(*it);
+        } else {
+            *keep++ = *it;
+        }
+    }
+    m_initRecords.erase(keep, m_initRecords.end());
+    return !out.empty();
+}
+
+void CSecurityStore::Clear() {
+    m_byKey.clear();
+    m_byBoardName.clear();
+    m_bySecid.clear();
+    m_pending.clear();
+    m_inquired.clear();
+    m_newSecurities = false;
+    m_initRecords.clear();
+}
+
+}  // namespace qxa
