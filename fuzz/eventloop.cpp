@@ -4,38 +4,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <sstream>
 
 #include "model/MainData.h"
+#include "support/FakeEventHost.h"
 #include "tradeclient/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;
 
-namespace {
-
-class Host final : public IEventLoopHost {
-public:
-    std::ostream& LogLine() override {
-        // The lines are not kept: the memory stays flat over a long run.
-        m_log.str(std::string());
-        return m_log;
-    }
-    void DumpTrace() override {}
-    void OnSnapshotAccepted() override {}
-
-private:
-    std::ostringstream m_log;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > CSocketStream::kMaxBody) return 0;
     CSocketStream stream;
     if (!stream.SetExternalData(data, static_cast<uint32_t>(size))) return 0;
-    Host host;
+    testsupport::FakeEventHost host(stream, false);
     CRQStat stat;
     CMainData batch;
     CEventLoop loop(stream, host, stat, batch);

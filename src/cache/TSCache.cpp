@@ -39,6 +39,9 @@ void CTSCache::Clear(bool resetCurrencies) {
         currencies.LoadPredefined();
     }
     m_routing.Clear();
+    m_messages.clear();
+    m_edpRates.Clear();
+    m_idCounters.clear();
 }
 
 }  // namespace qxa

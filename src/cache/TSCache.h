@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "cache/CacheEvents.h"
+#include "cache/EdpRates.h"
 #include "cache/OrderCounters.h"
 #include "cache/RateTable.h"
 #include "cache/ReferenceLists.h"
@@ -29,6 +31,7 @@
 #include "cache/SecurityStore.h"
 #include "cache/SessionValues.h"
 #include "common/RWLock.h"
+#include "model/ServerMessage.h"
 
 namespace qxa {
 
@@ -278,6 +281,24 @@ public:
     void AddOrderKindCount(uint8_t kind, uint32_t delta) QXA_REQUIRES(m_lock) { m_orderCounts.Add(kind, delta); }
     uint32_t GetOrderCount(uint8_t kind) const;
 
+    // --- server messages, EDP rates, per-client change counts, password results ---
+    // Appends a copy of the message; its position in the list (the list's size - 1).
+    int32_t AddMessage(const CServerMessage& message);
+    // A copy of the message at the position: false, out untouched, for a
+    // position below 0 or not below the list's size.
+    bool GetMessageAt(int32_t index, CServerMessage* out) const;
+    size_t GetMessageCount() const;
+    // Keyed by the first 4 characters of the code, any letter case.
+    void PutEdpRate(const CEdpRate& rate);
+    // By the whole code, any letter case.
+    std::optional<CEdpRate> GetEdpRecord(const char* code) const;
+    size_t GetUnresolvedEdpRateCount() const;
+    // One more change counted for the client; the new count.
+    uint32_t IncIdCounter(uint32_t client);
+    uint32_t GetIdCounter(uint32_t client) const;
+    // Queues the result of a password change (event kind 256, the result byte then the text).
+    bool PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind);
+
 private:
     CValueColumns ValueColumnsLocked() const QXA_REQUIRES_SHARED(m_lock);
     void QueueRateEvent(int32_t first, int32_t second, double rate) QXA_REQUIRES(m_lock);
@@ -295,6 +316,9 @@ private:
     CSecurityStore m_securities QXA_GUARDED_BY(m_lock);
     CSessionValues m_session QXA_GUARDED_BY(m_lock);
     COrderCounters m_orderCounts QXA_GUARDED_BY(m_lock);
+    std::vector<CServerMessage> m_messages QXA_GUARDED_BY(m_lock);
+    CEdpRates m_edpRates QXA_GUARDED_BY(m_lock);
+    std::map<uint32_t, uint32_t> m_idCounters QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa

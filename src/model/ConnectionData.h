@@ -66,6 +66,10 @@ public:
     uint32_t prePollValue = 0;     // set to 1 by the login
     uint32_t serverDelay = 0;      // set to 1 by the login, replaced by the server's delay event
 
+    // --- values of the main data events ---
+    uint16_t sessionDate = 0;  // packed (PackDate): the local date when the server last sent its date
+    std::array<int32_t, 2> currencyRatePair{};  // the two values of the currency rate event
+
     // --- the connection ---
     CProxySettings proxy;
     uint32_t proxyReport = 0;      // the connection logs the proxy in use

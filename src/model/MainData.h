@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "model/NewsBody.h"
+#include "model/NewsHeader.h"
 #include "model/ReferenceRecords.h"
+#include "model/SecInitRecord.h"
+#include "model/TickRecord.h"
 
 namespace qxa {
 
@@ -155,7 +158,12 @@ public:
     std::vector<uint32_t> m_NewClientIds;
     std::vector<CNewSecurity> m_NewSecurities;
     std::vector<uint32_t> m_USTrades;
-    std::vector<CNewsBody> m_NewsBodies;
+    std::vector<CNewsHeader> m_NewsHeaders;  // events 53 and 54
+    std::vector<CNewsBody> m_NewsBodies;      // event 54, each with its own bytes
+    std::vector<CTickRecord> m_Ticks;         // event 90
+    std::vector<CSecInitRecord> m_SecInitVerify;  // events 86 and 87
+    uint16_t m_wUploadSize = 0;        // event 32: the size word of the last upload chunk
+    std::vector<uint8_t> m_Upload;     // its bytes
     std::map<uint32_t, uint32_t> m_ClientMarkets;
     std::vector<uint16_t> m_EndOfFamilies;
 };

@@ -83,10 +83,16 @@ bool CEventLoop::Handle(uint8_t code) {
         // Without its size the client-asset reader would run unbounded: the reply ends here.
         if (!opened) return code != kEventClientAsset;
         // Size-framed events without a reader yet are stepped over by their size.
+        if (info.reader) RunReader(info, code);
         return true;
     }
     if (HasReader(code)) {
         HandleInline(code);
+        ++m_position.counter;
+        return true;
+    }
+    if (info.reader && info.framing != EventFraming::SecurityId) {
+        RunReader(info, code);
         ++m_position.counter;
         return true;
     }
@@ -111,6 +117,11 @@ void CEventLoop::StepOver(uint8_t code) {
     m_host.LogLine() << kInvalidEvent;
     m_host.DumpTrace();
     throw std::runtime_error(kInvalidEvent);
+}
+
+void CEventLoop::RunReader(const EventInfo& info, uint8_t code) {
+    CEventContext context{m_stream, m_host, m_batch, m_flags, code};
+    info.reader(context);
 }
 
 void CEventLoop::HandleInline(uint8_t code) {

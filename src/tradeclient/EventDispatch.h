@@ -3,39 +3,15 @@
 // runs the event's reader and records in the poll's flags what the follow-ups
 // and the hand-over need. Readers of later events plug in here.
 #include <cstdint>
-#include <ostream>
 
 #include "model/MainData.h"
+#include "tradeclient/EventReader.h"
 
 namespace qxa {
 
 class CSocketStream;
 class CRQStat;
-
-// What the loop needs of the trade client, so that it runs on any stream.
-class IEventLoopHost {
-public:
-    virtual ~IEventLoopHost() = default;
-    // The trade log's next line (after its prefix).
-    virtual std::ostream& LogLine() = 0;
-    // The stream's trace on the trade log.
-    virtual void DumpTrace() = 0;
-    // Event 5: the first snapshot is complete.
-    virtual void OnSnapshotAccepted() = 0;
-};
-
-// Flags of one poll, all clear at its start.
-struct CycleFlags {
-    bool snapshotEnd = false;       // event 5
-    bool serverGoingDown = false;   // event 20
-    bool connectionClosed = false;  // event 21
-    bool uploadContinues = false;   // event 32
-    bool templateA = false;         // the risk template must be inquired again
-    bool templateB = false;
-    bool categoryRefresh = false;
-    bool edpRateSeen = false;         // event 110
-    uint32_t securitiesReceived = 0;  // events 40 whose size was read
-};
+struct EventInfo;
 
 // Where the loop stands, for the failure log.
 struct EventPosition {
@@ -61,6 +37,7 @@ private:
     // False when the size could not be read (logged).
     bool OpenSize(uint8_t code, bool replace, int width);
     void HandleInline(uint8_t code);
+    void RunReader(const EventInfo& info, uint8_t code);
     void StepOver(uint8_t code);
 
     CSocketStream& m_stream;

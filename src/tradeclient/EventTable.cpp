@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "tradeclient/EventReaders.h"
+
 namespace qxa {
 
 namespace {
@@ -51,10 +53,41 @@ constexpr Row kRows[] = {
 };
 // clang-format on
 
+struct ReaderRow {
+    uint8_t code;
+    EventReader reader;
+};
+
+// The events that have their reader, one row each.
+constexpr ReaderRow kReaders[] = {
+    {1, ReadServerMessage},
+    {22, ReadSupervisor},
+    {23, ReadPipeStatus},
+    {24, ReadOvernight},
+    {25, ReadPasswordResult},
+    {32, ReadUpload},
+    {50, ReadDepoChange},
+    {51, ReadMoneyChange},
+    {52, ReadBoardEvent},
+    {53, ReadNews},
+    {54, ReadNewsUpload},
+    {57, ReadOptionExpiration},
+    {61, ReadServerDate},
+    {66, ReadCurrencyRate},
+    {79, ReadServerDelay},
+    {86, ReadSecInitEvent},
+    {87, ReadSecInitEvent},
+    {90, ReadTicks},
+    {91, ReadSysParams},
+    {107, ReadFortsSession},
+    {110, ReadEdpRate},
+};
+
 std::array<EventInfo, 256> BuildTable() {
     std::array<EventInfo, 256> table{};
     for (EventInfo& info : table) info = EventInfo{"", EventFraming::None, false};
     for (const Row& row : kRows) table[row.code] = EventInfo{row.name, row.framing, true};
+    for (const ReaderRow& row : kReaders) table[row.code].reader = row.reader;
     return table;
 }
 

@@ -6,6 +6,10 @@
 
 namespace qxa {
 
+struct CEventContext;
+// Reads one event; a field it cannot read throws (CEventContext::Fail).
+using EventReader = void (*)(CEventContext&);
+
 enum class EventFraming : uint8_t {
     None,        // no size: the event's end is known only to its reader
     LoopSize,    // a 2-byte size the loop reads before the reader runs
@@ -28,6 +32,7 @@ struct EventInfo {
     const char* name;  // the log's name of the event; empty for unnamed ones
     EventFraming framing;
     bool assigned;  // the code has a handler in the protocol
+    EventReader reader = nullptr;  // none yet: the loop steps over the event where its framing allows
 };
 
 const EventInfo& EventInfoOf(uint8_t code);

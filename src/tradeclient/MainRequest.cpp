@@ -47,6 +47,10 @@ public:
         DumpStreamTrace(m_lock, m_client.Stream(), m_client.Log());
     }
     void OnSnapshotAccepted() override QXA_NO_THREAD_SAFETY_ANALYSIS { m_client.OnSnapshotAccepted(); }
+    CTSCache& Cache() override { return m_client.GetCache(); }
+    CConnectionData& Session() override { return m_client.Owner(); }
+    void ClearRefreshOverride() override { m_client.ClearRefreshOverride(); }
+    int32_t ReadBoardEvent() override QXA_NO_THREAD_SAFETY_ANALYSIS { return m_client.BoardsRequest(false); }
 
 private:
     CTSClient& m_client;

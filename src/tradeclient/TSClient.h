@@ -70,6 +70,8 @@ public:
     void OnRequestFailure();
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
     void SetStaticDataLoaded();
+    // The last chunk of an upload: the data refresh keeps to its own schedule again.
+    void ClearRefreshOverride() { m_refreshOverride = 0; }
 
     // --- the second login step, the initial load, the server's clock ---
     // One RQ_LOGIN_EXT exchange: 1 when the server answered with an action 0 to

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeEventHost.h"
 #include "tradeclient/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
@@ -15,20 +16,7 @@ using namespace qxa;
 
 namespace {
 
-class FakeHost final : public IEventLoopHost {
-public:
-    std::ostream& LogLine() override {
-        m_log << "\n";
-        return m_log;
-    }
-    void DumpTrace() override { m_log << "\n<trace>"; }
-    void OnSnapshotAccepted() override { ++snapshots; }
-    std::string Log() const { return m_log.str(); }
-    int snapshots = 0;
-
-private:
-    std::ostringstream m_log;
-};
+using FakeHost = testsupport::FakeEventHost;
 
 struct Outcome {
     std::string thrown;
@@ -43,7 +31,7 @@ struct Outcome {
 Outcome RunLoop(const std::vector<uint8_t>& body) {
     CSocketStream stream;
     EXPECT_TRUE(stream.SetExternalData(body.data(), static_cast<uint32_t>(body.size())));
-    FakeHost host;
+    FakeHost host(stream);
     CRQStat stat;
     CMainData batch;
     CEventLoop loop(stream, host, stat, batch);
@@ -105,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Its size claims more than the wrapper holds: the wrapper's end is the limit.
         FramingCase{"SizeBeyondTheWrapper", {95, 0, 4, 3, 0, 9, 0xAA, 17}, {kMarker17}, 2, ""},
         FramingCase{"OwnSizeWithoutReader", {101, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
-        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 1, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
+        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 7, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
         // A cut size prefix: logged, the handler is not run, the loop ends at the next read.
         FramingCase{"CutSizeAtTheEnd", {17, 2}, {kMarker17}, 2, "R_CLN_NEW: incorrect event size"},
         FramingCase{"CutSizeInsideWrapper", {95, 0, 1, 4, 17}, {kMarker17}, 2, "R_TRD: incorrect event size"},
@@ -166,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(EventLoop, EndsTheSession,
                                            // The wrapper holds nothing after the code: no block bytes to skip.
                                            FatalCase{"UnknownAtTheWrapperEnd", {95, 0, 1, 96, 17}, 0, 96, 0},
                                            // A known event without a size and without its reader yet.
-                                           FatalCase{"UnsizedEventOutsideWrapper", {1, 0x41, 0}, 0, 1, 0},
+                                           FatalCase{"UnsizedEventOutsideWrapper", {7, 0x41, 0}, 0, 7, 0},
                                            FatalCase{"SecurityEventOutsideWrapper", {10, 0, 1}, 0, 10, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -192,7 +180,7 @@ TEST(EventLoop, CountsEachCodeInTheStatistics) {
     std::vector<uint8_t> body{17, 95, 0, 1, 17, 62};
     CSocketStream stream;
     ASSERT_TRUE(stream.SetExternalData(body.data(), static_cast<uint32_t>(body.size())));
-    FakeHost host;
+    FakeHost host(stream);
     CRQStat stat;
     stat.Start();
     CMainData batch;

@@ -1,0 +1,13 @@
+#include <stdexcept>
+
+#include "tradeclient/EventReader.h"
+
+namespace qxa {
+
+void CEventContext::Fail(const char* text) const {
+    host.LogLine() << text;
+    host.DumpTrace();
+    throw std::runtime_error(text);
+}
+
+}  // namespace qxa

@@ -1,0 +1,65 @@
+#pragma once
+// What an event reader of a main data reply works with: the reply stream at the
+// first byte after the event code (inside the event's size block when it has
+// one), the loop's host, the poll's batch and flags. A reader reads its event's
+// fields and stores what they say; a field it cannot read fails the poll
+// (Fail). Readers are registered by code in EventTable.cpp.
+#include <cstdint>
+#include <ostream>
+#include <set>
+
+#include "model/MainData.h"
+
+namespace qxa {
+
+class CConnectionData;
+class CSocketStream;
+class CTSCache;
+
+// What the loop and its readers need of the trade client, so that they run on any stream.
+class IEventLoopHost {
+public:
+    virtual ~IEventLoopHost() = default;
+    // The trade log's next line (after its prefix).
+    virtual std::ostream& LogLine() = 0;
+    // The stream's trace on the trade log.
+    virtual void DumpTrace() = 0;
+    // Event 5: the first snapshot is complete.
+    virtual void OnSnapshotAccepted() = 0;
+    // The cache the readers store into.
+    virtual CTSCache& Cache() = 0;
+    // The session record: its session date, currency rate pair and server delay.
+    virtual CConnectionData& Session() = 0;
+    // Event 32's last chunk: the data refresh goes back to its own schedule.
+    virtual void ClearRefreshOverride() = 0;
+    // Event 52: reads one board record from the stream and stores it; 0 when
+    // the cache refused the record, 1 otherwise (also for no board).
+    virtual int32_t ReadBoardEvent() = 0;
+};
+
+// Flags of one poll, all clear at its start.
+struct CycleFlags {
+    bool snapshotEnd = false;       // event 5
+    bool serverGoingDown = false;   // event 20
+    bool connectionClosed = false;  // event 21
+    bool uploadContinues = false;   // event 32
+    bool templateA = false;         // the risk template must be inquired again
+    bool templateB = false;
+    bool categoryRefresh = false;
+    bool edpRateSeen = false;         // event 110
+    uint32_t securitiesReceived = 0;  // events 40 whose size was read
+    std::set<uint32_t> droppedNews;   // news items past their bounds: their later parts are skipped
+};
+
+struct CEventContext {
+    CSocketStream& stream;
+    IEventLoopHost& host;
+    CMainData& batch;
+    CycleFlags& flags;
+    uint8_t code;
+
+    // Writes the text with the stream's trace to the trade log and throws it.
+    [[noreturn]] void Fail(const char* text) const;
+};
+
+}  // namespace qxa

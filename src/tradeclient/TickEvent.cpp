@@ -1,0 +1,67 @@
+// Event 90, TICK: a list of ticks, each trade number and time sent as the
+// change from the previous tick of the event.
+#include <exception>
+#include <new>
+
+#include "common/DateTime.h"
+#include "model/TickRecord.h"
+#include "tradeclient/EventReader.h"
+#include "tradeclient/EventReaders.h"
+#include "transport/SocketStream.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr uint16_t kListEnd = 65535;
+
+}  // namespace
+
+void ReadTicks(CEventContext& c) {
+    // The sums wrap like the server's counters rather than overflow.
+    uint64_t tradeNoSum = 0;
+    uint32_t timeSum = 0;
+    int step = 0;
+    try {
+        for (;;) {
+            step = 0;
+            CTickRecord tick;
+            step = 1;
+            if (!c.stream.ReadWord(tick.secid)) c.Fail("TICK: incorrect buffer 1");
+            step = 2;
+            if (tick.secid == kListEnd) return;
+            step = 3;
+            int64_t tradeNo = 0;
+            int32_t time = 0;
+            int32_t milliseconds = 0;
+            if (!c.stream.ReadWord(tick.board) || !c.stream.ReadPacked64(tradeNo) || !c.stream.ReadPacked32(time) ||
+                !c.stream.ReadPacked32(tick.price) || !c.stream.ReadPacked32(tick.quantity) ||
+                !c.stream.ReadChar(tick.period) || !c.stream.ReadChar(tick.side) ||
+                !c.stream.ReadPacked32(tick.openInterest) || !c.stream.ReadPacked32(milliseconds))
+                c.Fail("TICK: incorrect buffer 2");
+            step = 4;
+            tick.milliseconds = static_cast<uint16_t>(milliseconds);
+            tradeNoSum += static_cast<uint64_t>(tradeNo);
+            tick.tradeNo = static_cast<int64_t>(tradeNoSum);
+            timeSum += static_cast<uint32_t>(time);
+            tick.time = static_cast<int32_t>(timeSum);
+            step = 5;
+            if (tick.time == 0) {
+                step = 6;
+                // A tick without a time took place at the start of the server's day.
+                tick.time = static_cast<int32_t>(DayStart());
+            }
+            step = 7;
+            c.batch.m_Ticks.push_back(tick);
+        }
+    } catch (const std::bad_alloc& e) {
+        c.host.LogLine() << "CTSClient::ReadTicks exception. Bad alloc: " << e.what() << ". Last step was: " << step;
+        throw;
+    } catch (const std::exception& e) {
+        c.host.LogLine() << "CTSClient::ReadTicks exception. Std exception: " << e.what()
+                         << ". Last step was: " << step;
+        throw;
+    }
+}
+
+}  // namespace qxa
