@@ -2,6 +2,7 @@
 // needs a ready connection, and its handler. A command is registered once its
 // handler exists; until then its id answers "Unknown command.".
 #include "api/CommandRegistry.h"
+#include "commands/ConnectionCommands.h"
 #include "commands/CspCommand.h"
 #include "commands/ReferenceCommands.h"
 
@@ -17,9 +18,9 @@ struct CommandRow {
 
 constexpr CommandRow kCommands[] = {
     {"set_csp", 0, &SetCspCommand},
-    {"connect", 0, nullptr},
-    {"authenticate", 0, nullptr},
-    {"disconnect", 0, nullptr},
+    {"connect", 0, &ConnectCommand},
+    {"authenticate", 0, &AuthenticateCommand},
+    {"disconnect", 0, &DisconnectCommand},
     {"gethistorydata", kNeedsReady, nullptr},
     {"subscribe", kNeedsReady, nullptr},
     {"unsubscribe", kNeedsReady, nullptr},

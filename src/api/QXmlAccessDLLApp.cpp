@@ -1,5 +1,6 @@
 #include "api/QXmlAccessDLLApp.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -211,13 +212,17 @@ std::string CQXmlAccessDLLApp::OpenLogs(const char* directory, uint32_t level) {
     xclog::InitLogSinks(directory, level);
     xclog::Write(m_logger, xclog::info, "Open log " + (boost::format("%1%, level %2%") % directory % level).str());
     m_logSettings.logPath = directory;
+    m_dispatcher->SetLogDirectory(directory);
     return {};
 }
 
 std::string CQXmlAccessDLLApp::Finalize() {
-    if (m_dispatcher->IsConnected()) {
-        // The live connection is closed here with the disconnect command once the
-        // connection states exist; until then the dispatcher is never connected.
+    // A live connection ends first, as the disconnect command ends it: its last
+    // server status is queued before the callback thread delivers what is left.
+    if (m_dispatcher->IsConnected() || m_dispatcher->WorkUp().HasThread()) {
+        xclog::WriteQuietly(m_logger, xclog::info, "Disconnecting...");
+        m_dispatcher->EndSession(std::chrono::milliseconds(-1));
+        xclog::WriteQuietly(m_logger, xclog::info, "Disconnect OK");
     }
     // No command is admitted or running any more: the callback thread delivers what is
     // queued, then ends.

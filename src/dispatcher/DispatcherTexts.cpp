@@ -26,6 +26,7 @@ const std::string_view kAuthRequestFailed =
 const std::string_view kAuthOk = "<authentication status=\"ok\"/>";
 const std::string_view kAuthPinSent = "<authentication status=\"pin_sent\"/>";
 const std::string_view kAuthPinExpired = "<authentication status=\"pin_expired\"/>";
+const std::string_view kAuthPinWrong = "<authentication status=\"pin_wrong\"/>";
 const std::string_view kAuthPinExceeded = "<authentication status=\"pin_exceeded\"/>";
 
 std::string AuthUnknownResponse(int32_t status) {

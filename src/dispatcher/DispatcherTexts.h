@@ -29,6 +29,7 @@ extern const std::string_view kAuthRequestFailed;  // the request itself failed
 extern const std::string_view kAuthOk;
 extern const std::string_view kAuthPinSent;
 extern const std::string_view kAuthPinExpired;
+extern const std::string_view kAuthPinWrong;
 extern const std::string_view kAuthPinExceeded;
 // "<authentication status="error">Unknown server response (N)</authentication>"
 std::string AuthUnknownResponse(int32_t status);

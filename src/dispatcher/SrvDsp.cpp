@@ -84,6 +84,7 @@ void CSrvDsp::ResetForConnect() {
     m_sessionRecord.abortEvent.Reset();
     m_postedCommands.ResetForConnect();
     m_changedClients.ResetForConnect();
+    m_authComplete.store(true);
 }
 
 std::string CSrvDsp::BuildServerStatus() {

@@ -41,6 +41,7 @@
 namespace qxa {
 
 class CTSCache;
+struct CLoginExtParams;
 class IConnectionStatus;
 class IServerStatusBuilder;
 
@@ -141,6 +142,13 @@ public:
     void SetNotesFileName(std::string path) { m_notes.SwitchOn(std::move(path)); }
     NotesDocument& Notes() { return m_notes; }
 
+    // Where the trade client's log and the notes go (Windows-1251): the library's log
+    // directory, set under the state mutex whenever the logs are opened.
+    void SetLogDirectory(std::string directory) {
+        std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+        m_logDirectory = std::move(directory);
+    }
+
     // --- the session's parts, for the command handlers ---
     CTSClient& TradeClient() { return m_tradeClient; }
     // The trade client's cache.
@@ -158,8 +166,13 @@ public:
     bool Init() override;
     int32_t Login(int32_t mode) override;
     bool IsAuthComplete() const override;
+    // The PIN was accepted: the WorkUp thread goes on to the initial load.
+    void SetAuthComplete() { m_authComplete.store(true); }
     bool IsSmsAuth() const override;
     bool LoginExt(uint32_t kind, int32_t& status) override;
+    // One exchange of the second login step with the record as the caller made it
+    // (the authenticate command's PIN); the PIN is wiped once sent.
+    bool LoginExt(CLoginExtParams& record, int32_t& status);
     bool HasPushPeriods() const override;
     void StartTaskRunner() override;
     void StopTaskRunnerAndClearPushes() override;
@@ -169,6 +182,8 @@ public:
     void SendCandleKinds() override;
     void SendPendingPositions() override;
     void ReadyLoop(platform::Event& shutdown) override;
+    // One data refresh of the Ready loop: the load level 0..7, negative when it failed.
+    int32_t RefreshData();
     void Logout(bool force) override;
     void DumpStreamTrace() override;
     void ReportWorkUpFailure(std::string_view what) override;
@@ -194,12 +209,19 @@ private:
         CSrvDsp& m_dsp;
     };
 
+    // The passwords of a connection that is over are not kept.
+    void EndFailedConnection();
+
     xclog::Logger& m_logger;
     CConnectionData m_sessionRecord;
     // Re-entrant and held across the state machine's calls, which the thread-safety
     // analysis cannot follow: it is a plain std::recursive_mutex, taken first of all.
     std::recursive_mutex m_stateMutex;
     CConnectionSetup m_connectionSetup;
+    std::string m_logDirectory;  // under the state mutex
+    // The login needs no second step, or the PIN was accepted: set by each connect,
+    // by the login and by the authenticate command; read by the WorkUp thread.
+    std::atomic<bool> m_authComplete{true};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
     IdRefCounter m_unionCounter;  // union ids announced by the periodic pushes

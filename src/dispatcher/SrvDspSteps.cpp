@@ -1,38 +1,200 @@
-// The dispatcher's steps of one connection, as the connection states run them.
+// The dispatcher's steps of one connection, as the connection states run them: the
+// preparation on the connect command's thread, everything else on the WorkUp thread.
+#include <memory>
+
+#include "common/Log.h"
+#include "common/XmlText.h"
+#include "crypto/CryptoContext.h"
+#include "dispatcher/LoginErrorText.h"
+#include "dispatcher/ReadyLoopSteps.h"
 #include "dispatcher/SrvDsp.h"
+#include "model/LoginExtParams.h"
+#include "output/ReferenceMessages.h"
 
 namespace qxa {
 
-bool CSrvDsp::PrepareConnection(const TiXmlElement& /*element*/, std::string& result) {
-    result = "Not available";
-    return false;
-}
-bool CSrvDsp::Init() { return false; }
-int32_t CSrvDsp::Login(int32_t /*mode*/) { return kLoginFailed; }
-bool CSrvDsp::IsAuthComplete() const { return true; }
-bool CSrvDsp::IsSmsAuth() const { return m_connectionSetup.options.smsAuth; }
-bool CSrvDsp::LoginExt(uint32_t /*kind*/, int32_t& /*status*/) { return false; }
-bool CSrvDsp::HasPushPeriods() const { return GetUnitedLimitsPushPeriod() != 0 || GetPositionsPushPeriod() != 0; }
-void CSrvDsp::StartTaskRunner() {}
-void CSrvDsp::StopTaskRunnerAndClearPushes() {}
-bool CSrvDsp::LoadStaticData() { return false; }
-void CSrvDsp::SendMarkets() {}
-void CSrvDsp::SendBoards() {}
-void CSrvDsp::SendCandleKinds() {}
-void CSrvDsp::SendPendingPositions() {}
-void CSrvDsp::ReadyLoop(platform::Event& /*shutdown*/) {}
-void CSrvDsp::Logout(bool /*force*/) {}
-void CSrvDsp::DumpStreamTrace() {}
-void CSrvDsp::ReportWorkUpFailure(std::string_view /*what*/) {}
-void CSrvDsp::SendStatusMessage(std::string_view text) { m_channel.Push(ClientMessage(std::string(text), 1)); }
-void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) { m_batchOutput.OnCallbackAtom(batch, snapshotEnd); }
-void CSrvDsp::OnSnapshotDone() {}
+namespace {
 
-void CSrvDsp::PostedRunner::SendServerStatus() {}
-void CSrvDsp::PostedRunner::SendSecurities() {}
-void CSrvDsp::PostedRunner::SendChangedPositions() {}
-void CSrvDsp::PostedRunner::SendClientLimits(int64_t /*clientId*/) {}
-void CSrvDsp::PostedRunner::SendMarkets() {}
-void CSrvDsp::PostedRunner::DumpStreamTrace() {}
+void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
+    try {
+        xclog::Log(level, text);
+    } catch (...) {
+        // A log that cannot be written must not change the connection's way.
+    }
+}
+
+}  // namespace
+
+bool CSrvDsp::PrepareConnection(const TiXmlElement& element, std::string& result) {
+    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    if (ParseConnectParams(*this, element, m_logDirectory, result) != kConnectParamsOk) return false;
+    // Position reports from the start, or from the first snapshot's end on.
+    m_changedClients.SetPositionsEnabled(m_connectionSetup.options.posAtStartup);
+    return true;
+}
+
+bool CSrvDsp::Init() {
+    LogQuietly(xclog::info, "Initializing dsp...");
+    if (m_notes.IsOn()) m_notes.Load();
+    return true;
+}
+
+int32_t CSrvDsp::Login(int32_t mode) {
+    LogQuietly(xclog::info, "Preparing for login...");
+    CConnectParams params;
+    // Ours until a login succeeds with it; from then on the trade client's, which
+    // releases it when it closes.
+    std::unique_ptr<CCryptoContext> context;
+    std::string cryptoError;
+    if (!CreateCryptoContext(m_sessionRecord, m_connectionSetup.csp, context, cryptoError)) {
+        SendError(cryptoError);
+        EndFailedConnection();
+        return kLoginFailed;
+    }
+    params.cryptoContext = context.get();
+    m_connectionSetup.settings.FillConnectParams(params);
+    params.loginMode = static_cast<uint32_t>(mode);
+    LogQuietly(xclog::info, "Packet size: " + std::to_string(m_sessionRecord.packetSize));
+    LogQuietly(xclog::info, "Logging in...");
+
+    int32_t result = m_tradeClient.ConnectAndLogin(params);
+    params.WipePassword();
+    m_authComplete.store(params.authStatus != 2);
+    std::string suffix;
+    if (params.loginFlags & kLoginFlagIncompatible) {
+        LogQuietly(xclog::warning, "Failed to login. Incompatible server version");
+        if (result == 0) {
+            // The session is up and the trade client holds the context: closing it
+            // ends the session and releases the context the trade client owns.
+            m_tradeClient.Close(params.loginMode, "Incompatible server version");
+            (void)context.release();
+        }
+        result = kLoginFailed;
+        suffix = kIncompatibleVersionSuffix;
+    }
+    if (result == 0) {
+        (void)context.release();  // the trade client's now
+        m_sessionRecord.sessionOptions = params.sessionOptions;
+        LogQuietly(xclog::info, "Logged in");
+    } else {
+        // Context (when still ours) goes with this scope. The text may be the
+        // server's own (refusal 14): escaped, it cannot add markup.
+        const std::string text = GetLoginErrorText(result, params) + suffix;
+        PushCallbackMessage(
+            ClientMessage("<server_status connected=\"error\">" + XmlEscape(text) + "</server_status>", 1));
+        LogQuietly(xclog::warning, "Failed to login");
+        EndFailedConnection();
+    }
+    params.cryptoContext = nullptr;
+    return result;
+}
+
+void CSrvDsp::EndFailedConnection() {
+    // A failed login goes straight to Disconnected: the secrets of this connection
+    // are not kept for another.
+    m_connectionSetup.settings.WipePassword();
+    m_sessionRecord.proxy.WipePassword();
+}
+
+bool CSrvDsp::IsAuthComplete() const { return m_authComplete.load(); }
+
+bool CSrvDsp::IsSmsAuth() const { return m_connectionSetup.options.smsAuth; }
+
+bool CSrvDsp::LoginExt(uint32_t kind, int32_t& status) {
+    CLoginExtParams record;
+    record.kind = static_cast<int32_t>(kind);
+    return LoginExt(record, status);
+}
+
+bool CSrvDsp::LoginExt(CLoginExtParams& record, int32_t& status) {
+    const bool answered = m_tradeClient.LoginExt(record) == 1;
+    // The code has been sent: it is not kept.
+    record.WipePin();
+    if (answered) status = record.status;
+    return answered;
+}
+
+bool CSrvDsp::HasPushPeriods() const { return GetUnitedLimitsPushPeriod() != 0 || GetPositionsPushPeriod() != 0; }
+
+void CSrvDsp::StartTaskRunner() { m_taskRunner.Start(); }
+
+void CSrvDsp::StopTaskRunnerAndClearPushes() {
+    m_taskRunner.Stop();
+    ClearPushes();
+}
+
+bool CSrvDsp::LoadStaticData() { return m_tradeClient.LoadStaticData() == 1; }
+
+void CSrvDsp::SendMarkets() { qxa::SendMarkets(*this, Cache()); }
+
+void CSrvDsp::SendBoards() { qxa::SendBoards(*this, Cache()); }
+
+void CSrvDsp::SendCandleKinds() { qxa::SendCandleKinds(*this, Cache()); }
+
+void CSrvDsp::SendPendingPositions() {
+    // Positions are held back by the output of positions, which comes with the
+    // positions themselves; until then there is nothing to send.
+}
+
+int32_t CSrvDsp::RefreshData() { return m_tradeClient.RefreshMainData(); }
+
+void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
+    SystemRefreshTimer timer;
+    ConnectionReadyLoopSteps steps([this] { return RefreshData(); }, m_postedCommands, m_postedRunner);
+    const ReadyLoopObjects objects{shutdown, m_sessionRecord.abortEvent, m_postedCommands.CommandEvent(), timer};
+    const uint32_t period = m_connectionSetup.options.refreshPeriod;
+    RunReadyLoop(static_cast<uint16_t>(period > 0xFFFF ? 0xFFFF : period), objects, steps);
+}
+
+void CSrvDsp::Logout(bool force) {
+    if (m_notes.IsOn()) m_notes.Save();
+    LogQuietly(xclog::info, "Logging out...");
+    if (m_tradeClient.IsSessionEstablished() || force) m_tradeClient.Close(0, nullptr);
+    // The connection is over; the trade client's reconnections needed the proxy's
+    // password until now.
+    EndFailedConnection();
+}
+
+void CSrvDsp::DumpStreamTrace() { m_tradeClient.WriteStreamTrace(); }
+
+void CSrvDsp::ReportWorkUpFailure(std::string_view what) {
+    if (m_notes.IsOn()) m_notes.Save();
+    SendException(what, "workup_thread");
+}
+
+void CSrvDsp::SendStatusMessage(std::string_view text) { m_channel.Push(ClientMessage(std::string(text), 1)); }
+
+void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {
+    m_batchOutput.OnCallbackAtom(batch, snapshotEnd ? 1u : 0u);
+}
+
+void CSrvDsp::OnSnapshotDone() {
+    // The cache's lock is taken and released inside: no leaf lock is held meanwhile.
+    const uint32_t rights = Cache().GetServerRights();
+    m_changedClients.OnSnapshotDone(m_states.ShutdownEvent(), rights);
+}
+
+void CSrvDsp::PostedRunner::SendServerStatus() {
+    qxa::SendOvernightStatus(m_dsp, m_dsp.Cache());
+    m_dsp.SendServerStatus();
+}
+
+void CSrvDsp::PostedRunner::SendSecurities() {
+    // The securities message comes with the securities; the command is not registered before.
+}
+
+void CSrvDsp::PostedRunner::SendChangedPositions() {
+    // The positions message comes with the positions; the set is emptied so that it
+    // does not grow meanwhile.
+    (void)m_dsp.m_changedClients.Positions().TakeAll();
+}
+
+void CSrvDsp::PostedRunner::SendClientLimits(int64_t /*clientId*/) {
+    // The limits message comes with the limits; the command is not registered before.
+}
+
+void CSrvDsp::PostedRunner::SendMarkets() { m_dsp.SendMarkets(); }
+
+void CSrvDsp::PostedRunner::DumpStreamTrace() { m_dsp.DumpStreamTrace(); }
 
 }  // namespace qxa

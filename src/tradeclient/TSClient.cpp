@@ -76,6 +76,11 @@ int32_t CTSClient::RefreshMainData() {
     return result;
 }
 
+void CTSClient::WriteStreamTrace() {
+    CWriteGuard guard(m_lock);
+    qxa::DumpStreamTrace(m_lock, m_stream, m_log);
+}
+
 void CTSClient::OnRequestFailure() {
     ClearGates();
     m_owner->abortEvent.Set();

@@ -72,6 +72,8 @@ public:
     void SetStaticDataLoaded();
     // The last chunk of an upload: the data refresh keeps to its own schedule again.
     void ClearRefreshOverride() { m_refreshOverride = 0; }
+    // Writes the last exchange's trace into the trade log (see StreamTraceDump.h).
+    void WriteStreamTrace();
 
     // --- the second login step, the initial load, the server's clock ---
     // One RQ_LOGIN_EXT exchange: 1 when the server answered with an action 0 to

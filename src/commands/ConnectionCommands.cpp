@@ -1,0 +1,107 @@
+#include "commands/ConnectionCommands.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include "common/Log.h"
+#include "dispatcher/DispatcherTexts.h"
+#include "dispatcher/SrvDsp.h"
+#include "model/LoginExtParams.h"
+
+namespace qxa {
+
+namespace {
+
+void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
+    try {
+        xclog::Log(level, text);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+bool ConnectCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
+    std::lock_guard<std::recursive_mutex> lock(dispatcher->StateMutex());
+    return dispatcher->States().Connect(command, output);
+}
+
+bool AuthenticateCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
+    // Held for the whole exchange: the WorkUp thread's own polls wait meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(dispatcher->StateMutex());
+    ConnectionStateMachine& states = dispatcher->States();
+    if (states.State() != ConnectionState::Authentication) {
+        output = "Illegal context for \"sendpin\" command";
+        return false;
+    }
+    const char* pin = command.Attribute("pin");
+    if (!pin) {
+        output = "attribute \"pin\" not found";
+        return false;
+    }
+    // A code cut to its field would be refused by the server for no visible reason.
+    if (std::strlen(pin) > CLoginExtParams::kPinMax) {
+        output = "PIN is longer than " + std::to_string(CLoginExtParams::kPinMax) + " characters.";
+        return false;
+    }
+    CLoginExtParams record;
+    record.kind = 1;
+    record.SetPin(pin);
+    int32_t status = 0;
+    std::string refusal;
+    if (!dispatcher->LoginExt(record, status)) {
+        LogQuietly(xclog::error, "authentication status=\"error\": Authentication request failed");
+        dispatcher->SendToClient(dsptext::kAuthRequestFailed);
+        states.Disconnect(refusal);
+        return false;
+    }
+    switch (status) {
+        case 2:
+            LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
+            dispatcher->SendToClient(dsptext::kAuthPinExpired);
+            states.Disconnect(refusal);
+            return false;
+        case 3:
+            // The state stays: the client may send another code.
+            LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
+            dispatcher->SendToClient(dsptext::kAuthPinWrong);
+            return false;
+        case 4:
+            LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
+            // Before the message: the client may act on it at once.
+            dispatcher->SetAuthComplete();
+            states.Wake();
+            dispatcher->SendToClient(dsptext::kAuthOk);
+            return true;
+        case 5:
+            LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
+            dispatcher->SendToClient(dsptext::kAuthPinExceeded);
+            states.Disconnect(refusal);
+            return false;
+        default:
+            LogQuietly(xclog::error,
+                       "authentication status=\"error\": unknown server response (" + std::to_string(status) + ")");
+            dispatcher->SendToClient(dsptext::AuthUnknownResponse(status));
+            states.Disconnect(refusal);
+            return false;
+    }
+}
+
+bool DisconnectCommand(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
+    LogQuietly(xclog::info, "Disconnecting...");
+    bool accepted = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(dispatcher->StateMutex());
+        accepted = dispatcher->States().Disconnect(output);
+    }
+    // Outside the mutex: the thread takes it for its last changes of state.
+    if (accepted && dispatcher->WorkUp().HasThread()) {
+        LogQuietly(xclog::info, "Waiting for WorkUp...");
+        dispatcher->States().WaitWorkUpEnd(std::chrono::milliseconds(-1));
+    }
+    LogQuietly(xclog::info, "Disconnect OK");
+    return accepted;
+}
+
+}  // namespace qxa
