@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "common/CurrencyDict.h"
+#include "common/Helpers.h"
+#include "model/CurrencyCode.h"
 #include "platform/Cp1251Literal.h"
 #include "transport/SocketStream.h"
 
@@ -36,8 +38,6 @@ constexpr const char* kMicTick = "RQ_GET_SECURITIES: Incorrect buffer (MicTick)"
 constexpr const char* kPrCl = "RQ_GET_SECURITIES: Incorrect buffer (PrCl)";
 
 constexpr uint32_t kSettleCurrencyVersion = 618;
-constexpr uint16_t kPitOrderMask = 0x001;
-constexpr uint16_t kPitAuctionMask = 0x288;
 constexpr uint16_t kPitCcpRepo = 0x400;
 
 [[noreturn]] void Fail(const char* label) { throw std::runtime_error(label); }
@@ -46,9 +46,11 @@ void Require(bool ok, const char* label) {
     if (!ok) Fail(label);
 }
 
+// A text of at most n characters into a field that holds them and the terminator.
 template <size_t N>
-bool ReadText(CSocketStream& s, std::array<char, N>& target) {
-    return s.ReadString(N - 1, target.data());
+bool ReadText(CSocketStream& s, uint32_t n, std::array<char, N>& target) {
+    static_assert(N >= 2);
+    return n < N && s.ReadString(n, target.data());
 }
 
 template <size_t N>
@@ -92,100 +94,77 @@ char ClassOf(uint8_t market, uint8_t kind, char received) {
     return received;
 }
 
-// Three capital letters: anything else from the server stays out of the
-// process-wide dictionary, whose hundred places it could otherwise fill.
-bool IsCurrencyCode(const std::string& code) {
-    if (code.size() != 3) return false;
-    for (char c : code) {
-        if (c < 'A' || c > 'Z') return false;
-    }
-    return true;
-}
-
-int32_t CurrencyIndex(std::string code, bool add) {
-    if (code == "%" || code == "USR") code = "RUR";
-    if (!IsCurrencyCode(code)) return -1;
-    return CurrencyDictionary().GetIndex(code.c_str(), add);
-}
-
 }  // namespace
 
-void PlacePit(std::vector<CSecNewPit>& pits, const CSecNewPit& pit) {
-    // Rank of a pit's group: 0 primary, 1 orders without the auction bits, 2 orders with one, 3 the rest.
-    const auto rank = [](const CSecNewPit& p) {
-        if (p.primary) return 0;
-        if (!(p.boardKinds & kPitOrderMask)) return 3;
-        return (p.boardKinds & kPitAuctionMask) ? 2 : 1;
-    };
-    const int r = rank(pit);
-    auto it = pits.begin();
-    while (it != pits.end() && rank(*it) <= r) ++it;
-    pits.insert(it, pit);
-}
-
-CSecNewRecord DecodeSecurityRecord(CSocketStream& s, const SecurityReadLists& lists) {
-    CSecNewRecord r;
-    Require(s.ReadWord(r.secid), kSecReadId);
+CSecurityData DecodeSecurityRecord(CSocketStream& s, const SecurityReadLists& lists) {
+    CSecurityData r;
+    Require(s.ReadWord(r.m_wSymbol), kSecReadId);
     uint8_t instrClass = 0;
-    Require(s.ReadByte(r.market) && s.ReadByte(r.secType) && s.ReadByte(instrClass) && ReadText(s, r.code) &&
-                ReadText(s, r.shortName) && ReadText(s, r.isin) && s.ReadByte(r.decimals) &&
-                s.ReadPacked32(r.priceValue) && s.ReadByte(r.statusFlags) && s.ReadPacked32(r.rateValue),
+    Require(s.ReadByte(r.m_byMarket) && s.ReadByte(r.m_bySecType) && s.ReadByte(instrClass) &&
+                ReadText(s, 25, r.m_code) && ReadText(s, 30, r.m_shortName) && ReadText(s, 12, r.m_isin) &&
+                s.ReadByte(r.m_defaultDecimals) && s.ReadPacked32(r.m_priceValue) && s.ReadByte(r.m_status) &&
+                s.ReadPacked32(r.m_rateValue),
             kSecReadSymbol);
-    r.instrClass = ClassOf(r.market, r.secType, char(instrClass));
+    const uint8_t marketId = r.m_byMarket;
+    r.m_classLetter = ClassOf(marketId, r.m_bySecType, char(instrClass));
 
-    Require(r.market < lists.markets.size(), kMarketNotInList);
-    Require(r.secType < lists.secTypes.size(), kTypeNotInList);
-    const CMarket& market = lists.markets[r.market];
-    const CSecType& secType = lists.secTypes[r.secType];
-    Require(market.id == r.market, kWrongMarket);
-    Require(secType.id == r.secType, kWrongType);
+    Require(marketId < lists.markets.size(), kMarketNotInList);
+    Require(r.m_bySecType < lists.secTypes.size(), kTypeNotInList);
+    const CMarket& market = lists.markets[marketId];
+    const CSecType& secType = lists.secTypes[r.m_bySecType];
+    Require(market.id == marketId, kWrongMarket);
+    Require(secType.id == r.m_bySecType, kWrongType);
 
-    if (r.secType == 4 || r.secType == 5) {
-        Require(s.ReadByte(r.derivativesFlags), kProperties);
-        if (r.derivativesFlags & 12) Require(ReadText(s, r.underlying), kProperties);
+    if (r.m_bySecType == kKindFuture || r.m_bySecType == kKindOption) {
+        Require(s.ReadByte(r.m_derivFlags), kProperties);
+        if (r.m_derivFlags & 12) Require(ReadText(s, 25, r.m_baseCode), kProperties);
     }
-    Require(s.ReadByte(r.extraFlags), kProperties2);
+    Require(s.ReadByte(r.m_extraFlags), kProperties2);
 
     uint8_t options = secType.orderOptions;
-    if (r.extraFlags & 2) options |= 1;
-    if (r.extraFlags & 4) options |= 2;
-    if (r.market == 14 && (options & 2)) {
+    if (r.m_extraFlags & 2) options |= 1;
+    if (r.m_extraFlags & 4) options |= 2;
+    if (marketId == 14 && (options & 2)) {
         options |= 64;
     } else {
         options &= uint8_t(~64);
     }
-    r.orderOptions = options;
+    r.m_orderOptions = options;
+    r.m_currency = -1;
 
     const auto columnIndex = [&lists](uint8_t id) { return lists.columnIndex ? lists.columnIndex(id) : -1; };
-    if (r.market == 0) {
-        r.keyParameter = 14;
+    if (marketId == 0) {
+        r.m_keyParam = 14;
         const int32_t at = columnIndex(14);
-        r.keyColumn = at < 0 ? 0 : at;
+        r.m_keyColumn = at < 0 || at > 255 ? 0 : uint8_t(at);
     } else {
-        r.keyParameter = market.keyColumn;
-        r.keyColumn = columnIndex(market.keyColumn);
-        Require(r.keyColumn >= 0, kKeyParam);
+        r.m_keyParam = market.keyColumn;
+        const int32_t at = columnIndex(market.keyColumn);
+        Require(at >= 0 && at <= 255, kKeyParam);
+        r.m_keyColumn = uint8_t(at);
     }
     const int32_t change = columnIndex(15);
-    r.changeColumn = change < 0 || change > 254 ? 255 : uint8_t(change);
+    r.m_changeColumn = change < 0 || change > 254 ? 255 : uint8_t(change);
 
-    const std::string shortName = TextOf(r.shortName);
-    if ((r.statusFlags & 48) == 16) {
-        r.secondName = shortName + " Call";
-    } else if ((r.statusFlags & 48) == 32) {
-        r.secondName = shortName + " Put";
-    } else if (r.market == 6) {
-        r.secondName = shortName + std::string(lists.english ? std::string_view("- GB") : u8"- ГЦБ"_w1251);
+    const std::string shortName = TextOf(r.m_shortName);
+    std::string secondName;
+    if ((r.m_status & 48) == 16) {
+        secondName = shortName + " Call";
+    } else if ((r.m_status & 48) == 32) {
+        secondName = shortName + " Put";
+    } else if (marketId == 6) {
+        secondName = shortName + std::string(lists.english ? std::string_view("- GB") : u8"- ГЦБ"_w1251);
     }
-    if ((IsDerivativesMarket(r.market) || r.secType == 17) && r.priceValue != 0) {
-        r.strike = r.priceValue;
-        r.priceValue = 0;
+    CopyStringBounded(r.m_secondName.data(), secondName.c_str(), r.m_secondName.size());
+    if ((IsDerivativesMarket(marketId) || r.m_bySecType == kKindOption17) && r.m_priceValue != 0) {
+        r.m_strike = r.m_priceValue;
+        r.m_priceValue = 0;
     }
 
     bool ended = false;
     const bool withCurrency = lists.systemVersion >= kSettleCurrencyVersion;
     for (;;) {
-        CSecNewPit pit;
+        CPit pit;
         if (!s.ReadWord(pit.m_BoardID)) break;
         if (pit.m_BoardID == kNoBoard) {
             ended = true;
@@ -193,18 +172,15 @@ CSecNewRecord DecodeSecurityRecord(CSocketStream& s, const SecurityReadLists& li
         }
         int32_t lot = 0;
         Require(s.ReadPacked32(lot) && s.ReadPacked32(pit.minStep) && s.ReadByte(pit.decimals) &&
-                    s.ReadByte(pit.boardByte) && s.ReadDouble(pit.pointCost) && ReadText(s, pit.settleCode) &&
+                    s.ReadByte(pit.boardByte) && s.ReadDouble(pit.pointCost) && ReadText(s, 12, pit.settleCode) &&
                     s.ReadByte(pit.primary) && s.ReadPacked32(pit.accruedInt),
                 kPits);
         pit.lotSize = uint32_t(lot);
-        bool currencyRead = false;
-        if (withCurrency) {
-            Require(ReadText(s, pit.settleCurrency), kSettleCurrency);
-            currencyRead = true;
-        }
+        std::array<char, 5> settleCurrency{};
+        if (withCurrency) Require(ReadText(s, 4, settleCurrency), kSettleCurrency);
         Require(pit.m_BoardID < lists.boards.size(), kBoardNotInList);
-        if (IsDerivativesMarket(r.market) && pit.boardByte != 0) {
-            r.securityBoardByte = pit.boardByte;
+        if (IsDerivativesMarket(marketId) && pit.boardByte != 0) {
+            r.m_boardByte = pit.boardByte;
             pit.boardByte = 0;
         }
         const CBoard& board = lists.boards[pit.m_BoardID];
@@ -215,42 +191,45 @@ CSecNewRecord DecodeSecurityRecord(CSocketStream& s, const SecurityReadLists& li
         pit.boardListText = board.secondCode;
         pit.boardListByte2 = board.flag;
         pit.boardFlags = board.boardType;
-        pit.signPrice = r.market == 1 && (pit.boardKinds == 0 || (pit.boardKinds & kPitCcpRepo)) ? 1 : 0;
-        pit.currency = -2;
-        if (currencyRead && pit.settleCurrency[0] != 0) pit.currency = CurrencyIndex(TextOf(pit.settleCurrency), true);
-        if (pit.primary) r.settleCode = pit.settleCode;
-        PlacePit(r.pits, pit);
+        pit.signPrice = marketId == 1 && (pit.boardKinds == 0 || (pit.boardKinds & kPitCcpRepo)) ? 1 : 0;
+        pit.currency = CurrencyIndexOfServerText(TextOf(settleCurrency), true, kPitCurrencyOfSecurity);
+        // Prices of a board with more decimals than the powers-of-ten tables hold
+        // could not be valued: the board is left out, the security kept.
+        if (!r.PlacePit(pit) && lists.log) {
+            lists.log(std::to_string(unsigned{marketId}) + ":" + TextOf(r.m_code) + " board " +
+                      std::to_string(pit.m_BoardID) + " with " + std::to_string(unsigned{pit.decimals}) +
+                      " decimals refused.");
+        }
     }
     Require(ended, kIncorrectBuffer);
 
     // Records of older servers end here; these groups are required since.
     Require(HasBytesLeft(s), kTest030712);
-    Require(ReadText(s, r.currencyCode), kCurrMct);
-    const std::string code = TextOf(r.currencyCode);
+    Require(ReadText(s, 4, r.m_currencyCode), kCurrMct);
+    const std::string code = TextOf(r.m_currencyCode);
     if (code.empty()) {
-        if (market.currency != 0) r.currency = CCurrencyDict::FromTableIndex(market.currency);
+        if (market.currency != 0) r.m_currency = CCurrencyDict::FromTableIndex(market.currency);
     } else {
-        r.currency = CurrencyIndex(code, r.market == 14);
-        if (r.currency == -1 && (r.statusFlags & 1) && r.market != 0 && r.market != 4 && r.market != 8 &&
-            r.secType != 7 && lists.log) {
-            lists.log(std::to_string(unsigned{r.market}) + ":" + TextOf(r.code) + " CurrCode '" + code +
+        r.m_currency = CurrencyIndexOfServerText(code, marketId == 14);
+        if (r.m_currency == -1 && (r.m_status & 1) && marketId != 0 && marketId != 4 && marketId != 8 &&
+            r.m_bySecType != kKindIndex && lists.log) {
+            lists.log(std::to_string(unsigned{marketId}) + ":" + TextOf(r.m_code) + " CurrCode '" + code +
                       "' not found.");
         }
     }
-    for (CSecNewPit& pit : r.pits) {
-        if (pit.currency == -2) pit.currency = r.currency;
-    }
+    r.InheritPitCurrency();
     Require(HasBytesLeft(s), kTest030712);
-    Require(s.ReadByte(r.quotesType) && s.ReadByte(r.market14Kind), kType);
+    Require(s.ReadByte(r.m_quotesType) && s.ReadByte(r.m_market14Kind), kType);
     Require(HasBytesLeft(s), kTest251212);
-    Require(s.ReadPacked32(r.basePrice), kBasePrice);
-    Require(s.ReadBytes(sizeof r.zone, &r.zone, false), kTimeZone);
-    if (const auto offset = TimeZoneDifference(&r.zone, &lists.utc, lists.now)) r.timeOffset = *offset;
+    Require(s.ReadPacked32(r.m_basePrice), kBasePrice);
+    Require(s.ReadBytes(sizeof r.m_zoneKey, &r.m_zoneKey, false), kTimeZone);
+    const auto offset = TimeZoneDifference(&r.m_zoneKey, &lists.utc, lists.now);
+    r.m_timeOffset = offset ? *offset : -1;
 
-    if (HasBytesLeft(s)) Require(ReadText(s, r.mic) && ReadText(s, r.ticker), kMicTick);
+    if (HasBytesLeft(s)) Require(ReadText(s, 5, r.m_mic) && ReadText(s, 25, r.m_ticker), kMicTick);
     if (HasBytesLeft(s)) {
-        Require(s.ReadPacked32(r.previousClose) && s.ReadPacked32(r.expiryDate) && ReadText(s, r.furtherText1) &&
-                    ReadText(s, r.furtherText2),
+        Require(s.ReadPacked32(r.m_prevClose) && s.ReadPacked32(r.m_expiryDate) && ReadText(s, 25, r.m_further1) &&
+                    ReadText(s, 6, r.m_further2),
                 kPrCl);
     }
     return r;

@@ -71,7 +71,7 @@ SecNewRecord Share() {
     return r;
 }
 
-CSecNewRecord Decode(const std::vector<uint8_t>& bytes, const SecurityReadLists& lists) {
+CSecurityData Decode(const std::vector<uint8_t>& bytes, const SecurityReadLists& lists) {
     // The event's size block, as the loop opens it.
     std::vector<uint8_t> framed{uint8_t(bytes.size() >> 8), uint8_t(bytes.size())};
     framed.insert(framed.end(), bytes.begin(), bytes.end());
@@ -82,7 +82,7 @@ CSecNewRecord Decode(const std::vector<uint8_t>& bytes, const SecurityReadLists&
     return DecodeSecurityRecord(s, lists);
 }
 
-CSecNewRecord Decode(const SecNewRecord& r, uint32_t version = 0) {
+CSecurityData Decode(const SecNewRecord& r, uint32_t version = 0) {
     return Decode(testserver::EncodeSecNew(r, version), Lists(version));
 }
 
@@ -111,41 +111,41 @@ TEST(SecurityRecord, ReadsEveryFieldOfAFullRecord) {
     r.zone = {0x4C, 0xFF};  // bias -180
     r.micTicker.emplace("XMOS", "ALFA.MM");
     r.tail = SecNewRecord::Tail{555, 19000, "first", "second"};
-    const CSecNewRecord d = Decode(r);
-    EXPECT_EQ(d.secid, 7);
-    EXPECT_EQ(d.market, 1);
-    EXPECT_EQ(d.instrClass, 'E');  // market 1, kind 0
-    EXPECT_STREQ(d.code.data(), "ALFA");
-    EXPECT_STREQ(d.shortName.data(), "Alfa");
-    EXPECT_STREQ(d.isin.data(), "RU0000000011");
-    EXPECT_EQ(d.decimals, 2);
-    EXPECT_EQ(d.priceValue, 12345);
-    EXPECT_EQ(d.rateValue, -3);
-    EXPECT_EQ(d.orderOptions, 0x10 | 1 | 2);  // bit 6 cleared off market 14
-    ASSERT_EQ(d.pits.size(), 1u);
-    EXPECT_EQ(d.pits[0].lotSize, 10u);
-    EXPECT_STREQ(d.pits[0].boardCode.data(), "B1");
-    EXPECT_STREQ(d.pits[0].boardListText.data(), "SC");
-    EXPECT_EQ(d.pits[0].boardListByte, 7);
-    EXPECT_EQ(d.pits[0].boardListByte2, 9);
-    EXPECT_EQ(d.pits[0].boardFlags, 2);
-    EXPECT_STREQ(d.settleCode.data(), "T0");
-    EXPECT_EQ(d.currency, CurrencyDictionary().GetIndex("RUR", false));
-    EXPECT_EQ(d.pits[0].currency, d.currency);
-    EXPECT_EQ(d.quotesType, 3);
-    EXPECT_EQ(d.market14Kind, 4);
-    EXPECT_EQ(d.basePrice, 9999);
-    EXPECT_EQ(d.zone.bias, -180);
-    EXPECT_EQ(d.timeOffset, 3 * 3600);
-    EXPECT_STREQ(d.mic.data(), "XMOS");
-    EXPECT_STREQ(d.ticker.data(), "ALFA.MM");
-    EXPECT_EQ(d.previousClose, 555);
-    EXPECT_EQ(d.expiryDate, 19000);
-    EXPECT_STREQ(d.furtherText1.data(), "first");
-    EXPECT_STREQ(d.furtherText2.data(), "second");
-    EXPECT_EQ(d.keyParameter, 30);
-    EXPECT_EQ(d.keyColumn, 0);
-    EXPECT_EQ(d.changeColumn, 3);
+    const CSecurityData d = Decode(r);
+    EXPECT_EQ(d.m_wSymbol, 7);
+    EXPECT_EQ(d.m_byMarket, 1);
+    EXPECT_EQ(d.m_classLetter, 'E');  // market 1, kind 0
+    EXPECT_STREQ(d.m_code.data(), "ALFA");
+    EXPECT_STREQ(d.m_shortName.data(), "Alfa");
+    EXPECT_STREQ(d.m_isin.data(), "RU0000000011");
+    EXPECT_EQ(d.m_defaultDecimals, 2);
+    EXPECT_EQ(d.m_priceValue, 12345);
+    EXPECT_EQ(d.m_rateValue, -3);
+    EXPECT_EQ(d.m_orderOptions, 0x10 | 1 | 2);  // bit 6 cleared off market 14
+    ASSERT_EQ(d.Pits().size(), 1u);
+    EXPECT_EQ(d.Pits()[0].lotSize, 10u);
+    EXPECT_STREQ(d.Pits()[0].boardCode.data(), "B1");
+    EXPECT_STREQ(d.Pits()[0].boardListText.data(), "SC");
+    EXPECT_EQ(d.Pits()[0].boardListByte, 7);
+    EXPECT_EQ(d.Pits()[0].boardListByte2, 9);
+    EXPECT_EQ(d.Pits()[0].boardFlags, 2);
+    EXPECT_STREQ(d.m_settleCode.data(), "T0");
+    EXPECT_EQ(d.m_currency, CurrencyDictionary().GetIndex("RUR", false));
+    EXPECT_EQ(d.Pits()[0].currency, d.m_currency);
+    EXPECT_EQ(d.m_quotesType, 3);
+    EXPECT_EQ(d.m_market14Kind, 4);
+    EXPECT_EQ(d.m_basePrice, 9999);
+    EXPECT_EQ(d.m_zoneKey.bias, -180);
+    EXPECT_EQ(d.m_timeOffset, 3 * 3600);
+    EXPECT_STREQ(d.m_mic.data(), "XMOS");
+    EXPECT_STREQ(d.m_ticker.data(), "ALFA.MM");
+    EXPECT_EQ(d.m_prevClose, 555);
+    EXPECT_EQ(d.m_expiryDate, 19000);
+    EXPECT_STREQ(d.m_further1.data(), "first");
+    EXPECT_STREQ(d.m_further2.data(), "second");
+    EXPECT_EQ(d.m_keyParam, 30);
+    EXPECT_EQ(d.m_keyColumn, 0);
+    EXPECT_EQ(d.m_changeColumn, 3);
 }
 
 TEST(SecurityRecord, GoldenBytesOfAShortRecord) {
@@ -168,11 +168,11 @@ TEST(SecurityRecord, GoldenBytesOfAShortRecord) {
         0);
     ASSERT_GE(encoded.size(), bytes.size());
     EXPECT_EQ(std::vector<uint8_t>(encoded.begin(), encoded.begin() + long(bytes.size())), bytes);
-    const CSecNewRecord d = Decode(encoded, Lists());
-    EXPECT_EQ(d.secid, 258);
-    EXPECT_EQ(d.instrClass, 'B');
-    EXPECT_EQ(d.priceValue, 1);
-    EXPECT_TRUE(d.pits.empty());
+    const CSecurityData d = Decode(encoded, Lists());
+    EXPECT_EQ(d.m_wSymbol, 258);
+    EXPECT_EQ(d.m_classLetter, 'B');
+    EXPECT_EQ(d.m_priceValue, 1);
+    EXPECT_TRUE(d.Pits().empty());
 }
 
 struct ClassCase {
@@ -189,7 +189,7 @@ TEST(SecurityRecord, ClassLetterFollowsMarketAndKind) {
         r.market = c.market;
         r.kind = c.kind;
         r.instrClass = c.received;
-        EXPECT_EQ(Decode(r).instrClass, c.expected) << unsigned{c.market} << "/" << unsigned{c.kind};
+        EXPECT_EQ(Decode(r).m_classLetter, c.expected) << unsigned{c.market} << "/" << unsigned{c.kind};
     }
 }
 
@@ -230,10 +230,10 @@ TEST(SecurityRecord, KeyColumnOfTheMarket) {
     lists.columnIndex = [](uint8_t) { return -1; };
     SecNewRecord r = Share();
     r.market = 0;
-    const CSecNewRecord d = Decode(testserver::EncodeSecNew(r, 0), lists);
-    EXPECT_EQ(d.keyParameter, 14);
-    EXPECT_EQ(d.keyColumn, 0);  // market 0 without column 14: no failure
-    EXPECT_EQ(d.changeColumn, 255);
+    const CSecurityData d = Decode(testserver::EncodeSecNew(r, 0), lists);
+    EXPECT_EQ(d.m_keyParam, 14);
+    EXPECT_EQ(d.m_keyColumn, 0);  // market 0 without column 14: no failure
+    EXPECT_EQ(d.m_changeColumn, 255);
     r.market = 1;
     EXPECT_EQ(Failure(testserver::EncodeSecNew(r, 0), lists), "RQ_GET_SECURITIES: invalid Market Keyparam");
 }
@@ -247,33 +247,33 @@ TEST(SecurityRecord, SecondNameStrikeAndBoardByte) {
     option.derivativesFlags = 4;
     option.underlying = "RI";
     option.boards[0].boardByte = 6;
-    CSecNewRecord d = Decode(option);
-    EXPECT_EQ(d.secondName, "Alfa Call");
-    EXPECT_EQ(d.strike, 1500);
-    EXPECT_EQ(d.priceValue, 0);
-    EXPECT_STREQ(d.underlying.data(), "RI");
-    EXPECT_EQ(d.securityBoardByte, 6);
-    EXPECT_EQ(d.pits[0].boardByte, 0);
+    CSecurityData d = Decode(option);
+    EXPECT_EQ(std::string(d.m_secondName.data()), "Alfa Call");
+    EXPECT_EQ(d.m_strike, 1500);
+    EXPECT_EQ(d.m_priceValue, 0);
+    EXPECT_STREQ(d.m_baseCode.data(), "RI");
+    EXPECT_EQ(d.m_boardByte, 6);
+    EXPECT_EQ(d.Pits()[0].boardByte, 0);
 
     option.statusFlags = 32;
-    EXPECT_EQ(Decode(option).secondName, "Alfa Put");
+    EXPECT_STREQ(Decode(option).m_secondName.data(), "Alfa Put");
 
     SecNewRecord bond = Share();
     bond.market = 6;
     SecurityReadLists lists = Lists();
-    EXPECT_EQ(Decode(testserver::EncodeSecNew(bond, 0), lists).secondName, std::string(u8"Alfa- ГЦБ"_w1251));
+    EXPECT_EQ(std::string(Decode(testserver::EncodeSecNew(bond, 0), lists).m_secondName.data()), std::string(u8"Alfa- ГЦБ"_w1251));
     lists.english = true;
-    EXPECT_EQ(Decode(testserver::EncodeSecNew(bond, 0), lists).secondName, "Alfa- GB");
-    EXPECT_EQ(Decode(Share()).secondName, "");
+    EXPECT_STREQ(Decode(testserver::EncodeSecNew(bond, 0), lists).m_secondName.data(), "Alfa- GB");
+    EXPECT_STREQ(Decode(Share()).m_secondName.data(), "");
 }
 
 TEST(SecurityRecord, OrderOptionBitSixOnlyOnMarket14) {
     SecNewRecord r = Share();
     r.market = 14;
     r.extraFlags = 4;  // sets bit 1
-    EXPECT_EQ(Decode(r).orderOptions, 0x10 | 2 | 64);
+    EXPECT_EQ(Decode(r).m_orderOptions, 0x10 | 2 | 64);
     r.extraFlags = 0;
-    EXPECT_EQ(Decode(r).orderOptions, 0x10);
+    EXPECT_EQ(Decode(r).m_orderOptions, 0x10);
 }
 
 TEST(SecurityRecord, BoardsArePlacedByGroup) {
@@ -283,40 +283,22 @@ TEST(SecurityRecord, BoardsArePlacedByGroup) {
     r.boards.clear();
     for (uint16_t id : {2, 1, 3, 4, 8, 7}) r.boards.push_back(SecNewBoard{id, 1, 1, 2, 0, 1.0, "", 0, 0, ""});
     r.boards[1].primary = 1;
-    const CSecNewRecord d = Decode(r);
+    const CSecurityData d = Decode(r);
     std::vector<uint16_t> order;
-    for (const CSecNewPit& p : d.pits) order.push_back(p.m_BoardID);
+    for (const CPit& p : d.Pits()) order.push_back(p.m_BoardID);
     EXPECT_EQ(order, (std::vector<uint16_t>{1, 4, 7, 3, 8, 2}));
-}
-
-TEST(SecurityRecord, PrimaryPitsKeepTheirArrivalOrder) {
-    std::vector<CSecNewPit> pits;
-    const struct {
-        uint16_t id, kinds;
-        uint8_t primary;
-    } arrivals[] = {{10, 0, 0}, {11, 1, 1}, {12, 1, 0}, {13, 0, 1}, {14, 0x81, 0}, {15, 1, 0}};
-    for (const auto& a : arrivals) {
-        CSecNewPit p;
-        p.m_BoardID = a.id;
-        p.boardKinds = a.kinds;
-        p.primary = a.primary;
-        PlacePit(pits, p);
-    }
-    std::vector<uint16_t> order;
-    for (const CSecNewPit& p : pits) order.push_back(p.m_BoardID);
-    EXPECT_EQ(order, (std::vector<uint16_t>{11, 13, 12, 15, 14, 10}));
 }
 
 TEST(SecurityRecord, SignedPricesOnMarketOneBoardsWithoutKindsOrWithCcpRepo) {
     SecNewRecord r = Share();
     r.boards = {SecNewBoard{2, 1, 1, 2, 0, 1.0, "", 0, 0, ""}, SecNewBoard{6, 1, 1, 2, 0, 1.0, "", 0, 0, ""},
                 SecNewBoard{1, 1, 1, 2, 0, 1.0, "", 0, 0, ""}};
-    CSecNewRecord d = Decode(r);
-    for (const CSecNewPit& p : d.pits) EXPECT_EQ(p.signPrice, p.m_BoardID == 1 ? 0 : 1) << p.m_BoardID;
+    CSecurityData d = Decode(r);
+    for (const CPit& p : d.Pits()) EXPECT_EQ(p.signPrice, p.m_BoardID == 1 ? 0 : 1) << p.m_BoardID;
     r.market = 4;
     r.kind = 4;
     d = Decode(r);
-    for (const CSecNewPit& p : d.pits) EXPECT_EQ(p.signPrice, 0);
+    for (const CPit& p : d.Pits()) EXPECT_EQ(p.signPrice, 0);
 }
 
 TEST(SecurityRecord, SettlementCurrencyFromVersion618) {
@@ -327,24 +309,24 @@ TEST(SecurityRecord, SettlementCurrencyFromVersion618) {
     const int32_t rur = CurrencyDictionary().GetIndex("RUR", false);
     const int32_t usd = CurrencyDictionary().GetIndex("USD", false);
     const int32_t eur = CurrencyDictionary().GetIndex("EUR", false);
-    CSecNewRecord d = Decode(r, 618);
-    EXPECT_EQ(d.currency, usd);
-    ASSERT_EQ(d.pits.size(), 4u);
-    EXPECT_EQ(d.pits[0].currency, rur);  // "USR" is RUR
-    EXPECT_EQ(d.pits[1].currency, usd);  // empty: the security's
-    EXPECT_EQ(d.pits[2].currency, rur);  // "%" is RUR
-    EXPECT_EQ(d.pits[3].currency, eur);
+    CSecurityData d = Decode(r, 618);
+    EXPECT_EQ(d.m_currency, usd);
+    ASSERT_EQ(d.Pits().size(), 4u);
+    EXPECT_EQ(d.Pits()[0].currency, rur);  // "USR" is RUR
+    EXPECT_EQ(d.Pits()[1].currency, usd);  // empty: the security's
+    EXPECT_EQ(d.Pits()[2].currency, rur);  // "%" is RUR
+    EXPECT_EQ(d.Pits()[3].currency, eur);
     // Before 618 the field is not there: every pit takes the security's currency.
     d = Decode(r, 617);
-    for (const CSecNewPit& p : d.pits) EXPECT_EQ(p.currency, usd);
+    for (const CPit& p : d.Pits()) EXPECT_EQ(p.currency, usd);
 }
 
 TEST(SecurityRecord, CurrencyOfTheMarketAndUnknownCodes) {
     SecNewRecord r = Share();
     r.currencyCode = "";
-    EXPECT_EQ(Decode(r).currency, 0);  // the market's money id 1
+    EXPECT_EQ(Decode(r).m_currency, 0);  // the market's money id 1
     r.market = 6;                      // a market without a currency
-    EXPECT_EQ(Decode(r).currency, -1);
+    EXPECT_EQ(Decode(r).m_currency, -1);
 
     // A code the dictionary does not hold is added only on market 14, and only
     // a code of three capital letters ever is.
@@ -354,17 +336,17 @@ TEST(SecurityRecord, CurrencyOfTheMarketAndUnknownCodes) {
     r = Share();
     r.statusFlags = 1;
     r.currencyCode = "QQA";
-    EXPECT_EQ(Decode(testserver::EncodeSecNew(r, 0), lists).currency, -1);
+    EXPECT_EQ(Decode(testserver::EncodeSecNew(r, 0), lists).m_currency, -1);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "1:ALFA CurrCode 'QQA' not found.");
     EXPECT_EQ(CurrencyDictionary().GetIndex("QQA", false), -1);
     r.market = 14;
-    const int32_t added = Decode(testserver::EncodeSecNew(r, 0), lists).currency;
+    const int32_t added = Decode(testserver::EncodeSecNew(r, 0), lists).m_currency;
     EXPECT_GE(added, 8);
     EXPECT_EQ(CurrencyDictionary().GetIndex("QQA", false), added);
     for (const char* hostile : {"q<a", "AB", "ABCD", "a\"b"}) {
         r.currencyCode = hostile;
-        EXPECT_EQ(Decode(testserver::EncodeSecNew(r, 0), lists).currency, -1) << hostile;
+        EXPECT_EQ(Decode(testserver::EncodeSecNew(r, 0), lists).m_currency, -1) << hostile;
         EXPECT_EQ(CurrencyDictionary().GetIndex(hostile, false), -1) << hostile;
     }
 }
@@ -431,6 +413,25 @@ TEST(SecurityRecord, RecordStaysInsideItsBlock) {
     std::vector<uint8_t> bytes = testserver::EncodeSecNew(r, 0);
     bytes.resize(bytes.size() - 16);
     EXPECT_EQ(Failure(bytes, Lists()), "RQ_GET_SECURITIES: Incorrect buffer (TimeZone)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SecurityRecord, ABoardWithMoreDecimalsThanPricesCarryIsLeftOut) {
+    SecNewRecord r = Share();
+    r.boards.push_back(SecNewBoard{4, 1, 1, 10, 0, 1.0, "", 0, 0, ""});
+    r.boards.push_back(SecNewBoard{7, 1, 1, 9, 0, 1.0, "", 0, 0, ""});
+    SecurityReadLists lists = Lists();
+    std::vector<std::string> logged;
+    lists.log = [&logged](const std::string& line) { logged.push_back(line); };
+    const CSecurityData d = Decode(testserver::EncodeSecNew(r, 0), lists);
+    std::vector<uint16_t> boards;
+    for (const CPit& p : d.Pits()) boards.push_back(p.m_BoardID);
+    EXPECT_EQ(boards, (std::vector<uint16_t>{1, 7}));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "1:ALFA board 4 with 10 decimals refused.");
 }
 
 }  // namespace
