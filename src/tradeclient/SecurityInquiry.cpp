@@ -52,7 +52,7 @@ std::vector<uint16_t> CTSClient::InquireSecurityRequest(const std::vector<uint16
     CWriteGuard guard(m_lock);
     const std::set<uint16_t> asked(ids.begin(), ids.end());
     std::set<uint16_t> delivered;
-    std::vector<uint16_t> order;  // the ids received, in the order they came
+    std::vector<uint16_t> order;     // the ids received, in the order they came
     std::vector<std::string> lines;  // the reader's, for the trade log after each record
     const SecurityReadLists lists =
         SecurityReadListsOf(m_cache, [&lines](const std::string& line) { lines.push_back(line); });

@@ -261,7 +261,8 @@ TEST(SecurityRecord, SecondNameStrikeAndBoardByte) {
     SecNewRecord bond = Share();
     bond.market = 6;
     SecurityReadLists lists = Lists();
-    EXPECT_EQ(std::string(Decode(testserver::EncodeSecNew(bond, 0), lists).m_secondName.data()), std::string(u8"Alfa- ГЦБ"_w1251));
+    EXPECT_EQ(std::string(Decode(testserver::EncodeSecNew(bond, 0), lists).m_secondName.data()),
+              std::string(u8"Alfa- ГЦБ"_w1251));
     lists.english = true;
     EXPECT_STREQ(Decode(testserver::EncodeSecNew(bond, 0), lists).m_secondName.data(), "Alfa- GB");
     EXPECT_STREQ(Decode(Share()).m_secondName.data(), "");
@@ -325,7 +326,7 @@ TEST(SecurityRecord, CurrencyOfTheMarketAndUnknownCodes) {
     SecNewRecord r = Share();
     r.currencyCode = "";
     EXPECT_EQ(Decode(r).m_currency, 0);  // the market's money id 1
-    r.market = 6;                      // a market without a currency
+    r.market = 6;                        // a market without a currency
     EXPECT_EQ(Decode(r).m_currency, -1);
 
     // A code the dictionary does not hold is added only on market 14, and only
