@@ -7,6 +7,7 @@
 #include "output/GuardedRun.h"
 #include "output/OutputHost.h"
 #include "output/ReferenceMessages.h"
+#include "output/SecuritiesMessages.h"
 #include "output/ServerStatus.h"
 
 namespace qxa {
@@ -16,7 +17,7 @@ namespace qxa {
 using B = CBatchOutput;
 const B::Block B::kBlocks[] = {
     {"Intraday status callback", &B::SendOvernight, __LINE__},
-    {"New securities callback", nullptr, __LINE__},
+    {"New securities callback", &B::SendNewSecurities, __LINE__},
     {"Pits callback", nullptr, __LINE__},
     {"Boards callback", &B::SendBatchBoards, __LINE__},
     {"Candles callback", nullptr, __LINE__},
@@ -60,6 +61,12 @@ void CBatchOutput::SendBatchBoards(const Block& self, CMainData& batch, uint32_t
                    [&](const CBoard& board) { elements += WriteBoardXml(board); });
     if (elements.empty()) return;
     m_host.PushCallbackMessage(ClientMessage("<boards>" + elements + "</boards>", 0));
+}
+
+void CBatchOutput::SendNewSecurities(const Block&, CMainData& batch, uint32_t) {
+    if (batch.m_NewSecurities.empty()) return;
+    std::string text = WriteNewSecuritiesMessage(m_cache, batch.m_NewSecurities, m_zoneNames);
+    if (!text.empty()) m_host.PushCallbackMessage(ClientMessage(std::move(text), 0));
 }
 
 }  // namespace qxa
