@@ -83,8 +83,12 @@ TestServer::TestServer() {
     m_handlers[RQ_MAIN] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_main.OnMain(c, in, out, o);
     };
-    m_handlers[RQ_INQUIRE_SECURITY] = [this](Connection& c, CSocketStream& in, CSocketStream& out,
-                                             ReplyOptions& o) { m_inquiry.OnInquire(c, in, out, o); };
+    m_handlers[RQ_INQUIRE_SECURITY] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_inquiry.OnInquire(c, in, out, o);
+    };
+    m_handlers[RQ_SEC_SPEC] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_specs.OnSpec(c, in, out, o);
+    };
 }
 
 TestServer::~TestServer() {
@@ -151,6 +155,10 @@ void TestServer::SetMarket(const MarketModel& model) {
         records[security.id] = EncodeSecNew(SecNewOf(model, security), kServerSystemVersion);
     }
     m_inquiry.SetRecords(std::move(records));
+    std::map<uint16_t, SecSpec> specs;
+    for (const SecurityRecord& security : model.securities)
+        specs[security.id] = SecSpec{security.name, 0, 0, security.isin, ""};
+    m_specs.SetSpecs(std::move(specs));
     if (model.secondStep) {
         SessionOptions options = m_sessions.Options();
         options.secondStep = *model.secondStep;

@@ -26,6 +26,7 @@
 #include "testserver/MainService.h"
 #include "testserver/MarketModel.h"
 #include "testserver/SecurityEvents.h"
+#include "testserver/SpecService.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
@@ -104,6 +105,9 @@ public:
     void AnnounceSecurity(const SecNewRecord& record);
     // RQ_INQUIRE_SECURITY: what it can bring and how much per reply, what was asked.
     InquiryService& Inquiry() { return m_inquiry; }
+    // RQ_SEC_SPEC: the specifications it answers (the market's securities have
+    // their name and ISIN), what was asked.
+    SpecService& Specs() { return m_specs; }
 
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
@@ -148,6 +152,7 @@ private:
     LoadService m_load;
     MainService m_main;
     InquiryService m_inquiry;
+    SpecService m_specs;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

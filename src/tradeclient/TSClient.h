@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -156,6 +157,16 @@ public:
     // failed exchange or a malformed reply.
     std::vector<uint16_t> InquireSecurityRequest(const std::vector<uint16_t>& ids, CMainData* batch);
     static constexpr uint32_t kMaxInquiryRounds = 32;
+    // --- the security specification request (SecSpecRequest.cpp) ---
+    // With the session established and the first snapshot accepted, asks for
+    // the specifications of the held securities among `ids` that do not have
+    // theirs yet and writes them into the cache's records; the ids, or none
+    // when the gate is closed (nothing is sent). Exceptions of the request pass on.
+    std::optional<std::vector<uint16_t>> GetSecSpec(const std::vector<uint16_t>& ids);
+    // The request itself, rounds bounded as the inquiry's. Throws "RQ_SEC_SPEC
+    // failed" for a failed exchange and "RQ_SEC_SPEC incorrect server response"
+    // for a reply it cannot read or that names a security the cache lacks.
+    std::vector<uint16_t> SecSpecRequest(const std::vector<uint16_t>& ids);
     // The operations waiting for a security the cache does not hold yet.
     CKeptBackOperations& KeptBack() QXA_REQUIRES(m_lock) { return m_keptBack; }
 

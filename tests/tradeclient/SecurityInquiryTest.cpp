@@ -241,3 +241,78 @@ TEST(KeptBackOperations, AreBoundedAndMayKeepThemselvesBackAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SecSpec, IsGatedOnTheSessionAndTheFirstSnapshot) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    EXPECT_FALSE(h.client->GetSecSpec({1}));  // no snapshot yet
+    EXPECT_TRUE(s.server.Specs().Requests().empty());
+}
+
+TEST(SecSpec, WritesTheFieldsIntoTheRecordsAndNeverAsksTwice) {
+    Session t;
+    t.s.server.Specs().SetSpec(1, testserver::SecSpec{"Alfa Industries", 100000, 19782, "RU000A", "1-01-00001-A"});
+    const auto asked = t.h.client->GetSecSpec({1, 2, 99});  // 99 is not held: never asked for
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked, (std::vector<uint16_t>{1, 2, 99}));
+    EXPECT_EQ(t.s.server.Specs().Requests(), (std::vector<std::vector<uint16_t>>{{1, 2}}));
+    const auto alfa = t.Cache().GetSecurityData(1);
+    ASSERT_TRUE(alfa);
+    EXPECT_EQ(alfa->m_specReceived, 1u);
+    EXPECT_STREQ(alfa->m_fullName.data(), "Alfa Industries");
+    EXPECT_EQ(alfa->m_faceValue, 100000);
+    EXPECT_EQ(alfa->m_expiryDate, 19782);
+    EXPECT_STREQ(alfa->m_isin.data(), "RU000A");
+    EXPECT_STREQ(alfa->m_regNumber.data(), "1-01-00001-A");
+    EXPECT_EQ(t.Cache().GetSecurityData(2)->m_specReceived, 1u);
+    ASSERT_TRUE(t.h.client->GetSecSpec({1}));
+    EXPECT_EQ(t.s.server.Specs().Requests().size(), 1u);  // received earlier: nothing sent
+}
+
+TEST(SecSpec, AMaskOfZeroSetsOnlyTheReceivedFlag) {
+    Session t;
+    t.s.server.SetHandler(RQ_SEC_SPEC,
+                          [](testserver::Connection&, CSocketStream&, CSocketStream& out, testserver::ReplyOptions&) {
+                              out.WriteWord(1);
+                              out.WritePacked64(0);
+                              out.WriteWord(65535);
+                          });
+    ASSERT_TRUE(t.h.client->GetSecSpec({1}));
+    const auto alfa = t.Cache().GetSecurityData(1);
+    EXPECT_EQ(alfa->m_specReceived, 1u);
+    EXPECT_STREQ(alfa->m_fullName.data(), "");
+    EXPECT_STREQ(alfa->m_shortName.data(), "Alfa");
+}
+
+TEST(SecSpec, AReplyThatLeavesIdsOutEndsAfterNothingNew) {
+    Session t;
+    std::vector<std::vector<uint16_t>> asked;
+    t.s.server.SetHandler(RQ_SEC_SPEC, [&asked](testserver::Connection&, CSocketStream& in, CSocketStream& out,
+                                                testserver::ReplyOptions&) {
+        std::vector<uint16_t> ids;
+        uint16_t id = 0;
+        while (in.GetDataEnd() - in.GetCursor() >= 2 && in.ReadWord(id)) ids.push_back(id);
+        asked.push_back(ids);
+        // Only the first id, and no end mark: the client asks again for the rest.
+        out.WriteWord(ids[0] == 1 ? 1 : 7);
+        out.WritePacked64(0);
+    });
+    EXPECT_THROW(t.h.client->GetSecSpec({1, 2}), std::runtime_error);  // 7 is not held
+    EXPECT_EQ(asked, (std::vector<std::vector<uint16_t>>{{1, 2}, {2}}));
+    EXPECT_NE(t.h.LogText().find("RQ_SEC_SPEC incorrect server response"), std::string::npos);
+}
+
+TEST(SecSpec, AnEmptyReplyEndsTheRequest) {
+    Session t;
+    int requests = 0;
+    t.s.server.SetHandler(RQ_SEC_SPEC, [&requests](testserver::Connection&, CSocketStream&, CSocketStream&,
+                                                   testserver::ReplyOptions&) { ++requests; });
+    ASSERT_TRUE(t.h.client->GetSecSpec({1, 2}));
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(t.Cache().GetSecurityData(1)->m_specReceived, 0u);
+}
+
+}  // namespace
