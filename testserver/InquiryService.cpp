@@ -7,6 +7,12 @@ namespace qxa {
 
 namespace testserver {
 
+namespace {
+
+constexpr size_t kInquiryReplyLimit = 65000;
+
+}  // namespace
+
 void InquiryService::SetRecords(std::map<uint16_t, std::vector<uint8_t>> records) {
     platform::MutexLock g(m_lock);
     m_records = std::move(records);
@@ -46,6 +52,8 @@ void InquiryService::OnInquire(Connection&, CSocketStream& in, CSocketStream& ou
         const auto it = m_records.find(asked);
         if (it == m_records.end()) continue;
         const std::vector<uint8_t>& record = it->second;
+        // A reply holds what fits in one packet: the client asks again for the rest.
+        if (out.GetCursor() - CSocketStream::kBodyStart + 3 + record.size() > kInquiryReplyLimit) break;
         out.WriteByte(kEventSecNew);
         out.WriteByte(uint8_t(record.size() >> 8));
         out.WriteByte(uint8_t(record.size()));

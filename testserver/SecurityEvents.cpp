@@ -81,8 +81,11 @@ std::vector<uint8_t> EncodeSecNew(const SecNewRecord& r, uint32_t systemVersion)
 std::vector<uint8_t> SecNewEvent(const SecNewRecord& record, uint32_t systemVersion) {
     const std::vector<uint8_t> body = EncodeSecNew(record, systemVersion);
     if (body.size() > 0xFFFF) throw std::length_error("security record too long");
-    std::vector<uint8_t> event{kEventSecNew, uint8_t(body.size() >> 8), uint8_t(body.size())};
-    event.insert(event.end(), body.begin(), body.end());
+    std::vector<uint8_t> event(body.size() + 3);
+    event[0] = kEventSecNew;
+    event[1] = uint8_t(body.size() >> 8);
+    event[2] = uint8_t(body.size());
+    std::copy(body.begin(), body.end(), event.begin() + 3);
     return event;
 }
 
@@ -97,6 +100,7 @@ SecNewRecord SecNewOf(const MarketModel& model, const SecurityRecord& security) 
     r.shortName = security.name;
     r.isin = security.isin;
     r.decimals = uint8_t(security.decimals);
+    r.statusFlags = 0x01 | 0x02 | 0x04;  // trading, market orders allowed
     if (security.currency >= 1 && security.currency <= 8) r.currencyCode = kMoneyCodes[security.currency];
     bool first = true;
     for (const uint16_t id : security.boards) {
@@ -117,12 +121,10 @@ SecNewRecord SecNewOf(const MarketModel& model, const SecurityRecord& security) 
     return r;
 }
 
-std::vector<uint8_t> SecNewEvents(const MarketModel& model, uint32_t systemVersion) {
-    std::vector<uint8_t> events;
+std::vector<std::vector<uint8_t>> SecNewEvents(const MarketModel& model, uint32_t systemVersion) {
+    std::vector<std::vector<uint8_t>> events;
     for (const SecurityRecord& security : model.securities) {
-        if (!security.inSnapshot) continue;
-        const std::vector<uint8_t> e = SecNewEvent(SecNewOf(model, security), systemVersion);
-        events.insert(events.end(), e.begin(), e.end());
+        if (security.inSnapshot) events.push_back(SecNewEvent(SecNewOf(model, security), systemVersion));
     }
     return events;
 }

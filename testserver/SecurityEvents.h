@@ -78,7 +78,7 @@ std::vector<uint8_t> SecNewEvent(const SecNewRecord& record, uint32_t systemVers
 // board's, its boards are written in file order with the first as primary.
 SecNewRecord SecNewOf(const MarketModel& model, const SecurityRecord& security);
 // The events of the file's securities that the snapshot holds, in file order.
-std::vector<uint8_t> SecNewEvents(const MarketModel& model, uint32_t systemVersion);
+std::vector<std::vector<uint8_t>> SecNewEvents(const MarketModel& model, uint32_t systemVersion);
 
 }  // namespace testserver
 

@@ -5,6 +5,7 @@
 #include "commands/ConnectionCommands.h"
 #include "commands/CspCommand.h"
 #include "commands/ReferenceCommands.h"
+#include "commands/SecuritiesCommands.h"
 
 namespace qxa {
 
@@ -42,7 +43,7 @@ constexpr CommandRow kCommands[] = {
     {"get_client_limits", kNeedsReady, nullptr},
     {"get_markets", kNeedsReady, nullptr},
     {"server_status", kNeedsReady, nullptr},
-    {"get_securities", kNeedsReady, nullptr},
+    {"get_securities", kNeedsReady, &GetSecuritiesCommand},
     {"get_servtime_difference", kNeedsReady, nullptr},
     {"get_portfolio", kNeedsReady, nullptr},
     {"get_portfolio_mct", kNeedsReady, nullptr},
@@ -54,7 +55,7 @@ constexpr CommandRow kCommands[] = {
     {"get_news_body", kNeedsReady, nullptr},
     {"get_server_id", kNeedsReady, nullptr},
     {"get_connector_version", 0, &GetConnectorVersion},
-    {"get_securities_info", kNeedsReady, nullptr},
+    {"get_securities_info", kNeedsReady, &GetSecuritiesInfoCommand},
     {"get_united_equity", kNeedsReady, nullptr},
     {"get_united_go", kNeedsReady, nullptr},
     {"get_cln_sec_permissions", kNeedsReady, nullptr},
