@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/FixedText.h"
+#include "model/SecurityData.h"
 
 namespace qxa {
 
@@ -48,6 +49,32 @@ int32_t ParseValueByRule(const char* text, uint8_t decimals, const ValueStepRule
                                  (bands ? " - illegal step for this price." : " - illegal price step."));
     }
     return int32_t(m);
+}
+
+namespace {
+
+// The step at the price is the board's price band (its pit has no fixed step).
+int32_t ParseOnBoard(const char* text, uint8_t decimals, const CSecurityData* security, uint16_t board, int32_t step,
+                     bool check, bool allowSign) {
+    if (!security) return ParseValueByRule(text, decimals, nullptr, step, check, allowSign);
+    const ValueStepRule rule{security->m_byMarket, [security, board](int32_t price) {
+                                 return security->GetPriceStep(uint32_t(price), false, board);
+                             }};
+    return ParseValueByRule(text, decimals, &rule, step, check, allowSign);
+}
+
+}  // namespace
+
+int32_t ParseValue(const char* text, uint8_t decimals, const CSecurityData* security, int32_t step, bool check,
+                   bool allowSign) {
+    return ParseOnBoard(text, decimals, security, kBoardPrimary, step, check, allowSign);
+}
+
+int32_t ParseBoardValue(const CSecurityData* security, const char* text, uint16_t board, bool check, bool allowSign) {
+    if (!security) throw std::runtime_error("Failed to parse value. Invalid (null) symbol.");
+    const CPit* pit = security->FindPit(board);
+    const uint8_t decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    return ParseOnBoard(text, decimals, security, board, security->GetMinStep(board), check, allowSign);
 }
 
 bool IsAllDigits(const char* text) {

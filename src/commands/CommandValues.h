@@ -10,6 +10,8 @@
 
 namespace qxa {
 
+class CSecurityData;
+
 // What the step check needs of a security: its market and, for market 12 on a
 // board without a fixed step, the step at a price.
 struct ValueStepRule {
@@ -26,6 +28,12 @@ inline constexpr uint8_t kMarketPriceBands = 12;  // steps follow the price
 // step at the price).
 int32_t ParseValueByRule(const char* text, uint8_t decimals, const ValueStepRule* rule, int32_t step, bool check,
                          bool allowSign);
+// The same with the security's market and its step at the price (null: no rule).
+int32_t ParseValue(const char* text, uint8_t decimals, const CSecurityData* security, int32_t step, bool check,
+                   bool allowSign);
+// With the decimals and fixed step of the security's board (its default
+// decimals when it has no such board); a null security is refused.
+int32_t ParseBoardValue(const CSecurityData* security, const char* text, uint16_t board, bool check, bool allowSign);
 
 // False for null; true when every character is an ASCII digit (so for "").
 bool IsAllDigits(const char* text);

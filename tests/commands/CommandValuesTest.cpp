@@ -207,3 +207,48 @@ TEST(ParseDateTime, CountsFromLocalMidnightAcrossADaylightChange) {
 }
 
 }  // namespace
+
+#include "model/SecurityData.h"
+
+namespace {
+
+TEST(ParseBoardValue, TakesTheBoardsDecimalsAndStep) {
+    CSecurityData s;
+    s.m_wSymbol = 1;
+    s.m_byMarket = 1;
+    s.m_defaultDecimals = 3;
+    CPit pit;
+    pit.m_BoardID = 5;
+    pit.decimals = 2;
+    pit.minStep = 5;
+    pit.primary = 1;
+    s.PlacePit(pit);
+    EXPECT_EQ(ParseBoardValue(&s, "12.35", 5, true, false), 1235);
+    EXPECT_THROW(ParseBoardValue(&s, "12.34", 5, true, false), std::runtime_error);
+    EXPECT_EQ(ParseBoardValue(&s, "12.34", 5, false, false), 1234);
+    // A board the security does not have: the default decimals.
+    EXPECT_EQ(ParseBoardValue(&s, "1.5", 9, false, false), 1500);
+    try {
+        ParseBoardValue(nullptr, "1", 5, false, false);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Failed to parse value. Invalid (null) symbol.");
+    }
+    // Market 12 without a fixed step: the step at the price.
+    CSecurityData bands;
+    bands.m_byMarket = 12;
+    CPit free;
+    free.m_BoardID = 1;
+    free.decimals = 2;
+    bands.PlacePit(free);
+    EXPECT_EQ(ParseBoardValue(&bands, "101", 1, true, false), 10100);
+    EXPECT_EQ(ParseBoardValue(&bands, "100.99", 1, true, false), 10099);
+    try {
+        ParseBoardValue(&bands, "101.50", 1, true, false);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Invalid price value (10150) - illegal step for this price.");
+    }
+}
+
+}  // namespace
