@@ -98,6 +98,35 @@ TEST_F(Securities, GetSecuritiesInfoAnswersEachSecurityAndReportsTheUnknownOne) 
               "elements not found</message></result>");
 }
 
+TEST_F(Securities, HostileServerTextsArriveEscaped) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<securities>", "ALFA"}), 0) << Dump();
+    const testserver::MarketModel model = server.Market();
+    const char* const texts[] = {"</shortname><x>", "a&b\"c'd", "]]><!--"};
+    uint16_t secid = 60;
+    for (const char* hostile : texts) {
+        testserver::SecNewRecord r = testserver::SecNewOf(model, model.securities[0]);
+        r.secid = secid;
+        r.code = hostile;
+        r.shortName = hostile;
+        r.micTicker.emplace(std::string(hostile).substr(0, 5), hostile);
+        server.AnnounceSecurity(r);
+        const int at = messages.WaitFor({"<securities>", "secid=\"" + std::to_string(secid) + "\""});
+        ASSERT_GE(at, 0) << Dump();
+        TiXmlDocument doc;
+        doc.Parse(messages.All()[size_t(at)].c_str());
+        ASSERT_TRUE(doc.RootElement()) << messages.All()[size_t(at)];
+        const TiXmlElement* security = doc.RootElement()->FirstChildElement("security");
+        ASSERT_TRUE(security);
+        for (const char* tag : {"seccode", "shortname", "ticker"}) {
+            const TiXmlElement* e = security->FirstChildElement(tag);
+            ASSERT_TRUE(e && e->GetText()) << tag;
+            EXPECT_EQ(std::string(e->GetText()), hostile) << tag;
+        }
+        ++secid;
+    }
+}
+
 TEST_F(Securities, TheSecuritiesCommandsNeedAReadyConnection) {
     const char* const refused =
         "<result success=\"false\"><message>Cannot process this command without connection.</message></result>";
