@@ -13,15 +13,15 @@ using namespace platform::literals;
 namespace {
 
 // In the word for "wrong" of these three texts the e is the Latin one.
-const std::string kNoSecIdText(u8"Не указан идентификатор инструмента."_w1251);
-const std::string kSecIdNotNumber(u8"Идентификатор инструмента должен быть числом."_w1251);
-const std::string kWrongSecId(u8"Указан невeрный идентификатор инструмента."_w1251);
-const std::string kWrongSecIdShort(u8"Указан невeрный secid."_w1251);
-const std::string kNotFound(u8"Инструмент не найден"_w1251);
-const std::string kNoMainBoard(u8"Идентификатор основного борда не найден"_w1251);
-const std::string kBoardNotFound(u8"Борд не найден ("_w1251);
+constexpr std::string_view kNoSecIdText = u8"Не указан идентификатор инструмента."_w1251;
+constexpr std::string_view kSecIdNotNumber = u8"Идентификатор инструмента должен быть числом."_w1251;
+constexpr std::string_view kWrongSecId = u8"Указан невeрный идентификатор инструмента."_w1251;
+constexpr std::string_view kWrongSecIdShort = u8"Указан невeрный secid."_w1251;
+constexpr std::string_view kNotFound = u8"Инструмент не найден"_w1251;
+constexpr std::string_view kNoMainBoard = u8"Идентификатор основного борда не найден"_w1251;
+constexpr std::string_view kBoardNotFound = u8"Борд не найден ("_w1251;
 
-[[noreturn]] void Refuse(const std::string& text) { throw std::runtime_error(text); }
+[[noreturn]] void Refuse(std::string_view text) { throw std::runtime_error(std::string(text)); }
 
 std::string PairText(const std::string& seccode, const std::string& board) {
     return "('seccode'=" + seccode + ", 'board='" + board + ")";
@@ -42,7 +42,7 @@ std::string TextOf(const TiXmlElement* e) { return e && e->GetText() ? e->GetTex
 
 CSecurityData FindBySecId(const CTSCache& cache, uint16_t id) {
     const std::optional<CSecurityData> s = cache.GetSecurityData(id);
-    if (!s) Refuse(kNotFound + " (secid=" + std::to_string(id) + ")");
+    if (!s) Refuse(std::string(kNotFound) + " (secid=" + std::to_string(id) + ")");
     return *s;
 }
 
@@ -50,7 +50,7 @@ std::optional<CSecurityData> FindBySeccodeBoard(const CTSCache& cache, const std
                                                 const std::string& seccode) {
     if (board.empty() || seccode.empty()) return std::nullopt;
     std::optional<CSecurityData> s = cache.GetSecurityByCode(seccode, "", board);
-    if (!s) Refuse(kNotFound + " " + PairText(seccode, board));
+    if (!s) Refuse(std::string(kNotFound) + " " + PairText(seccode, board));
     return s;
 }
 
@@ -62,7 +62,7 @@ uint16_t MainBoardOf(const CSecurityData& s) {
 
 uint16_t BoardByCode(const CSecurityData& s, const std::string& board) {
     const uint16_t id = s.FindBoardByCode(board);
-    if (id == kBoardNone) Refuse(kBoardNotFound + board + ")");
+    if (id == kBoardNone) Refuse(std::string(kBoardNotFound) + board + ")");
     return id;
 }
 
@@ -129,7 +129,7 @@ std::unique_ptr<ResolvedInstrument> InstrumentResolver::Resolve(const TiXmlEleme
         }
         case InstrumentRefKind::ByBoardSeccode: {
             std::optional<CSecurityData> s = FindBySeccodeBoard(m_cache, fields["board"], fields["seccode"]);
-            if (!s) Refuse(kNotFound + " " + PairText(fields["seccode"], fields["board"]));
+            if (!s) Refuse(std::string(kNotFound) + " " + PairText(fields["seccode"], fields["board"]));
             // The security was found by a board of that code: the board is its.
             const uint16_t board = BoardByCode(*s, fields["board"]);
             return Result(board, std::move(*s));
@@ -151,7 +151,7 @@ std::unique_ptr<ResolvedInstrument> InstrumentResolver::ResolveByBoardSeccode(co
         Refuse(std::string(u8"Не указаны seccode и/или board "_w1251) + PairText(seccode, board));
     }
     std::optional<CSecurityData> s = FindBySeccodeBoard(m_cache, board, seccode);
-    if (!s) Refuse(kNotFound + " " + PairText(seccode, board));
+    if (!s) Refuse(std::string(kNotFound) + " " + PairText(seccode, board));
     const uint16_t id = BoardByCode(*s, board);
     return Result(id, std::move(*s));
 }
