@@ -37,6 +37,11 @@ void MainService::QueueReply(std::vector<uint8_t> events) {
     m_queued.push_back(std::move(events));
 }
 
+void MainService::SetSnapshotEvents(std::vector<std::vector<uint8_t>> events) {
+    platform::MutexLock g(m_lock);
+    m_snapshot = std::move(events);
+}
+
 void MainService::SetLoadHint(uint8_t hint) {
     platform::MutexLock g(m_lock);
     m_loadHint = hint & kLoadHintMask;
@@ -56,9 +61,21 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
     platform::MutexLock g(m_lock);
     ++m_polls;
     std::vector<uint8_t> body;
-    if (m_snapshotSent.insert(SessionKey(c)).second) {
-        // The snapshot holds only what the client has readers for: so far nothing but its end.
-        body.push_back(kSnapshotEnd);
+    const auto [at, first] = m_snapshotAt.try_emplace(SessionKey(c), 0);
+    if (first || at->second <= m_snapshot.size()) {
+        // The snapshot holds what the client has readers for: the securities, then its end.
+        size_t& next = at->second;
+        while (next < m_snapshot.size() && body.size() + m_snapshot[next].size() <= kSnapshotPortion) {
+            body.insert(body.end(), m_snapshot[next].begin(), m_snapshot[next].end());
+            ++next;
+        }
+        if (next < m_snapshot.size()) {
+            const auto filler = MainFiller(static_cast<uint32_t>(body.size()), kSnapshotFill);
+            body.insert(body.end(), filler.begin(), filler.end());
+        } else {
+            body.push_back(kSnapshotEnd);
+            next = m_snapshot.size() + 1;  // sent whole
+        }
     } else if (!m_queued.empty()) {
         body = std::move(m_queued.front());
         m_queued.pop_front();

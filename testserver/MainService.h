@@ -1,13 +1,13 @@
 #pragma once
 // What the test server answers RQ_MAIN with: each session's first poll gets
-// the market's snapshot and its end (event 5); later polls get, one reply per
+// the market's snapshot (its securities) and its end (event 5); later polls get, one reply per
 // poll, what a test queued, or nothing. The load hint goes into every reply's
 // flags; a reply can be filled to a given size (with a wrapped event the
 // client skips) to make the client poll again at once.
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "platform/Mutex.h"
@@ -21,11 +21,19 @@ namespace testserver {
 
 // The smallest filler: a wrapper of size 1 around one unknown code.
 inline constexpr uint32_t kMainFillerMin = 4;
+// The events of one snapshot reply take at most this many bytes; such a reply
+// is filled to kSnapshotFill, past the client's poll-again mark.
+inline constexpr uint32_t kSnapshotPortion = 65000;
+inline constexpr uint32_t kSnapshotFill = 65400;
 
 class MainService {
 public:
     // The events of one reply to a later poll, as bytes (codes and fields).
     void QueueReply(std::vector<uint8_t> events);
+    // The events each session's snapshot carries before its end (the market's
+    // securities), one event each. A snapshot larger than one reply goes out in
+    // replies filled to make the client poll again at once.
+    void SetSnapshotEvents(std::vector<std::vector<uint8_t>> events);
     // The load hint 0 to 7 of every reply.
     void SetLoadHint(uint8_t hint);
     // The next reply's body is filled to this many bytes (no filler when its
@@ -37,8 +45,9 @@ public:
 
 private:
     mutable platform::Mutex m_lock;
-    std::set<uint64_t> m_snapshotSent QXA_GUARDED_BY(m_lock);
+    std::map<uint64_t, size_t> m_snapshotAt QXA_GUARDED_BY(m_lock);  // the next event of each session's snapshot
     std::deque<std::vector<uint8_t>> m_queued QXA_GUARDED_BY(m_lock);
+    std::vector<std::vector<uint8_t>> m_snapshot QXA_GUARDED_BY(m_lock);
     std::optional<uint32_t> m_fill QXA_GUARDED_BY(m_lock);
     uint8_t m_loadHint QXA_GUARDED_BY(m_lock) = 0;
     uint32_t m_polls QXA_GUARDED_BY(m_lock) = 0;

@@ -317,7 +317,8 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
             });
         } else if (name == "securities") {
             ForEach(r, section, "security", [&](const pugi::xml_node& e) {
-                r.Only(e, {"id", "code", "name", "isin", "type", "currency", "lot", "decimals", "step", "boards"});
+                r.Only(e, {"id", "code", "name", "isin", "type", "currency", "lot", "decimals", "step", "boards", "mic",
+                           "ticker", "snapshot"});
                 SecurityRecord x;
                 x.id = As<uint16_t>(r.Number(e, "id", 0, 65534, true));
                 securities.Add(e, x.id);
@@ -335,6 +336,9 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
                     x.boards.push_back(As<uint16_t>(b));
                 }
                 if (x.boards.empty()) r.Fail(e, "attribute 'boards' names no board");
+                x.mic = r.Text(e, "mic", 5);
+                x.ticker = r.Text(e, "ticker", 25);
+                x.inSnapshot = r.Number(e, "snapshot", 0, 1, false, 1) != 0;
                 m.securities.push_back(x);
             });
         } else if (name == "clients") {

@@ -78,7 +78,10 @@ struct SecurityRecord {
     int32_t lot = 1;
     int32_t decimals = 0;
     int32_t priceStep = 1;            // in units of the last decimal
-    std::vector<uint16_t> boards;     // board ids, in file order
+    std::vector<uint16_t> boards;     // board ids, in file order; the first is the primary board
+    std::string mic;                  // at most 5
+    std::string ticker;               // at most 25
+    bool inSnapshot = true;           // false: only the securities inquiry brings it
 };
 
 struct ClientRecord {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "crypto/ProtocolConstants.h"
+#include "testserver/SecurityEvents.h"
 #include "tradeclient/RequestCodes.h"
 #include "transport/SocketStream.h"
 
@@ -82,6 +83,12 @@ TestServer::TestServer() {
     m_handlers[RQ_MAIN] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_main.OnMain(c, in, out, o);
     };
+    m_handlers[RQ_INQUIRE_SECURITY] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_inquiry.OnInquire(c, in, out, o);
+    };
+    m_handlers[RQ_SEC_SPEC] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_specs.OnSpec(c, in, out, o);
+    };
 }
 
 TestServer::~TestServer() {
@@ -143,11 +150,26 @@ void TestServer::SetInitialKeys(const uint8_t synchro[8], const uint8_t key[32])
 void TestServer::SetMarket(const MarketModel& model) {
     m_load.SetMarket(model);
     for (const auto& reply : model.mainReplies) m_main.QueueReply(reply);
+    m_main.SetSnapshotEvents(SecNewEvents(model, kServerSystemVersion));
+    std::map<uint16_t, std::vector<uint8_t>> records;
+    for (const SecurityRecord& security : model.securities) {
+        records[security.id] = EncodeSecNew(SecNewOf(model, security), kServerSystemVersion);
+    }
+    m_inquiry.SetRecords(std::move(records));
+    std::map<uint16_t, SecSpec> specs;
+    for (const SecurityRecord& security : model.securities)
+        specs[security.id] = SecSpec{security.name, 0, 0, security.isin, ""};
+    m_specs.SetSpecs(std::move(specs));
     if (model.secondStep) {
         SessionOptions options = m_sessions.Options();
         options.secondStep = *model.secondStep;
         m_sessions.SetOptions(options);
     }
+}
+
+void TestServer::AnnounceSecurity(const SecNewRecord& record) {
+    m_inquiry.AddRecord(record.secid, EncodeSecNew(record, kServerSystemVersion));
+    m_main.QueueReply(SecNewEvent(record, kServerSystemVersion));
 }
 
 void TestServer::SetHandler(uint8_t code, Handler handler) {

@@ -22,8 +22,11 @@
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
 #include "testserver/LoadService.h"
+#include "testserver/InquiryService.h"
 #include "testserver/MainService.h"
 #include "testserver/MarketModel.h"
+#include "testserver/SecurityEvents.h"
+#include "testserver/SpecService.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
@@ -77,7 +80,9 @@ public:
 
     // The scripted market; its second-step byte, when it has one, goes into
     // the session options, and its main replies are queued after those queued
-    // already. Every session's start-up data begins again.
+    // already. Every session's start-up data begins again; every snapshot carries
+    // its securities (those not kept for the inquiry), and the securities inquiry
+    // can bring each of them.
     void SetMarket(const MarketModel& model);
     MarketModel Market() const { return m_load.Market(); }
     // How RQ_STARTUP cuts the start-up data into replies, and its units.
@@ -101,6 +106,13 @@ public:
     void SetMainLoadHint(uint8_t hint) { m_main.SetLoadHint(hint); }
     void FillNextMainReply(uint32_t bodySize) { m_main.FillNextReply(bodySize); }
     uint32_t MainPolls() const { return m_main.Polls(); }
+    // A security announced in the next queued reply; the inquiry can bring it too.
+    void AnnounceSecurity(const SecNewRecord& record);
+    // RQ_INQUIRE_SECURITY: what it can bring and how much per reply, what was asked.
+    InquiryService& Inquiry() { return m_inquiry; }
+    // RQ_SEC_SPEC: the specifications it answers (the market's securities have
+    // their name and ISIN), what was asked.
+    SpecService& Specs() { return m_specs; }
 
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
@@ -144,6 +156,8 @@ private:
     SessionService m_sessions;
     LoadService m_load;
     MainService m_main;
+    InquiryService m_inquiry;
+    SpecService m_specs;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

@@ -6,6 +6,7 @@
 #include "commands/CspCommand.h"
 #include "commands/NewsCommands.h"
 #include "commands/ReferenceCommands.h"
+#include "commands/SecuritiesCommands.h"
 #include "commands/ServiceCommands.h"
 
 namespace qxa {
@@ -44,7 +45,7 @@ constexpr CommandRow kCommands[] = {
     {"get_client_limits", kNeedsReady, nullptr},
     {"get_markets", kNeedsReady, &GetMarketsCommand},
     {"server_status", kNeedsReady, &ServerStatusCommand},
-    {"get_securities", kNeedsReady, nullptr},
+    {"get_securities", kNeedsReady, &GetSecuritiesCommand},
     {"get_servtime_difference", kNeedsReady, &GetServerTimeDifferenceCommand},
     {"get_portfolio", kNeedsReady, nullptr},
     {"get_portfolio_mct", kNeedsReady, nullptr},
@@ -56,7 +57,7 @@ constexpr CommandRow kCommands[] = {
     {"get_news_body", kNeedsReady, &GetNewsBodyCommand},
     {"get_server_id", kNeedsReady, &GetServerIdCommand},
     {"get_connector_version", 0, &GetConnectorVersion},
-    {"get_securities_info", kNeedsReady, nullptr},
+    {"get_securities_info", kNeedsReady, &GetSecuritiesInfoCommand},
     {"get_united_equity", kNeedsReady, nullptr},
     {"get_united_go", kNeedsReady, nullptr},
     {"get_cln_sec_permissions", kNeedsReady, nullptr},

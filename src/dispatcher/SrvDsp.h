@@ -237,7 +237,7 @@ private:
     // of its batches and the server status built from its cache.
     CTSClient m_tradeClient{&m_sessionRecord};
     CTimeZoneNames m_zoneNames;
-    CBatchOutput m_batchOutput{*this, m_tradeClient.GetCache()};
+    CBatchOutput m_batchOutput{*this, m_tradeClient.GetCache(), &m_zoneNames};
     CServerStatus m_serverStatus{m_tradeClient.GetCache(), m_sessionRecord, m_zoneNames, *this, m_logger};
     qxa::PostedCommands m_postedCommands;
     qxa::ChangedClients m_changedClients{m_postedCommands};

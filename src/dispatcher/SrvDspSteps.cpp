@@ -10,6 +10,7 @@
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
 #include "output/ReferenceMessages.h"
+#include "output/SecuritiesMessages.h"
 
 namespace qxa {
 
@@ -184,7 +185,7 @@ void CSrvDsp::PostedRunner::SendServerStatus() {
 }
 
 void CSrvDsp::PostedRunner::SendSecurities() {
-    // The securities message comes with the securities; the command is not registered before.
+    m_dsp.SendToClient(WriteAllSecuritiesMessage(m_dsp.Cache(), &m_dsp.ZoneNames()));
 }
 
 void CSrvDsp::PostedRunner::SendChangedPositions() {

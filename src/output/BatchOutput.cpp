@@ -11,6 +11,7 @@
 #include "output/OutputHost.h"
 #include "output/ReferenceMessages.h"
 #include "output/SecInfoUpdates.h"
+#include "output/SecuritiesMessages.h"
 #include "output/ServerMessages.h"
 #include "output/ServerStatus.h"
 
@@ -21,7 +22,7 @@ namespace qxa {
 using B = CBatchOutput;
 const B::Block B::kBlocks[] = {
     {"Intraday status callback", &B::SendOvernight, __LINE__},
-    {"New securities callback", nullptr, __LINE__},
+    {"New securities callback", &B::SendNewSecurities, __LINE__},
     {"Pits callback", nullptr, __LINE__},
     {"Boards callback", &B::SendBatchBoards, __LINE__},
     {"Candles callback", nullptr, __LINE__},
@@ -105,6 +106,12 @@ void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint3
     if (out.size() == none) return;
     out += "</messages>";
     m_host.PushCallbackMessage(ClientMessage(std::move(out), 0));
+}
+
+void CBatchOutput::SendNewSecurities(const Block&, CMainData& batch, uint32_t) {
+    if (batch.m_NewSecurities.empty()) return;
+    std::string text = WriteNewSecuritiesMessage(m_cache, batch.m_NewSecurities, m_zoneNames);
+    if (!text.empty()) m_host.PushCallbackMessage(ClientMessage(std::move(text), 0));
 }
 
 }  // namespace qxa

@@ -18,12 +18,14 @@ namespace qxa {
 
 class CMainData;
 class CTSCache;
+class CTimeZoneNames;
 class IOutputHost;
 
 class CBatchOutput {
 public:
-    // Both outlive the output.
-    CBatchOutput(IOutputHost& host, const CTSCache& cache) : m_host(host), m_cache(cache) {}
+    // All outlive the output; without zone names no security shows its zone.
+    CBatchOutput(IOutputHost& host, const CTSCache& cache, CTimeZoneNames* zoneNames = nullptr)
+        : m_host(host), m_cache(cache), m_zoneNames(zoneNames) {}
 
     // `snapshotCompleted` is non-zero for the batch that carried the end of the
     // server's first snapshot. The batch stays the caller's. Lets nothing out.
@@ -44,12 +46,14 @@ private:
 
     void SendOvernight(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchBoards(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendNewSecurities(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendServerMessages(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
 
     IOutputHost& m_host;
     const CTSCache& m_cache;
+    CTimeZoneNames* m_zoneNames;
     CNewsStore m_news;
 };
 

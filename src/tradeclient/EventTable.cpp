@@ -3,6 +3,7 @@
 #include <array>
 
 #include "tradeclient/EventReaders.h"
+#include "tradeclient/SecurityReader.h"
 
 namespace qxa {
 
@@ -67,6 +68,7 @@ constexpr ReaderRow kReaders[] = {
     {24, ReadOvernight},
     {25, ReadPasswordResult},
     {32, ReadUpload},
+    {40, ReadSecNewEvent},
     {50, ReadDepoChange},
     {51, ReadMoneyChange},
     {52, ReadBoardEvent},

@@ -86,6 +86,9 @@ int32_t CTSClient::MainRequest() {
         const CycleFlags& flags = loop.Flags();
 
         zone = kZoneFollowUps;
+        // The securities the events named without the cache knowing them come
+        // now, in this poll's batch, so that their messages go with it.
+        InquirePendingSecurities(batch.get());
         if (IsSnapshotAccepted() && m_cache.GetServerRights() != pipeAtStart) {
             // Until the securities arrive with their events no market has one to refresh.
             const auto opened = FindOpenedGate(m_cache.GetMarkets(), pipeAtStart, m_cache.GetServerRights(),

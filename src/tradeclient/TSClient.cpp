@@ -59,6 +59,8 @@ void CTSClient::Close(uint32_t connectionKind, const char* reason) {
     m_stream.Attach(transport::kInvalidSocket, true, true);
     CloseStream(connectionKind, reason);
     ClearGates();
+    // What waited for a security of this session is not replayed into the next.
+    m_keptBack.Clear();
 }
 
 int32_t CTSClient::RefreshMainData() {

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "cache/TSCache.h"
 #include "common/RWLock.h"
@@ -21,6 +23,7 @@
 #include "platform/Event.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
+#include "tradeclient/KeptBackOperations.h"
 #include "tradeclient/MainDataSink.h"
 #include "tradeclient/RequestCodes.h"
 #include "transport/SocketStream.h"
@@ -140,6 +143,33 @@ public:
     // aborted (nothing is sent), -1 to poll again at once, else the load hint
     // 0 to 7. A failure is logged with where the reading stood and rethrown.
     int32_t MainRequest();
+    // --- the securities inquiry (SecurityInquiry.cpp) ---
+    // Asks the server for the securities the readers met without knowing them
+    // (the cache's waiting ids), stores what comes (announced in the batch when
+    // one is given), logs and drops the ids that did not come, then replays the
+    // operations kept back for the securities that are now held. The number
+    // of securities received. Nothing is sent without a session; a failed
+    // exchange runs the request-failure handling.
+    int32_t InquirePendingSecurities(CMainData* batch);
+    // The exchanges of one inquiry: the ids received, in the order they came.
+    // Each round asks only for the ids still missing and the inquiry ends after
+    // a reply that brings none of them, or after kMaxInquiryRounds. Throws on a
+    // failed exchange or a malformed reply.
+    std::vector<uint16_t> InquireSecurityRequest(const std::vector<uint16_t>& ids, CMainData* batch);
+    static constexpr uint32_t kMaxInquiryRounds = 32;
+    // --- the security specification request (SecSpecRequest.cpp) ---
+    // With the session established and the first snapshot accepted, asks for
+    // the specifications of the held securities among `ids` that do not have
+    // theirs yet and writes them into the cache's records; the ids, or none
+    // when the gate is closed (nothing is sent). Exceptions of the request pass on.
+    std::optional<std::vector<uint16_t>> GetSecSpec(const std::vector<uint16_t>& ids);
+    // The request itself, rounds bounded as the inquiry's. Throws "RQ_SEC_SPEC
+    // failed" for a failed exchange and "RQ_SEC_SPEC incorrect server response"
+    // for a reply it cannot read or that names a security the cache lacks.
+    std::vector<uint16_t> SecSpecRequest(const std::vector<uint16_t>& ids);
+    // The operations waiting for a security the cache does not hold yet.
+    CKeptBackOperations& KeptBack() QXA_REQUIRES(m_lock) { return m_keptBack; }
+
     // Writes the request statistics to the trade log; returns the tick count
     // it stored as the last dump.
     uint32_t DumpStatistics(bool resetRequestStatistics) QXA_REQUIRES(m_lock);
@@ -210,6 +240,7 @@ private:
     std::atomic<uint16_t> m_startupFlags{0};
     std::ofstream m_log QXA_GUARDED_BY(m_lock);
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);
+    CKeptBackOperations m_keptBack QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa

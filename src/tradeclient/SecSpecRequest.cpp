@@ -1,0 +1,95 @@
+// The security specification request RQ_SEC_SPEC: the full records of the
+// securities a command asks about, written into the cache's security records
+// under the cache's write lock.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+
+#include "tradeclient/SecSpecFields.h"
+#include "tradeclient/TSClient.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr const char* kSpecFailed = "RQ_SEC_SPEC failed";
+constexpr const char* kSpecResponse = "RQ_SEC_SPEC incorrect server response";
+
+}  // namespace
+
+std::optional<std::vector<uint16_t>> CTSClient::GetSecSpec(const std::vector<uint16_t>& ids) {
+    CWriteGuard guard(m_lock);
+    if (!IsSessionEstablished() || !IsSnapshotAccepted()) return std::nullopt;
+    return SecSpecRequest(ids);
+}
+
+std::vector<uint16_t> CTSClient::SecSpecRequest(const std::vector<uint16_t>& ids) {
+    CWriteGuard guard(m_lock);
+    // Known securities whose specification has not come yet; the others are never asked for.
+    std::set<uint16_t> wanted;
+    for (const uint16_t id : ids) {
+        const auto held = m_cache.GetSecurityData(id);
+        if (held && held->m_specReceived == 0) wanted.insert(id);
+    }
+    std::set<uint16_t> received;
+    const uint32_t bodyLimit = std::min<uint32_t>(m_owner->packetSize, CSocketStream::kMaxBody);
+    bool done = false;
+    // Each round asks for what is still missing; a reply that brings none of it
+    // ends the request, as does the bound, so a server that leaves ids out
+    // cannot keep the lock in a loop.
+    for (uint32_t round = 0; round < kMaxInquiryRounds && !done; ++round) {
+        std::vector<uint16_t> missing;
+        std::set_difference(wanted.begin(), wanted.end(), received.begin(), received.end(),
+                            std::back_inserter(missing));
+        if (missing.empty()) break;
+        m_stream.Reset(true);
+        for (const uint16_t id : missing) {
+            if (m_stream.GetCursor() - CSocketStream::kBodyStart + 2 > bodyLimit || !m_stream.WriteWord(id)) break;
+            m_stream.ResetWrite();
+        }
+        const int32_t result = ExecuteRequest(RQ_SEC_SPEC, "RQ_SEC_SPEC", kSessionTimeout);
+        if (result < 0) {
+            LogLine() << " RQ_SEC_SPEC error " << result;
+            Fail(kSpecFailed, true);
+        }
+        size_t fresh = 0;
+        for (;;) {
+            uint16_t id = 0;
+            if (!m_stream.ReadWord(id)) break;  // the reply is used up: ask again for what is missing
+            if (id == kNoSecurity) {
+                done = true;
+                break;
+            }
+            if (!m_cache.HasSecurity(id)) Fail(kSpecResponse, true);
+            int64_t mask = 0;
+            if (!m_stream.ReadPacked64(mask)) Fail(kSpecResponse, true);
+            CSecurityData fields;
+            for (int bit = 0; bit < kSecSpecFieldBits; ++bit) {
+                if ((uint64_t(mask) >> bit) & 1) {
+                    if (!ReadSecSpecField(bit, m_stream, fields)) Fail(kSpecResponse, true);
+                }
+            }
+            // Readers off the WorkUp thread copy records under the read lock: the
+            // fields go in under the write lock.
+            m_cache.UpdateSecurity(id, [&](CSecurityData& record) {
+                for (int bit = 0; bit < kSecSpecFieldBits; ++bit) {
+                    if ((uint64_t(mask) >> bit) & 1) CopySecSpecField(bit, fields, record);
+                }
+                if (std::strncmp(record.m_currencyText.data(), "RUR", record.m_currencyText.size()) == 0) {
+                    std::memcpy(record.m_currencyText.data(), "RUB", 4);
+                }
+                record.m_specReceived = 1;
+            });
+            if (wanted.count(id) && received.insert(id).second) ++fresh;
+            if (ids.size() == 1) {
+                done = true;
+                break;
+            }
+        }
+        if (fresh == 0) break;
+    }
+    return ids;
+}
+
+}  // namespace qxa

@@ -1,0 +1,318 @@
+// Securities through the real protocol against the test server: the snapshot's
+// records, a security announced later and announced again, and the securities
+// inquiry for ids the events named without the cache knowing them, with a
+// server that answers in part, not at all, or wrongly; and the operations kept
+// back for a security until it arrives.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/tradeclient/Harness.h"
+#include "testserver/MarketFile.h"
+
+using namespace qxa;
+using namespace tstest;
+using testserver::MarketModel;
+
+namespace {
+
+constexpr const char* kMarket = R"(<test-market>
+  <markets><market id="1" code="STOCK" name="Equities" key-column="30" currency="1"/></markets>
+  <board-types><board-type id="1" code="MAIN" name="Main"/></board-types>
+  <boards>
+    <board id="1" market="1" code="TQBR" name="Shares" kinds="0x0001" type="1"/>
+    <board id="2" market="1" code="PSEQ" name="Negotiated" kinds="0x0008" type="1"/>
+  </boards>
+  <security-types><security-type id="0" code="SHARE" name="Shares" char="S"/></security-types>
+  <candle-kinds><candle-kind id="1" name="1 min" period="60"/></candle-kinds>
+  <columns><column id="30" format="31" caption="*Code" short-name="SECCODE"/></columns>
+  <securities>
+    <security id="1" code="ALFA" name="Alfa" type="0" decimals="2" boards="1 2"/>
+    <security id="2" code="BETA" name="Beta" type="0" boards="1"/>
+    <security id="10" code="LATE" name="Late one" type="0" boards="1" snapshot="0"/>
+    <security id="11" code="LATR" name="Later one" type="0" boards="1" snapshot="0"/>
+    <security id="12" code="LAST" name="Last one" type="0" boards="1" snapshot="0"/>
+  </securities>
+</test-market>)";
+
+struct Batches final : IMainDataSink {
+    std::vector<std::vector<uint16_t>> newSecurities;
+    void OnCallbackAtom(CMainData& batch, bool) override {
+        std::vector<uint16_t> ids;
+        for (const CNewSecurity& s : batch.m_NewSecurities) ids.push_back(s.secid);
+        newSecurities.push_back(ids);
+    }
+    void OnSnapshotDone() override {}
+};
+
+struct Session {
+    Server s;
+    Harness h;
+    Batches sink;
+    MarketModel model;
+
+    Session() {
+        std::string error;
+        if (!testserver::ParseMarket(kMarket, model, error)) throw std::runtime_error(error);
+        s.server.SetMarket(model);
+        h.client->SetMainDataSink(&sink);
+        if (h.Login(s.Port()) != 0) throw std::runtime_error("login failed");
+        if (h.client->LoadStaticData() != 1) throw std::runtime_error("load failed");
+        if (h.client->MainRequest() < 0 || !h.client->IsSnapshotAccepted()) throw std::runtime_error("no snapshot");
+    }
+    CTSCache& Cache() { return h.client->GetCache(); }
+    void Pend(std::initializer_list<uint16_t> ids) {
+        for (uint16_t id : ids) Cache().AddPendingSecurity(id, false);
+    }
+    std::vector<std::vector<uint16_t>> Asked() { return s.server.Inquiry().Requests(); }
+};
+
+TEST(Securities, TheSnapshotBringsTheMarketsSecuritiesWithTheirBoards) {
+    Session t;
+    ASSERT_EQ(t.sink.newSecurities.size(), 1u);
+    EXPECT_EQ(t.sink.newSecurities[0], (std::vector<uint16_t>{1, 2}));
+    const auto alfa = t.Cache().GetSecurityData(1);
+    ASSERT_TRUE(alfa);
+    EXPECT_STREQ(alfa->m_code.data(), "ALFA");
+    EXPECT_STREQ(alfa->m_shortName.data(), "Alfa");
+    ASSERT_EQ(alfa->Pits().size(), 2u);
+    EXPECT_EQ(alfa->GetPrimaryBoardId(), 1);
+    EXPECT_STREQ(alfa->Pits()[0].boardCode.data(), "TQBR");
+    EXPECT_EQ(alfa->GetBoardDecimals(1), 2);
+    EXPECT_FALSE(t.Cache().HasSecurity(10));  // kept for the inquiry
+    EXPECT_TRUE(t.Asked().empty());           // nothing was pending
+}
+
+TEST(Securities, AnnouncedLaterArrivesInItsPollAndAgainReplacesTheRecordInPlace) {
+    Session t;
+    testserver::SecNewRecord later = testserver::SecNewOf(t.model, t.model.securities[0]);
+    later.secid = 20;
+    later.code = "NEWS";
+    later.shortName = "New security";
+    t.s.server.AnnounceSecurity(later);
+    ASSERT_GE(t.h.client->MainRequest(), 0);
+    EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{20}));
+    EXPECT_EQ(t.Cache().GetSecurityCount(), 3u);
+
+    later.shortName = "Renamed";
+    later.boards.resize(1);
+    t.s.server.AnnounceSecurity(later);
+    ASSERT_GE(t.h.client->MainRequest(), 0);
+    EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{20}));
+    EXPECT_EQ(t.Cache().GetSecurityCount(), 3u);
+    const auto held = t.Cache().GetSecurityData(20);
+    ASSERT_TRUE(held);
+    EXPECT_STREQ(held->m_shortName.data(), "Renamed");
+    EXPECT_EQ(held->Pits().size(), 1u);
+}
+
+TEST(SecurityInquiry, APendingIdIsAskedForInTheNextPollAndAnnouncedInItsBatch) {
+    Session t;
+    t.Pend({10});
+    ASSERT_GE(t.h.client->MainRequest(), 0);
+    EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10}}));
+    EXPECT_TRUE(t.Cache().HasSecurity(10));
+    EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{10}));
+    EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
+    // Nothing pending: the next poll asks for nothing.
+    ASSERT_GE(t.h.client->MainRequest(), 0);
+    EXPECT_EQ(t.Asked().size(), 1u);
+}
+
+TEST(SecurityInquiry, APartialReplyIsFollowedByARequestForTheMissingIdsOnly) {
+    Session t;
+    t.s.server.Inquiry().LimitAnswers(1);
+    t.Pend({10, 11, 12});
+    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 3);
+    EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10, 11, 12}, {11, 12}, {12}}));
+    for (uint16_t id : {10, 11, 12}) EXPECT_TRUE(t.Cache().HasSecurity(id)) << id;
+    EXPECT_EQ(t.h.LogText().find("inquired unsuccessfully"), std::string::npos);
+}
+
+TEST(SecurityInquiry, AReplyThatBringsNothingNewEndsItAndWhatNeverCameIsLoggedAndDropped) {
+    Session t;
+    t.Pend({10, 40, 41});  // the server does not hold 40 and 41
+    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 1);
+    EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10, 40, 41}, {40, 41}}));
+    EXPECT_NE(t.h.LogText().find("2 securities inquired unsuccessfully: 40,41"), std::string::npos);
+    EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
+    EXPECT_TRUE(t.h.client->IsSessionEstablished());
+}
+
+TEST(SecurityInquiry, AServerThatNeverAnswersIsAskedOnce) {
+    Session t;
+    t.s.server.Inquiry().LimitAnswers(0);
+    t.Pend({10, 11});
+    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 0);
+    EXPECT_EQ(t.Asked().size(), 1u);
+    EXPECT_NE(t.h.LogText().find("2 securities inquired unsuccessfully: 10,11"), std::string::npos);
+}
+
+TEST(SecurityInquiry, AServerThatTricklesIsBoundedByTheRounds) {
+    Session t;
+    // One new security per reply, for more ids than the rounds allow.
+    std::map<uint16_t, std::vector<uint8_t>> records;
+    for (uint16_t id = 100; id < 100 + CTSClient::kMaxInquiryRounds + 5; ++id) {
+        testserver::SecNewRecord r = testserver::SecNewOf(t.model, t.model.securities[0]);
+        r.secid = id;
+        r.code = "S" + std::to_string(id);
+        records[id] = testserver::EncodeSecNew(r, testserver::kServerSystemVersion);
+        t.Pend({id});
+    }
+    t.s.server.Inquiry().SetRecords(records);
+    t.s.server.Inquiry().LimitAnswers(1);
+    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), int32_t(CTSClient::kMaxInquiryRounds));
+    EXPECT_EQ(t.Asked().size(), CTSClient::kMaxInquiryRounds);
+    EXPECT_NE(t.h.LogText().find("5 securities inquired unsuccessfully: "), std::string::npos);
+}
+
+TEST(SecurityInquiry, WithoutASessionNothingIsSentAndTheIdsAreLogged) {
+    Session t;
+    t.h.client->OnRequestFailure();
+    t.Pend({10});
+    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 0);
+    EXPECT_TRUE(t.Asked().empty());
+    EXPECT_NE(t.h.LogText().find("1 securities inquired unsuccessfully: 10"), std::string::npos);
+}
+
+TEST(SecurityInquiry, AnEventOtherThanASecurityFailsTheRequest) {
+    Session t;
+    t.s.server.SetHandler(RQ_INQUIRE_SECURITY, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
+                                                  testserver::ReplyOptions&) { out.WriteByte(41); });
+    t.Pend({10});
+    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 0);
+    EXPECT_NE(t.h.LogText().find("RQ_INQUIRE_SECURITY invalid event"), std::string::npos);
+    EXPECT_FALSE(t.h.client->IsSessionEstablished());  // the request-failure handling ran
+    EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
+}
+
+TEST(SecurityInquiry, KeptBackOperationsRunWhenTheirSecurityArrivesAndWaitOtherwise) {
+    Session t;
+    std::vector<std::string> ran;
+    {
+        CWriteGuard g(t.h.client->GetLock());
+        CKeptBackOperations& kept = t.h.client->KeptBack();
+        kept.Keep(10, [&ran] { ran.push_back("10 first"); });
+        kept.Keep(40, [&ran] { ran.push_back("40"); });
+        kept.Keep(10, [&ran] { ran.push_back("10 second"); });
+    }
+    t.Pend({10, 40});
+    t.h.client->InquirePendingSecurities(nullptr);
+    EXPECT_EQ(ran, (std::vector<std::string>{"10 first", "10 second"}));
+    {
+        CWriteGuard g(t.h.client->GetLock());
+        EXPECT_EQ(t.h.client->KeptBack().Count(), 1u);  // 40 did not come: it stays kept
+    }
+    // An inquiry with nothing pending replays all the same.
+    t.model.securities.push_back(t.model.securities[0]);
+    testserver::SecNewRecord r = testserver::SecNewOf(t.model, t.model.securities[0]);
+    r.secid = 40;
+    t.s.server.AnnounceSecurity(r);
+    ASSERT_GE(t.h.client->MainRequest(), 0);
+    EXPECT_EQ(ran.back(), "40");
+    // A session's end drops what still waits.
+    {
+        CWriteGuard g(t.h.client->GetLock());
+        t.h.client->KeptBack().Keep(50, [&ran] { ran.push_back("50"); });
+    }
+    t.h.client->Close(0, "test");
+    CWriteGuard g(t.h.client->GetLock());
+    EXPECT_EQ(t.h.client->KeptBack().Count(), 0u);
+}
+
+TEST(KeptBackOperations, AreBoundedAndMayKeepThemselvesBackAgain) {
+    CKeptBackOperations kept;
+    int runs = 0;
+    for (size_t i = 0; i < CKeptBackOperations::kCapacity; ++i) ASSERT_TRUE(kept.Keep(1, [&runs] { ++runs; }));
+    EXPECT_FALSE(kept.Keep(2, [] {}));
+    EXPECT_EQ(kept.Replay([](uint16_t id) { return id == 1; }), CKeptBackOperations::kCapacity);
+    EXPECT_EQ(runs, int(CKeptBackOperations::kCapacity));
+    EXPECT_EQ(kept.Count(), 0u);
+
+    bool again = true;
+    kept.Keep(3, [&] {
+        if (again) kept.Keep(3, [] {});
+        again = false;
+    });
+    EXPECT_EQ(kept.Replay([](uint16_t) { return true; }), 1u);
+    EXPECT_EQ(kept.Count(), 1u);  // waits for the next replay
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SecSpec, IsGatedOnTheSessionAndTheFirstSnapshot) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    EXPECT_FALSE(h.client->GetSecSpec({1}));  // no snapshot yet
+    EXPECT_TRUE(s.server.Specs().Requests().empty());
+}
+
+TEST(SecSpec, WritesTheFieldsIntoTheRecordsAndNeverAsksTwice) {
+    Session t;
+    t.s.server.Specs().SetSpec(1, testserver::SecSpec{"Alfa Industries", 100000, 19782, "RU000A", "1-01-00001-A"});
+    const auto asked = t.h.client->GetSecSpec({1, 2, 99});  // 99 is not held: never asked for
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked, (std::vector<uint16_t>{1, 2, 99}));
+    EXPECT_EQ(t.s.server.Specs().Requests(), (std::vector<std::vector<uint16_t>>{{1, 2}}));
+    const auto alfa = t.Cache().GetSecurityData(1);
+    ASSERT_TRUE(alfa);
+    EXPECT_EQ(alfa->m_specReceived, 1u);
+    EXPECT_STREQ(alfa->m_fullName.data(), "Alfa Industries");
+    EXPECT_EQ(alfa->m_faceValue, 100000);
+    EXPECT_EQ(alfa->m_expiryDate, 19782);
+    EXPECT_STREQ(alfa->m_isin.data(), "RU000A");
+    EXPECT_STREQ(alfa->m_regNumber.data(), "1-01-00001-A");
+    EXPECT_EQ(t.Cache().GetSecurityData(2)->m_specReceived, 1u);
+    ASSERT_TRUE(t.h.client->GetSecSpec({1}));
+    EXPECT_EQ(t.s.server.Specs().Requests().size(), 1u);  // received earlier: nothing sent
+}
+
+TEST(SecSpec, AMaskOfZeroSetsOnlyTheReceivedFlag) {
+    Session t;
+    t.s.server.SetHandler(RQ_SEC_SPEC,
+                          [](testserver::Connection&, CSocketStream&, CSocketStream& out, testserver::ReplyOptions&) {
+                              out.WriteWord(1);
+                              out.WritePacked64(0);
+                              out.WriteWord(65535);
+                          });
+    ASSERT_TRUE(t.h.client->GetSecSpec({1}));
+    const auto alfa = t.Cache().GetSecurityData(1);
+    EXPECT_EQ(alfa->m_specReceived, 1u);
+    EXPECT_STREQ(alfa->m_fullName.data(), "");
+    EXPECT_STREQ(alfa->m_shortName.data(), "Alfa");
+}
+
+TEST(SecSpec, AReplyThatLeavesIdsOutEndsAfterNothingNew) {
+    Session t;
+    std::vector<std::vector<uint16_t>> asked;
+    t.s.server.SetHandler(RQ_SEC_SPEC, [&asked](testserver::Connection&, CSocketStream& in, CSocketStream& out,
+                                                testserver::ReplyOptions&) {
+        std::vector<uint16_t> ids;
+        uint16_t id = 0;
+        while (in.GetDataEnd() - in.GetCursor() >= 2 && in.ReadWord(id)) ids.push_back(id);
+        asked.push_back(ids);
+        // Only the first id, and no end mark: the client asks again for the rest.
+        out.WriteWord(ids[0] == 1 ? 1 : 7);
+        out.WritePacked64(0);
+    });
+    EXPECT_THROW(t.h.client->GetSecSpec({1, 2}), std::runtime_error);  // 7 is not held
+    EXPECT_EQ(asked, (std::vector<std::vector<uint16_t>>{{1, 2}, {2}}));
+    EXPECT_NE(t.h.LogText().find("RQ_SEC_SPEC incorrect server response"), std::string::npos);
+}
+
+TEST(SecSpec, AnEmptyReplyEndsTheRequest) {
+    Session t;
+    int requests = 0;
+    t.s.server.SetHandler(RQ_SEC_SPEC, [&requests](testserver::Connection&, CSocketStream&, CSocketStream&,
+                                                   testserver::ReplyOptions&) { ++requests; });
+    ASSERT_TRUE(t.h.client->GetSecSpec({1, 2}));
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(t.Cache().GetSecurityData(1)->m_specReceived, 0u);
+}
+
+}  // namespace
