@@ -82,6 +82,10 @@ TestServer::TestServer() {
     m_handlers[RQ_MAIN] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_main.OnMain(c, in, out, o);
     };
+    m_handlers[RQ_GETNEWS] = [this](Connection&, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        EventBytes events = m_news.OnGetNews(in);
+        if (!events.empty()) m_main.QueueReply(std::move(events));
+    };
 }
 
 TestServer::~TestServer() {

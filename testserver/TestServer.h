@@ -24,6 +24,7 @@
 #include "testserver/LoadService.h"
 #include "testserver/MainService.h"
 #include "testserver/MarketModel.h"
+#include "testserver/NewsService.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
@@ -102,6 +103,11 @@ public:
     void FillNextMainReply(uint32_t bodySize) { m_main.FillNextReply(bodySize); }
     uint32_t MainPolls() const { return m_main.Polls(); }
 
+    // RQ_GETNEWS: the news the server holds; what is asked for of them is queued
+    // for the next poll (a body in its parts, older headers). The requests as they came.
+    void AddNews(const NewsItem& item) { m_news.AddNews(item); }
+    std::vector<NewsRequestSeen> NewsRequests() const { return m_news.Requests(); }
+
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
@@ -144,6 +150,7 @@ private:
     SessionService m_sessions;
     LoadService m_load;
     MainService m_main;
+    NewsService m_news;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;
