@@ -89,6 +89,10 @@ TestServer::TestServer() {
     m_handlers[RQ_SEC_SPEC] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_specs.OnSpec(c, in, out, o);
     };
+    m_handlers[RQ_GETNEWS] = [this](Connection&, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        EventBytes events = m_news.OnGetNews(in);
+        if (!events.empty()) m_main.QueueReply(std::move(events));
+    };
 }
 
 TestServer::~TestServer() {

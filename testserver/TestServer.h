@@ -27,6 +27,7 @@
 #include "testserver/MarketModel.h"
 #include "testserver/SecurityEvents.h"
 #include "testserver/SpecService.h"
+#include "testserver/NewsService.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
@@ -114,6 +115,11 @@ public:
     // their name and ISIN), what was asked.
     SpecService& Specs() { return m_specs; }
 
+    // RQ_GETNEWS: the news the server holds; what is asked for of them is queued
+    // for the next poll (a body in its parts, older headers). The requests as they came.
+    void AddNews(const NewsItem& item) { m_news.AddNews(item); }
+    std::vector<NewsRequestSeen> NewsRequests() const { return m_news.Requests(); }
+
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
@@ -158,6 +164,7 @@ private:
     MainService m_main;
     InquiryService m_inquiry;
     SpecService m_specs;
+    NewsService m_news;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

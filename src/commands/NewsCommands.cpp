@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <exception>
 
-#include "common/Log.h"
 #include "common/MsvcInt.h"
 #include "common/RWLock.h"
 #include "dispatcher/SrvDsp.h"
 #include "output/NewsStore.h"
+#include "tradeclient/TSClient.h"
 
 namespace qxa {
 
@@ -37,13 +37,10 @@ bool BeginsWithInteger(const char* text) {
     return *text >= '0' && *text <= '9';
 }
 
-// The trade client has no news request yet: nothing can be sent, and the command
-// says so by failing, as it does whenever a request is not sent.
-bool SendNewsRequest(const CNewsRequest& request) {
-    XCLOG(xclog::warning) << "RQ_GETNEWS not sent (" << request.firstId << ".." << request.lastId << ", count "
-                          << unsigned{request.count} << ", mode " << unsigned{request.mode}
-                          << "): the trade client has no news request";
-    return false;
+// The command holds the trade client's lock already; the request takes it again
+// (the lock is re-entrant), so the check of the store and the sending are one unit.
+NewsRequestSender SenderOf(CTSClient& client) {
+    return [&client](const CNewsRequest& request) { return client.GetNews(request) != 0; };
 }
 
 }  // namespace
@@ -101,13 +98,15 @@ bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const News
 }
 
 bool GetNewsBodyCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    CWriteGuard guard(dispatcher->TradeClient().GetLock());
-    return GetNewsBody(command, dispatcher->BatchOutput().News(), &SendNewsRequest, output);
+    CTSClient& client = dispatcher->TradeClient();
+    CWriteGuard guard(client.GetLock());
+    return GetNewsBody(command, dispatcher->BatchOutput().News(), SenderOf(client), output);
 }
 
 bool GetOldNewsCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    CWriteGuard guard(dispatcher->TradeClient().GetLock());
-    return GetOldNews(command, dispatcher->BatchOutput().News(), &SendNewsRequest, output);
+    CTSClient& client = dispatcher->TradeClient();
+    CWriteGuard guard(client.GetLock());
+    return GetOldNews(command, dispatcher->BatchOutput().News(), SenderOf(client), output);
 }
 
 }  // namespace qxa

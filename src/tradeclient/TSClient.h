@@ -20,6 +20,7 @@
 #include "crypto/ProtocolConstants.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
+#include "model/NewsRequest.h"
 #include "platform/Event.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
@@ -93,6 +94,15 @@ public:
     uint8_t SyncServerTime();
     // The flag word that follows the market list.
     uint16_t GetStartupFlags() const { return m_startupFlags.load(); }
+
+    // --- news (NewsRequest.cpp) ---
+    // Asks for a news body or older headers: 1 sent, 0 not: no session, no
+    // accepted snapshot (the stream is not touched) or a failed exchange (the
+    // session then ends).
+    uint32_t GetNews(const CNewsRequest& request);
+    // The RQ_GETNEWS exchange; it takes the lock itself. 1 answered, 0 not;
+    // throws "RQ_GETNEWS write failed" or the executor's failure.
+    uint32_t GetNewsRequest(const CNewsRequest& request);
 
     CTSCache& GetCache() { return m_cache; }
     CRWLock& GetLock() QXA_RETURN_CAPABILITY(m_lock) { return m_lock; }

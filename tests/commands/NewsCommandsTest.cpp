@@ -162,6 +162,6 @@ TEST(NewsCommands, RegisteredForTheReadyState) {
     EXPECT_EQ(output, "Header with id = 12 not found");
     output.clear();
     TiXmlElement known = Command("get_news_body", "news_id", "11");
-    EXPECT_FALSE(GetNewsBodyCommand(&dsp, known, output));  // the trade client sends no news request yet
+    EXPECT_FALSE(GetNewsBodyCommand(&dsp, known, output));  // no session: nothing is sent
     EXPECT_EQ(output, "");
 }

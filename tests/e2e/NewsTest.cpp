@@ -88,10 +88,8 @@ TEST_F(SessionTest, GetNewsBodyAnswersFromTheNewsStore) {
               "101</message></result>");
     server.QueueMainReply(testserver::EncodeNewsHeader({77, 1709629507, "Interfax", "Dividends", 0}));
     ASSERT_GE(messages.WaitFor({"<news_header><id>77</id>"}), 0) << Dump();
-    // The header is known now: the command passes the store and goes on to the request.
-    const std::string known = Send("<command id=\"get_news_body\" news_id=\"77\"/>");
-    EXPECT_NE(known, kNotFound77);
-    EXPECT_EQ(known.find("not found"), std::string::npos) << known;
+    // The header is known now: the command passes the store and sends the request.
+    EXPECT_EQ(Send("<command id=\"get_news_body\" news_id=\"77\"/>"), kSuccess);
     EXPECT_EQ(Send("<command id=\"get_news_body\" news_id=\"78\"/>"),
               "<result success=\"false\"><message>Header with id = 78 not found</message></result>");
 }
@@ -107,4 +105,46 @@ TEST_F(SessionTest, ANewLoginForgetsTheNewsOfTheLastSession) {
     ASSERT_EQ(Send(ConnectXml()), kSuccess);
     ASSERT_GE(messages.WaitFor({"<server_status", kConnectedTrue}, header + 1), 0) << Dump();
     EXPECT_EQ(Send("<command id=\"get_news_body\" news_id=\"77\"/>"), kNotFound77);
+}
+
+// A body the store does not have is asked for; the server sends it in parts with the next poll.
+TEST_F(SessionTest, GetNewsBodyAsksTheServerAndTheBodyArrives) {
+    const std::string text = "Quarterly results: revenue up 7% <year on year> & ]]> margins steady.";
+    const testserver::NewsHeaderEvent header{90, 1709629507, "Interfax", "Results", 0};
+    server.AddNews({header, BytesOf(text), 16});
+    ConnectReady();
+    server.QueueMainReply(testserver::EncodeNewsHeader(header));
+    const int at = messages.WaitFor({"<news_header><id>90</id>"});
+    ASSERT_GE(at, 0) << Dump();
+    EXPECT_TRUE(server.NewsRequests().empty());
+    ASSERT_EQ(Send("<command id=\"get_news_body\" news_id=\"90\"/>"), kSuccess);
+    const auto seen = server.NewsRequests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].request, (qxa::CNewsRequest{90, 90, 1, qxa::CNewsRequest::kOneBody}));
+    const int body = messages.WaitFor({"<news_body><id>90</id>"}, at + 1);
+    ASSERT_GE(body, 0) << Dump();
+    EXPECT_EQ(messages.All()[body], "<news_body><id>90</id><text><![CDATA[Quarterly results: revenue up 7% "
+                                    "<year on year> & ]]]]><![CDATA[> margins steady.]]></text></news_body>");
+}
+
+// With no header known the whole range is asked for; then the ids below the oldest one held.
+TEST_F(SessionTest, GetOldNewsBringsOlderHeaders) {
+    for (uint32_t id : {10u, 11u, 12u})
+        server.AddNews({{id, 1709629507, "Interfax", "Item " + std::to_string(id), 0}, BytesOf("body"), 16});
+    ConnectReady();
+    ASSERT_EQ(Send("<command id=\"get_old_news\" count=\"2\"/>"), kSuccess);
+    const int newest = messages.WaitFor({"<news_header><id>12</id>"});
+    ASSERT_GE(newest, 0) << Dump();
+    const int next = messages.WaitFor({"<news_header><id>11</id>"});
+    ASSERT_GE(next, 0) << Dump();
+    ASSERT_EQ(Send("<command id=\"get_old_news\" count=\"5\"/>"), kSuccess);
+    const int oldest = messages.WaitFor({"<news_header><id>10</id>"});
+    ASSERT_GE(oldest, 0) << Dump();
+    EXPECT_GT(oldest, std::max(newest, next));
+    EXPECT_EQ(messages.All()[oldest], "<news_header><id>10</id><timestamp>05.03.2024 09:05:07</timestamp><source>"
+                                      "<![CDATA[Interfax]]></source><title><![CDATA[Item 10]]></title></news_header>");
+    const auto seen = server.NewsRequests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].request, (qxa::CNewsRequest{0, 2147483647, 2, qxa::CNewsRequest::kOlderHeaders}));
+    EXPECT_EQ(seen[1].request, (qxa::CNewsRequest{6, 11, 5, qxa::CNewsRequest::kOlderHeaders}));
 }
