@@ -73,14 +73,20 @@ bool CommandRegistry::Dispatch(std::string_view id, TiXmlElement& element, std::
 }
 
 ParsedCommand ParseCommand(std::string_view text) {
+    auto document = std::make_unique<TiXmlDocument>();
+    ParsedCommand parsed = ParseCommand(text, *document);
+    parsed.document = std::move(document);
+    return parsed;
+}
+
+ParsedCommand ParseCommand(std::string_view text, TiXmlDocument& document) {
     ParsedCommand parsed;
-    parsed.document = std::make_unique<TiXmlDocument>();
     bool read = false;  // the parser read the text without an error
     try {
-        const std::string parseError = ParseCp1251Xml(*parsed.document, text);
+        const std::string parseError = ParseCp1251Xml(document, text);
         if (!parseError.empty()) throw std::invalid_argument(parseError);
         read = true;
-        parsed.element = parsed.document->RootElement();
+        parsed.element = document.RootElement();
         // A document without any element is refused like one with a wrong root.
         if (!parsed.element || parsed.element->ValueStr() != "command")
             throw std::invalid_argument(kOnlyCommandTagsText);
@@ -92,7 +98,7 @@ ParsedCommand ParseCommand(std::string_view text) {
             xclog::LogTraffic(xclog::bad_cmd, 'I', text);
         else
             xclog::LogTraffic(xclog::bad_cmd, 'I',
-                              read ? MaskParsedText(text, *parsed.document) : MaskUnparsedText(text));
+                              read ? MaskParsedText(text, document) : MaskUnparsedText(text));
         throw;
     }
     // One routine for every command: each one may carry a password element or a
@@ -100,7 +106,7 @@ ParsedCommand ParseCommand(std::string_view text) {
     if (!HoldsSecretName(text))
         xclog::LogTraffic(xclog::cmd, 'I', text);  // nothing to hide: no copy
     else
-        xclog::LogTraffic(xclog::cmd, 'I', MaskParsedText(text, *parsed.document));
+        xclog::LogTraffic(xclog::cmd, 'I', MaskParsedText(text, document));
     return parsed;
 }
 

@@ -64,7 +64,7 @@ void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher);
 // much as the parse, and more with many attributes.
 struct ParsedCommand {
     std::string_view id;  // the id attribute's value, held by the document
-    std::unique_ptr<TiXmlDocument> document;
+    std::unique_ptr<TiXmlDocument> document;  // unless the caller gave one
     TiXmlElement* element = nullptr;  // the document's command element
 };
 
@@ -73,6 +73,8 @@ struct ParsedCommand {
 // than command, no id), after logging the refused text as bad_cmd. The text is
 // followed by a NUL (a C string, a std::string).
 ParsedCommand ParseCommand(std::string_view terminatedText);
+// The same into the caller's empty document, which then holds the id and the element.
+ParsedCommand ParseCommand(std::string_view terminatedText, TiXmlDocument& document);
 
 // The refusal texts (Windows-1251).
 extern const char* const kOnlyCommandTagsText;

@@ -321,7 +321,8 @@ char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
         bool success = false;
         try {
             std::string converted;  // unless the command is ASCII, read where it is
-            ParsedCommand parsed = ParseCommand(ClientTextToCp1251(command, converted));
+            TiXmlDocument document;
+            const ParsedCommand parsed = ParseCommand(ClientTextToCp1251(command, converted), document);
             if (!pass.Admitted())
                 throw std::runtime_error(
                     W(u8"Библиотека не инициализована. Необходимо выполнить функцию Initialize()"_w1251));

@@ -129,7 +129,7 @@ public:
         std::memcpy(out, m_second.hhmmss, sizeof m_second.hhmmss);
         out += sizeof m_second.hhmmss;
         *out++ = '.';
-        Put(out, micros, 6);
+        PutMicros(out, micros);
         return m_second.day;
     }
 
@@ -155,6 +155,18 @@ private:
     static void Put(char*& out, int value, int digits) {
         for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
         out += digits;
+    }
+
+    // Six digits, two at a time.
+    static void PutMicros(char* out, int value) {
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        const int high = value / 10000, middle = value / 100 % 100, low = value % 100;
+        std::memcpy(out, kPairs + 2 * high, 2);
+        std::memcpy(out + 2, kPairs + 2 * middle, 2);
+        std::memcpy(out + 4, kPairs + 2 * low, 2);
     }
 
     const char* const m_suffix;
@@ -229,14 +241,30 @@ void AppendOneLine(std::string& line, std::string_view text) {
     line += '\n';
 }
 
-// The calling thread's name, or its id of at least four digits written into `digits`.
-// The name lives in the calling thread's slot; an empty name is shown as empty.
-std::string_view ThreadColumn(char (&digits)[16]) {
+// The calling thread's id of at least four digits, written once per id: the id is
+// asked of the cache at every record (a fork's child has a new one), its digits not.
+struct ThreadDigits {
+    uint32_t id = 0;
+    uint8_t size = 0;
+    char text[15] = {};
+};
+thread_local ThreadDigits t_threadDigits;
+
+// The calling thread's name, or its id. The name lives in the calling thread's slot;
+// an empty name is shown as empty.
+std::string_view ThreadColumn() {
     if (const char* name = platform::CurrentThreadName()) return name;
-    char* const end = std::to_chars(digits + 4, digits + sizeof digits, platform::CurrentThreadId()).ptr;
-    char* begin = digits + 4;
-    while (end - begin < 4) *--begin = '0';
-    return std::string_view(begin, static_cast<size_t>(end - begin));
+    const uint32_t id = platform::CurrentThreadId();
+    ThreadDigits& digits = t_threadDigits;
+    if (digits.size == 0 || digits.id != id) {
+        char* const end = std::to_chars(digits.text + 4, digits.text + sizeof digits.text, id).ptr;
+        char* begin = digits.text + 4;
+        while (end - begin < 4) *--begin = '0';
+        std::memmove(digits.text, begin, static_cast<size_t>(end - begin));
+        digits.size = static_cast<uint8_t>(end - begin);
+        digits.id = id;
+    }
+    return std::string_view(digits.text, digits.size);
 }
 
 // "] <severity>", a severity without a name as its number, written into `digits`.
@@ -253,9 +281,8 @@ std::string_view SeverityColumn(SeverityLevel level, char (&digits)[24]) {
 // The time stamp is left blank for DayFile; the direction only on traffic.
 void AppendLine(std::string& line, const std::string& processColumn, SeverityLevel level, const char* direction,
                 std::string_view text) {
-    char threadDigits[16];
     char severityDigits[24];
-    const std::string_view thread = ThreadColumn(threadDigits);
+    const std::string_view thread = ThreadColumn();
     const std::string_view severity = SeverityColumn(level, severityDigits);
     const char directionColumn[4] = {' ', '[', direction ? *direction : ' ', ']'};
     const size_t directionSize = direction ? sizeof directionColumn : 0;
@@ -320,13 +347,14 @@ void FlushBatch(ThreadBatch& batch) noexcept {
 void WriteRecord(SeverityLevel level, const char* direction, std::string_view text) {
     try {
         DayFiles& files = Files();
-        if (t_batch.depth > 0 && t_strictLogging == 0) {
+        ThreadBatch& batch = t_batch;
+        if (batch.depth > 0 && t_strictLogging == 0) {
             const int file = direction ? 1 : 0;
-            std::string& batchText = t_batch.text[file];
+            std::string& batchText = batch.text[file];
             const size_t offset = batchText.size();
             try {
                 AppendLine(batchText, files.processColumn, level, direction, text);
-                t_batch.lines[file].push_back({offset, Clock::now()});
+                batch.lines[file].push_back({offset, Clock::now()});
             } catch (...) {
                 batchText.resize(offset);  // no half line left behind
                 throw;
