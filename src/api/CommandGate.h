@@ -66,8 +66,8 @@ private:
         }
     }
 
-    platform::Mutex m_mutex;         // only for the wait of CloseAndWait
-    std::condition_variable m_idle;  // the last admitted command of a closed gate is done
+    platform::Mutex m_mutex;           // only for the wait of CloseAndWait
+    std::condition_variable m_idle;    // the last admitted command of a closed gate is done
     std::atomic<uint32_t> m_state{0};  // kOpen | running * kOneRunning
 };
 

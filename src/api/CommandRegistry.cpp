@@ -97,8 +97,7 @@ ParsedCommand ParseCommand(std::string_view text, TiXmlDocument& document) {
         if (!HoldsSecretName(text))
             xclog::LogTraffic(xclog::bad_cmd, 'I', text);
         else
-            xclog::LogTraffic(xclog::bad_cmd, 'I',
-                              read ? MaskParsedText(text, document) : MaskUnparsedText(text));
+            xclog::LogTraffic(xclog::bad_cmd, 'I', read ? MaskParsedText(text, document) : MaskUnparsedText(text));
         throw;
     }
     // One routine for every command: each one may carry a password element or a

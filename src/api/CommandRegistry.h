@@ -63,9 +63,9 @@ void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher);
 // The parsed document is kept whole: a copy of its command element would cost as
 // much as the parse, and more with many attributes.
 struct ParsedCommand {
-    std::string_view id;  // the id attribute's value, held by the document
+    std::string_view id;                      // the id attribute's value, held by the document
     std::unique_ptr<TiXmlDocument> document;  // unless the caller gave one
-    TiXmlElement* element = nullptr;  // the document's command element
+    TiXmlElement* element = nullptr;          // the document's command element
 };
 
 // Parses Windows-1251 command text and logs it with its secrets hidden. Throws
