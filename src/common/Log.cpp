@@ -15,6 +15,7 @@
 
 #include "common/TimeZone.h"
 #include "platform/Cp1251Literal.h"
+#include "platform/CpuRelax.h"
 #include "platform/FsPath.h"
 #include "platform/LogFile.h"
 #include "platform/Mutex.h"
@@ -38,6 +39,13 @@ constinit std::atomic<uint32_t> g_trafficFrom{0};
 
 // Depth of the StrictLogging scopes of the calling thread.
 thread_local int t_strictLogging = 0;
+
+// The outermost LogBatch scopes open now, counted while delivery lines are logged: a
+// command's call and the callback thread's delivery lines meet at the traffic file, and
+// a call that found a delivery line's write in progress would wait for it before its
+// own. A delivery line lets such a batch go first, for a moment at most.
+constinit std::atomic<int> g_batchesOpen{0};
+constexpr auto kYieldToBatches = std::chrono::microseconds(5);
 
 constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info",    "warning",
                                                 "error", "fatal", "cmd",  "bad_cmd", "res"};
@@ -315,6 +323,7 @@ void AppendLine(std::string& line, const std::string& processColumn, SeverityLev
 // The records of a LogBatch scope of this thread, per file (general, traffic).
 struct ThreadBatch {
     int depth = 0;
+    bool counted = false;  // in g_batchesOpen
     std::string text[2];
     std::vector<PendingLine> lines[2];
 };
@@ -341,6 +350,16 @@ void FlushBatch(ThreadBatch& batch) noexcept {
     }
 }
 
+// Until no batch is open, or for kYieldToBatches.
+void YieldToBatches() noexcept {
+    if (g_batchesOpen.load(std::memory_order_acquire) == 0) return;
+    const auto until = std::chrono::steady_clock::now() + kYieldToBatches;
+    for (unsigned round = 1; g_batchesOpen.load(std::memory_order_acquire) != 0; ++round) {
+        if ((round & 31) == 0 && std::chrono::steady_clock::now() >= until) return;
+        platform::CpuRelax();
+    }
+}
+
 // A log file that cannot be written (a full disk, a removed directory) must not fail
 // the work being logged: a command that ran, a delivery, a shutdown. The failure is
 // dropped, except inside a StrictLogging scope, where it is passed on to the caller.
@@ -363,6 +382,7 @@ void WriteRecord(SeverityLevel level, const char* direction, std::string_view te
         }
         std::string line;
         AppendLine(line, files.processColumn, level, direction, text);
+        if (direction && batch.depth == 0) YieldToBatches();
         (direction ? files.traffic : files.general).Write(line);
     } catch (...) {
         if (t_strictLogging > 0) throw;
@@ -428,9 +448,21 @@ std::ostream& SeverityToText(std::ostream& out, SeverityLevel level) {
 std::ostream& operator<<(std::ostream& out, SeverityLevel level) { return SeverityToText(out, level); }
 
 StrictLogging::StrictLogging() { ++t_strictLogging; }
-LogBatch::LogBatch() noexcept { ++t_batch.depth; }
+LogBatch::LogBatch() noexcept {
+    ThreadBatch& batch = t_batch;
+    if (batch.depth++ == 0 && TrafficLogged(info_event)) {
+        batch.counted = true;
+        g_batchesOpen.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
 LogBatch::~LogBatch() {
-    if (--t_batch.depth == 0) FlushBatch(t_batch);
+    ThreadBatch& batch = t_batch;
+    if (--batch.depth != 0) return;
+    FlushBatch(batch);
+    if (batch.counted) {
+        batch.counted = false;
+        g_batchesOpen.fetch_sub(1, std::memory_order_acq_rel);
+    }
 }
 StrictLogging::~StrictLogging() { --t_strictLogging; }
 
