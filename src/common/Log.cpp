@@ -43,8 +43,9 @@ thread_local int t_strictLogging = 0;
 // The outermost LogBatch scopes open now, counted while delivery lines are logged: a
 // command's call and the callback thread's delivery lines meet at the traffic file, and
 // a call that found a delivery line's write in progress would wait for it before its
-// own. A delivery line lets such a batch go first, for a moment at most.
-constinit std::atomic<int> g_batchesOpen{0};
+// own. A delivery line lets such a batch go first, for a moment at most. On a line of
+// its own: every command writes it, every record reads the two words above.
+alignas(64) constinit std::atomic<int> g_batchesOpen{0};
 constexpr auto kYieldToBatches = std::chrono::microseconds(5);
 
 constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info",    "warning",
