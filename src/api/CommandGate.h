@@ -4,6 +4,11 @@
 // cannot keep the shutdown from reaching its end. Closing waits for the commands
 // already admitted (their messages are queued before the callback queue is drained);
 // a command that comes later is refused at once and is not waited for.
+//
+// Admission is one atomic word (the open flag and the count of running commands), so
+// that a command takes no lock to come in or go out; only the last command of a closed
+// gate takes the lock, to wake the one that closes it.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 
@@ -30,35 +35,40 @@ public:
         const bool m_admitted;
     };
 
-    void Open() {
-        platform::MutexLock lock(m_mutex);
-        m_open = true;
-    }
+    void Open() { m_state.fetch_or(kOpen, std::memory_order_acq_rel); }
 
     // Refuses every command from now on, then waits until the admitted ones are done.
     void CloseAndWait() {
+        m_state.fetch_and(~kOpen, std::memory_order_acq_rel);
         platform::UniqueLock lock(m_mutex);
-        m_open = false;
-        while (m_running != 0) m_idle.wait(lock.Native());
+        while (m_state.load(std::memory_order_acquire) != 0) m_idle.wait(lock.Native());
     }
 
 private:
+    static constexpr uint32_t kOpen = 1;
+    static constexpr uint32_t kOneRunning = 2;
+
     bool Enter() {
-        platform::MutexLock lock(m_mutex);
-        if (!m_open) return false;
-        ++m_running;
+        uint32_t state = m_state.load(std::memory_order_relaxed);
+        do {
+            if ((state & kOpen) == 0) return false;
+        } while (!m_state.compare_exchange_weak(state, state + kOneRunning, std::memory_order_acquire,
+                                                std::memory_order_relaxed));
         return true;
     }
 
     void Leave() {
-        platform::MutexLock lock(m_mutex);
-        if (--m_running == 0 && !m_open) m_idle.notify_all();
+        // Zero: closed, and this was the last one running. The closer checks the word
+        // under the lock before it waits, so the notification cannot fall between.
+        if (m_state.fetch_sub(kOneRunning, std::memory_order_acq_rel) == kOneRunning) {
+            platform::MutexLock lock(m_mutex);
+            m_idle.notify_all();
+        }
     }
 
-    platform::Mutex m_mutex;
-    std::condition_variable m_idle;  // the last admitted command of a closed gate is done
-    bool m_open QXA_GUARDED_BY(m_mutex) = false;
-    uint32_t m_running QXA_GUARDED_BY(m_mutex) = 0;
+    platform::Mutex m_mutex;           // only for the wait of CloseAndWait
+    std::condition_variable m_idle;    // the last admitted command of a closed gate is done
+    std::atomic<uint32_t> m_state{0};  // kOpen | running * kOneRunning
 };
 
 }  // namespace qxa

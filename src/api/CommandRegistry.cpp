@@ -1,6 +1,7 @@
 #include "api/CommandRegistry.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "common/Log.h"
 #include "api/PasswordMask.h"
@@ -28,6 +29,20 @@ const CommandEntry& CommandRegistry::Find(std::string_view id) const {
 }
 
 bool CommandRegistry::Dispatch(std::string_view id, TiXmlElement& element, std::string& result) const {
+    std::string storage;
+    std::string_view text;
+    const bool outcome = Dispatch(id, element, storage, text);
+    if (text.data() == storage.data())
+        result = std::move(storage);
+    else
+        result.assign(text);
+    return outcome;
+}
+
+bool CommandRegistry::Dispatch(std::string_view id, TiXmlElement& element, std::string& storage,
+                               std::string_view& result) const {
+    static constexpr std::string_view kSucceeded = "<result success=\"true\"/>";
+    static constexpr std::string_view kFailed = "<result success=\"false\"/>";
     std::string output;
     bool outcome = false;
     try {
@@ -40,24 +55,38 @@ bool CommandRegistry::Dispatch(std::string_view id, TiXmlElement& element, std::
         output = e.what();
     }
     if (outcome) {
-        result = output.empty() ? "<result success=\"true\"/>" : "<result success=\"true\" " + output + "/>";
+        if (output.empty()) {
+            result = kSucceeded;
+            return true;
+        }
+        storage.assign("<result success=\"true\" ").append(output).append("/>");
     } else {
         const std::string message = XmlEscape(output);
-        result = message.empty() ? "<result success=\"false\"/>"
-                                 : "<result success=\"false\"><message>" + message + "</message></result>";
+        if (message.empty()) {
+            result = kFailed;
+            return false;
+        }
+        storage.assign("<result success=\"false\"><message>").append(message).append("</message></result>");
     }
+    result = storage;
     return outcome;
 }
 
-ParsedCommand ParseCommand(const std::string& text) {
+ParsedCommand ParseCommand(std::string_view text) {
+    auto document = std::make_unique<TiXmlDocument>();
+    ParsedCommand parsed = ParseCommand(text, *document);
+    parsed.document = std::move(document);
+    return parsed;
+}
+
+ParsedCommand ParseCommand(std::string_view text, TiXmlDocument& document) {
     ParsedCommand parsed;
-    parsed.document = std::make_unique<TiXmlDocument>();
     bool read = false;  // the parser read the text without an error
     try {
-        const std::string parseError = ParseCp1251Xml(*parsed.document, text);
+        const std::string parseError = ParseCp1251Xml(document, text);
         if (!parseError.empty()) throw std::invalid_argument(parseError);
         read = true;
-        parsed.element = parsed.document->RootElement();
+        parsed.element = document.RootElement();
         // A document without any element is refused like one with a wrong root.
         if (!parsed.element || parsed.element->ValueStr() != "command")
             throw std::invalid_argument(kOnlyCommandTagsText);
@@ -68,8 +97,7 @@ ParsedCommand ParseCommand(const std::string& text) {
         if (!HoldsSecretName(text))
             xclog::LogTraffic(xclog::bad_cmd, 'I', text);
         else
-            xclog::LogTraffic(xclog::bad_cmd, 'I',
-                              read ? MaskParsedText(text, *parsed.document) : MaskUnparsedText(text));
+            xclog::LogTraffic(xclog::bad_cmd, 'I', read ? MaskParsedText(text, document) : MaskUnparsedText(text));
         throw;
     }
     // One routine for every command: each one may carry a password element or a
@@ -77,7 +105,7 @@ ParsedCommand ParseCommand(const std::string& text) {
     if (!HoldsSecretName(text))
         xclog::LogTraffic(xclog::cmd, 'I', text);  // nothing to hide: no copy
     else
-        xclog::LogTraffic(xclog::cmd, 'I', MaskParsedText(text, *parsed.document));
+        xclog::LogTraffic(xclog::cmd, 'I', MaskParsedText(text, document));
     return parsed;
 }
 

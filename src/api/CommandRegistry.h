@@ -2,10 +2,10 @@
 // The registry of commands that SendCommand runs, and the parsing of command text.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <tinyxml.h>
 
@@ -42,9 +42,17 @@ public:
     // Runs one command; result receives the <result .../> element. Returns the
     // handler's outcome; exceptions other than std::runtime_error pass on.
     bool Dispatch(std::string_view id, TiXmlElement& element, std::string& result) const;
+    // The same without a copy of the plain results: `result` views a fixed text, or
+    // `storage` where the element had to be built.
+    bool Dispatch(std::string_view id, TiXmlElement& element, std::string& storage, std::string_view& result) const;
 
 private:
-    std::map<std::string, CommandEntry, std::less<>> m_commands;  // looked up by a view of the id
+    // Looked up by a view of the id, hashed: a command's look-up is one hash and one compare.
+    struct IdHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>()(id); }
+    };
+    std::unordered_map<std::string, CommandEntry, IdHash, std::equal_to<>> m_commands;
     CSrvDsp& m_dispatcher;
 };
 
@@ -55,15 +63,18 @@ void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher);
 // The parsed document is kept whole: a copy of its command element would cost as
 // much as the parse, and more with many attributes.
 struct ParsedCommand {
-    std::string_view id;  // the id attribute's value, held by the document
-    std::unique_ptr<TiXmlDocument> document;
-    TiXmlElement* element = nullptr;  // the document's command element
+    std::string_view id;                      // the id attribute's value, held by the document
+    std::unique_ptr<TiXmlDocument> document;  // unless the caller gave one
+    TiXmlElement* element = nullptr;          // the document's command element
 };
 
 // Parses Windows-1251 command text and logs it with its secrets hidden. Throws
 // std::invalid_argument (parser error or one of the parser's bounds, a root other
-// than command, no id), after logging the refused text as bad_cmd.
-ParsedCommand ParseCommand(const std::string& text);
+// than command, no id), after logging the refused text as bad_cmd. The text is
+// followed by a NUL (a C string, a std::string).
+ParsedCommand ParseCommand(std::string_view terminatedText);
+// The same into the caller's empty document, which then holds the id and the element.
+ParsedCommand ParseCommand(std::string_view terminatedText, TiXmlDocument& document);
 
 // The refusal texts (Windows-1251).
 extern const char* const kOnlyCommandTagsText;

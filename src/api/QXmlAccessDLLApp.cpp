@@ -315,16 +315,18 @@ char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
         // The command's record and its result's reach the file in one write.
         const xclog::LogBatch batch;
         const CommandGate::Pass pass(m_gate);
-        std::string result;
+        std::string built;         // the result, when it is not a fixed text
+        std::string_view result;  // a fixed text or `built`
         std::string failure;
         bool success = false;
         try {
-            const std::string text = Utf8ToCp1251(command);
-            ParsedCommand parsed = ParseCommand(text);
+            std::string converted;  // unless the command is ASCII, read where it is
+            TiXmlDocument document;
+            const ParsedCommand parsed = ParseCommand(ClientTextToCp1251(command, converted), document);
             if (!pass.Admitted())
                 throw std::runtime_error(
                     W(u8"Библиотека не инициализована. Необходимо выполнить функцию Initialize()"_w1251));
-            m_registry->Dispatch(parsed.id, *parsed.element, result);
+            m_registry->Dispatch(parsed.id, *parsed.element, built, result);
             success = true;
         } catch (const std::invalid_argument& e) {
             failure = e.what();
@@ -335,7 +337,10 @@ char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
         } catch (...) {
             failure = "Exception in SendCommand: non-standard exception";
         }
-        if (!success) result = "<error>" + XmlEscape(failure) + "</error>";
+        if (!success) {
+            built = "<error>" + XmlEscape(failure) + "</error>";
+            result = built;
+        }
         // The command has run: a log that cannot be written must not change its answer.
         try {
             xclog::LogTraffic(success ? xclog::res : xclog::error, 'R', result);

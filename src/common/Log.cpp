@@ -15,6 +15,7 @@
 
 #include "common/TimeZone.h"
 #include "platform/Cp1251Literal.h"
+#include "platform/CpuRelax.h"
 #include "platform/FsPath.h"
 #include "platform/LogFile.h"
 #include "platform/Mutex.h"
@@ -38,6 +39,14 @@ constinit std::atomic<uint32_t> g_trafficFrom{0};
 
 // Depth of the StrictLogging scopes of the calling thread.
 thread_local int t_strictLogging = 0;
+
+// The outermost LogBatch scopes open now, counted while delivery lines are logged: a
+// command's call and the callback thread's delivery lines meet at the traffic file, and
+// a call that found a delivery line's write in progress would wait for it before its
+// own. A delivery line lets such a batch go first, for a moment at most. On a line of
+// its own: every command writes it, every record reads the two words above.
+alignas(64) constinit std::atomic<int> g_batchesOpen{0};
+constexpr auto kYieldToBatches = std::chrono::microseconds(5);
 
 constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info",    "warning",
                                                 "error", "fatal", "cmd",  "bad_cmd", "res"};
@@ -129,7 +138,7 @@ public:
         std::memcpy(out, m_second.hhmmss, sizeof m_second.hhmmss);
         out += sizeof m_second.hhmmss;
         *out++ = '.';
-        Put(out, micros, 6);
+        PutMicros(out, micros);
         return m_second.day;
     }
 
@@ -155,6 +164,18 @@ private:
     static void Put(char*& out, int value, int digits) {
         for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
         out += digits;
+    }
+
+    // Six digits, two at a time.
+    static void PutMicros(char* out, int value) {
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        const int high = value / 10000, middle = value / 100 % 100, low = value % 100;
+        std::memcpy(out, kPairs + 2 * high, 2);
+        std::memcpy(out + 2, kPairs + 2 * middle, 2);
+        std::memcpy(out + 4, kPairs + 2 * low, 2);
     }
 
     const char* const m_suffix;
@@ -229,14 +250,30 @@ void AppendOneLine(std::string& line, std::string_view text) {
     line += '\n';
 }
 
-// The calling thread's name, or its id of at least four digits written into `digits`.
-// The name lives in the calling thread's slot; an empty name is shown as empty.
-std::string_view ThreadColumn(char (&digits)[16]) {
+// The calling thread's id of at least four digits, written once per id: the id is
+// asked of the cache at every record (a fork's child has a new one), its digits not.
+struct ThreadDigits {
+    uint32_t id = 0;
+    uint8_t size = 0;
+    char text[15] = {};
+};
+thread_local ThreadDigits t_threadDigits;
+
+// The calling thread's name, or its id. The name lives in the calling thread's slot;
+// an empty name is shown as empty.
+std::string_view ThreadColumn() {
     if (const char* name = platform::CurrentThreadName()) return name;
-    char* const end = std::to_chars(digits + 4, digits + sizeof digits, platform::CurrentThreadId()).ptr;
-    char* begin = digits + 4;
-    while (end - begin < 4) *--begin = '0';
-    return std::string_view(begin, static_cast<size_t>(end - begin));
+    const uint32_t id = platform::CurrentThreadId();
+    ThreadDigits& digits = t_threadDigits;
+    if (digits.size == 0 || digits.id != id) {
+        char* const end = std::to_chars(digits.text + 4, digits.text + sizeof digits.text, id).ptr;
+        char* begin = digits.text + 4;
+        while (end - begin < 4) *--begin = '0';
+        std::memmove(digits.text, begin, static_cast<size_t>(end - begin));
+        digits.size = static_cast<uint8_t>(end - begin);
+        digits.id = id;
+    }
+    return std::string_view(digits.text, digits.size);
 }
 
 // "] <severity>", a severity without a name as its number, written into `digits`.
@@ -253,9 +290,8 @@ std::string_view SeverityColumn(SeverityLevel level, char (&digits)[24]) {
 // The time stamp is left blank for DayFile; the direction only on traffic.
 void AppendLine(std::string& line, const std::string& processColumn, SeverityLevel level, const char* direction,
                 std::string_view text) {
-    char threadDigits[16];
     char severityDigits[24];
-    const std::string_view thread = ThreadColumn(threadDigits);
+    const std::string_view thread = ThreadColumn();
     const std::string_view severity = SeverityColumn(level, severityDigits);
     const char directionColumn[4] = {' ', '[', direction ? *direction : ' ', ']'};
     const size_t directionSize = direction ? sizeof directionColumn : 0;
@@ -288,6 +324,7 @@ void AppendLine(std::string& line, const std::string& processColumn, SeverityLev
 // The records of a LogBatch scope of this thread, per file (general, traffic).
 struct ThreadBatch {
     int depth = 0;
+    bool counted = false;  // in g_batchesOpen
     std::string text[2];
     std::vector<PendingLine> lines[2];
 };
@@ -314,19 +351,30 @@ void FlushBatch(ThreadBatch& batch) noexcept {
     }
 }
 
+// Until no batch is open, or for kYieldToBatches.
+void YieldToBatches() noexcept {
+    if (g_batchesOpen.load(std::memory_order_acquire) == 0) return;
+    const auto until = std::chrono::steady_clock::now() + kYieldToBatches;
+    for (unsigned round = 1; g_batchesOpen.load(std::memory_order_acquire) != 0; ++round) {
+        if ((round & 31) == 0 && std::chrono::steady_clock::now() >= until) return;
+        platform::CpuRelax();
+    }
+}
+
 // A log file that cannot be written (a full disk, a removed directory) must not fail
 // the work being logged: a command that ran, a delivery, a shutdown. The failure is
 // dropped, except inside a StrictLogging scope, where it is passed on to the caller.
 void WriteRecord(SeverityLevel level, const char* direction, std::string_view text) {
     try {
         DayFiles& files = Files();
-        if (t_batch.depth > 0 && t_strictLogging == 0) {
+        ThreadBatch& batch = t_batch;
+        if (batch.depth > 0 && t_strictLogging == 0) {
             const int file = direction ? 1 : 0;
-            std::string& batchText = t_batch.text[file];
+            std::string& batchText = batch.text[file];
             const size_t offset = batchText.size();
             try {
                 AppendLine(batchText, files.processColumn, level, direction, text);
-                t_batch.lines[file].push_back({offset, Clock::now()});
+                batch.lines[file].push_back({offset, Clock::now()});
             } catch (...) {
                 batchText.resize(offset);  // no half line left behind
                 throw;
@@ -335,6 +383,7 @@ void WriteRecord(SeverityLevel level, const char* direction, std::string_view te
         }
         std::string line;
         AppendLine(line, files.processColumn, level, direction, text);
+        if (direction && batch.depth == 0) YieldToBatches();
         (direction ? files.traffic : files.general).Write(line);
     } catch (...) {
         if (t_strictLogging > 0) throw;
@@ -400,9 +449,21 @@ std::ostream& SeverityToText(std::ostream& out, SeverityLevel level) {
 std::ostream& operator<<(std::ostream& out, SeverityLevel level) { return SeverityToText(out, level); }
 
 StrictLogging::StrictLogging() { ++t_strictLogging; }
-LogBatch::LogBatch() noexcept { ++t_batch.depth; }
+LogBatch::LogBatch() noexcept {
+    ThreadBatch& batch = t_batch;
+    if (batch.depth++ == 0 && TrafficLogged(info_event)) {
+        batch.counted = true;
+        g_batchesOpen.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
 LogBatch::~LogBatch() {
-    if (--t_batch.depth == 0) FlushBatch(t_batch);
+    ThreadBatch& batch = t_batch;
+    if (--batch.depth != 0) return;
+    FlushBatch(batch);
+    if (batch.counted) {
+        batch.counted = false;
+        g_batchesOpen.fetch_sub(1, std::memory_order_acq_rel);
+    }
 }
 StrictLogging::~StrictLogging() { --t_strictLogging; }
 

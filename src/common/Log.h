@@ -68,7 +68,9 @@ public:
 // Within its scope the records the calling thread writes are collected and written
 // when the outermost scope ends, each file's lines in one system call: the records
 // of one call (a command and its result) reach the kernel together, before that call
-// returns. A record inside a StrictLogging scope is written at once.
+// returns. A record inside a StrictLogging scope is written at once. While delivery
+// lines are logged, a traffic record another thread writes outside any batch (a
+// delivery's line) lets the open batches go first, for a few microseconds at most.
 class LogBatch {
 public:
     LogBatch() noexcept;

@@ -7,6 +7,14 @@
 
 namespace qxa {
 
+std::string_view ClientTextToCp1251(const char* utf8, std::string& storage) {
+    if (!utf8) return "";
+    const std::string_view text(utf8);
+    if (platform::IsAscii(text)) return text;
+    storage = platform::Utf8ToCp1251(text);
+    return storage;
+}
+
 char* ToClientString(std::string_view cp1251) noexcept {
     try {
         // ASCII is the same in both: copied as it is, without a string between.

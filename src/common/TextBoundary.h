@@ -14,6 +14,10 @@ namespace qxa {
 using platform::Cp1251ToUtf8;
 using platform::Utf8ToCp1251;
 
+// The client's C string as Windows-1251: the text itself when it is ASCII (the same in
+// both), else its conversion in `storage`. The view is followed by a NUL either way.
+std::string_view ClientTextToCp1251(const char* utf8, std::string& storage);
+
 // A NUL-terminated UTF-8 heap copy of the Windows-1251 text, for the client; NULL
 // only when memory is exhausted. Released with FreeClientString (FreeMemory). Never
 // throws: it is the last step of every export, also of their failure paths.

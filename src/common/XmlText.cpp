@@ -72,7 +72,7 @@ bool NestsDeeperThan(std::string_view text, size_t limit) {
     return check.refusal != nullptr;
 }
 
-std::string ParseCp1251Xml(TiXmlDocument& doc, const std::string& text) {
+std::string ParseCp1251Xml(TiXmlDocument& doc, std::string_view text) {
     if (const char* refusal = XmlBoundsRefusal(text)) {
         // Noted in the general log too: a refusal of ours, not the parser's.
         try {
@@ -81,7 +81,7 @@ std::string ParseCp1251Xml(TiXmlDocument& doc, const std::string& text) {
         }
         return refusal;
     }
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    doc.Parse(text.data(), nullptr, TIXML_ENCODING_LEGACY);
     return doc.Error() ? std::string(doc.ErrorDesc()) : std::string();
 }
 

@@ -30,7 +30,8 @@ constexpr size_t kMaxXmlTextSize = 1024 * 1024;  // one name, attribute value or
 extern const char* const kXmlTooDeepText;
 extern const char* const kXmlTooManyAttributesText;
 extern const char* const kXmlTextTooLongText;
-std::string ParseCp1251Xml(TiXmlDocument& doc, const std::string& text);
+// The text is followed by a NUL (a C string, a std::string).
+std::string ParseCp1251Xml(TiXmlDocument& doc, std::string_view terminatedText);
 
 // The refusal text for the first bound the parser would pass in the text, nullptr
 // when it stays within every bound.

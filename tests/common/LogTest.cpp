@@ -373,6 +373,27 @@ TEST(LogFiles, ABatchWritesItsRecordsWhenItsScopeEnds) {
     xclog::RemoveAllSinks();
 }
 
+// A delivery line lets another thread's open batch go first for a moment only: a
+// batch that stays open does not hold it back.
+TEST(LogFiles, ADeliveryLineDoesNotWaitForABatchThatStaysOpen) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    std::atomic<bool> opened{false}, release{false};
+    std::thread caller([&] {
+        const xclog::LogBatch batch;
+        xclog::LogTraffic(xclog::cmd, 'I', "command");
+        opened.store(true);
+        while (!release.load()) std::this_thread::yield();
+    });
+    while (!opened.load()) std::this_thread::yield();
+    xclog::LogTraffic(xclog::info, 'O', "delivered");
+    EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<info> [O] delivered"));
+    release.store(true);
+    caller.join();
+    EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<info> [O] delivered", "<cmd> [I] command"));
+    xclog::RemoveAllSinks();
+}
+
 TEST(LogFiles, ABatchWhoseLogsClosedMeanwhileWritesNothing) {
     TempDir dir;
     xclog::InitLogSinks(dir.str(), 3);
