@@ -16,7 +16,7 @@ class CSocketStream;
 
 namespace testserver {
 
-// A few of the specification's fields; the mask holds the bits of those set.
+// A few fields of a security specification; the mask holds the bits of those set.
 struct SecSpec {
     std::string fullName;    // bit 0, at most 75
     int64_t faceValue = 0;   // bit 3

@@ -122,8 +122,8 @@ public:
     // Runs `read` on every security under the read lock, in secid order, or in
     // market-and-code order with `byKey`.
     void ForEachSecurity(const std::function<void(const CSecurity&)>& read, bool byKey = false) const;
-    // Runs `write` on the held security under the write lock (the specification
-    // fields of the specification request); false when not held.
+    // Runs `write` on the held security under the write lock (the fields
+    // the security specification request fills); false when not held.
     bool UpdateSecurity(uint16_t secid, const std::function<void(CSecurityData&)>& write);
     // Sets the signed-price flag of the board's pit under the write lock; false
     // without the security or the pit.

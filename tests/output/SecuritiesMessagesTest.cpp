@@ -1,5 +1,5 @@
 // The securities messages: the children of `security` in their two orders,
-// what a security without a board shows, the batch's block, the specification
+// what a security without a board shows, the batch's block, the security specification
 // message, and hostile server texts in every field, read back by a parser.
 #include "output/SecuritiesMessages.h"
 
