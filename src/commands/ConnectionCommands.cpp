@@ -13,12 +13,7 @@ namespace qxa {
 
 namespace {
 
-void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
-    try {
-        xclog::Log(level, text);
-    } catch (...) {
-    }
-}
+using xclog::LogQuietly;
 
 }  // namespace
 

@@ -478,6 +478,13 @@ void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) no
     }
 }
 
+void LogQuietly(SeverityLevel level, std::string_view text) noexcept {
+    try {
+        Log(level, text);
+    } catch (...) {
+    }
+}
+
 bool TrafficLogged(SeverityLevel level) noexcept {
     return g_open.load(std::memory_order_acquire) &&
            static_cast<uint32_t>(level) >= g_trafficFrom.load(std::memory_order_relaxed);

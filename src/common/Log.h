@@ -85,6 +85,9 @@ void Log(SeverityLevel level, std::string_view text);
 // For error paths: a log file that cannot be written must not hide the error being
 // reported, so a failure of the log is dropped here.
 void WriteQuietly(Logger& logger, SeverityLevel level, std::string_view text) noexcept;
+// The same for the library's general log: work that logs its way (a thread, a
+// loop, a connection step) goes on its way when the log cannot be written.
+void LogQuietly(SeverityLevel level, std::string_view text) noexcept;
 
 // One traffic record with its direction letter: "I" command received, "R" result
 // returned, "O" message delivered, "V" version banner.

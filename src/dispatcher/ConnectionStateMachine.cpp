@@ -14,13 +14,7 @@ const char* GetStateName(uint32_t id) { return id >= 1 && id <= 7 ? STATE_NAMES[
 
 namespace {
 
-void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
-    try {
-        xclog::Log(level, text);
-    } catch (...) {
-        // A log that cannot be written must not change the connection's way.
-    }
-}
+using xclog::LogQuietly;
 
 uint32_t Id(ConnectionState state) { return static_cast<uint32_t>(state); }
 

@@ -9,13 +9,7 @@ namespace qxa {
 
 namespace {
 
-void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
-    try {
-        xclog::Log(level, text);
-    } catch (...) {
-        // A log that cannot be written must not stop the queue.
-    }
-}
+using xclog::LogQuietly;
 
 void DumpQuietly(IPostedCommandRunner& runner) noexcept {
     try {

@@ -22,13 +22,7 @@ constexpr int kAbort = 1;
 constexpr int kCommands = 2;
 constexpr int kTimer = 3;
 
-void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
-    try {
-        xclog::Log(level, text);
-    } catch (...) {
-        // A log that cannot be written must not change the loop's way.
-    }
-}
+using xclog::LogQuietly;
 
 void DumpQuietly(IReadyLoopSteps& steps) noexcept {
     try {

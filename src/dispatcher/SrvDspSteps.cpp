@@ -16,13 +16,7 @@ namespace qxa {
 
 namespace {
 
-void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
-    try {
-        xclog::Log(level, text);
-    } catch (...) {
-        // A log that cannot be written must not change the connection's way.
-    }
-}
+using xclog::LogQuietly;
 
 }  // namespace
 

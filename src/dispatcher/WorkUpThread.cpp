@@ -14,13 +14,7 @@ namespace {
 
 thread_local platform::ThreadMessageQueue* t_queue = nullptr;
 
-void LogQuietly(xclog::SeverityLevel level, std::string_view text) noexcept {
-    try {
-        xclog::Log(level, text);
-    } catch (...) {
-        // A log that cannot be written must not end the thread another way.
-    }
-}
+using xclog::LogQuietly;
 
 }  // namespace
 
