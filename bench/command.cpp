@@ -4,6 +4,9 @@
 //   messages through the callback channel to a no-op callback, log files open at level 1
 //   / a std::mutex + std::condition_variable queue of std::string between two threads,
 //   as messages per second (higher is better).
+// Beside them, the least a logged command can cost here: the parse and one write of
+// its two log lines (the same bytes) to a file beside the logs; what the command
+// costs over it is ours.
 // Each ratio is printed at the end with its direction and goal; with
 // --benchmark_repetitions the ratio is that of the medians.
 // QXA_BENCH_ITERATIONS=N runs every benchmark for N iterations, so that two builds can be
@@ -20,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <tinyxml.h>
@@ -68,6 +72,35 @@ void BM_ParseReference(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseReference)->Apply(FixedIterations);
+
+std::filesystem::path g_floorFile;
+
+// The lines a level-1 command writes, with a blank time stamp.
+std::string CommandLines() {
+    const std::string ids = std::to_string(::getpid()) + "] [" + std::to_string(::gettid()) + "] ";
+    return std::string("000000.000000 [") + ids + "<cmd> [I] " + kCommand + "\n" + "000000.000000 [" + ids +
+           "<res> [R] <result success=\"true\"/>\n";
+}
+
+void BM_ParseAndWriteReference(benchmark::State& state) {
+    const int fd = ::open(g_floorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the reference file");
+        return;
+    }
+    const std::string lines = CommandLines();
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        doc.Parse(kCommand, nullptr, TIXML_ENCODING_LEGACY);
+        benchmark::DoNotOptimize(doc.RootElement());
+        if (::write(fd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_ParseAndWriteReference)->Apply(FixedIterations);
 
 // The message each command sends is delivered on the callback thread meanwhile; the
 // run ends when all of them are.
@@ -161,6 +194,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path logs =
         std::filesystem::temp_directory_path() / ("bench_command_" + std::to_string(::getpid()));
     std::filesystem::create_directories(logs);
+    g_floorFile = logs / "reference.txt";
     if (char* error = GetApp().Initialize(logs.c_str(), 1)) {
         std::fprintf(stderr, "Initialize: %s\n", error);
         FreeClientString(error);
@@ -175,6 +209,11 @@ int main(int argc, char** argv) {
                            ratio("BM_SendCommand/1", "BM_ParseReference"), false, 5.0, "not measured");
     benchratio::PrintRatio("SendCommand(get_connector_version), level 3", "command/parse",
                            ratio("BM_SendCommand/3", "BM_ParseReference"), false, 6.0, "not measured");
+    benchratio::PrintRatio("parse + one write of the same lines", "floor/parse",
+                           ratio("BM_ParseAndWriteReference", "BM_ParseReference"), false, std::nullopt, "not measured");
+    benchratio::PrintRatio("SendCommand(get_connector_version), level 1", "command/floor",
+                           ratio("BM_SendCommand/1", "BM_ParseAndWriteReference"), false, std::nullopt,
+                           "not measured");
     // Messages per second: the reference's time over ours.
     benchratio::PrintRatio("callback channel, logs open at level 1", "ours/mutex queue (messages per second)",
                            ratio("BM_MutexQueueReference/real_time", "BM_CallbackChannel/real_time"), true, 0.8,

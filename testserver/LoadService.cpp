@@ -1,5 +1,6 @@
 #include "testserver/LoadService.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "transport/SocketStream.h"
@@ -64,8 +65,9 @@ int32_t LoadService::ServerTime() const {
 
 int32_t LoadService::ServerTimeLocked() const {
     if (m_clock.fixedTime) return *m_clock.fixedTime;
-    // The wall clock's local date and time read as if it were UTC.
-    const std::time_t now = std::time(nullptr);
+    // The wall clock's local date and time read as if it were UTC, from the clock the
+    // client reads (time() follows the kernel's tick and can lag it into the second before).
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
     return static_cast<int32_t>(static_cast<int64_t>(timegm(&local)) + m_clock.offsetSeconds);

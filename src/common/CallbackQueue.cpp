@@ -42,15 +42,21 @@ bool CallbackQueue::Push(ClientMessage&& message) {
     std::vector<ClientMessage> ownSpent;  // once the thread's vector is gone
     std::vector<ClientMessage>& spent = t_spentSlot.spent ? *t_spentSlot.spent : ownSpent;  // empty
     bool wake = false;
+    size_t queued = 0;
     {
         platform::BriefMutexLock guard(m_lock);
         m_queue.push_back(std::move(message));
         m_bytes += size;
-        m_size.store(QueuedLocked(), std::memory_order_release);
+        queued = QueuedLocked();
         wake = m_consumerWaits;
         m_consumerWaits = false;
         if (!m_spent.empty()) spent.swap(m_spent);
     }
+    // Told once the lock is let go, so that a consumer looking for work does not come
+    // for the lock while this push still holds it. A late store can leave the count
+    // above the queue's, never at zero over a message; a take that finds less sets
+    // it right.
+    m_size.store(queued, std::memory_order_release);
     spent.clear();
     if (spent.capacity() > kKeptSpentRoom) std::vector<ClientMessage>().swap(spent);
     return wake;
@@ -89,7 +95,10 @@ size_t CallbackQueue::TakeBatch(Hand& hand, size_t most) {
         spent.swap(hand.messages);
     hand.next = 0;
     const size_t queued = QueuedLocked();
-    if (queued == 0 || most == 0) return 0;
+    if (queued == 0 || most == 0) {
+        m_size.store(queued, std::memory_order_release);
+        return 0;
+    }
     if (m_head == 0 && queued <= most) {
         // The whole queue: the hand's empty vector, with its room, becomes the queue.
         hand.messages.swap(m_queue);

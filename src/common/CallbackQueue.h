@@ -66,7 +66,9 @@ public:
     // The consumer found nothing to do: true when the queue is empty, and the next
     // push then signals; false when there is something to take.
     bool PrepareToWait();
-    // Without the lock, for a consumer that looks again before it waits.
+    // Without the lock, for a consumer that looks again before it waits: a hint, which
+    // for a moment after a take may say more than is queued (the next take corrects
+    // it), but never says none while a message waits.
     bool HasMessages() const noexcept { return Size() != 0; }
     size_t Size() const noexcept { return m_size.load(std::memory_order_acquire); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // std::mutex with the capability annotations libstdc++ lacks, and its guards.
 // Waiting on a condition variable goes through UniqueLock::Native().
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -36,28 +37,36 @@ private:
 };
 
 // For a lock held only for a few instructions by threads that meet often: a
-// contended lock is asked again for a moment before the thread sleeps on it, which
-// spares both sides the system calls of a sleep and a wake.
+// contended lock is looked at again for a moment before the thread sleeps on it,
+// which spares both sides the system calls of a sleep and a wake. A waiter only
+// reads the lock's word while it is held, so the holder keeps the word's cache line
+// until it lets go.
 class QXA_CAPABILITY("mutex") BriefMutex {
 public:
     static constexpr int kDefaultSpinRounds = 100;
 
-    // spinRounds: how often a contended lock is asked again before the thread sleeps;
-    // more for a lock held across a short system call.
+    // spinRounds: how often a contended lock is looked at again before the thread
+    // sleeps; more for a lock held across a short system call.
     explicit BriefMutex(int spinRounds = kDefaultSpinRounds) noexcept : m_spinRounds(spinRounds) {}
+    BriefMutex(const BriefMutex&) = delete;
+    BriefMutex& operator=(const BriefMutex&) = delete;
 
     void lock() QXA_ACQUIRE() {
-        for (int round = 0; round < m_spinRounds; ++round) {
-            if (m_mutex.try_lock()) return;
-            CpuRelax();
-        }
-        m_mutex.lock();
+        int expected = kFree;
+        if (!m_state.compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            LockContended();
     }
-    void unlock() QXA_RELEASE() { m_mutex.unlock(); }
+    void unlock() QXA_RELEASE() {
+        if (m_state.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) WakeOne();
+    }
 
 private:
+    enum : int { kFree = 0, kHeld = 1, kHeldWithSleepers = 2 };
+    void LockContended() noexcept;
+    void WakeOne() noexcept;
+
+    std::atomic<int> m_state{kFree};
     const int m_spinRounds;
-    std::mutex m_mutex;
 };
 
 class QXA_SCOPED_CAPABILITY BriefMutexLock {

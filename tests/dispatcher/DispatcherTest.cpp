@@ -1,7 +1,10 @@
 // The dispatcher's record, its reporting texts and the callback queue, without the thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "Support.h"
 #include "common/CallbackQueue.h"
@@ -86,6 +89,46 @@ TEST(CallbackQueue, TheHandCountsAsQueuedAndIsDroppedWithTheQueue) {
     ASSERT_EQ(q.TakeBatch(hand), 1u);
     ASSERT_TRUE(q.TakeFromHand(hand));
     EXPECT_EQ(hand.Front().text, "new");
+}
+
+// The lock-free look for work may lag a take for a moment, but never hides a message,
+// and the take that finds the queue empty leaves it saying so.
+TEST(CallbackQueue, TheLookForWorkNeverHidesAMessageAndSettlesWhenEmpty) {
+    CallbackQueue q;
+    const int producers = 4, each = 5000;
+    std::atomic<int> running{producers};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back([&] {
+            for (int i = 0; i < each; ++i) q.Push(ClientMessage(std::string("m")));
+            running.fetch_sub(1);
+        });
+    CallbackQueue::Hand hand;
+    size_t delivered = 0;
+    while (running.load() != 0 || q.HasMessages()) {
+        if (!q.HasMessages()) {
+            // Nothing seen: the locked count must agree, or a message was hidden.
+            if (running.load() == 0) {
+                EXPECT_EQ(q.CountOutsideHand(), 0u);
+            }
+            continue;
+        }
+        q.TakeBatch(hand);
+        while (!hand.Done() && q.TakeFromHand(hand)) {
+            ++hand.next;
+            ++delivered;
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    while (q.TakeBatch(hand) != 0) {
+        while (!hand.Done() && q.TakeFromHand(hand)) {
+            ++hand.next;
+            ++delivered;
+        }
+    }
+    EXPECT_EQ(delivered, size_t(producers) * each);
+    EXPECT_FALSE(q.HasMessages());
+    EXPECT_TRUE(q.IsEmpty());
 }
 
 TEST(Dispatcher, AFreshDispatcher) {

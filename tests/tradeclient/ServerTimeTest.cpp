@@ -3,6 +3,7 @@
 // that leaves the stored difference alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -14,9 +15,15 @@ using namespace tstest;
 
 namespace {
 
-// The server's wall clock: UTC moved by its zone, plus how far it is ahead.
+// The server's wall clock: UTC moved by its zone, plus how far it is ahead. Read from
+// the clock the client reads: time() follows the kernel's tick and can lag it into the
+// second before.
 std::function<int32_t()> WallClock(int32_t zoneSeconds, int32_t aheadSeconds) {
-    return [=] { return static_cast<int32_t>(std::time(nullptr) + zoneSeconds + aheadSeconds); };
+    return [=] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count() + zoneSeconds +
+                                    aheadSeconds);
+    };
 }
 
 TEST(ServerTime, TheDifferenceComparesWallClocksInTheirOwnZones) {
