@@ -99,6 +99,10 @@ void BM_ParseAndWriteReference(benchmark::State& state) {
         }
     }
     ::close(fd);
+    // Its hundred megabytes or so of unwritten pages would otherwise slow the writes of
+    // the benchmarks after it.
+    std::error_code ignored;
+    std::filesystem::remove(g_floorFile, ignored);
 }
 BENCHMARK(BM_ParseAndWriteReference)->Apply(FixedIterations);
 
