@@ -73,39 +73,6 @@ void BM_ParseReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseReference)->Apply(FixedIterations);
 
-std::filesystem::path g_floorFile;
-
-// The lines a level-1 command writes, with a blank time stamp.
-std::string CommandLines() {
-    const std::string ids = std::to_string(::getpid()) + "] [" + std::to_string(::gettid()) + "] ";
-    return std::string("000000.000000 [") + ids + "<cmd> [I] " + kCommand + "\n" + "000000.000000 [" + ids +
-           "<res> [R] <result success=\"true\"/>\n";
-}
-
-void BM_ParseAndWriteReference(benchmark::State& state) {
-    const int fd = ::open(g_floorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        state.SkipWithError("cannot open the reference file");
-        return;
-    }
-    const std::string lines = CommandLines();
-    for (auto _ : state) {
-        TiXmlDocument doc;
-        doc.Parse(kCommand, nullptr, TIXML_ENCODING_LEGACY);
-        benchmark::DoNotOptimize(doc.RootElement());
-        if (::write(fd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
-            state.SkipWithError("write failed");
-            break;
-        }
-    }
-    ::close(fd);
-    // Its hundred megabytes or so of unwritten pages would otherwise slow the writes of
-    // the benchmarks after it.
-    std::error_code ignored;
-    std::filesystem::remove(g_floorFile, ignored);
-}
-BENCHMARK(BM_ParseAndWriteReference)->Apply(FixedIterations);
-
 // The message each command sends is delivered on the callback thread meanwhile; the
 // run ends when all of them are.
 void BM_SendCommand(benchmark::State& state) {
@@ -126,6 +93,40 @@ void BM_SendCommand(benchmark::State& state) {
     WaitDelivered(start + sent);
 }
 BENCHMARK(BM_SendCommand)->Arg(1)->Arg(3)->Apply(FixedIterations);
+
+std::filesystem::path g_floorFile;
+
+// The lines a level-1 command writes, with a blank time stamp.
+std::string CommandLines() {
+    const std::string ids = std::to_string(::getpid()) + "] [" + std::to_string(::gettid()) + "] ";
+    return std::string("000000.000000 [") + ids + "<cmd> [I] " + kCommand + "\n" + "000000.000000 [" + ids +
+           "<res> [R] <result success=\"true\"/>\n";
+}
+
+// A parse and one write of the command's two log lines. It runs after the commands, and
+// its file goes once measured: the file system stays busy with what it wrote for a
+// while, which would slow the writes of whatever runs next.
+void BM_ParseAndWriteReference(benchmark::State& state) {
+    const int fd = ::open(g_floorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the reference file");
+        return;
+    }
+    const std::string lines = CommandLines();
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        doc.Parse(kCommand, nullptr, TIXML_ENCODING_LEGACY);
+        benchmark::DoNotOptimize(doc.RootElement());
+        if (::write(fd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    ::close(fd);
+    std::error_code ignored;
+    std::filesystem::remove(g_floorFile, ignored);
+}
+BENCHMARK(BM_ParseAndWriteReference)->Apply(FixedIterations);
 
 // kBatch messages per iteration, pushed by this thread and taken by the other.
 void BM_MutexQueueReference(benchmark::State& state) {
