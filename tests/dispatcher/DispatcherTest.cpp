@@ -105,6 +105,12 @@ TEST(CallbackQueue, TheLookForWorkNeverHidesAMessageAndSettlesWhenEmpty) {
         });
     CallbackQueue::Hand hand;
     size_t delivered = 0;
+    const auto deliverHand = [&] {
+        while (!hand.Done() && q.TakeFromHand(hand)) {
+            ++hand.next;
+            ++delivered;
+        }
+    };
     while (running.load() != 0 || q.HasMessages()) {
         if (!q.HasMessages()) {
             // Nothing seen: the locked count must agree, or a message was hidden.
@@ -114,18 +120,10 @@ TEST(CallbackQueue, TheLookForWorkNeverHidesAMessageAndSettlesWhenEmpty) {
             continue;
         }
         q.TakeBatch(hand);
-        while (!hand.Done() && q.TakeFromHand(hand)) {
-            ++hand.next;
-            ++delivered;
-        }
+        deliverHand();
     }
     for (std::thread& t : threads) t.join();
-    while (q.TakeBatch(hand) != 0) {
-        while (!hand.Done() && q.TakeFromHand(hand)) {
-            ++hand.next;
-            ++delivered;
-        }
-    }
+    while (q.TakeBatch(hand) != 0) deliverHand();
     EXPECT_EQ(delivered, size_t(producers) * each);
     EXPECT_FALSE(q.HasMessages());
     EXPECT_TRUE(q.IsEmpty());
