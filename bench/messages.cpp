@@ -20,7 +20,7 @@
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "testserver/EventEncoders.h"
-#include "tests/support/FakeEventHost.h"
+#include "support/FakeEventHost.h"
 #include "tradeclient/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"

@@ -18,6 +18,7 @@
 #include "api/QXmlAccessDLLApp.h"
 #include "testserver/MarketFile.h"
 #include "testserver/TestServer.h"
+#include "support/TakeText.h"
 
 using namespace qxa;
 
@@ -79,11 +80,7 @@ testserver::MarketModel Market() {
     return model;
 }
 
-std::string Take(char* text) {
-    std::string s = text ? text : "<null>";
-    if (text) CQXmlAccessDLLApp::FreeMemory(text);
-    return s;
-}
+std::string Take(char* text) { return support::TakeText(text, CQXmlAccessDLLApp::FreeMemory); }
 
 }  // namespace
 

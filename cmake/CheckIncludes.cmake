@@ -9,7 +9,7 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/Rooms.cmake)
 
 # Headers of the operating system: only the platform room includes them.
-set(os_header_regex "^(unistd|pthread|poll|fcntl|dirent|dlfcn|signal|pwd|ifaddrs|netdb|glob|fnmatch|iconv|syslog|sys/.*|netinet/.*|arpa/.*|linux/.*)\\.h$")
+set(os_header_regex "^(unistd|strings|pthread|poll|fcntl|dirent|dlfcn|signal|pwd|ifaddrs|netdb|glob|fnmatch|iconv|syslog|sys/.*|netinet/.*|arpa/.*|linux/.*)\\.h$")
 
 set(failures "")
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)

@@ -6,7 +6,7 @@
 #include "crypto/Random.h"
 #include "crypto/Sha1.h"
 #include "crypto/SharedGostCipher.h"
-#include "tradeclient/RequestCodes.h"
+#include "model/RequestCodes.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

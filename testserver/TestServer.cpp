@@ -11,7 +11,7 @@
 
 #include "crypto/ProtocolConstants.h"
 #include "testserver/SecurityEvents.h"
-#include "tradeclient/RequestCodes.h"
+#include "model/RequestCodes.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

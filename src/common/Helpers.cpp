@@ -1,6 +1,6 @@
 #include "common/Helpers.h"
 
-#include <strings.h>
+#include "platform/TextCase.h"
 
 #include <cstring>
 #include <utility>
@@ -22,7 +22,7 @@ char* CopyStringBounded(char* destination, const char* source, size_t size) {
 int32_t CompareTextNoCase(const char* a, const char* b, const uint64_t* count) {
     a = a ? a : "";
     b = b ? b : "";
-    const int blind = count ? strncasecmp(a, b, size_t(*count)) : strcasecmp(a, b);
+    const int blind = count ? platform::CompareNoCase(a, b, size_t(*count)) : platform::CompareNoCase(a, b);
     if (blind != 0) return blind < 0 ? -1 : 1;
     const int exact = std::strcmp(a, b);
     return exact < 0 ? -1 : (exact > 0 ? 1 : 0);

@@ -1,6 +1,6 @@
 #include "common/TimeZone.h"
 
-#include <strings.h>
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,7 +96,7 @@ TimeZoneRecord ToRecord(const CatalogueZone& z) {
 }
 
 bool EndsWithNoCase(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && strncasecmp(s.c_str() + s.size() - tail.size(), tail.data(), tail.size()) == 0;
+    return s.size() >= tail.size() && platform::CompareNoCase(s.c_str() + s.size() - tail.size(), tail.data(), tail.size()) == 0;
 }
 
 // The catalogue key a server name stands for.
@@ -362,7 +362,7 @@ bool FindTimeZone(const char* name, TimeZoneRecord& out) {
     const size_t slash = n.rfind('/', n.find(','));
     if (slash != std::string::npos) n.erase(0, slash + 1);
 
-    if (n.size() >= 3 && strncasecmp(n.c_str(), "UTC", 3) == 0) {
+    if (n.size() >= 3 && platform::CompareNoCase(n.c_str(), "UTC", 3) == 0) {
         TimeZoneRecord r;
         size_t i = 3;
         bool negative = false;
@@ -382,7 +382,7 @@ bool FindTimeZone(const char* name, TimeZoneRecord& out) {
     }
     const std::string key = CatalogueKey(n);
     for (const auto& z : kCatalogue)
-        if (strcasecmp(key.c_str(), z.name) == 0) {  // system zone keys ignore case
+        if (platform::CompareNoCase(key.c_str(), z.name) == 0) {  // system zone keys ignore case
             out = ToRecord(z);
             return true;
         }

@@ -5,7 +5,8 @@
 //
 // Codes: 0 success; 0x20000001..0x20000012 the layer's own; 0x20000013 + n
 // (n 0..256) the message-protection library's error n; 0x20000113 + n (n 1..32)
-// the SSL library's error n; anything else a system (Windows-numbered) code.
+// the SSL library's error n; anything else a system error code
+// in the numbering of the platform layer's error texts.
 // Texts are Windows-1251.
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,6 @@
 #pragma once
-// Stand-in for a kernel critical section: re-entrant per thread, with a try.
+// A mutual-exclusion lock that the thread holding it may take again (each
+// Enter matched by a Leave), with a try that never waits.
 #include <mutex>
 
 #include "platform/ThreadSafety.h"

@@ -1,8 +1,8 @@
 #pragma once
-// Socket error codes as the rest of the library knows them (the numbered
-// Winsock errors), and the per-thread last-error slot the socket functions and
-// the transport report through. errno is turned into these codes here and
-// nowhere else.
+// Socket error codes as the rest of the library knows them (the numbers its
+// logs and error texts show: 10035 would-block and so on), and the per-thread
+// last-error slot the socket functions and the transport report through. errno
+// is turned into these codes here and nowhere else.
 #include <cstdint>
 
 namespace qxa {
@@ -10,48 +10,48 @@ namespace qxa {
 namespace platform {
 
 enum SocketErrorCode : int32_t {
-    kSockErrInterrupted = 10004,        // WSAEINTR
-    kSockErrBadHandle = 10009,          // WSAEBADF
-    kSockErrAccess = 10013,             // WSAEACCES
-    kSockErrFault = 10014,              // WSAEFAULT
-    kSockErrInvalid = 10022,            // WSAEINVAL
-    kSockErrTooManyFiles = 10024,       // WSAEMFILE
-    kSockErrWouldBlock = 10035,         // WSAEWOULDBLOCK
-    kSockErrInProgress = 10036,         // WSAEINPROGRESS
-    kSockErrAlready = 10037,            // WSAEALREADY
-    kSockErrNotSocket = 10038,          // WSAENOTSOCK
-    kSockErrDestAddrRequired = 10039,   // WSAEDESTADDRREQ
-    kSockErrMessageSize = 10040,        // WSAEMSGSIZE
-    kSockErrProtoType = 10041,          // WSAEPROTOTYPE
-    kSockErrNoProtoOpt = 10042,         // WSAENOPROTOOPT
-    kSockErrProtoNoSupport = 10043,     // WSAEPROTONOSUPPORT
-    kSockErrSockTypeNoSupport = 10044,  // WSAESOCKTNOSUPPORT
-    kSockErrOpNotSupported = 10045,     // WSAEOPNOTSUPP
-    kSockErrPfNoSupport = 10046,        // WSAEPFNOSUPPORT
-    kSockErrAfNoSupport = 10047,        // WSAEAFNOSUPPORT
-    kSockErrAddrInUse = 10048,          // WSAEADDRINUSE
-    kSockErrAddrNotAvail = 10049,       // WSAEADDRNOTAVAIL
-    kSockErrNetDown = 10050,            // WSAENETDOWN
-    kSockErrNetUnreachable = 10051,     // WSAENETUNREACH
-    kSockErrNetReset = 10052,           // WSAENETRESET
-    kSockErrConnAborted = 10053,        // WSAECONNABORTED
-    kSockErrConnReset = 10054,          // WSAECONNRESET
-    kSockErrNoBuffers = 10055,          // WSAENOBUFS
-    kSockErrIsConnected = 10056,        // WSAEISCONN
-    kSockErrNotConnected = 10057,       // WSAENOTCONN
-    kSockErrShutdown = 10058,           // WSAESHUTDOWN
-    kSockErrTimedOut = 10060,           // WSAETIMEDOUT
-    kSockErrConnRefused = 10061,        // WSAECONNREFUSED
-    kSockErrLoop = 10062,               // WSAELOOP
-    kSockErrNameTooLong = 10063,        // WSAENAMETOOLONG
-    kSockErrHostDown = 10064,           // WSAEHOSTDOWN
-    kSockErrHostUnreachable = 10065,    // WSAEHOSTUNREACH
-    kSockErrNotInitialised = 10093,     // WSANOTINITIALISED
-    kSockErrTypeNotFound = 10109,       // WSATYPE_NOT_FOUND (unknown service)
-    kSockErrHostNotFound = 11001,       // WSAHOST_NOT_FOUND
-    kSockErrTryAgain = 11002,           // WSATRY_AGAIN
-    kSockErrNoRecovery = 11003,         // WSANO_RECOVERY
-    kSockErrNoData = 11004,             // WSANO_DATA
+    kSockErrInterrupted = 10004,
+    kSockErrBadHandle = 10009,
+    kSockErrAccess = 10013,
+    kSockErrFault = 10014,
+    kSockErrInvalid = 10022,
+    kSockErrTooManyFiles = 10024,
+    kSockErrWouldBlock = 10035,
+    kSockErrInProgress = 10036,
+    kSockErrAlready = 10037,
+    kSockErrNotSocket = 10038,
+    kSockErrDestAddrRequired = 10039,
+    kSockErrMessageSize = 10040,
+    kSockErrProtoType = 10041,
+    kSockErrNoProtoOpt = 10042,
+    kSockErrProtoNoSupport = 10043,
+    kSockErrSockTypeNoSupport = 10044,
+    kSockErrOpNotSupported = 10045,
+    kSockErrPfNoSupport = 10046,
+    kSockErrAfNoSupport = 10047,
+    kSockErrAddrInUse = 10048,
+    kSockErrAddrNotAvail = 10049,
+    kSockErrNetDown = 10050,
+    kSockErrNetUnreachable = 10051,
+    kSockErrNetReset = 10052,
+    kSockErrConnAborted = 10053,
+    kSockErrConnReset = 10054,
+    kSockErrNoBuffers = 10055,
+    kSockErrIsConnected = 10056,
+    kSockErrNotConnected = 10057,
+    kSockErrShutdown = 10058,
+    kSockErrTimedOut = 10060,
+    kSockErrConnRefused = 10061,
+    kSockErrLoop = 10062,
+    kSockErrNameTooLong = 10063,
+    kSockErrHostDown = 10064,
+    kSockErrHostUnreachable = 10065,
+    kSockErrNotInitialised = 10093,
+    kSockErrTypeNotFound = 10109,  // unknown service
+    kSockErrHostNotFound = 11001,
+    kSockErrTryAgain = 11002,
+    kSockErrNoRecovery = 11003,
+    kSockErrNoData = 11004,
 };
 
 // The code for an errno value; an errno without a socket meaning is returned

@@ -1,7 +1,6 @@
 #pragma once
-// Stand-in for a thread's message queue: a locked first-in-first-out queue
-// owned by the receiving thread, with an event that is signalled while
-// messages wait. Other threads post to it directly or by the owner's thread id.
+// A first-in-first-out queue of small messages owned by the thread that
+// receives them, with an event that is signalled while messages wait. Other threads post to it directly or by the owner's thread id.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

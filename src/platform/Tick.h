@@ -1,5 +1,6 @@
 #pragma once
-// Monotonic millisecond clock: the stand-in for the system tick count.
+// A monotonic clock in milliseconds since an unspecified start, unaffected by
+// changes of the wall clock.
 #include <cstdint>
 #include <ctime>
 

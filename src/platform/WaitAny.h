@@ -1,7 +1,7 @@
 #pragma once
-// Wait for the first of several events and timers, the way the kernel's
-// multi-object wait does: when several are signalled the lowest index wins,
-// and only the winner is consumed (when it is auto-reset).
+// Waits for the first of several events and timers: when several are
+// signalled the lowest index wins, and only the winner is consumed (when it
+// is auto-reset).
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>

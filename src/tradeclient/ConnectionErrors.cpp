@@ -4,7 +4,7 @@
 
 #include "common/ErrorTexts.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/RequestCodes.h"
+#include "model/RequestCodes.h"
 #include "transport/NetConnect.h"
 
 namespace qxa {

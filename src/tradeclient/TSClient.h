@@ -26,7 +26,7 @@
 #include "tradeclient/Deadline.h"
 #include "tradeclient/KeptBackOperations.h"
 #include "tradeclient/MainDataSink.h"
-#include "tradeclient/RequestCodes.h"
+#include "model/RequestCodes.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

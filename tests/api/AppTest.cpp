@@ -7,6 +7,7 @@
 #include "api/InitStatusTable.h"
 #include "api/QXmlAccessDLLApp.h"
 #include "common/TextBoundary.h"
+#include "support/TakeText.h"
 
 using namespace qxa;
 
@@ -14,12 +15,7 @@ using namespace apitest;
 
 namespace {
 
-std::string Take(char* answer) {
-    if (!answer) return "<null>";
-    std::string s(answer);
-    FreeClientString(answer);
-    return s;
-}
+std::string Take(char* answer) { return support::TakeText(answer, FreeClientString); }
 
 struct MinidumpCase {
     const char* attribute;

@@ -15,6 +15,7 @@
 #include "support/WaitFor.h"
 #include "testserver/MarketFile.h"
 #include "testserver/TestServer.h"
+#include "support/TakeText.h"
 
 using namespace qxa;
 
@@ -41,11 +42,7 @@ int Find(std::initializer_list<const char*> texts, size_t from = 0) {
     return -1;
 }
 
-std::string Take(char* text) {
-    std::string s = text ? text : "<null>";
-    CQXmlAccessDLLApp::FreeMemory(text);
-    return s;
-}
+std::string Take(char* text) { return support::TakeText(text, CQXmlAccessDLLApp::FreeMemory); }
 
 TEST(PendingSecurity, IsInquiredInTheNextPollAndReachesTheClient) {
     testserver::MarketModel model;

@@ -6,6 +6,7 @@
 #include "Support.h"
 #include "api/QXmlAccessDLLApp.h"
 #include "common/TextBoundary.h"
+#include "support/TakeText.h"
 
 using namespace qxa;
 
@@ -13,12 +14,7 @@ using namespace apitest;
 
 namespace {
 
-std::string Take(char* answer) {
-    if (!answer) return "<null>";
-    std::string s(answer);
-    FreeClientString(answer);
-    return s;
-}
+std::string Take(char* answer) { return support::TakeText(answer, FreeClientString); }
 
 bool SucceedWithAttribute(CSrvDsp*, TiXmlElement&, std::string& out) {
     out = "transactionid=\"7\"";

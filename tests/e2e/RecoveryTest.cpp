@@ -2,7 +2,7 @@
 // and ends cleanly when the server stays away.
 #include "Session.h"
 #include "support/WaitFor.h"
-#include "tradeclient/RequestCodes.h"
+#include "model/RequestCodes.h"
 
 using namespace e2e;
 using qxa::testserver::Fault;

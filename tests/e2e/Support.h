@@ -10,18 +10,14 @@
 #include "qxmlaccessor.h"
 #include "support/LogFiles.h"
 #include "support/TempDir.h"
+#include "support/TakeText.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
 // The answer as a string, released with FreeMemory; "<null>" for NULL.
-inline std::string Take(char* answer) {
-    if (!answer) return "<null>";
-    std::string s(answer);
-    FreeMemory(answer);
-    return s;
-}
+inline std::string Take(char* answer) { return support::TakeText(answer, FreeMemory); }
 
 inline std::string InitError(const std::string& text) {
     return "<error>Не удалось инициализировать библиотеку. " + text + "</error>";

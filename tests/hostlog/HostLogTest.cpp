@@ -21,6 +21,7 @@
 
 #include "qxmlaccessor.h"
 #include "support/LogFiles.h"
+#include "support/TakeText.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string Take(char* answer) {
-    if (!answer) return "<null>";
-    std::string s(answer);
-    FreeMemory(answer);
-    return s;
-}
+std::string Take(char* answer) { return support::TakeText(answer, FreeMemory); }
 
 // The host's own logging: one text sink into memory, messages only, a core filter
 // that lets info and above through, and logging switched on or off.

@@ -13,7 +13,7 @@
 #include "model/ConnectionData.h"
 #include "model/TimeZoneNames.h"
 #include "output/BatchOutput.h"
-#include "tests/output/Support.h"
+#include "output/Support.h"
 
 using namespace qxa;
 using qxa::test::SetText;

@@ -7,7 +7,7 @@
 
 #include "support/RelayProxy.h"
 #include "support/WaitFor.h"
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 #include "tradeclient/ConnectionErrors.h"
 
 using namespace qxa;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 #include "testserver/EventEncoders.h"
 
 using namespace qxa;

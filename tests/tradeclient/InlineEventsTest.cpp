@@ -12,7 +12,7 @@
 #include "model/Pit.h"
 #include "model/SecurityData.h"
 #include "support/TzScope.h"
-#include "tests/tradeclient/EventRun.h"
+#include "tradeclient/EventRun.h"
 #include "testserver/EventEncoders.h"
 #include "tradeclient/EventReaders.h"
 

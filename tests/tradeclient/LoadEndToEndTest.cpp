@@ -9,7 +9,7 @@
 
 #include "model/ReferenceRecords.h"
 #include "model/LoginExtParams.h"
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 #include "testserver/MarketFile.h"
 #include "testserver/StartupData.h"
 

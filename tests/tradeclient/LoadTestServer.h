@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 #include "transport/SocketStream.h"
 
 namespace tstest {

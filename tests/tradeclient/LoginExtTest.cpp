@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "model/LoginExtParams.h"
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 #include "testserver/ServerFrame.h"
 
 using namespace qxa;

@@ -10,7 +10,7 @@
 #include "crypto/Sha1.h"
 #include "crypto/SharedGostCipher.h"
 #include "model/ServerVersionInfo.h"
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -12,7 +12,7 @@
 #include "crypto/Sha1.h"
 #include "support/FakeCiphers.h"
 #include "support/Loopback.h"
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 
 using namespace qxa;
 using namespace tstest;

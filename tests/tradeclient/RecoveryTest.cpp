@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "support/WaitFor.h"
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -11,7 +11,7 @@
 #include "crypto/Sha1.h"
 #include "model/ServerVersionInfo.h"
 #include "support/RelayProxy.h"
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 
 using namespace qxa;
 using namespace tstest;

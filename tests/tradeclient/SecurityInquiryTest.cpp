@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tradeclient/Harness.h"
+#include "tradeclient/Harness.h"
 #include "testserver/MarketFile.h"
 
 using namespace qxa;

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "support/TzScope.h"
-#include "tests/tradeclient/LoadTestServer.h"
+#include "tradeclient/LoadTestServer.h"
 
 using namespace qxa;
 using namespace tstest;

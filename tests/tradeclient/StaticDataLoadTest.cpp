@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/ReferenceRecords.h"
-#include "tests/tradeclient/LoadTestServer.h"
+#include "tradeclient/LoadTestServer.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -12,7 +12,7 @@
 #include "common/RWLock.h"
 #include "platform/ThreadId.h"
 #include "support/WaitFor.h"
-#include "tradeclient/RequestCodes.h"
+#include "model/RequestCodes.h"
 #include "transport/NetSocket.h"
 #include "transport/SocketStream.h"
 

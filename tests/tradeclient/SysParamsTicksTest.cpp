@@ -8,7 +8,7 @@
 
 #include "common/DateTime.h"
 #include "common/ProcessSwitches.h"
-#include "tests/tradeclient/EventRun.h"
+#include "tradeclient/EventRun.h"
 #include "testserver/EventEncoders.h"
 #include "tradeclient/EventReaders.h"
 #include "transport/XMessage.h"

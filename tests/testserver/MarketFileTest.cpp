@@ -11,9 +11,9 @@
 
 #include "testserver/MarketFile.h"
 #include "testserver/StartupData.h"
-#include "tradeclient/RequestCodes.h"
-#include "transport/Program.h"
-#include "transport/RawClient.h"
+#include "model/RequestCodes.h"
+#include "testserver/Program.h"
+#include "testserver/RawClient.h"
 
 using namespace qxa;
 

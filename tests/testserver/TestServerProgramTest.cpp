@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "transport/Program.h"
-#include "transport/RawClient.h"
+#include "testserver/Program.h"
+#include "testserver/RawClient.h"
 
 namespace {
 

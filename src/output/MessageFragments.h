@@ -1,8 +1,7 @@
 #pragma once
 // Small pieces of the callback messages that the message writers put together item
-// by item: the pit elements of a security, one candle line of a history answer, the
-// wrapping of one client's positions and the removal notice of a union. Texts are
-// Windows-1251; every code and text put into the XML is escaped.
+// by item: the pit elements of a security and one candle line of a history answer.
+// Texts are Windows-1251; every code and text put into the XML is escaped.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,10 +10,7 @@
 
 namespace qxa {
 
-class CSrvDsp;
 class CTSCache;
-class CTSClient;
-class IdRefCounter;
 
 // markup, the value escaped, and the closing quote: QuoteValue(out, " board=\"", code).
 std::string& QuoteValue(std::string& out, std::string_view markup, std::string_view value);
@@ -58,21 +54,5 @@ struct CandleContext {
 // line feed; oi for the kinds 4 and 5 or an open interest other than 0.
 void AppendCandle(std::string& out, const CandleFragment& candle, const CandleContext& context,
                   const CTSCache& cache);
-
-// "<positions>" + body + "</positions>" as a message of kind 5, nothing for an empty
-// body. True when a message was pushed.
-bool SendClientPositions(CSrvDsp& dispatcher, std::string_view positionsBody);
-
-// Releases one reference of the union (0: the client has none) and, when that was its
-// last and the notice is not suppressed, pushes <union id="CODE" remove="true"/> (kind
-// 7) while logged in. A union the counter does not hold was never announced and gets
-// no notice. True when the notice was pushed.
-bool SendUnionRemoval(CSrvDsp& dispatcher, IdRefCounter& unions, uint32_t unionId, std::string_view unionCode,
-                      bool loggedIn, bool suppress);
-
-// Positions and limits may be asked for: the first snapshot is in and the rights the
-// server gave at login have a bit of 0x30.
-bool CanRequestPositions(bool snapshotAccepted, uint32_t serverRights);
-bool CanRequestPositions(CTSClient& client);
 
 }  // namespace qxa

@@ -12,8 +12,8 @@
 #include "crypto/SharedGostCipher.h"
 #include "testserver/Fault.h"
 #include "testserver/TestServer.h"
-#include "tradeclient/RequestCodes.h"
-#include "transport/RawClient.h"
+#include "model/RequestCodes.h"
+#include "testserver/RawClient.h"
 
 using namespace qxa;
 

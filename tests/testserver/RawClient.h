@@ -13,7 +13,7 @@
 #include "crypto/ProtocolConstants.h"
 #include "crypto/Sha1.h"
 #include "crypto/SharedGostCipher.h"
-#include "tradeclient/RequestCodes.h"
+#include "model/RequestCodes.h"
 #include "transport/NetConnect.h"
 #include "transport/SocketStream.h"
 

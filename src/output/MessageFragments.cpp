@@ -1,24 +1,16 @@
-#include "dispatcher/MessageFragments.h"
+#include "output/MessageFragments.h"
 
 #include <sstream>
 
 #include "cache/TSCache.h"
-#include "common/CallbackQueue.h"
 #include "common/FixedText.h"
-#include "common/Helpers.h"
 #include "common/XmlEscape.h"
-#include "dispatcher/SrvDsp.h"
 #include "output/MomentText.h"
 #include "output/OutputTime.h"
-#include "tradeclient/TSClient.h"
 
 namespace qxa {
 
 namespace {
-
-constexpr uint32_t kPositionsKind = 5;
-constexpr uint32_t kUnionKind = 7;
-constexpr uint32_t kPositionRights = 0x30;
 
 bool IsDerivativesMarket(uint8_t market) { return market == 4 || market == 5; }
 bool IsDerivativesKind(uint8_t kind) { return kind == 4 || kind == 5; }
@@ -70,34 +62,6 @@ void AppendCandle(std::string& out, const CandleFragment& candle, const CandleCo
         out.append(" oi=\"").append(std::to_string(candle.openInterest)).append("\"");
     out.append(" low=\"").append(price(candle.low)).append("\"");
     out.append(" volume=\"").append(std::to_string(candle.volume)).append("\"/>\n");
-}
-
-bool SendClientPositions(CSrvDsp& dispatcher, std::string_view positionsBody) {
-    if (positionsBody.empty()) return false;
-    std::string text = "<positions>";
-    text.append(positionsBody).append("</positions>");
-    dispatcher.PushCallbackMessage(ClientMessage(std::move(text), kPositionsKind));
-    return true;
-}
-
-bool SendUnionRemoval(CSrvDsp& dispatcher, IdRefCounter& unions, uint32_t unionId, std::string_view unionCode,
-                      bool loggedIn, bool suppress) {
-    // Release answers 0 also for an id it does not hold.
-    const bool announced = unions.Contains(unionId);
-    const int32_t left = unions.Release(unionId);
-    if (unionId == 0 || !announced || left != 0 || !loggedIn || suppress) return false;
-    std::string text;
-    QuoteValue(text, "<union id=\"", unionCode).append(" remove=\"true\"/>");
-    dispatcher.PushCallbackMessage(ClientMessage(std::move(text), kUnionKind));
-    return true;
-}
-
-bool CanRequestPositions(bool snapshotAccepted, uint32_t serverRights) {
-    return snapshotAccepted && (serverRights & kPositionRights) != 0;
-}
-
-bool CanRequestPositions(CTSClient& client) {
-    return CanRequestPositions(client.IsSnapshotAccepted(), client.GetCache().GetServerRights());
 }
 
 }  // namespace qxa

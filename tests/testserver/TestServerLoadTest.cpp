@@ -7,8 +7,8 @@
 
 #include "testserver/StartupData.h"
 #include "testserver/TestServer.h"
-#include "tradeclient/RequestCodes.h"
-#include "transport/RawClient.h"
+#include "model/RequestCodes.h"
+#include "testserver/RawClient.h"
 
 using namespace qxa;
 

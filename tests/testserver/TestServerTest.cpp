@@ -9,7 +9,7 @@
 #include "testserver/ServerFrame.h"
 #include "testserver/TestServer.h"
 #include "transport/NetConnect.h"
-#include "transport/RawClient.h"
+#include "testserver/RawClient.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;
