@@ -13,7 +13,7 @@ FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # The GOST engine for OpenSSL: the reference the cipher benchmarks measure against.
 BENCH_PACKAGES := libengine-gost-openssl
 
-.PHONY: deps deps-fuzz deps-clang deps-bench build build-asan build-tsan build-clang test test-asan test-tsan test-clang bench fuzz demo clean
+.PHONY: deps deps-fuzz deps-clang deps-bench deps-format format format-check build build-asan build-tsan build-clang test test-asan test-tsan test-clang bench fuzz demo clean
 
 define install_missing
 	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -37,6 +37,19 @@ deps-clang: deps
 
 deps-bench: deps
 	$(call install_missing,$(BENCH_PACKAGES))
+
+# One version of clang-format, so that every machine formats alike (.clang-format).
+deps-format:
+	$(call install_missing,clang-format-14)
+
+FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
+
+# Fails, naming the places, on a source file that clang-format would change.
+format-check: deps-format
+	$(FORMAT_FILES) | xargs clang-format-14 --dry-run --Werror
+
+format: deps-format
+	$(FORMAT_FILES) | xargs clang-format-14 -i
 
 build: deps
 	cmake --preset default

@@ -208,17 +208,19 @@ int main(int argc, char** argv) {
     GetApp().SetCallback(&NoOpCallback);
     benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* a, const char* b) { return benchratio::Ratio(reporter.Get(a), reporter.Get(b)); };
+    const auto ratio = [&](const char* a, const char* b) {
+        return benchratio::Ratio(reporter.Get(a), reporter.Get(b));
+    };
     std::printf("\nRatios, medians of the same run:\n");
     benchratio::PrintRatio("SendCommand(get_connector_version), level 1", "command/parse",
                            ratio("BM_SendCommand/1", "BM_ParseReference"), false, 5.0, "not measured");
     benchratio::PrintRatio("SendCommand(get_connector_version), level 3", "command/parse",
                            ratio("BM_SendCommand/3", "BM_ParseReference"), false, 6.0, "not measured");
     benchratio::PrintRatio("parse + one write of the same lines", "floor/parse",
-                           ratio("BM_ParseAndWriteReference", "BM_ParseReference"), false, std::nullopt, "not measured");
-    benchratio::PrintRatio("SendCommand(get_connector_version), level 1", "command/floor",
-                           ratio("BM_SendCommand/1", "BM_ParseAndWriteReference"), false, std::nullopt,
+                           ratio("BM_ParseAndWriteReference", "BM_ParseReference"), false, std::nullopt,
                            "not measured");
+    benchratio::PrintRatio("SendCommand(get_connector_version), level 1", "command/floor",
+                           ratio("BM_SendCommand/1", "BM_ParseAndWriteReference"), false, std::nullopt, "not measured");
     // Messages per second: the reference's time over ours.
     benchratio::PrintRatio("callback channel, logs open at level 1", "ours/mutex queue (messages per second)",
                            ratio("BM_MutexQueueReference/real_time", "BM_CallbackChannel/real_time"), true, 0.8,

@@ -22,14 +22,16 @@ namespace {
 
 constexpr std::size_t kBuffer = 64 * 1024;
 
-const uint8_t kKey[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+const uint8_t kKey[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 const uint8_t kIv[8] = {8, 7, 6, 5, 4, 3, 2, 1};
 
 Gost28147 Cipher(int set, const uint8_t* compact = nullptr) {
     Gost28147 g;
-    if (compact) g.SetSBox(compact);
-    else g.SetSBox(set);
+    if (compact)
+        g.SetSBox(compact);
+    else
+        g.SetSBox(set);
     g.SetKey(kKey, 32, kIv);
     return g;
 }

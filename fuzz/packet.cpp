@@ -34,22 +34,28 @@ void WalkFields(CSocketStream& s) {
         double x;
         const uint8_t* p;
         switch (op & 15) {
-        case 0: s.ReadWord(w); break;
-        case 1: s.ReadDWord(d); break;
-        case 2: s.ReadPacked32(l); break;
-        case 3: s.ReadPacked64(g); break;
-        case 4: s.ReadDouble(x); break;
-        case 5: s.ReadString(n * 16 + 1, text); break;
-        case 6: s.ReadFixedString(n * 16, text); break;
-        case 7: s.OpenBlock((n & 1) != 0, (n & 2) ? 2 : 1); break;
-        case 8: s.CloseBlock(); break;
-        case 9: s.InBlock((n & 1) != 0); break;
-        case 10: s.GetBytes(p, n * 37); break;
-        case 11: s.ReadBytes(n * 11, text, true); break;
-        case 12: { uint8_t e = (n & 1) ? '_' : 0; s.ReadByte(e, true); } break;
-        case 13: s.PeekWord(w); break;
-        case 14: s.ReadPacked32To64(g); break;
-        default: { std::ostringstream out; s.DumpTrace(out); } break;
+            case 0: s.ReadWord(w); break;
+            case 1: s.ReadDWord(d); break;
+            case 2: s.ReadPacked32(l); break;
+            case 3: s.ReadPacked64(g); break;
+            case 4: s.ReadDouble(x); break;
+            case 5: s.ReadString(n * 16 + 1, text); break;
+            case 6: s.ReadFixedString(n * 16, text); break;
+            case 7: s.OpenBlock((n & 1) != 0, (n & 2) ? 2 : 1); break;
+            case 8: s.CloseBlock(); break;
+            case 9: s.InBlock((n & 1) != 0); break;
+            case 10: s.GetBytes(p, n * 37); break;
+            case 11: s.ReadBytes(n * 11, text, true); break;
+            case 12: {
+                uint8_t e = (n & 1) ? '_' : 0;
+                s.ReadByte(e, true);
+            } break;
+            case 13: s.PeekWord(w); break;
+            case 14: s.ReadPacked32To64(g); break;
+            default: {
+                std::ostringstream out;
+                s.DumpTrace(out);
+            } break;
         }
         if (s.GetCursor() > CSocketStream::kAreaSize) std::abort();
     }
@@ -66,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (config & 4) {  // the body alone, as if received
         CSocketStream s;
-        if (!s.SetExternalData(data, static_cast<uint32_t>(size > CSocketStream::kMaxBody ? CSocketStream::kMaxBody : size)))
+        if (!s.SetExternalData(data,
+                               static_cast<uint32_t>(size > CSocketStream::kMaxBody ? CSocketStream::kMaxBody : size)))
             return 0;
         WalkFields(s);
         return 0;

@@ -29,9 +29,9 @@ public:
 };
 
 // Short tokens that make deep text from few bytes: each input byte picks one.
-const char* const kPieces[] = {"<a>", "</a>", "<a x=\"", "\">", "&#x", "x41;", "\"", "'", "<!--", "-->",
-                               "<![CDATA[", "]]>", "<?xml ", "?>", "<!", ">", "/>", " ", "&#", "1;",
-                               "&amp;", "&", ";", "<b y='", "'>", "</b>", "=", "<", "x", "<a/>"};
+const char* const kPieces[] = {"<a>",       "</a>", "<a x=\"", "\">",    "&#x", "x41;", "\"", "'", "<!--", "-->",
+                               "<![CDATA[", "]]>",  "<?xml ",  "?>",     "<!",  ">",    "/>", " ", "&#",   "1;",
+                               "&amp;",     "&",    ";",       "<b y='", "'>",  "</b>", "=",  "<", "x",    "<a/>"};
 
 }  // namespace
 

@@ -21,10 +21,10 @@ class Connection;
 // How a handler wants its reply sent.
 struct ReplyOptions {
     uint8_t flags = kReplyFlags;
-    uint8_t code = 0;           // the request's code unless changed
-    bool plainBody = false;     // send the body as it is (flag bit 7)
-    bool noReply = false;       // send nothing and keep reading
-    bool close = false;         // send the reply (unless noReply), then close
+    uint8_t code = 0;        // the request's code unless changed
+    bool plainBody = false;  // send the body as it is (flag bit 7)
+    bool noReply = false;    // send nothing and keep reading
+    bool close = false;      // send the reply (unless noReply), then close
 };
 
 // Reads the request (positioned at its body) and writes the reply body; the
@@ -61,10 +61,10 @@ private:
     // Login state of this connection.
     std::string m_login;
     std::vector<uint8_t> m_challenge;
-    bool m_loginSeen = false;    // RQ_LOGIN came; the next RQ_PWD answers its challenge
-    bool m_cryptoKind = false;   // RQ_LOGIN announced a crypto kind
-    bool m_fillerNext = false;   // the next RQ_PWD is the filler after flags 4 or 8
-    uint32_t m_counted = 0;      // counted requests before a session exists
+    bool m_loginSeen = false;   // RQ_LOGIN came; the next RQ_PWD answers its challenge
+    bool m_cryptoKind = false;  // RQ_LOGIN announced a crypto kind
+    bool m_fillerNext = false;  // the next RQ_PWD is the filler after flags 4 or 8
+    uint32_t m_counted = 0;     // counted requests before a session exists
     uint32_t m_session = 0;
     uint32_t m_reloginSession = 0;  // the session RQ_RELOGIN found, for RQ_RECOVER
 };

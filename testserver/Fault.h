@@ -13,14 +13,14 @@ namespace testserver {
 
 enum class Misbehaviour {
     None,
-    Close,         // close the connection instead of replying (the request was processed)
-    Delay,         // reply after a pause
-    Bye,           // answer with the BYE flags and an empty body; the request is not processed
-    DamageHeader,  // header checksum wrong
-    DamageBody,    // body checksum wrong
-    OverLong,      // length field above the largest body
-    ExtraBytes,    // bytes after the announced body
-    WrongCode,     // reply carries another request code
+    Close,                 // close the connection instead of replying (the request was processed)
+    Delay,                 // reply after a pause
+    Bye,                   // answer with the BYE flags and an empty body; the request is not processed
+    DamageHeader,          // header checksum wrong
+    DamageBody,            // body checksum wrong
+    OverLong,              // length field above the largest body
+    ExtraBytes,            // bytes after the announced body
+    WrongCode,             // reply carries another request code
     DropBeforeProcessing,  // close right after receiving the request; it is not processed
     DropAfterProcessing,   // process the request, then close: its reply is lost
     Stall,                 // process the request, hold the reply until released or a time
@@ -33,11 +33,11 @@ inline constexpr int kAnyCode = -1;
 // One scripted misbehaviour.
 struct Fault {
     Misbehaviour kind = Misbehaviour::None;
-    int code = kAnyCode;        // the request code it applies to, or kAnyCode
-    uint32_t occurrence = 1;    // the n-th matching request from the Script call on (1: the next one)
-    uint32_t times = 1;         // how many matching requests in a row from there
-    uint32_t delayMs = 0;       // Delay: the pause; Stall: the longest stall (0: until released)
-    int serverId = -1;          // ReloginOtherServer: the id sent (-1: the session's id + 1)
+    int code = kAnyCode;      // the request code it applies to, or kAnyCode
+    uint32_t occurrence = 1;  // the n-th matching request from the Script call on (1: the next one)
+    uint32_t times = 1;       // how many matching requests in a row from there
+    uint32_t delayMs = 0;     // Delay: the pause; Stall: the longest stall (0: until released)
+    int serverId = -1;        // ReloginOtherServer: the id sent (-1: the session's id + 1)
 };
 
 // What applies to one request.

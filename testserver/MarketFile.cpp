@@ -83,8 +83,7 @@ public:
         if (std::count(text.begin(), text.end(), '?') != std::count(utf8.begin(), utf8.end(), '?'))
             Fail(node, std::string("attribute '") + name + "' is not representable in Windows-1251");
         if (text.size() > limit) {
-            Fail(node, std::string("attribute '") + name + "' is longer than " + std::to_string(limit) +
-                           " characters");
+            Fail(node, std::string("attribute '") + name + "' is longer than " + std::to_string(limit) + " characters");
         }
         return text;
     }
@@ -164,7 +163,8 @@ private:
 
 void ReadServer(const Reader& r, const pugi::xml_node& server, MarketModel& m) {
     for (const auto& a : server.attributes()) {
-        if (std::string_view(a.name()) != "second-step") r.Fail(server, "unknown attribute '" + std::string(a.name()) + "'");
+        if (std::string_view(a.name()) != "second-step")
+            r.Fail(server, "unknown attribute '" + std::string(a.name()) + "'");
     }
     if (server.attribute("second-step")) m.secondStep = As<uint8_t>(r.Number(server, "second-step", 0, 255, true));
     bool zoneSeen = false;
@@ -216,13 +216,14 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
     Ids<int> markets(r, "market"), boardTypes(r, "board type"), boards(r, "board"), secTypes(r, "security type"),
         candles(r, "candle kind"), columns(r, "column"), securities(r, "security");
     Ids<int64_t> clients(r, "client");
-    const char* order[] = {"server", "markets", "board-types", "boards", "security-types", "candle-kinds",
-                           "columns", "securities", "clients", "money", "main-replies"};
+    const char* order[] = {"server",  "markets",    "board-types", "boards", "security-types", "candle-kinds",
+                           "columns", "securities", "clients",     "money",  "main-replies"};
     std::set<std::string> seen;
     for (const auto& section : root.children()) {
         if (section.type() != pugi::node_element) continue;
         const std::string name = section.name();
-        if (std::find(std::begin(order), std::end(order), name) == std::end(order)) r.Fail(section, "unexpected element");
+        if (std::find(std::begin(order), std::end(order), name) == std::end(order))
+            r.Fail(section, "unexpected element");
         if (!seen.insert(name).second) r.Fail(section, "appears twice");
         if (name == "server") {
             ReadServer(r, section, m);
@@ -230,7 +231,8 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
         }
         if (name == "markets") {
             for (const auto& a : section.attributes()) {
-                if (std::string_view(a.name()) != "flags") r.Fail(section, "unknown attribute '" + std::string(a.name()) + "'");
+                if (std::string_view(a.name()) != "flags")
+                    r.Fail(section, "unknown attribute '" + std::string(a.name()) + "'");
             }
             m.startupFlags = As<uint16_t>(r.Number(section, "flags", 0, 65535, false));
         } else if (section.first_attribute()) {
@@ -382,7 +384,8 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
 bool ParseMarket(std::string_view xml, MarketModel& model, std::string& error) {
     const Reader r(xml);
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
         error = "line " + std::to_string(r.LineOf(parsed.offset)) + ": not well-formed XML: " + parsed.description();
         return false;
@@ -393,7 +396,8 @@ bool ParseMarket(std::string_view xml, MarketModel& model, std::string& error) {
         return false;
     }
     try {
-        if (root.first_attribute()) r.Fail(root, "unknown attribute '" + std::string(root.first_attribute().name()) + "'");
+        if (root.first_attribute())
+            r.Fail(root, "unknown attribute '" + std::string(root.first_attribute().name()) + "'");
         model = Read(r, root);
         return true;
     } catch (const FileError& e) {

@@ -16,38 +16,38 @@ namespace qxa {
 namespace testserver {
 
 struct MarketRecord {
-    uint8_t id = 0;             // 255 is the list's end marker
-    std::string code;           // at most 10 characters
-    std::string name;           // at most 24
+    uint8_t id = 0;    // 255 is the list's end marker
+    std::string code;  // at most 10 characters
+    std::string name;  // at most 24
     uint8_t pipeFlag = 0;
-    uint8_t keyColumn = 0;      // id of the column that identifies the market's securities
-    uint8_t extra = 0;          // the record's third byte
-    uint8_t currency = 0;       // the market's default currency id
+    uint8_t keyColumn = 0;  // id of the column that identifies the market's securities
+    uint8_t extra = 0;      // the record's third byte
+    uint8_t currency = 0;   // the market's default currency id
 };
 
 struct BoardTypeRecord {
     uint8_t id = 0;
-    std::string name;           // at most 32
-    std::string code;           // at most 8
+    std::string name;  // at most 32
+    std::string code;  // at most 8
     uint8_t extra = 0;
 };
 
 struct BoardRecord {
-    uint16_t id = 0;            // 65535 is the end marker
+    uint16_t id = 0;  // 65535 is the end marker
     uint8_t market = 0;
-    std::string code;           // at most 7
-    std::string name;           // at most 30
-    uint16_t kinds = 0;         // the kinds of transactions the board takes
+    std::string code;    // at most 7
+    std::string name;    // at most 30
+    uint16_t kinds = 0;  // the kinds of transactions the board takes
     uint8_t kind = 0;
-    std::string secondCode;     // at most 8
+    std::string secondCode;  // at most 8
     uint8_t extra = 0;
-    uint8_t type = 0;           // board type id
+    uint8_t type = 0;  // board type id
 };
 
 struct SecTypeRecord {
     uint8_t id = 0;
-    std::string code;           // at most 10
-    std::string name;           // at most 24
+    std::string code;  // at most 10
+    std::string name;  // at most 24
     uint8_t lastByte = 0;
     uint8_t orderOptions = 0;
     char character = 0;
@@ -55,7 +55,7 @@ struct SecTypeRecord {
 
 struct CandleKindRecord {
     uint8_t id = 0;
-    std::string name;           // at most 12
+    std::string name;  // at most 12
     int32_t period = 0;
     int32_t second = 0;
 };
@@ -63,8 +63,8 @@ struct CandleKindRecord {
 struct ColumnRecord {
     uint8_t id = 0;
     uint8_t format = 0;
-    std::string caption;        // at most 32; a leading '*' marks a starred column
-    std::string shortName;      // at most 16
+    std::string caption;    // at most 32; a leading '*' marks a starred column
+    std::string shortName;  // at most 16
 };
 
 // Kept for the events of later stages; not part of the start-up data.
@@ -73,15 +73,15 @@ struct SecurityRecord {
     std::string code;
     std::string name;
     std::string isin;
-    uint8_t type = 0;                 // security type id
+    uint8_t type = 0;  // security type id
     uint8_t currency = 0;
     int32_t lot = 1;
     int32_t decimals = 0;
-    int32_t priceStep = 1;            // in units of the last decimal
-    std::vector<uint16_t> boards;     // board ids, in file order; the first is the primary board
-    std::string mic;                  // at most 5
-    std::string ticker;               // at most 25
-    bool inSnapshot = true;           // false: only the securities inquiry brings it
+    int32_t priceStep = 1;         // in units of the last decimal
+    std::vector<uint16_t> boards;  // board ids, in file order; the first is the primary board
+    std::string mic;               // at most 5
+    std::string ticker;            // at most 25
+    bool inSnapshot = true;        // false: only the securities inquiry brings it
 };
 
 struct ClientRecord {
@@ -109,10 +109,10 @@ struct ZoneRule {
 
 // The answer to one kind of RQ_LOGIN_EXT.
 struct LoginExtReply {
-    int32_t action = 1;         // 1: no second step is offered
-    int32_t second = 0;         // the number sent with the action
-    std::string message;        // at most 256
-    int32_t value = 0;          // sent only with action 7
+    int32_t action = 1;   // 1: no second step is offered
+    int32_t second = 0;   // the number sent with the action
+    std::string message;  // at most 256
+    int32_t value = 0;    // sent only with action 7
 };
 
 struct MarketModel {

@@ -12,8 +12,7 @@ namespace {
 
 bool ReadRequest(CSocketStream& in, CNewsRequest& request) {
     int32_t first = 0, last = 0;
-    if (!in.ReadPacked32(first) || !in.ReadPacked32(last) || !in.ReadByte(request.count) ||
-        !in.ReadByte(request.mode))
+    if (!in.ReadPacked32(first) || !in.ReadPacked32(last) || !in.ReadByte(request.count) || !in.ReadByte(request.mode))
         return false;
     request.firstId = static_cast<uint32_t>(first);
     request.lastId = static_cast<uint32_t>(last);
@@ -51,8 +50,7 @@ EventBytes NewsService::OnGetNews(CSocketStream& in) {
     EventBytes events;
     if (r.mode == CNewsRequest::kOneBody) {
         const auto item = m_items.find(r.firstId);
-        if (item != m_items.end())
-            events = EncodeNewsBody(item->first, item->second.body, item->second.partSize);
+        if (item != m_items.end()) events = EncodeNewsBody(item->first, item->second.body, item->second.partSize);
     } else if (r.mode == CNewsRequest::kOlderHeaders) {
         // The newest `count` items below the last id (the client holds that one already);
         // the whole range asks for the newest items of all.

@@ -28,7 +28,8 @@ std::vector<uint8_t> BuildServerFrame(uint8_t flags, uint8_t code, const uint8_t
     if (keys.mode != 0) {
         const auto mode = static_cast<int32_t>(keys.mode);
         crypto::SharedCipherEncrypt(mode, f.data(), 8, keys.synchro, keys.key);
-        if (length && !(flags & kPlainBodyFlag)) crypto::SharedCipherEncrypt(mode, f.data() + 8, length, keys.synchro, keys.key);
+        if (length && !(flags & kPlainBodyFlag))
+            crypto::SharedCipherEncrypt(mode, f.data() + 8, length, keys.synchro, keys.key);
     }
     return f;
 }

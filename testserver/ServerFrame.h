@@ -17,14 +17,14 @@ inline constexpr uint8_t kPlainBodyFlag = 0x80;
 
 // Damage done on request, so that each client check can be provoked.
 struct FrameDamage {
-    bool headerCrc = false;    // header checksum off by one
-    bool bodyCrc = false;      // body checksum off by one
-    bool overLong = false;     // length field 65521
-    uint32_t extraBytes = 0;   // bytes after the announced body
+    bool headerCrc = false;   // header checksum off by one
+    bool bodyCrc = false;     // body checksum off by one
+    bool overLong = false;    // length field 65521
+    uint32_t extraBytes = 0;  // bytes after the announced body
 };
 
 struct FrameKeys {
-    uint32_t mode = 0;         // 0 none, 1 gamma, 2 cipher feedback
+    uint32_t mode = 0;  // 0 none, 1 gamma, 2 cipher feedback
     const uint8_t* synchro = nullptr;
     const uint8_t* key = nullptr;
 };

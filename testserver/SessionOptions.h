@@ -22,13 +22,13 @@ struct SessionOptions {
     std::vector<uint8_t> sessionKeyBlob;
 
     // RQ_PWD reply.
-    uint8_t serverId = 1;          // field 24, and the id of every relogin reply
-    bool shortPwdReply = false;    // end the reply after the fields every client requires (up to 13)
-    int32_t sessionTimeout = 30;   // field 7; the client reads a value below 300 as seconds
-    uint8_t secondStep = 0;        // field 25 (2: a second login step follows)
-    uint8_t subBroker = 0;         // field 16
-    uint8_t refuseWith = 0;        // not 0: refuse every login with this result byte
-    std::string refusalText;       // with refuseWith 14: the server's message (at most 259 characters)
+    uint8_t serverId = 1;         // field 24, and the id of every relogin reply
+    bool shortPwdReply = false;   // end the reply after the fields every client requires (up to 13)
+    int32_t sessionTimeout = 30;  // field 7; the client reads a value below 300 as seconds
+    uint8_t secondStep = 0;       // field 25 (2: a second login step follows)
+    uint8_t subBroker = 0;        // field 16
+    uint8_t refuseWith = 0;       // not 0: refuse every login with this result byte
+    std::string refusalText;      // with refuseWith 14: the server's message (at most 259 characters)
 
     uint8_t sessionDataLength = 16;  // the session data RQ_RELOGIN hands out
 };
@@ -38,7 +38,7 @@ struct SessionOptions {
 // client counts them) including this one; for those two it is the count so far.
 struct ProcessedRequest {
     uint32_t connection = 0;
-    uint32_t session = 0;   // 0 before a session exists
+    uint32_t session = 0;  // 0 before a session exists
     uint8_t code = 0;
     uint32_t sequence = 0;
 };

@@ -28,10 +28,8 @@ bool IsDirectErrorCode(uint8_t code) {
         case RQ_RELOGIN:
         case RQ_RECOVER:
         case RQ_HANDSHAKE:
-        case RQ_LOGIN_EXT:
-            return true;
-        default:
-            return false;
+        case RQ_LOGIN_EXT: return true;
+        default: return false;
     }
 }
 
@@ -59,8 +57,7 @@ bool ReadWorkstation(CSocketStream& in) {
     char user[33];
     char os[81];
     int64_t mac = 0;
-    if (!in.ReadString(16, computer) || !in.ReadString(32, user) || !in.ReadString(80, os) ||
-        !in.ReadPacked64(mac))
+    if (!in.ReadString(16, computer) || !in.ReadString(32, user) || !in.ReadString(80, os) || !in.ReadPacked64(mac))
         return false;
     // At most four addresses, then a 0.
     for (int i = 0;; ++i) {
@@ -269,37 +266,37 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     Wipe(sessionSynchro);
     Wipe(passwordKey);
 
-    out.WriteChar(0);                    // 4 server mode
-    out.WriteByte(0);                    // 5 login flag 1
-    out.WriteByte(0);                    // 6 login flag 2
+    out.WriteChar(0);                       // 4 server mode
+    out.WriteByte(0);                       // 5 login flag 1
+    out.WriteByte(0);                       // 6 login flag 2
     out.WritePacked32(opt.sessionTimeout);  // 7
-    out.WriteByte(0);                    // 8-10 session option bytes
+    out.WriteByte(0);                       // 8-10 session option bytes
     out.WriteByte(0);
     out.WriteByte(0);
-    out.WriteByte(0);                    // 11 login flag 3
-    out.WritePacked32(0);                // 12 pipe status
-    if (opt.shortPwdReply) return;       // 13 comes only with a crypto kind
-    out.WriteByte(0);                    // 14 server flags
-    out.WriteByte(0);                    // 15
-    out.WriteByte(opt.subBroker);        // 16
-    out.WriteString(129, "");            // 17
-    out.WriteByte(0);                    // 18
-    out.WriteString(65, "");             // 19
-    out.WriteString(13, "");             // 20
-    out.WriteByte(0);                    // 21
+    out.WriteByte(0);                             // 11 login flag 3
+    out.WritePacked32(0);                         // 12 pipe status
+    if (opt.shortPwdReply) return;                // 13 comes only with a crypto kind
+    out.WriteByte(0);                             // 14 server flags
+    out.WriteByte(0);                             // 15
+    out.WriteByte(opt.subBroker);                 // 16
+    out.WriteString(129, "");                     // 17
+    out.WriteByte(0);                             // 18
+    out.WriteString(65, "");                      // 19
+    out.WriteString(13, "");                      // 20
+    out.WriteByte(0);                             // 21
     out.WritePacked32(static_cast<int32_t>(id));  // 22 user id
-    out.WriteByte(0);                    // 23
-    out.WriteByte(opt.serverId);         // 24
-    out.WriteByte(opt.secondStep);       // 25
-    out.WriteByte(0);                    // 26 login flag 4
-    out.WritePacked32(0);                // 27 system version
-    out.WritePacked32(0);                // 28 build
-    out.WriteByte(0);                    // 29
-    out.WritePacked32(0);                // 30 login-extension value
-    out.WriteString(15, "");             // 31 letters
-    out.WriteString(128, "");            // 32
-    out.WriteString(64, "");             // 33
-    out.WriteWord(kProtocolNumber);      // 34
+    out.WriteByte(0);                             // 23
+    out.WriteByte(opt.serverId);                  // 24
+    out.WriteByte(opt.secondStep);                // 25
+    out.WriteByte(0);                             // 26 login flag 4
+    out.WritePacked32(0);                         // 27 system version
+    out.WritePacked32(0);                         // 28 build
+    out.WriteByte(0);                             // 29
+    out.WritePacked32(0);                         // 30 login-extension value
+    out.WriteString(15, "");                      // 31 letters
+    out.WriteString(128, "");                     // 32
+    out.WriteString(64, "");                      // 33
+    out.WriteWord(kProtocolNumber);               // 34
 }
 
 void SessionService::OnLogout(Connection& c, CSocketStream&, CSocketStream&, ReplyOptions& o) {
@@ -360,8 +357,7 @@ void SessionService::OnRecover(Connection& c, CSocketStream& in, CSocketStream& 
     const uint32_t n = relogin ? static_cast<uint32_t>(relogin->data.size()) : m_options.sessionDataLength;
     const uint8_t* data = nullptr;
     int32_t counter = 0;
-    if (!in.GetBytes(data, n) || !in.ReadPacked32(counter) || in.GetCursor() != in.GetDataEnd())
-        return Malformed(o);
+    if (!in.GetBytes(data, n) || !in.ReadPacked32(counter) || in.GetCursor() != in.GetDataEnd()) return Malformed(o);
     uint32_t found = 0;
     for (auto& [id, s] : m_sessions) {
         if (s.live && s.data.size() == n && SameBytes(s.data.data(), data, n)) found = id;

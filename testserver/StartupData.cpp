@@ -115,7 +115,8 @@ std::vector<StartupRecord> EncodeStartup(const MarketModel& model) {
 }
 
 size_t FirstOfList(const std::vector<StartupRecord>& records, StartupList list) {
-    const auto it = std::find_if(records.begin(), records.end(), [list](const StartupRecord& r) { return r.list == list; });
+    const auto it =
+        std::find_if(records.begin(), records.end(), [list](const StartupRecord& r) { return r.list == list; });
     return static_cast<size_t>(it - records.begin());
 }
 

@@ -52,10 +52,8 @@ std::string Banner() {
 
 bool IsStartupFlagSet() { return g_startupFlag.load() > 0; }
 
-
 CQXmlAccessDLLApp::CQXmlAccessDLLApp()
-    : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)),
-      m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {}
+    : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)), m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {}
 
 CQXmlAccessDLLApp::~CQXmlAccessDLLApp() = default;
 
@@ -149,7 +147,7 @@ char* CQXmlAccessDLLApp::RunInitializeEx(const char* request) noexcept {
             return InitFailure(e.what());
         } catch (const std::exception& e) {
             xclog::WriteQuietly(m_logger, xclog::error,
-                         "Failed to initialize library [" + requestText + "]: " + e.what());
+                                "Failed to initialize library [" + requestText + "]: " + e.what());
             return InitFailure(e.what());
         }
         return InitLibrary(logPathUtf8.c_str(), level);
@@ -166,8 +164,7 @@ char* CQXmlAccessDLLApp::RunInitializeEx(const char* request) noexcept {
 char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
     std::string description;
     try {
-        if (!logPathUtf8)
-            throw std::invalid_argument(W(u8"Не указан путь к директории для хранения лог-файлов"_w1251));
+        if (!logPathUtf8) throw std::invalid_argument(W(u8"Не указан путь к директории для хранения лог-файлов"_w1251));
         const std::string path = Utf8ToCp1251(logPathUtf8);
         description = "Path: " + path + ", Level: " + std::to_string(level);
         if (m_initialized.load()) throw std::runtime_error(W(u8"Библиотека уже инициализирована"_w1251));
@@ -197,7 +194,7 @@ char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
         return InitFailure(e.what());
     } catch (...) {
         xclog::WriteQuietly(m_logger, xclog::error,
-                     "Failed to initialize library. Unknown error occurred. [" + description + "]");
+                            "Failed to initialize library. Unknown error occurred. [" + description + "]");
         return ToClientString(kUnknownInitFailure);
     }
 }
@@ -239,8 +236,7 @@ char* CQXmlAccessDLLApp::UnInitialize() noexcept {
         // initialised and the client may call again from another thread.
         if (m_dispatcher->IsCallbackThread()) {
             xclog::WriteQuietly(m_logger, xclog::error, "UnInitialize called from the callback function: refused");
-            return ToClientString(
-                W(u8"<error>Функцию UnInitialize нельзя вызывать из callback-функции</error>"_w1251));
+            return ToClientString(W(u8"<error>Функцию UnInitialize нельзя вызывать из callback-функции</error>"_w1251));
         }
         platform::MutexLock lock(m_lifecycleMutex);
         // Another thread's shutdown may have come first.
@@ -315,7 +311,7 @@ char* CQXmlAccessDLLApp::SendCommand(const char* command) noexcept {
         // The command's record and its result's reach the file in one write.
         const xclog::LogBatch batch;
         const CommandGate::Pass pass(m_gate);
-        std::string built;         // the result, when it is not a fixed text
+        std::string built;        // the result, when it is not a fixed text
         std::string_view result;  // a fixed text or `built`
         std::string failure;
         bool success = false;

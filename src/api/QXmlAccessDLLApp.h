@@ -18,7 +18,7 @@
 namespace qxa {
 
 struct LogSettings {
-    std::string logPath;        // Windows-1251; the directory of the last successful opening
+    std::string logPath;                // Windows-1251; the directory of the last successful opening
     std::atomic<uint32_t> logLevel{1};  // the level last accepted by SetLogLevel, on any thread
     // Log files older than this are removed at initialisation. Set by every
     // initialisation call, also one refused on the callback thread, which runs

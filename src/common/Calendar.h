@@ -9,8 +9,8 @@ namespace calendar {
 
 struct Civil {
     int64_t year;
-    int month;    // 1..12
-    int day;      // 1..31
+    int month;  // 1..12
+    int day;    // 1..31
     int hour, minute, second;
     int weekday;  // 0 Sunday .. 6 Saturday
     int yearDay;  // 0..365

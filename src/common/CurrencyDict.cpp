@@ -79,9 +79,7 @@ int32_t CCurrencyDict::FromTableIndex(uint32_t moneyId) {
     return moneyId >= 1 && moneyId <= 8 ? int32_t(moneyId) - 1 : -1;
 }
 
-uint32_t CCurrencyDict::ToTableIndex(int32_t index) {
-    return index >= 0 && index <= 7 ? uint32_t(index) + 1 : 0;
-}
+uint32_t CCurrencyDict::ToTableIndex(int32_t index) { return index >= 0 && index <= 7 ? uint32_t(index) + 1 : 0; }
 
 bool CCurrencyDict::SplitPair(const char* text, int32_t& first, int32_t& second) {
     first = second = -1;

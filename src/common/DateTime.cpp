@@ -141,7 +141,7 @@ const char* DateTimeText(int64_t time, uint32_t asDays, uint32_t noSeconds, uint
             if (!noYear) text += "/";
         } else {
             text += LanguageSwitch.load(std::memory_order_relaxed) == 0 ? kMonthsRu[c.month - 1]
-                                                                       : std::string_view(kMonthsEn[c.month - 1]);
+                                                                        : std::string_view(kMonthsEn[c.month - 1]);
             text += " ";
         }
         if (!noYear) text += Printf("%04d", int(c.year));
@@ -160,8 +160,8 @@ const char* DateTimeToText(int64_t time, char* buffer, size_t size) {
     thread_local char own[32];
     calendar::Civil c;
     if (!Breakable(time, c)) return Out(std::to_string(time), buffer, size, own, sizeof own);
-    return Out(Printf("%02d.%02d.%04d %02d:%02d:%02d", c.day, c.month, int(c.year), c.hour, c.minute, c.second),
-               buffer, size, own, sizeof own);
+    return Out(Printf("%02d.%02d.%04d %02d:%02d:%02d", c.day, c.month, int(c.year), c.hour, c.minute, c.second), buffer,
+               size, own, sizeof own);
 }
 
 const char* DateTimeToTextShort(int64_t time, char* buffer, size_t size) {
@@ -229,14 +229,14 @@ int64_t ParseDateText(const char* text, char sep, uint32_t wantDay, uint32_t wan
     return LocalTimeRoundTrip(int64_t(midnight)).value_or(-2);
 }
 
-int64_t ParseDateTimeText(const char* text, char timeSep, uint32_t wantHours, uint32_t wantMinutes,
-                          int32_t wantSeconds, char dateSep) {
+int64_t ParseDateTimeText(const char* text, char timeSep, uint32_t wantHours, uint32_t wantMinutes, int32_t wantSeconds,
+                          char dateSep) {
     const std::string_view s = Trim(text ? text : "");
     if (s.empty()) return 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
-        const bool ok = (c >= '0' && c <= '9') || c == timeSep || (dateSep && c == dateSep) ||
-                        (dateSep && c == ' ' && i == 10);
+        const bool ok =
+            (c >= '0' && c <= '9') || c == timeSep || (dateSep && c == dateSep) || (dateSep && c == ' ' && i == 10);
         if (!ok) return -1;
     }
     int64_t value = 0;
@@ -293,7 +293,10 @@ int64_t CandleStart(int64_t t, uint8_t kind, int32_t n) {
         case 3: period = 900; break;
         case 4: period = 3600; break;
         case 5: period = 86400; break;
-        case 6: period = 604800; shift = 345600; break;
+        case 6:
+            period = 604800;
+            shift = 345600;
+            break;
         default: return t;
     }
     int64_t start = 0;

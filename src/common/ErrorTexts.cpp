@@ -85,9 +85,7 @@ const ErrorTextRow ErrorTexts[60] = {
     {59, "Client '%s' category %d: UT %d not found.", RU("Клиент '%s' Маркат %d: Шаблон %d не найден.")},
 };
 
-const ErrorTextRow* FindErrorText(uint32_t code) {
-    return code < kErrorTextCount ? &ErrorTexts[code] : nullptr;
-}
+const ErrorTextRow* FindErrorText(uint32_t code) { return code < kErrorTextCount ? &ErrorTexts[code] : nullptr; }
 
 // ---- CErrorMessage --------------------------------------------------------------
 

@@ -187,7 +187,7 @@ private:
     std::filesystem::path m_directory QXA_GUARDED_BY(m_mutex);
     std::filesystem::path m_path QXA_GUARDED_BY(m_mutex);  // of the open file, or of the last one tried
     platform::LogFile m_file QXA_GUARDED_BY(m_mutex);
-    int m_day QXA_GUARDED_BY(m_mutex) = 0;  // yyyymmdd of the open file
+    int m_day QXA_GUARDED_BY(m_mutex) = 0;             // yyyymmdd of the open file
     Clock::time_point m_last QXA_GUARDED_BY(m_mutex);  // stamp of the last line written
     // The local time of the last stamp's second: the C library's conversion costs more
     // than the rest of a line, and most lines share their second with the one before.
@@ -243,9 +243,12 @@ static_assert(std::size(kSeverityColumns) == std::size(kSeverityNames));
 // of the text is written the same way.
 void AppendOneLine(std::string& line, std::string_view text) {
     for (const char c : text) {
-        if (c == '\n') line += "\\n";
-        else if (c == '\r') line += "\\r";
-        else line += c;
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else
+            line += c;
     }
     line += '\n';
 }
@@ -547,8 +550,7 @@ std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16
     return Cleanup(directory, lifetimeDays, &LocalTodayDays);
 }
 
-std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16_t lifetimeDays,
-                                            int64_t todayDays) {
+std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16_t lifetimeDays, int64_t todayDays) {
     return Cleanup(directory, lifetimeDays, [todayDays] { return todayDays; });
 }
 

@@ -140,8 +140,7 @@ struct CleanupFailure {
 std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16_t lifetimeDays);
 
 // The same with today's date given as days since 1970-01-01 (for tests).
-std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16_t lifetimeDays,
-                                            int64_t todayDays);
+std::vector<CleanupFailure> CleanupLogFiles(const std::string& directory, uint16_t lifetimeDays, int64_t todayDays);
 
 // Today's local date as days since 1970-01-01.
 int64_t LocalTodayDays();
@@ -152,6 +151,5 @@ int64_t LocalTodayDays();
 
 // A for statement that runs its body once, so that the record is written after the
 // whole << chain, and a failure inside StrictLogging reaches the caller.
-#define XCLOG(level)                                                                          \
-    for (::qxa::xclog::Record xclogRecord_{(level)}; xclogRecord_; xclogRecord_.Commit()) \
-    xclogRecord_.Stream()
+#define XCLOG(level) \
+    for (::qxa::xclog::Record xclogRecord_{(level)}; xclogRecord_; xclogRecord_.Commit()) xclogRecord_.Stream()

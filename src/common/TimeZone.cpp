@@ -96,7 +96,8 @@ TimeZoneRecord ToRecord(const CatalogueZone& z) {
 }
 
 bool EndsWithNoCase(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && platform::CompareNoCase(s.c_str() + s.size() - tail.size(), tail.data(), tail.size()) == 0;
+    return s.size() >= tail.size() &&
+           platform::CompareNoCase(s.c_str() + s.size() - tail.size(), tail.data(), tail.size()) == 0;
 }
 
 // The catalogue key a server name stands for.
@@ -368,7 +369,8 @@ bool FindTimeZone(const char* name, TimeZoneRecord& out) {
         bool negative = false;
         if (i < n.size() && (n[i] == '+' || n[i] == '-')) negative = n[i++] == '-';
         long hours = 0, minutes = 0;
-        while (i < n.size() && std::isdigit(static_cast<unsigned char>(n[i])) && hours < 1000) hours = hours * 10 + (n[i++] - '0');
+        while (i < n.size() && std::isdigit(static_cast<unsigned char>(n[i])) && hours < 1000)
+            hours = hours * 10 + (n[i++] - '0');
         if (i < n.size() && n[i] == ':') {
             ++i;
             while (i < n.size() && std::isdigit(static_cast<unsigned char>(n[i])) && minutes < 1000)
@@ -402,8 +404,7 @@ std::optional<int32_t> ZoneOffsetAt(const TimeZoneRecord& z, int64_t t) {
     const int64_t year = calendar::CivilFromSeconds(t + offStd).year;
     const Rule ds{z.daylightMonth, z.daylightWeekday, z.daylightWeek, z.daylightHour, z.daylightMinute};
     const Rule st{z.standardMonth, z.standardWeekday, z.standardWeek, z.standardHour, z.standardMinute};
-    const int64_t start =
-        calendar::SecondsFromCivil(year, ds.month, RuleDay(year, ds), ds.hour, ds.minute) - offStd;
+    const int64_t start = calendar::SecondsFromCivil(year, ds.month, RuleDay(year, ds), ds.hour, ds.minute) - offStd;
     const int64_t end = calendar::SecondsFromCivil(year, st.month, RuleDay(year, st), st.hour, st.minute) - offDst;
     const bool inDst = start < end ? (t >= start && t < end) : !(t >= end && t < start);
     return int32_t(inDst ? offDst : offStd);
@@ -518,8 +519,8 @@ size_t FormatSqlTime(int64_t us, char* out, size_t size, bool local, int precisi
         return Write(out, size, bad, std::strlen(bad));
     }
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d", int(c.year), c.month, c.day, c.hour,
-                          c.minute, c.second);
+    int n = std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d", int(c.year), c.month, c.day, c.hour, c.minute,
+                          c.second);
     if (precision == 3) n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", int(fraction));
     if (precision == 6) n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%06d", int(fraction));
     return Write(out, size, buf, size_t(n));
@@ -560,12 +561,18 @@ std::optional<int64_t> AddToTime(int64_t seconds, int64_t count, char unit) {
         return sum;
     };
     switch (unit) {
-        case 'D': case 'd': return add(86400);
-        case 'H': case 'h': return add(3600);
+        case 'D':
+        case 'd': return add(86400);
+        case 'H':
+        case 'h': return add(3600);
         case 'm': return add(60);
-        case 'S': case 's': return add(1);
-        case 'W': case 'w': return add(604800);
-        case 'M': case 'Y': case 'y': {
+        case 'S':
+        case 's': return add(1);
+        case 'W':
+        case 'w': return add(604800);
+        case 'M':
+        case 'Y':
+        case 'y': {
             // Beyond a million years either way the calendar cannot hold the result.
             constexpr int64_t kMonthLimit = int64_t(12) * 1000000;
             int64_t months = count;

@@ -13,9 +13,9 @@ namespace qxa {
 
 // Little-endian, packed: the wire form, and the key under which zone names are kept.
 struct TimeZoneRecord {
-    int16_t bias = 0;          // minutes to add to local standard time to get UTC (UTC+3 is -180)
-    int16_t standardBias = 0;  // added to bias outside daylight time
-    int16_t daylightBias = 0;  // added to bias during daylight time
+    int16_t bias = 0;           // minutes to add to local standard time to get UTC (UTC+3 is -180)
+    int16_t standardBias = 0;   // added to bias outside daylight time
+    int16_t daylightBias = 0;   // added to bias during daylight time
     uint8_t daylightMonth = 0;  // 0: no daylight time
     uint8_t daylightWeekday = 0;
     uint8_t daylightWeek = 0;  // 1..4 the n-th weekday of the month, 5 the last

@@ -47,10 +47,14 @@ size_t ReadChar(std::string_view t, size_t p, char& value, bool& kept) {
         for (size_t q = semi - 1; t[q] != (hex ? 'x' : '#'); --q) {
             const char c = t[q];
             unsigned long digit;
-            if (IsDigit(c)) digit = static_cast<unsigned long>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f') digit = static_cast<unsigned long>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F') digit = static_cast<unsigned long>(c - 'A' + 10);
-            else return kNull;
+            if (IsDigit(c))
+                digit = static_cast<unsigned long>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned long>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = static_cast<unsigned long>(c - 'A' + 10);
+            else
+                return kNull;
             ucs += mult * digit;
             mult *= hex ? 16 : 10;
         }

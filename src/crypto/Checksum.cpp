@@ -45,11 +45,10 @@ inline uint16_t Crc16Byte(uint16_t crc, uint8_t b) {
 // the table of the 15 - i bytes after it.
 inline uint16_t Crc16Block16(uint16_t crc, const uint8_t* p) {
     const unsigned b0 = p[0] ^ (crc >> 8), b1 = p[1] ^ (crc & 0xFF);
-    return static_cast<uint16_t>(
-        (kCrc16[15][b0] ^ kCrc16[14][b1] ^ kCrc16[13][p[2]] ^ kCrc16[12][p[3]]) ^
-        (kCrc16[11][p[4]] ^ kCrc16[10][p[5]] ^ kCrc16[9][p[6]] ^ kCrc16[8][p[7]]) ^
-        (kCrc16[7][p[8]] ^ kCrc16[6][p[9]] ^ kCrc16[5][p[10]] ^ kCrc16[4][p[11]]) ^
-        (kCrc16[3][p[12]] ^ kCrc16[2][p[13]] ^ kCrc16[1][p[14]] ^ kCrc16[0][p[15]]));
+    return static_cast<uint16_t>((kCrc16[15][b0] ^ kCrc16[14][b1] ^ kCrc16[13][p[2]] ^ kCrc16[12][p[3]]) ^
+                                 (kCrc16[11][p[4]] ^ kCrc16[10][p[5]] ^ kCrc16[9][p[6]] ^ kCrc16[8][p[7]]) ^
+                                 (kCrc16[7][p[8]] ^ kCrc16[6][p[9]] ^ kCrc16[5][p[10]] ^ kCrc16[4][p[11]]) ^
+                                 (kCrc16[3][p[12]] ^ kCrc16[2][p[13]] ^ kCrc16[1][p[14]] ^ kCrc16[0][p[15]]));
 }
 
 #if defined(__x86_64__)
@@ -92,8 +91,7 @@ constexpr uint64_t XPowModP(unsigned n) {
     length -= 16;
     if (length >= 64) {
         // Four accumulators 64 bytes apart hide the multiplier's latency.
-        const __m128i k4 = _mm_set_epi64x(static_cast<long long>(XPowModP(576)),
-                                          static_cast<long long>(XPowModP(512)));
+        const __m128i k4 = _mm_set_epi64x(static_cast<long long>(XPowModP(576)), static_cast<long long>(XPowModP(512)));
         __m128i a1 = Load(p, reverse), a2 = Load(p + 16, reverse), a3 = Load(p + 32, reverse);
         p += 48;
         length -= 48;

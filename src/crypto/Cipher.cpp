@@ -20,7 +20,9 @@ uint8_t* Prepare(const uint8_t* in, int64_t length, uint8_t* out) {
     return out;
 }
 
-bool Usable(const uint8_t* in, int64_t length, const uint8_t* out) { return length >= 0 && (length == 0 || (in && out)); }
+bool Usable(const uint8_t* in, int64_t length, const uint8_t* out) {
+    return length >= 0 && (length == 0 || (in && out));
+}
 
 int32_t KeyLength32(int64_t length) {
     return length > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(length);
@@ -165,7 +167,8 @@ int AesCtrBase::KeyBytesFromSize(int size) {
     return 16;
 }
 
-AesCtrBase::AesCtrBase(int keyBytes, Route route) : m_keyBytes(keyBytes), m_route(route), m_evp(std::make_unique<EvpCtx>()) {}
+AesCtrBase::AesCtrBase(int keyBytes, Route route)
+    : m_keyBytes(keyBytes), m_route(route), m_evp(std::make_unique<EvpCtx>()) {}
 
 AesCtrBase::AesCtrBase(const AesCtrBase& other)
     : ICipher(other), m_keyBytes(other.m_keyBytes), m_route(other.m_route), m_evp(std::make_unique<EvpCtx>()) {
@@ -180,7 +183,9 @@ AesCtrBase::~AesCtrBase() {
 }
 
 bool AesCtrBase::Schedule() {
-    const EVP_CIPHER* cipher = m_keyBytes == 32 ? EVP_aes_256_ecb() : m_keyBytes == 24 ? EVP_aes_192_ecb() : EVP_aes_128_ecb();
+    const EVP_CIPHER* cipher = m_keyBytes == 32   ? EVP_aes_256_ecb()
+                               : m_keyBytes == 24 ? EVP_aes_192_ecb()
+                                                  : EVP_aes_128_ecb();
     m_keyed = m_evp->ctx && EVP_EncryptInit_ex(m_evp->ctx, cipher, nullptr, m_key, nullptr) == 1 &&
               EVP_CIPHER_CTX_set_padding(m_evp->ctx, 0) == 1;
     return m_keyed;
@@ -228,41 +233,44 @@ bool AesCtrBase::GetKey(uint8_t* out) const {
 }
 
 AesCtrCipher::AesCtrCipher(int size)
-    : AesCtrBase(size == 127 ? 16 : size == 191 ? 24 : size == 255 ? 32 : KeyBytesFromSize(size),
-                 (size == 127 || size == 191 || size == 255) ? Route::Portable
+    : AesCtrBase(size == 127   ? 16
+                 : size == 191 ? 24
+                 : size == 255 ? 32
+                               : KeyBytesFromSize(size),
+                 (size == 127 || size == 191 || size == 255)       ? Route::Portable
                  : (KeyBytesFromSize(size) == 16 && CpuHasSsse3()) ? Route::Ssse3
-                                                                    : Route::Portable) {}
+                                                                   : Route::Portable) {}
 
 std::unique_ptr<ICipher> CreateCipher(uint32_t id) {
     switch (id) {
-    case 0: return std::make_unique<CopyCipher>();
-    case 1: return std::make_unique<GostCipherChild>();
-    case 2: return std::make_unique<GostCipherChildB>();
-    case 3: return std::make_unique<GostCipherGamma>(3);
-    case 4: return std::make_unique<GostCipherGammaB>(3);
-    case 5: return std::make_unique<GostCipherGamma>(1);
-    case 6: return std::make_unique<GostCipherGammaB>(1);
-    case 7: return std::make_unique<GostCipherGamma>(2);
-    case 8: return std::make_unique<GostCipherGammaB>(2);
-    case 9:
-    case 10:
-    case 11: {
-        const int bits = static_cast<int>(id - 7) * 64;
-        if (CpuHasAesNi()) return std::make_unique<IntelAesCtrCipher>(bits);
-        return std::make_unique<AesCtrCipher>(bits);
-    }
-    case 0x6709: return std::make_unique<AesCtrCipher>(127);
-    case 0x670A: return std::make_unique<AesCtrCipher>(191);
-    case 0x670B: return std::make_unique<AesCtrCipher>(255);
-    case 0x6909:
-    case 0x690A:
-    case 0x690B:
-        if (!CpuHasAesNi()) return nullptr;
-        return std::make_unique<IntelAesCtrCipher>(static_cast<int>(id - 0x6907) * 64);
-    case 0x6B09:
-        if (!CpuHasSsse3()) return nullptr;
-        return std::make_unique<AesCtrCipher>(128);
-    default: return nullptr;
+        case 0: return std::make_unique<CopyCipher>();
+        case 1: return std::make_unique<GostCipherChild>();
+        case 2: return std::make_unique<GostCipherChildB>();
+        case 3: return std::make_unique<GostCipherGamma>(3);
+        case 4: return std::make_unique<GostCipherGammaB>(3);
+        case 5: return std::make_unique<GostCipherGamma>(1);
+        case 6: return std::make_unique<GostCipherGammaB>(1);
+        case 7: return std::make_unique<GostCipherGamma>(2);
+        case 8: return std::make_unique<GostCipherGammaB>(2);
+        case 9:
+        case 10:
+        case 11: {
+            const int bits = static_cast<int>(id - 7) * 64;
+            if (CpuHasAesNi()) return std::make_unique<IntelAesCtrCipher>(bits);
+            return std::make_unique<AesCtrCipher>(bits);
+        }
+        case 0x6709: return std::make_unique<AesCtrCipher>(127);
+        case 0x670A: return std::make_unique<AesCtrCipher>(191);
+        case 0x670B: return std::make_unique<AesCtrCipher>(255);
+        case 0x6909:
+        case 0x690A:
+        case 0x690B:
+            if (!CpuHasAesNi()) return nullptr;
+            return std::make_unique<IntelAesCtrCipher>(static_cast<int>(id - 0x6907) * 64);
+        case 0x6B09:
+            if (!CpuHasSsse3()) return nullptr;
+            return std::make_unique<AesCtrCipher>(128);
+        default: return nullptr;
     }
 }
 

@@ -41,7 +41,10 @@ std::unique_ptr<ICipher> CreateCipher(uint32_t id);
 class CopyCipher final : public ICipher {
 public:
     ~CopyCipher() override { m_keyWord = -1; }
-    bool SetKey(const uint8_t*, int64_t, const uint8_t*) override { m_keyWord = 17; return true; }
+    bool SetKey(const uint8_t*, int64_t, const uint8_t*) override {
+        m_keyWord = 17;
+        return true;
+    }
     bool Encrypt(const uint8_t* in, int64_t length, uint8_t* out) override;
     bool Decrypt(const uint8_t* in, int64_t length, uint8_t* out) override;
     uint64_t BlockSize() const override { return 1; }

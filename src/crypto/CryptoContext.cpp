@@ -105,7 +105,8 @@ uint32_t CCryptoContext::ImportSessionKey(const uint8_t* blob) {
     return sessionResult = session ? session->importSessionKey(blob) : QC_NO_CONTEXT;
 }
 
-uint32_t CCryptoContext::Handshake(const uint8_t* input, uint32_t inputLength, uint8_t* output, uint32_t* outputLength) {
+uint32_t CCryptoContext::Handshake(const uint8_t* input, uint32_t inputLength, uint8_t* output,
+                                   uint32_t* outputLength) {
     return sessionResult = session ? session->handshake(input, inputLength, output, outputLength) : QC_NO_CONTEXT;
 }
 

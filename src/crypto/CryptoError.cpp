@@ -182,8 +182,8 @@ const CodeText kSystemTexts[] = {
 
 template <std::size_t N>
 std::string_view Find(const CodeText (&table)[N], uint32_t n) {
-    const auto it = std::lower_bound(std::begin(table), std::end(table), n,
-                                     [](const CodeText& e, uint32_t v) { return e.n < v; });
+    const auto it =
+        std::lower_bound(std::begin(table), std::end(table), n, [](const CodeText& e, uint32_t v) { return e.n < v; });
     return it != std::end(table) && it->n == n ? it->text : std::string_view();
 }
 

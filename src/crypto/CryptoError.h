@@ -15,7 +15,7 @@ namespace qxa {
 
 namespace QCRYPTO {
 
-inline constexpr uint32_t QC_NO_CONTEXT = 0x20000001;        // no own-key object, provider or session key
+inline constexpr uint32_t QC_NO_CONTEXT = 0x20000001;  // no own-key object, provider or session key
 inline constexpr uint32_t QC_BAD_KEY_DISK = 0x20000002;
 inline constexpr uint32_t QC_CERT_INIT = 0x20000003;
 inline constexpr uint32_t QC_CERT_EXPIRED = 0x20000004;

@@ -20,15 +20,15 @@ uint32_t MakeUnavailableOwnKey(std::unique_ptr<IMyCRYPTO>& out, const char* clas
 
 std::unique_ptr<ICRYPTO> CreateSessionCrypto(uint32_t kind) {
     switch (kind) {
-    case KIND_MS:
-    case KIND_CP:
-    case KIND_SC:
-    case KIND_CPBB:
-    case KIND_CPBB_2012_256:
-    case KIND_CPBB_2012_512: return std::make_unique<cQCryptoUnavailable>("cQCryptoWin");
-    case KIND_MP: return std::make_unique<cQCryptoUnavailable>("cQCryptoMsgPro");
-    case KIND_MPSSL: return std::make_unique<cQCryptoUnavailable>("cQCryptoSsl");
-    default: return nullptr;
+        case KIND_MS:
+        case KIND_CP:
+        case KIND_SC:
+        case KIND_CPBB:
+        case KIND_CPBB_2012_256:
+        case KIND_CPBB_2012_512: return std::make_unique<cQCryptoUnavailable>("cQCryptoWin");
+        case KIND_MP: return std::make_unique<cQCryptoUnavailable>("cQCryptoMsgPro");
+        case KIND_MPSSL: return std::make_unique<cQCryptoUnavailable>("cQCryptoSsl");
+        default: return nullptr;
     }
 }
 
@@ -53,8 +53,8 @@ uint32_t CreateMyCryptoMP(std::unique_ptr<IMyCRYPTO>& out, const char*, const ch
     return MakeUnavailableOwnKey(out, "cQMyCryptoMsgPro", "initMP");
 }
 
-uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, const char*, uint32_t,
-                           const char*, uint32_t, const char*, uint32_t, SystemTime*) {
+uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, const char*,
+                           uint32_t, const char*, uint32_t, const char*, uint32_t, SystemTime*) {
     return MakeUnavailableOwnKey(out, "cQMyCryptoSsl", "initSSL");
 }
 

@@ -38,7 +38,8 @@ uint32_t CreateMyCryptoMS(std::unique_ptr<IMyCRYPTO>& out, const char* keyId, co
                           const char* password, SystemTime* time);
 uint32_t CreateMyCryptoCP(std::unique_ptr<IMyCRYPTO>& out, const char* containerName, SystemTime* time);
 uint32_t CreateMyCryptoSC(std::unique_ptr<IMyCRYPTO>& out, const char* keyId, SystemTime* time);
-uint32_t CreateMyCryptoCPCA(std::unique_ptr<IMyCRYPTO>& out, const char* storeName, const char* serial, SystemTime* time);
+uint32_t CreateMyCryptoCPCA(std::unique_ptr<IMyCRYPTO>& out, const char* storeName, const char* serial,
+                            SystemTime* time);
 uint32_t CreateMyCryptoMP(std::unique_ptr<IMyCRYPTO>& out, const char* keyStorePath, const char* caCertFile,
                           const char* certFile, const char* privateKeyFile, SystemTime* time);
 uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char* keyStorePath, const char* privateKeyFile,

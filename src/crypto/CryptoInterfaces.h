@@ -40,7 +40,8 @@ public:
     virtual uint32_t initSvr(IMyCRYPTO* own, const char* text1, const char* text2) = 0;
     virtual uint32_t initCln(IMyCRYPTO* own, const char* text) = 0;
     virtual uint32_t initTempClnCA(IMyCRYPTO* own, const char* serial, const char* storeName) = 0;
-    virtual uint32_t exportSessionKey(const uint8_t* peerKey, uint32_t peerKeyLength, uint8_t* out, uint32_t* outLength) = 0;
+    virtual uint32_t exportSessionKey(const uint8_t* peerKey, uint32_t peerKeyLength, uint8_t* out,
+                                      uint32_t* outLength) = 0;
     virtual uint32_t getPublicKeyBlob(uint8_t* buffer, uint32_t* length) = 0;
     // The blob begins with its own 32-bit little-endian length.
     virtual uint32_t importSessionKey(const uint8_t* blob) = 0;
@@ -49,8 +50,8 @@ public:
     virtual uint32_t decrypt(uint8_t* buffer, uint32_t* length, uint32_t* flags) = 0;
     virtual uint32_t handshake(const uint8_t* input, uint32_t inputLength, uint8_t* output, uint32_t* outputLength) = 0;
     virtual uint32_t shutdown(int32_t a, int32_t b, int32_t c) = 0;
-    virtual uint32_t verifySign(const uint8_t* data, uint32_t length, const uint8_t* signature, uint32_t signatureLength,
-                                uint8_t steps) = 0;
+    virtual uint32_t verifySign(const uint8_t* data, uint32_t length, const uint8_t* signature,
+                                uint32_t signatureLength, uint8_t steps) = 0;
     virtual uint32_t verifyReplica(const char* certId, const uint8_t* data, uint32_t length, const uint8_t* signature,
                                    uint32_t signatureLength, SystemTime* time) = 0;
     virtual uint32_t setPublicKey(const char* certId, SystemTime* time) = 0;

@@ -62,11 +62,27 @@ bool ShaDigest::Digest(const void* data, uint64_t length, uint8_t* out) {
 
 int Sha2Begin(uint32_t size, Sha2Context& ctx) {
     switch (size) {
-    case 28: case 224: ctx.digestSize = 28; SHA224_Init(&ctx.state.small); return 0;
-    case 32: case 256: ctx.digestSize = 32; SHA256_Init(&ctx.state.small); return 0;
-    case 48: case 384: ctx.digestSize = 48; SHA384_Init(&ctx.state.large); return 0;
-    case 64: case 512: ctx.digestSize = 64; SHA512_Init(&ctx.state.large); return 0;
-    default: return 1;
+        case 28:
+        case 224:
+            ctx.digestSize = 28;
+            SHA224_Init(&ctx.state.small);
+            return 0;
+        case 32:
+        case 256:
+            ctx.digestSize = 32;
+            SHA256_Init(&ctx.state.small);
+            return 0;
+        case 48:
+        case 384:
+            ctx.digestSize = 48;
+            SHA384_Init(&ctx.state.large);
+            return 0;
+        case 64:
+        case 512:
+            ctx.digestSize = 64;
+            SHA512_Init(&ctx.state.large);
+            return 0;
+        default: return 1;
     }
 }
 
@@ -78,19 +94,21 @@ int Sha512Begin(Sha2Context& ctx) { return Sha2Begin(64, ctx); }
 void Sha2Update(const void* data, uint32_t length, Sha2Context& ctx) {
     if (!length) return;
     switch (ctx.digestSize) {
-    case 28: case 32: SHA256_Update(&ctx.state.small, data, length); break;  // SHA-224 shares the update
-    case 48: case 64: SHA512_Update(&ctx.state.large, data, length); break;
-    default: break;
+        case 28:
+        case 32: SHA256_Update(&ctx.state.small, data, length); break;  // SHA-224 shares the update
+        case 48:
+        case 64: SHA512_Update(&ctx.state.large, data, length); break;
+        default: break;
     }
 }
 
 void Sha2End(uint8_t* out, Sha2Context& ctx) {
     switch (ctx.digestSize) {
-    case 28: SHA224_Final(out, &ctx.state.small); break;
-    case 32: SHA256_Final(out, &ctx.state.small); break;
-    case 48: SHA384_Final(out, &ctx.state.large); break;
-    case 64: SHA512_Final(out, &ctx.state.large); break;
-    default: break;
+        case 28: SHA224_Final(out, &ctx.state.small); break;
+        case 32: SHA256_Final(out, &ctx.state.small); break;
+        case 48: SHA384_Final(out, &ctx.state.large); break;
+        case 64: SHA512_Final(out, &ctx.state.large); break;
+        default: break;
     }
 }
 
@@ -144,10 +162,10 @@ void Keccak1600::Permute(uint64_t a[25]) {
         0x8000000000008002ull, 0x8000000000000080ull, 0x000000000000800Aull, 0x800000008000000Aull,
         0x8000000080008081ull, 0x8000000000008080ull, 0x0000000080000001ull, 0x8000000080008008ull};
     // Rotation of lane x + 5y and the lane it moves to under pi, along the pi path from lane 1.
-    static constexpr int kRotations[24] = {1, 3, 6, 10, 15, 21, 28, 36, 45, 55, 2, 14,
-                                           27, 41, 56, 8, 25, 43, 62, 18, 39, 61, 20, 44};
-    static constexpr int kPath[24] = {10, 7, 11, 17, 18, 3, 5, 16, 8, 21, 24, 4,
-                                      15, 23, 19, 13, 12, 2, 20, 14, 22, 9, 6, 1};
+    static constexpr int kRotations[24] = {1,  3,  6,  10, 15, 21, 28, 36, 45, 55, 2,  14,
+                                           27, 41, 56, 8,  25, 43, 62, 18, 39, 61, 20, 44};
+    static constexpr int kPath[24] = {10, 7,  11, 17, 18, 3, 5,  16, 8,  21, 24, 4,
+                                      15, 23, 19, 13, 12, 2, 20, 14, 22, 9,  6,  1};
     for (uint64_t rc : kRoundConstants) {
         uint64_t c[5];
         for (int x = 0; x < 5; ++x) c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
@@ -231,10 +249,10 @@ namespace {
 const EVP_MD* Sha3Md(uint32_t bits, int32_t variant) {
     if (variant > 0) return bits == 128 ? EVP_shake128() : EVP_shake256();
     switch (bits) {
-    case 224: return EVP_sha3_224();
-    case 256: return EVP_sha3_256();
-    case 384: return EVP_sha3_384();
-    default: return EVP_sha3_512();
+        case 224: return EVP_sha3_224();
+        case 256: return EVP_sha3_256();
+        case 384: return EVP_sha3_384();
+        default: return EVP_sha3_512();
     }
 }
 }  // namespace
@@ -276,8 +294,10 @@ bool Sha3Digest::Init() {
 
 void Sha3Digest::Update(const void* data, uint64_t length) {
     if (!length) return;
-    if (m_evp) EVP_DigestUpdate(m_evp->ctx, data, length);
-    else m_sponge.Absorb(static_cast<const uint8_t*>(data), length);
+    if (m_evp)
+        EVP_DigestUpdate(m_evp->ctx, data, length);
+    else
+        m_sponge.Absorb(static_cast<const uint8_t*>(data), length);
 }
 
 void Sha3Digest::Final(uint8_t* out) {
@@ -304,13 +324,13 @@ bool Sha3Digest::Digest(const void* data, uint64_t length, uint8_t* out) {
 
 std::unique_ptr<IDigest> CreateDigest(uint32_t id) {
     switch (id) {
-    case 0: return std::make_unique<ShaDigest>();
-    case 1: return std::make_unique<Sha2Digest>(224);
-    case 2: return std::make_unique<Sha2Digest>(256);
-    case 3: return std::make_unique<Sha2Digest>(384);
-    case 4: return std::make_unique<Sha2Digest>(512);
-    case 5: return std::make_unique<MD5Digest>();
-    default: break;
+        case 0: return std::make_unique<ShaDigest>();
+        case 1: return std::make_unique<Sha2Digest>(224);
+        case 2: return std::make_unique<Sha2Digest>(256);
+        case 3: return std::make_unique<Sha2Digest>(384);
+        case 4: return std::make_unique<Sha2Digest>(512);
+        case 5: return std::make_unique<MD5Digest>();
+        default: break;
     }
     static constexpr uint32_t kBits[4] = {224, 256, 384, 512};
     if (id >= 6 && id <= 9) return std::make_unique<Sha3Digest>(kBits[id - 6], 0);
@@ -334,8 +354,10 @@ Hmac::~Hmac() {
 void Hmac::Prepare() {
     m_blockSize = static_cast<uint64_t>(m_digest->BlockSize());
     m_digestSize = static_cast<uint64_t>(m_digest->DigestSize());
-    if (m_pad.empty()) m_pad.assign(m_blockSize + m_digestSize, 0);
-    else OPENSSL_cleanse(m_pad.data(), m_pad.size());  // a key set before the reset is dropped
+    if (m_pad.empty())
+        m_pad.assign(m_blockSize + m_digestSize, 0);
+    else
+        OPENSSL_cleanse(m_pad.data(), m_pad.size());  // a key set before the reset is dropped
     m_keyed = false;
 }
 

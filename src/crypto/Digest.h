@@ -60,7 +60,10 @@ public:
     ~ShaDigest() override { m_ctx.Wipe(); }
     int64_t DigestSize() const override { return 20; }
     int64_t BlockSize() const override { return 64; }
-    bool Init() override { m_ctx.Init(); return true; }
+    bool Init() override {
+        m_ctx.Init();
+        return true;
+    }
     void Update(const void* data, uint64_t length) override;
     void Final(uint8_t* out) override { m_ctx.Final(out); }
     bool Digest(const void* data, uint64_t length, uint8_t* out) override;
@@ -167,7 +170,7 @@ private:
     int32_t m_variant;
     uint64_t m_rate;
     uint64_t m_outputLength;
-    Keccak1600 m_sponge;        // Keccak variants
+    Keccak1600 m_sponge;  // Keccak variants
     struct Evp;
     std::unique_ptr<Evp> m_evp;  // SHA-3 and SHAKE
 };

@@ -16,26 +16,26 @@ namespace {
 
 // Compact sets: rows K8 .. K1, 16 entries each.
 constexpr uint8_t kSetDesRows[128] = {
-    14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 12, 5, 9, 0, 7,   // K8: DES S1 row 0
-    15, 1, 8, 14, 6, 11, 3, 4, 9, 7, 2, 13, 12, 0, 5, 10,   // K7: S2
-    10, 0, 9, 14, 6, 3, 15, 5, 1, 13, 12, 7, 11, 4, 2, 8,   // K6: S3
-    7, 13, 14, 3, 0, 6, 9, 10, 1, 2, 8, 5, 11, 12, 4, 15,   // K5: S4
-    2, 12, 4, 1, 7, 10, 11, 6, 8, 5, 3, 15, 13, 0, 14, 9,   // K4: S5
-    12, 1, 10, 15, 9, 2, 6, 8, 0, 13, 3, 4, 14, 7, 5, 11,   // K3: S6
-    4, 11, 2, 14, 15, 0, 8, 13, 3, 12, 9, 7, 5, 10, 6, 1,   // K2: S7
-    13, 2, 8, 4, 6, 15, 11, 1, 10, 9, 3, 14, 5, 0, 12, 7,   // K1: S8
+    14, 4,  13, 1,  2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0,  7,   // K8: DES S1 row 0
+    15, 1,  8,  14, 6,  11, 3,  4,  9,  7,  2,  13, 12, 0,  5,  10,  // K7: S2
+    10, 0,  9,  14, 6,  3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,   // K6: S3
+    7,  13, 14, 3,  0,  6,  9,  10, 1,  2,  8,  5,  11, 12, 4,  15,  // K5: S4
+    2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0,  14, 9,   // K4: S5
+    12, 1,  10, 15, 9,  2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11,  // K3: S6
+    4,  11, 2,  14, 15, 0,  8,  13, 3,  12, 9,  7,  5,  10, 6,  1,   // K2: S7
+    13, 2,  8,  4,  6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,   // K1: S8
 };
 
 // id-GostR3411-94-TestParamSet (RFC 4357), the S-box of RFC 5831's examples.
 constexpr uint8_t kSetTestParams[128] = {
-    1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12,   // K8
-    13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12,   // K7
-    4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14,   // K6
-    6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2,   // K5
-    7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3,   // K4
-    5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11,   // K3
-    14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9,   // K2
-    4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3,   // K1
+    1,  15, 13, 0,  5,  7,  10, 4,  9,  2,  3,  14, 6,  11, 8,  12,  // K8
+    13, 11, 4,  1,  3,  15, 5,  9,  0,  10, 14, 7,  6,  8,  2,  12,  // K7
+    4,  11, 10, 0,  7,  2,  1,  13, 3,  6,  8,  5,  9,  12, 15, 14,  // K6
+    6,  12, 7,  1,  5,  15, 13, 8,  4,  10, 9,  14, 0,  3,  11, 2,   // K5
+    7,  13, 10, 1,  0,  8,  9,  15, 14, 4,  6,  12, 11, 2,  5,  3,   // K4
+    5,  8,  1,  13, 10, 3,  4,  2,  14, 15, 12, 7,  6,  0,  9,  11,  // K3
+    14, 11, 4,  12, 6,  13, 15, 10, 2,  3,  8,  1,  0,  7,  5,  9,   // K2
+    4,  10, 9,  2,  13, 8,  0,  14, 6,  11, 1,  12, 7,  15, 5,  3,   // K1
 };
 
 inline uint32_t LoadLe32(const uint8_t* p) {
@@ -117,9 +117,15 @@ template <int Lanes, class F>
         for (int l = 0; l < Lanes; ++l) n1[l] = round(n1[l], n2[l] + kb);
     };
     for (int r = 0; r < 3; ++r) {
-        pair(k0, k1); pair(k2, k3); pair(k4, k5); pair(k6, k7);
+        pair(k0, k1);
+        pair(k2, k3);
+        pair(k4, k5);
+        pair(k6, k7);
     }
-    pair(k7, k6); pair(k5, k4); pair(k3, k2); pair(k1, k0);
+    pair(k7, k6);
+    pair(k5, k4);
+    pair(k3, k2);
+    pair(k1, k0);
     for (int l = 0; l < Lanes; ++l) std::swap(n1[l], n2[l]);
 }
 
@@ -237,13 +243,13 @@ int32_t Gost28147::SetKey(GostKey& ctx, const uint8_t* key, int32_t keyLength, c
 
 int32_t Gost28147::SetSBox(int choice) {
     switch (choice) {
-    case 1: return SetSBox(kSetDesRows);
-    case 2: return SetSBox(kSetTestParams);
-    case 3:
-        for (int k = 0; k < 4; ++k) std::memcpy(m_tables[k], kGostSBoxSet3[k].data(), 256);
-        BuildRoundTables();
-        return kContextSize;
-    default: return 0;
+        case 1: return SetSBox(kSetDesRows);
+        case 2: return SetSBox(kSetTestParams);
+        case 3:
+            for (int k = 0; k < 4; ++k) std::memcpy(m_tables[k], kGostSBoxSet3[k].data(), 256);
+            BuildRoundTables();
+            return kContextSize;
+        default: return 0;
     }
 }
 

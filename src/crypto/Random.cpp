@@ -55,7 +55,9 @@ void StoreSeed(const uint8_t seed[16]) {
 }
 
 template <class T>
-void Append(Sha1& ctx, const T& value) { ctx.Update(&value, sizeof value); }
+void Append(Sha1& ctx, const T& value) {
+    ctx.Update(&value, sizeof value);
+}
 
 // The seed when the system generator fails: SHA-1 over the random device, the
 // kernel's start-up random bytes, the clocks, the process ids and the constant.

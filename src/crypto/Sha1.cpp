@@ -20,9 +20,17 @@ namespace {
 void Compress(uint32_t h[5], const uint8_t* blocks, std::size_t count) {
     SHA_CTX c;
     std::memset(&c, 0, sizeof c);
-    c.h0 = h[0]; c.h1 = h[1]; c.h2 = h[2]; c.h3 = h[3]; c.h4 = h[4];
+    c.h0 = h[0];
+    c.h1 = h[1];
+    c.h2 = h[2];
+    c.h3 = h[3];
+    c.h4 = h[4];
     SHA1_Update(&c, blocks, count * Sha1::kBlockSize);
-    h[0] = c.h0; h[1] = c.h1; h[2] = c.h2; h[3] = c.h3; h[4] = c.h4;
+    h[0] = c.h0;
+    h[1] = c.h1;
+    h[2] = c.h2;
+    h[3] = c.h3;
+    h[4] = c.h4;
     OPENSSL_cleanse(&c, sizeof c);
 }
 

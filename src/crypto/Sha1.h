@@ -21,7 +21,7 @@ struct Sha1 {
     uint32_t countLow = 0;   // message bits fed so far, low half
     uint32_t countHigh = 0;  // high half
     uint8_t buffer[64]{};
-    uint32_t fill = 0;       // bytes waiting in buffer
+    uint32_t fill = 0;  // bytes waiting in buffer
 
     void Init();
     // length must stay below 2^32 per call.

@@ -28,11 +28,11 @@ void SharedGostCipher::Run(int32_t mode, uint8_t* data, uint32_t length, const u
     CCritSecLock lock(&m_section);
     m_cipher.SetKey(key, 32, synchro);
     switch (mode) {
-    case 1:
-    case -1: m_cipher.Gamma(data, length); break;
-    case 2: m_cipher.CfbEncrypt(data, length); break;
-    case -2: m_cipher.CfbDecrypt(data, length); break;
-    default: break;
+        case 1:
+        case -1: m_cipher.Gamma(data, length); break;
+        case 2: m_cipher.CfbEncrypt(data, length); break;
+        case -2: m_cipher.CfbDecrypt(data, length); break;
+        default: break;
     }
     m_cipher.Wipe();
 }

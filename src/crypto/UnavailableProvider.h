@@ -16,7 +16,9 @@ public:
 
     uint32_t initSvr(IMyCRYPTO*, const char*, const char*) override { return NotImplemented(m_class, "initSvr"); }
     uint32_t initCln(IMyCRYPTO*, const char*) override { return NotImplemented(m_class, "initCln"); }
-    uint32_t initTempClnCA(IMyCRYPTO*, const char*, const char*) override { return NotImplemented(m_class, "initTempClnCA"); }
+    uint32_t initTempClnCA(IMyCRYPTO*, const char*, const char*) override {
+        return NotImplemented(m_class, "initTempClnCA");
+    }
     uint32_t exportSessionKey(const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
         return NotImplemented(m_class, "exportSessionKey");
     }

@@ -60,10 +60,14 @@ std::string Lower(const char* text) {
 // error text set. Steps run in the order of the parameters' reference table.
 class ConnectParser {
 public:
-    ConnectParser(CSrvDsp& dispatcher, const TiXmlElement& command, const std::string& logDirectory,
-                  std::string& error)
-        : m_dsp(dispatcher), m_cmd(command), m_logDirectory(logDirectory), m_setup(dispatcher.ConnectionSetup()),
-          m_options(m_setup.options), m_session(dispatcher.SessionRecord()), m_error(error) {}
+    ConnectParser(CSrvDsp& dispatcher, const TiXmlElement& command, const std::string& logDirectory, std::string& error)
+        : m_dsp(dispatcher),
+          m_cmd(command),
+          m_logDirectory(logDirectory),
+          m_setup(dispatcher.ConnectionSetup()),
+          m_options(m_setup.options),
+          m_session(dispatcher.SessionRecord()),
+          m_error(error) {}
     ~ConnectParser() { WipeText(m_password); }
     ConnectParser(const ConnectParser&) = delete;
     ConnectParser& operator=(const ConnectParser&) = delete;
@@ -72,8 +76,8 @@ public:
         if (!Login() || !Server()) return kConnectParamsMalformed;
         // Read while disconnected: the state machine refuses a connect otherwise.
         if (!ParseCsp(m_cmd, false, m_setup.csp, m_error)) return kConnectParamsCrypto;
-        if (!TimeOuts() || !PushPeriods() || !PacketSize() || !RefreshPeriod() || !Proxy() || !Language() ||
-            !Flags() || !Notes() || !Password() || !Settings())
+        if (!TimeOuts() || !PushPeriods() || !PacketSize() || !RefreshPeriod() || !Proxy() || !Language() || !Flags() ||
+            !Notes() || !Password() || !Settings())
             return kConnectParamsMalformed;
         return kConnectParamsOk;
     }
@@ -165,10 +169,14 @@ private:
         proxy.enabled = 1;
         const char* type = element->Attribute("type");
         if (!type) return Fail("Cannot find type of proxy.");
-        if (std::strcmp(type, "SOCKS4") == 0) proxy.type = CProxySettings::kSocks4;
-        else if (std::strcmp(type, "SOCKS5") == 0) proxy.type = CProxySettings::kSocks5;
-        else if (std::strcmp(type, "HTTP-CONNECT") == 0) proxy.type = CProxySettings::kHttpConnect;
-        else return Fail("Unknown type of proxy.");
+        if (std::strcmp(type, "SOCKS4") == 0)
+            proxy.type = CProxySettings::kSocks4;
+        else if (std::strcmp(type, "SOCKS5") == 0)
+            proxy.type = CProxySettings::kSocks5;
+        else if (std::strcmp(type, "HTTP-CONNECT") == 0)
+            proxy.type = CProxySettings::kHttpConnect;
+        else
+            return Fail("Unknown type of proxy.");
         const char* addr = element->Attribute("addr");
         if (!addr) return Fail("Cannot find addr of proxy.");
         proxy.addr = addr;
@@ -198,9 +206,12 @@ private:
             return true;
         }
         const std::string name = Lower(text);
-        if (name == "ru") LanguageSwitch.store(0);
-        else if (name == "en") LanguageSwitch.store(1);
-        else return Fail("Unknown language.");
+        if (name == "ru")
+            LanguageSwitch.store(0);
+        else if (name == "en")
+            LanguageSwitch.store(1);
+        else
+            return Fail("Unknown language.");
         return true;
     }
 
@@ -250,8 +261,8 @@ private:
     }
 
     bool Settings() {
-        const bool ok = m_setup.settings.Assign(m_host, m_port, m_login, m_password,
-                                                TradeClientLogPath(m_logDirectory), m_error);
+        const bool ok =
+            m_setup.settings.Assign(m_host, m_port, m_login, m_password, TradeClientLogPath(m_logDirectory), m_error);
         WipeText(m_password);
         return ok;
     }

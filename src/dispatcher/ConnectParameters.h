@@ -21,7 +21,7 @@ class CSrvDsp;
 
 // Result codes of the connect parameters.
 constexpr int32_t kConnectParamsOk = 0;
-constexpr int32_t kConnectParamsCrypto = -2000;    // the crypto settings failed
+constexpr int32_t kConnectParamsCrypto = -2000;     // the crypto settings failed
 constexpr int32_t kConnectParamsMalformed = -2005;  // a parameter missing, malformed or out of range
 
 // The dispatcher's switches the connect command sets. A later connect command
@@ -31,11 +31,11 @@ struct CConnectOptions {
     static constexpr uint32_t kInitialRefreshPeriod = 100;  // ms, before any connect
     static constexpr uint32_t kMinRefreshPeriod = 10;       // ms
 
-    bool autopos = true;          // mark the positions of every client of a batch changed
-    bool posAtStartup = true;     // position reports from the start, not after the first snapshot
-    bool micexRegisters = false;  // security positions per register
-    bool utcTime = false;         // times exchanged with the client are UTC
-    bool smsAuth = false;         // the second login step is an SMS code (else a PIN)
+    bool autopos = true;                             // mark the positions of every client of a batch changed
+    bool posAtStartup = true;                        // position reports from the start, not after the first snapshot
+    bool micexRegisters = false;                     // security positions per register
+    bool utcTime = false;                            // times exchanged with the client are UTC
+    bool smsAuth = false;                            // the second login step is an SMS code (else a PIN)
     uint32_t refreshPeriod = kInitialRefreshPeriod;  // ms between data refreshes at the fastest
 };
 

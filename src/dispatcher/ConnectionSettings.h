@@ -40,23 +40,23 @@ struct CConnectSettings {
 
     void WipePassword();
 
-    std::string host;            // HOST
-    uint32_t service = 0;        // SERVICE
-    std::string reserveHost;     // RES_HOST
-    uint32_t reserveService = 0; // RES_SERVICE
-    uint32_t autoSwitch = 0;     // AUTO_SWITCH
-    uint32_t reserveSelect = 0;  // (no key): the main server
-    std::string login;           // LOGIN
-    std::string password;        // PWD
-    std::string cpServerName;    // CP_SERVER_NAME
-    std::string msServerName;    // MS_SERVER_NAME
-    uint32_t cspUseMode = 0;     // CSP_USE_MODE
-    std::string tsClientLog;     // TSCLIENT_LOG
-    std::string logPath;         // LOG_PATH
-    uint32_t logLevel = 0;       // LOG_LEVEL
-    int64_t startTime = 0;       // STARTTIME, a time of day in seconds
-    int64_t stopTime = 0;        // STOPTIME
-    std::string dll;             // DLL
+    std::string host;             // HOST
+    uint32_t service = 0;         // SERVICE
+    std::string reserveHost;      // RES_HOST
+    uint32_t reserveService = 0;  // RES_SERVICE
+    uint32_t autoSwitch = 0;      // AUTO_SWITCH
+    uint32_t reserveSelect = 0;   // (no key): the main server
+    std::string login;            // LOGIN
+    std::string password;         // PWD
+    std::string cpServerName;     // CP_SERVER_NAME
+    std::string msServerName;     // MS_SERVER_NAME
+    uint32_t cspUseMode = 0;      // CSP_USE_MODE
+    std::string tsClientLog;      // TSCLIENT_LOG
+    std::string logPath;          // LOG_PATH
+    uint32_t logLevel = 0;        // LOG_LEVEL
+    int64_t startTime = 0;        // STARTTIME, a time of day in seconds
+    int64_t stopTime = 0;         // STOPTIME
+    std::string dll;              // DLL
 };
 
 }  // namespace qxa

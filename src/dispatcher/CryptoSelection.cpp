@@ -76,18 +76,18 @@ void CCspSettings::Reset() {
     WipeText(ms.password);
     WipeText(ssl.password);
     kind = 0;
-    for (std::string* text : {&ms.keyPath, &ms.keyId, &ms.serverCert, &store.storage, &store.serial,
-                              &store.serverCert, &cp.containerName, &cp.serverCert, &sc.keyId, &sc.serverCert,
-                              &ssl.path, &ssl.key, &ssl.cert, &ssl.cpcert, &mp.path, &mp.key, &mp.cert, &mp.cpcert})
+    for (std::string* text : {&ms.keyPath, &ms.keyId, &ms.serverCert, &store.storage, &store.serial, &store.serverCert,
+                              &cp.containerName, &cp.serverCert, &sc.keyId, &sc.serverCert, &ssl.path, &ssl.key,
+                              &ssl.cert, &ssl.cpcert, &mp.path, &mp.key, &mp.cert, &mp.cpcert})
         text->clear();
 }
 
 bool CCspSettings::GetLoginPassword(std::string& password) const {
     switch (kind) {
-    case QCRYPTO::KIND_MS: password = ms.password; return true;
-    case QCRYPTO::KIND_CP: password = kProviderLoginPassword; return true;
-    case QCRYPTO::KIND_MPSSL: password = ssl.password; return true;
-    default: password.clear(); return false;
+        case QCRYPTO::KIND_MS: password = ms.password; return true;
+        case QCRYPTO::KIND_CP: password = kProviderLoginPassword; return true;
+        case QCRYPTO::KIND_MPSSL: password = ssl.password; return true;
+        default: password.clear(); return false;
     }
 }
 
@@ -180,24 +180,24 @@ bool CreateCryptoContext(CConnectionData& session, const CCspSettings& s, std::u
     auto context = std::make_unique<CCryptoContext>();
     uint32_t result = 0;
     switch (s.kind) {
-    case QCRYPTO::KIND_MS: {
-        const std::string directory = MsKeyDirectory(s);
-        result = context->InitMS(s.ms.keyId.c_str(), s.ms.password.c_str(), directory.c_str(),
-                                 s.ms.serverCert.c_str());
-        break;
-    }
-    case QCRYPTO::KIND_CP: result = context->InitCP(s.cp.containerName.c_str(), s.cp.serverCert.c_str()); break;
-    case QCRYPTO::KIND_SC: result = context->InitSC(s.sc.keyId.c_str(), s.sc.serverCert.c_str()); break;
-    case QCRYPTO::KIND_MP:
-        result = context->InitMP(s.mp.path.c_str(), s.mp.key.c_str(), s.mp.cert.c_str(), s.mp.cpcert.c_str());
-        break;
-    case QCRYPTO::KIND_MPSSL:
-        result = context->InitSSL(s.ssl.path.c_str(), s.ssl.key.c_str(), s.ssl.cert.c_str(), s.ssl.cpcert.c_str(),
-                                  s.ssl.password.c_str());
-        break;
-    default:
-        result = context->InitCPCA(s.store.storage.c_str(), s.store.serial.c_str(), s.store.serverCert.c_str());
-        break;
+        case QCRYPTO::KIND_MS: {
+            const std::string directory = MsKeyDirectory(s);
+            result =
+                context->InitMS(s.ms.keyId.c_str(), s.ms.password.c_str(), directory.c_str(), s.ms.serverCert.c_str());
+            break;
+        }
+        case QCRYPTO::KIND_CP: result = context->InitCP(s.cp.containerName.c_str(), s.cp.serverCert.c_str()); break;
+        case QCRYPTO::KIND_SC: result = context->InitSC(s.sc.keyId.c_str(), s.sc.serverCert.c_str()); break;
+        case QCRYPTO::KIND_MP:
+            result = context->InitMP(s.mp.path.c_str(), s.mp.key.c_str(), s.mp.cert.c_str(), s.mp.cpcert.c_str());
+            break;
+        case QCRYPTO::KIND_MPSSL:
+            result = context->InitSSL(s.ssl.path.c_str(), s.ssl.key.c_str(), s.ssl.cert.c_str(), s.ssl.cpcert.c_str(),
+                                      s.ssl.password.c_str());
+            break;
+        default:
+            result = context->InitCPCA(s.store.storage.c_str(), s.store.serial.c_str(), s.store.serverCert.c_str());
+            break;
     }
     if (result != 0) {
         if (s.kind == QCRYPTO::KIND_MS &&

@@ -30,8 +30,7 @@ const std::string_view kAuthPinWrong = "<authentication status=\"pin_wrong\"/>";
 const std::string_view kAuthPinExceeded = "<authentication status=\"pin_exceeded\"/>";
 
 std::string AuthUnknownResponse(int32_t status) {
-    return "<authentication status=\"error\">Unknown server response (" + std::to_string(status) +
-           ")</authentication>";
+    return "<authentication status=\"error\">Unknown server response (" + std::to_string(status) + ")</authentication>";
 }
 
 std::string_view PinStatusLogText(int32_t status) {

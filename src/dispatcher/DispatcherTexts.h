@@ -11,11 +11,11 @@ namespace qxa {
 namespace dsptext {
 
 // Refusals of connect and disconnect, by state.
-extern const std::string_view kAlreadyConnecting;      // connect while Connecting or Authentication
-extern const std::string_view kAlreadyConnected;       // connect while Loading or Ready
-extern const std::string_view kDisconnectInProgress;   // connect while Disconnecting
-extern const std::string_view kNotConnected;           // disconnect while Disconnected
-extern const std::string_view kAlreadyDisconnecting;   // disconnect while Disconnecting
+extern const std::string_view kAlreadyConnecting;     // connect while Connecting or Authentication
+extern const std::string_view kAlreadyConnected;      // connect while Loading or Ready
+extern const std::string_view kDisconnectInProgress;  // connect while Disconnecting
+extern const std::string_view kNotConnected;          // disconnect while Disconnected
+extern const std::string_view kAlreadyDisconnecting;  // disconnect while Disconnecting
 // The connection's thread could not be started, or the last connection's thread did
 // not end in time (a new one cannot start beside it).
 extern const std::string_view kThreadStartFailed;

@@ -229,7 +229,7 @@ private:
     std::atomic<bool> m_authComplete{true};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
-    IdRefCounter m_unionCounter;  // union ids announced by the periodic pushes
+    IdRefCounter m_unionCounter;                        // union ids announced by the periodic pushes
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};
     NotesDocument m_notes;

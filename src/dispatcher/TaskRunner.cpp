@@ -11,7 +11,8 @@ namespace xc {
 
 namespace {
 
-using SystemTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<int64_t, std::ratio<1, 10000000>>>;
+using SystemTime =
+    std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<int64_t, std::ratio<1, 10000000>>>;
 
 SystemTime ToTimePoint(int64_t due) { return SystemTime(SystemTime::duration(due)); }
 
@@ -22,7 +23,9 @@ TaskRunnerThread::TaskRunnerThread(std::string name) : m_name(std::move(name)) {
 TaskRunnerThread::~TaskRunnerThread() { Stop(); }
 
 int64_t TaskRunnerThread::Now() {
-    return std::chrono::time_point_cast<SystemTime::duration>(std::chrono::system_clock::now()).time_since_epoch().count();
+    return std::chrono::time_point_cast<SystemTime::duration>(std::chrono::system_clock::now())
+        .time_since_epoch()
+        .count();
 }
 
 void TaskRunnerThread::Start() {

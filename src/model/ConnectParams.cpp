@@ -27,9 +27,8 @@ void CConnectParams::SetLogin(const char* loginText, const char* passwordText, c
     if (withSynchro && synchroBytes) std::memcpy(synchro.data(), synchroBytes, synchro.size());
 }
 
-void CConnectParams::SetServers(const char* mainHost, uint32_t mainPort, const char* reserveHost,
-                                uint32_t reservePort, uint32_t value, uint32_t autoSwitchValue,
-                                uint32_t reserveSelectValue) {
+void CConnectParams::SetServers(const char* mainHost, uint32_t mainPort, const char* reserveHost, uint32_t reservePort,
+                                uint32_t value, uint32_t autoSwitchValue, uint32_t reserveSelectValue) {
     hosts[0] = mainHost ? mainHost : "";
     hosts[1] = reserveHost ? reserveHost : "";
     services = {mainPort, reservePort};

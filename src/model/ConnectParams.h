@@ -45,18 +45,18 @@ struct CConnectParams {
     std::array<uint32_t, 2> services{};
     uint32_t reconnectValue = 0;
     uint32_t hasSynchro = 0;
-    uint8_t loginFlags = 0;                             // output: the login reply's flags
-    std::array<uint8_t, 3> sessionOptions{1, 0, 0};     // output: session option bytes 1 to 3
+    uint8_t loginFlags = 0;                          // output: the login reply's flags
+    std::array<uint8_t, 3> sessionOptions{1, 0, 0};  // output: session option bytes 1 to 3
     uint32_t autoSwitch = 0;
     uint32_t reserveSelect = 0;
     uint32_t constantOne = 1;
     uint32_t serverIndex = 0;
     uint32_t constantFour = 0;
-    uint32_t loginMode = 0;                             // the connection kind: 0 for every connection
+    uint32_t loginMode = 0;  // the connection kind: 0 for every connection
     std::array<char, kPathSize> logPath{};
-    std::array<char, kPathSize> serverMessage{};        // output: the server's text of refusal 14
-    uint8_t authStatus = 0;                             // output: 2 when a second login step follows
-    CServerVersionInfo* versionInfo = nullptr;          // not owned
+    std::array<char, kPathSize> serverMessage{};  // output: the server's text of refusal 14
+    uint8_t authStatus = 0;                       // output: 2 when a second login step follows
+    CServerVersionInfo* versionInfo = nullptr;    // not owned
     // The caller's until a login succeeds with it; then the trade client's, released at close.
     CCryptoContext* cryptoContext = nullptr;
 };

@@ -30,14 +30,14 @@ public:
     // --- identity of the session, from the password reply ---
     // Atomic: the server status on the callback thread reads it while a login writes it.
     std::atomic<uint8_t> serverId{0};  // 0 when the server named none
-    uint8_t reloginServerId = 0;   // 255 while a reconnection runs, then what the relogin reply named
+    uint8_t reloginServerId = 0;       // 255 while a reconnection runs, then what the relogin reply named
     uint32_t userId = 0;
 
     // --- crypto settings ---
-    uint32_t cryptoKind = 0;       // 0: the built-in cipher
-    uint8_t headerKeyOption = 0;   // with kind 4: the handshake and the header key
+    uint32_t cryptoKind = 0;          // 0: the built-in cipher
+    uint8_t headerKeyOption = 0;      // with kind 4: the handshake and the header key
     uint32_t providerKindSwitch = 0;  // with kind 2 and 1: the login announces the provider type
-    uint32_t textCounter = 0;      // signed transaction texts: start value from the password reply
+    uint32_t textCounter = 0;         // signed transaction texts: start value from the password reply
 
     // --- values of the password reply ---
     uint32_t serverFlag1 = 0;
@@ -50,7 +50,7 @@ public:
     std::array<char, 14> sessionText3{};
     std::array<char, 129> sessionText4{};
     std::array<char, 65> sessionText5{};
-    uint16_t loginDate = 0;        // (year - 2000) << 9 | month << 5 | day
+    uint16_t loginDate = 0;                   // (year - 2000) << 9 | month << 5 | day
     std::array<uint8_t, 3> sessionOptions{};  // copied by the dispatcher after a successful login
 
     // --- time-outs, in milliseconds ---
@@ -63,8 +63,8 @@ public:
 
     uint32_t packetSize = kDefaultPacketSize;  // the largest packet body
     uint32_t recoverySwitch = 1;
-    uint32_t prePollValue = 0;     // set to 1 by the login
-    uint32_t serverDelay = 0;      // set to 1 by the login, replaced by the server's delay event
+    uint32_t prePollValue = 0;  // set to 1 by the login
+    uint32_t serverDelay = 0;   // set to 1 by the login, replaced by the server's delay event
 
     // --- values of the main data events ---
     uint16_t sessionDate = 0;                   // packed (PackDate): the local date when the server last sent its date
@@ -72,10 +72,10 @@ public:
 
     // --- the connection ---
     CProxySettings proxy;
-    uint32_t proxyReport = 0;      // the connection logs the proxy in use
+    uint32_t proxyReport = 0;  // the connection logs the proxy in use
     CNetStat netStat;
-    CRQStat requestStat;           // ordinary requests
-    CRQStat mainRequestStat;       // the main data request
+    CRQStat requestStat;      // ordinary requests
+    CRQStat mainRequestStat;  // the main data request
 
     // Signalled when a request of the trade client failed: the Ready loop tears
     // the connection down, and no main data request or transaction is sent.

@@ -12,7 +12,7 @@ namespace qxa {
 // Kind 512: one client changed, or, with the flag, the client list as a whole.
 struct CClientEventBody {
     uint8_t allClients = 0;
-    std::array<char, 13> clientCode{};      // at most 12 characters
+    std::array<char, 13> clientCode{};  // at most 12 characters
 
     CClientEventBody() = default;
     // The client's event; without a code (null), the event of all clients.
@@ -29,7 +29,7 @@ struct CSessionEventBody {
 
 // Kind 4096: a union was stored.
 struct CUnionEventBody {
-    std::array<char, 21> unionCode{};       // at most 20 characters
+    std::array<char, 21> unionCode{};  // at most 20 characters
     uint8_t category = 0;
 };
 

@@ -12,11 +12,11 @@ struct CFileInfo {
 
     uint8_t kind = 0;
     uint32_t fileId = 0;
-    std::array<char, 260> fileName{};       // at most 256 characters
+    std::array<char, 260> fileName{};  // at most 256 characters
     uint32_t value1 = 0;
     uint32_t value2 = 0;
     uint32_t value3 = 0;
-    std::array<char, 260> description{};    // at most 256 characters
+    std::array<char, 260> description{};  // at most 256 characters
 
     // The entry a file-list reply is read into: the request's kind, id and
     // name, the reply's fields still empty.
@@ -31,8 +31,8 @@ struct CFileInfo {
 
 struct CFileData {
     std::array<uint32_t, 4> values{};
-    std::array<char, 260> fileName{};       // at most 256 characters
-    std::vector<uint8_t> data;              // the file's bytes; its size is the data length
+    std::array<char, 260> fileName{};  // at most 256 characters
+    std::vector<uint8_t> data;         // the file's bytes; its size is the data length
 };
 
 }  // namespace qxa

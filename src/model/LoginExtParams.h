@@ -20,10 +20,10 @@ struct CLoginExtParams {
     // text message), 4 send `value`; -1 none.
     int32_t kind = -1;
     std::array<char, kPinMax + 1> pin{};
-    int32_t value = -1;                     // sent with kind 4; the server's value after action 7
-    int32_t status = -1;                    // the server's action, 0 to 7
-    int32_t secondValue = -1;               // a number the server sends with the action
-    std::array<char, 260> message{};        // the server's text, at most 256 characters
+    int32_t value = -1;               // sent with kind 4; the server's value after action 7
+    int32_t status = -1;              // the server's action, 0 to 7
+    int32_t secondValue = -1;         // a number the server sends with the action
+    std::array<char, 260> message{};  // the server's text, at most 256 characters
     int32_t spare = -1;
 
     CLoginExtParams() = default;

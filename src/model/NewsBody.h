@@ -14,8 +14,8 @@ struct CNewsBody {
     static constexpr uint32_t kMaxUnpackedLength = 16u << 20;
 
     uint32_t newsId = 0;
-    uint32_t length = 0;                    // bytes of this part (after the flags are split off)
-    std::vector<uint8_t> data;              // `length` bytes once allocated
+    uint32_t length = 0;        // bytes of this part (after the flags are split off)
+    std::vector<uint8_t> data;  // `length` bytes once allocated
     uint8_t firstFlag = 0;
     uint8_t secondFlag = 0;
     uint32_t parts = 1;  // parts joined into this one

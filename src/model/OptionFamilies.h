@@ -34,7 +34,7 @@ struct CFamilyRecordLess {
 struct COptionFamily {
     std::set<CFamilyRecord, CFamilyRecordLess> series;
     uint8_t complete = 0;
-    std::string text;                       // given with the end of the family list, at most 512 characters
+    std::string text;  // given with the end of the family list, at most 512 characters
 };
 
 class COptionFamilies {

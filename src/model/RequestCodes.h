@@ -65,8 +65,8 @@ enum TSRequestCode : uint32_t {
 // Time-outs the callers pass with a request, in milliseconds; kSessionTimeout
 // stands for the session time-out of the session record.
 inline constexpr uint32_t kSessionTimeout = 0xFFFFFFFFu;
-inline constexpr uint32_t kLoginTimeoutMs = 20000;   // RQ_LOGIN, RQ_PWD, RQ_HANDSHAKE
-inline constexpr uint32_t kLogoutTimeoutMs = 4000;   // RQ_LOGOUT
+inline constexpr uint32_t kLoginTimeoutMs = 20000;     // RQ_LOGIN, RQ_PWD, RQ_HANDSHAKE
+inline constexpr uint32_t kLogoutTimeoutMs = 4000;     // RQ_LOGOUT
 inline constexpr uint32_t kLoginExtTimeoutMs = 10000;  // RQ_LOGIN_EXT
 
 // Reply packet flags: the low two bits tell a reply from the server's BYE, bit 7
@@ -79,10 +79,10 @@ inline constexpr uint8_t kPlainBodyFlag = 0x80;
 
 enum TSErrorCode : int32_t {
     TS_ERR_SOCKET = -9,
-    TS_ERR_GENERAL = -10,  // also the session gate's refusal
-    TS_ERR_CHECKSUM = -11,  // checksum or cipher failure of a received packet
-    TS_ERR_SHUTDOWN = -12,  // the client's close was requested
-    TS_ERR_BYE = -13,  // the server closed the session
+    TS_ERR_GENERAL = -10,       // also the session gate's refusal
+    TS_ERR_CHECKSUM = -11,      // checksum or cipher failure of a received packet
+    TS_ERR_SHUTDOWN = -12,      // the client's close was requested
+    TS_ERR_BYE = -13,           // the server closed the session
     TS_ERR_OTHER_SERVER = -14,  // the reconnection reached another server
     TS_ERR_WAIT_TIMEOUT = -15,
     TS_ERR_RECV_TIMEOUT = -16,

@@ -12,12 +12,12 @@ struct CSecInitRecord {
 
     // The event's fields.
     char kindChar = 0;
-    std::array<char, 13> code1{};           // at most 12 characters; "*" matches any
-    std::array<char, 21> code2{};           // at most 20 characters; "*" matches any
-    uint8_t requestKind = 0;                // not on the wire: 109 verify, 110 init
-    std::array<char, 26> text3{};           // at most 25 characters
-    std::array<char, 31> text4{};           // at most 30 characters
-    std::array<char, 513> longText{};       // at most 512 characters, two languages split by a line feed
+    std::array<char, 13> code1{};      // at most 12 characters; "*" matches any
+    std::array<char, 21> code2{};      // at most 20 characters; "*" matches any
+    uint8_t requestKind = 0;           // not on the wire: 109 verify, 110 init
+    std::array<char, 26> text3{};      // at most 25 characters
+    std::array<char, 31> text4{};      // at most 30 characters
+    std::array<char, 513> longText{};  // at most 512 characters, two languages split by a line feed
     char lastChar = 0;
     // Kept by the cache.
     uint64_t owner = 0;

@@ -12,8 +12,8 @@ struct CServerMessage {
     static constexpr uint8_t kFlag8 = 8;
 
     uint8_t flags = 0;
-    std::array<char, 21> from{};            // the sender, at most 20 characters
-    uint16_t date = 0;                      // packed (PackDate)
+    std::array<char, 21> from{};  // the sender, at most 20 characters
+    uint16_t date = 0;            // packed (PackDate)
     int32_t time = 0;
     std::string text;
     uint8_t extra = 0;

@@ -10,19 +10,19 @@ namespace qxa {
 
 struct CTradeOrder {
     COrderBody body;
-    std::string result;                     // the server's result text
+    std::string result;  // the server's result text
     uint32_t transactionId = 0;
     int64_t orderNo = 0;
     uint8_t status = 0;
     int32_t acceptTime = 0;
-    uint8_t stateFlags = 0;                 // 0x10: the result texts give no text for the state
-    int32_t maxCommission = 0;              // two decimals
+    uint8_t stateFlags = 0;     // 0x10: the result texts give no text for the state
+    int32_t maxCommission = 0;  // two decimals
     int64_t originOrderNo = 0;
     uint32_t time = 0;
     uint32_t withdrawTime = 0;
-    int64_t balance = 0;                    // remaining quantity
+    int64_t balance = 0;  // remaining quantity
     uint8_t resultCode = 0;
-    int64_t RSP1 = 0;                       // quantity figures of the server's order record
+    int64_t RSP1 = 0;  // quantity figures of the server's order record
     int64_t RSP2 = 0;
     uint16_t timeMs = 0;
     uint16_t withdrawTimeMs = 0;

@@ -12,13 +12,13 @@ namespace qxa {
 
 struct CTradeStop {
     CStopBody body;
-    std::string result;                     // the server's result text
+    std::string result;  // the server's result text
     uint32_t transactionId = 0;
-    int64_t activeOrderNo = 0;              // the order the stop order produced
+    int64_t activeOrderNo = 0;  // the order the stop order produced
     int64_t allTradeNo = 0;
     uint8_t status = 0;
     int32_t acceptTime = 0;
-    uint8_t stateFlags = 0;                 // as in CTradeOrder
+    uint8_t stateFlags = 0;  // as in CTradeOrder
     int32_t extremum = 0;
     int32_t level = 0;
     int32_t withdrawTime = 0;

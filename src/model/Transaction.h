@@ -11,7 +11,7 @@
 namespace qxa {
 
 struct CTransactionLeg {
-    uint16_t secId = 65535;                 // 65535 ends the legs
+    uint16_t secId = 65535;  // 65535 ends the legs
     char buySell = 0;
     uint32_t quantity = 0;
     int32_t price = 0;
@@ -20,7 +20,7 @@ struct CTransactionLeg {
 struct CTransactionLegs {
     static constexpr std::size_t kLegs = 4;
 
-    uint8_t headerByte = 30;                // 30 on a new record
+    uint8_t headerByte = 30;  // 30 on a new record
     uint16_t secId = 65535;
     int32_t client = -1;
     char buySell = 0;
@@ -39,17 +39,17 @@ struct CTransactionLegs {
 };
 
 struct CTransaction {
-    uint8_t kind = 0;                       // TRN_ transaction kind
+    uint8_t kind = 0;  // TRN_ transaction kind
     COrderBody order;
     CStopBody stop;
-    uint32_t targetTransactionId = 0;       // the order, stop, report or multileg order acted on
-    uint16_t groupFlags = 0;                // group cancel
+    uint32_t targetTransactionId = 0;  // the order, stop, report or multileg order acted on
+    uint16_t groupFlags = 0;           // group cancel
     uint16_t groupSecId = 0;
     int32_t groupClient = 0;
     uint8_t groupMarket = 0;
     int32_t groupTag = -1;
     CTransactionLegs legs;
-    uint8_t flags = 0;                      // bit 0: kill the order outright
+    uint8_t flags = 0;  // bit 0: kill the order outright
 };
 
 }  // namespace qxa

@@ -47,8 +47,7 @@ void AppendPits(std::string& out, std::string_view secCode, uint8_t market, cons
     }
 }
 
-void AppendCandle(std::string& out, const CandleFragment& candle, const CandleContext& context,
-                  const CTSCache& cache) {
+void AppendCandle(std::string& out, const CandleFragment& candle, const CandleContext& context, const CTSCache& cache) {
     std::string date;
     FormatTime(ToUtcTime(candle.time, context.utcTime, cache, context.securityOffset), date, 0,
                context.showMilliseconds);

@@ -44,15 +44,14 @@ struct CandleFragment {
 // What a candle line needs of its security and of the connection.
 struct CandleContext {
     uint32_t decimals = 0;
-    uint8_t securityKind = 0;                // kinds 4 and 5 (futures, options) always show oi
-    bool utcTime = false;                    // the connect parameter utc_time
-    bool showMilliseconds = false;           // the times end in ".000"
-    std::optional<int32_t> securityOffset;   // the security's own zone offset, if it has one
+    uint8_t securityKind = 0;               // kinds 4 and 5 (futures, options) always show oi
+    bool utcTime = false;                   // the connect parameter utc_time
+    bool showMilliseconds = false;          // the times end in ".000"
+    std::optional<int32_t> securityOffset;  // the security's own zone offset, if it has one
 };
 
 // <candle date=".." open=".." close=".." high=".." [oi=".."] low=".." volume=".."/> and a
 // line feed; oi for the kinds 4 and 5 or an open interest other than 0.
-void AppendCandle(std::string& out, const CandleFragment& candle, const CandleContext& context,
-                  const CTSCache& cache);
+void AppendCandle(std::string& out, const CandleFragment& candle, const CandleContext& context, const CTSCache& cache);
 
 }  // namespace qxa

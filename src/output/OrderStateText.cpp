@@ -21,7 +21,9 @@ int32_t StopOrderResultText(const OrderStateView& stop, std::string& text, std::
     if (stop.stateFlags & 0x10) return 1;
     uint32_t code = 50;
     switch (stop.status) {
-        case 1: case 18: case 22: return 1;
+        case 1:
+        case 18:
+        case 22: return 1;
         case 2: code = 37; break;
         case 3: code = 38; break;
         case 6: code = 40; break;

@@ -49,9 +49,15 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
     out.append(cp1251.data(), ascii);
     for (const char c : cp1251.substr(ascii)) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) { out.push_back(c); continue; }
+        if (b < 0x80) {
+            out.push_back(c);
+            continue;
+        }
         const char16_t cp = kCp1251High[b - 0x80];
-        if (cp == 0) { out.push_back('?'); continue; }
+        if (cp == 0) {
+            out.push_back('?');
+            continue;
+        }
         if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
         } else {

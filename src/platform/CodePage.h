@@ -14,8 +14,12 @@ bool IsAscii(std::string_view text) noexcept;
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
-inline std::string Utf8ToCp1251(const char* utf8) { return utf8 ? Utf8ToCp1251(std::string_view(utf8)) : std::string(); }
-inline std::string Cp1251ToUtf8(const char* cp1251) { return cp1251 ? Cp1251ToUtf8(std::string_view(cp1251)) : std::string(); }
+inline std::string Utf8ToCp1251(const char* utf8) {
+    return utf8 ? Utf8ToCp1251(std::string_view(utf8)) : std::string();
+}
+inline std::string Cp1251ToUtf8(const char* cp1251) {
+    return cp1251 ? Cp1251ToUtf8(std::string_view(cp1251)) : std::string();
+}
 
 }  // namespace platform
 

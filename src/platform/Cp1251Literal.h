@@ -43,7 +43,8 @@ struct Cp1251Storage {
         std::array<char, size + 1> out{};
         std::size_t i = 0, o = 0;
         while (i < sizeof(T.chars) - 1)
-            out[o++] = static_cast<char>(Cp1251FromCodePoint(static_cast<char32_t>(DecodeUtf8(T.chars, sizeof(T.chars) - 1, i))));
+            out[o++] = static_cast<char>(
+                Cp1251FromCodePoint(static_cast<char32_t>(DecodeUtf8(T.chars, sizeof(T.chars) - 1, i))));
         return out;
     }();
 };

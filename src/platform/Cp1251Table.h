@@ -41,26 +41,42 @@ constexpr int Cp1251FromCodePoint(char32_t cp) {
 // truncated) yields -1 and skips its maximal ill-formed prefix, at least one byte.
 constexpr long DecodeUtf8(const char* s, std::size_t n, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) { ++i; return b0; }
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
     int len = 0;
     char32_t cp = 0;
     unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; cp = b0 & 0x1F; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3; cp = b0 & 0x0F;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
         if (b0 == 0xE0) lo = 0xA0;
         if (b0 == 0xED) hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4; cp = b0 & 0x07;
+        len = 4;
+        cp = b0 & 0x07;
         if (b0 == 0xF0) lo = 0x90;
         if (b0 == 0xF4) hi = 0x8F;
-    } else { ++i; return -1; }
+    } else {
+        ++i;
+        return -1;
+    }
     std::size_t j = i + 1;
     for (int k = 1; k < len; ++k, ++j) {
-        if (j >= n) { i = j; return -1; }
+        if (j >= n) {
+            i = j;
+            return -1;
+        }
         const auto b = static_cast<unsigned char>(s[j]);
         const unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-        if (b < l || b > h) { i = j; return -1; }
+        if (b < l || b > h) {
+            i = j;
+            return -1;
+        }
         cp = (cp << 6) | (b & 0x3F);
     }
     i = j;

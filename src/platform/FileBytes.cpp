@@ -63,8 +63,8 @@ int32_t ReadAll(int fd, uint8_t* buffer, size_t size) {
 
 int32_t ReadHandleToBuffer(int fd, uint8_t* buffer, uint32_t size) {
     if (fd < 0) return -1;
-    const int32_t r = buffer ? ReadAll(fd, buffer, std::min<size_t>(size, size_t(std::numeric_limits<int32_t>::max())))
-                             : -1;
+    const int32_t r =
+        buffer ? ReadAll(fd, buffer, std::min<size_t>(size, size_t(std::numeric_limits<int32_t>::max()))) : -1;
     close(fd);
     return r;
 }

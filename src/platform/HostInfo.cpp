@@ -38,15 +38,24 @@ std::string WindowsVersionText(uint32_t platform, uint32_t major, uint32_t minor
     }
     const bool workstation = productType == 1;
     const char* name = nullptr;
-    if (major < 5) name = "MS WinNT ";
-    else if (major == 5 && minor == 0) name = "MS Win2000 ";
-    else if (major == 5 && minor == 1) name = "MS WinXP ";
-    else if (major == 5 && minor == 2) name = "MS Win2003 ";
-    else if (major == 6 && minor == 0) name = workstation ? "MS Vista " : "MS Win2008 ";
-    else if (major == 6 && minor == 1) name = workstation ? "MS Win7 " : "MS Win2008 R2 ";
-    else if (major == 6 && minor == 2) name = workstation ? "Windows 8 " : "WinSrv 2012 ";
-    else if (major == 6 && minor == 3) name = workstation ? "Windows 8.1 " : "WinSrv 2012 R2 ";
-    else if (major == 10 && minor == 0) name = workstation ? "Windows 10 " : "WinSrv 2016 ";
+    if (major < 5)
+        name = "MS WinNT ";
+    else if (major == 5 && minor == 0)
+        name = "MS Win2000 ";
+    else if (major == 5 && minor == 1)
+        name = "MS WinXP ";
+    else if (major == 5 && minor == 2)
+        name = "MS Win2003 ";
+    else if (major == 6 && minor == 0)
+        name = workstation ? "MS Vista " : "MS Win2008 ";
+    else if (major == 6 && minor == 1)
+        name = workstation ? "MS Win7 " : "MS Win2008 R2 ";
+    else if (major == 6 && minor == 2)
+        name = workstation ? "Windows 8 " : "WinSrv 2012 ";
+    else if (major == 6 && minor == 3)
+        name = workstation ? "Windows 8.1 " : "WinSrv 2012 R2 ";
+    else if (major == 10 && minor == 0)
+        name = workstation ? "Windows 10 " : "WinSrv 2016 ";
     std::string text;
     if (name) {
         text = name;
@@ -205,9 +214,9 @@ bool SystemErrorText(uint32_t code, char* buffer, size_t size) {
 namespace {
 
 uint64_t Counter() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct MemoryFigures {
     uint64_t usedVirtualPrivate = 0;  // the process's private bytes
     uint64_t totalRam = 0;
     uint64_t usedRam = 0;
-    uint64_t usedRamPrivate = 0;      // the process's resident set
+    uint64_t usedRamPrivate = 0;  // the process's resident set
 };
 MemoryFigures& MemoryInfo(MemoryFigures& figures);
 std::string MemoryInfoText(const MemoryFigures& figures);

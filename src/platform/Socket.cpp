@@ -89,7 +89,8 @@ ConnectStage ConnectTcp(const Ipv4Endpoint& peer, uint32_t timeoutMs, SocketHand
     const sockaddr_in address = ToSockAddr(peer);
     const int32_t code = ConnectWithin(s, address, Deadline(timeoutMs));
     if (code != 0) return fail(ConnectStage::Connect, code);
-    if (fcntl(s, F_SETFL, flags & ~O_NONBLOCK) < 0) return fail(ConnectStage::BlockingMode, SocketErrorFromErrno(errno));
+    if (fcntl(s, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return fail(ConnectStage::BlockingMode, SocketErrorFromErrno(errno));
     const int one = 1;
     if (setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) < 0) {
         return fail(ConnectStage::NoDelay, SocketErrorFromErrno(errno));

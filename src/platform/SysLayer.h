@@ -98,11 +98,11 @@ bool SysTlsSetValue(const SysTlsSlot* slot, void* value);
 
 inline constexpr std::size_t kSysThreadNameMax = 16;
 
-const char* SysThreadIdText();      // "%d" of the thread id, or "?"
-const char* SysGetThreadName();     // "[%04d]" of the thread id until set, or "?"
-int32_t SysThreadSerial();          // 1 for the first record of the process; -1 without one
+const char* SysThreadIdText();            // "%d" of the thread id, or "?"
+const char* SysGetThreadName();           // "[%04d]" of the thread id until set, or "?"
+int32_t SysThreadSerial();                // 1 for the first record of the process; -1 without one
 bool SysSetThreadName(const char* name);  // at most 16 characters
-bool SysHasThreadRecord();          // never makes a record
+bool SysHasThreadRecord();                // never makes a record
 
 uint32_t SysProcessId();
 void SysSleep(double seconds);
@@ -135,14 +135,14 @@ char* SockAddrToText(const sockaddr_in* address, char* text);
 // Waits poll the socket itself, so no separate network event is kept.
 struct SockObject {
     SysSocket socket = kSysInvalidSocket;
-    int32_t timeout = -1;    // milliseconds, -1 for none
-    int32_t lastError = 0;   // the socket error code of the last failed step
+    int32_t timeout = -1;   // milliseconds, -1 for none
+    int32_t lastError = 0;  // the socket error code of the last failed step
     char state = 'i';
 
     SockObject() = default;
     SockObject(const SockObject&) = delete;
     SockObject& operator=(const SockObject&) = delete;
-    ~SockObject();           // closes the socket, if any
+    ~SockObject();  // closes the socket, if any
 };
 
 // Network event masks of the wait kinds.

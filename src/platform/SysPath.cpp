@@ -91,9 +91,7 @@ bool MakeAbsolute(const std::string& path, std::string* out) {
 
 bool StatPath(const char* path, struct stat* st) { return path && stat(FsName(path).c_str(), st) == 0; }
 
-int64_t TimespecToMicros(const timespec& ts) {
-    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
+int64_t TimespecToMicros(const timespec& ts) { return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000; }
 
 void FillInfo(const struct stat& st, SysFileInfoData* info) {
     info->size = static_cast<uint64_t>(st.st_size);
@@ -179,12 +177,12 @@ bool SysMakeDirectories(const char* path) {
 }
 
 bool SysIsDirectory(const char* path) {
-    struct stat st{};
+    struct stat st {};
     return StatPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
 bool SysPathExists(const char* path, char kind) {
-    struct stat st{};
+    struct stat st {};
     if (!StatPath(path, &st)) return false;
     if (kind == 'a') return true;
     if (kind == 'd') return S_ISDIR(st.st_mode);
@@ -211,8 +209,8 @@ bool SysTempPath(char* buffer, std::size_t size) {
 SysFile SysCreateTempFile(const char* subPath, const char* name, char* pathOut) {
     char temp[kSysPathSize];
     if (!SysTempPath(temp, sizeof temp)) return kSysInvalidFile;
-    std::string path = std::string(temp) + "/" + (subPath ? subPath : "") + std::to_string(SysProcessId()) + "-" +
-                       (name ? name : "");
+    std::string path =
+        std::string(temp) + "/" + (subPath ? subPath : "") + std::to_string(SysProcessId()) + "-" + (name ? name : "");
     if (path.size() > kSysMaxPath) return kSysInvalidFile;
     char full[kSysPathSize];
     char directory[kSysPathSize];
@@ -286,9 +284,17 @@ int64_t SysWriteFile(SysFile file, const void* buffer, std::size_t size, bool ap
 int64_t SysSeekFile(SysFile file, int origin, int64_t offset) {
     int whence;
     switch (origin) {
-        case 0: case 'B': case 'b': case 'S': case 's': whence = SEEK_SET; break;
-        case 1: case 'C': case 'c': whence = SEEK_CUR; break;
-        case 2: case 'E': case 'e': whence = SEEK_END; break;
+        case 0:
+        case 'B':
+        case 'b':
+        case 'S':
+        case 's': whence = SEEK_SET; break;
+        case 1:
+        case 'C':
+        case 'c': whence = SEEK_CUR; break;
+        case 2:
+        case 'E':
+        case 'e': whence = SEEK_END; break;
         default: return -1;
     }
     const off_t position = lseek(file, static_cast<off_t>(offset), whence);
@@ -357,14 +363,14 @@ bool SysSetFileTime(const char* name, int64_t microsSince1970) {
 }
 
 bool SysFileInfo(SysFile file, SysFileInfoData* info) {
-    struct stat st{};
+    struct stat st {};
     if (!info || file < 0 || fstat(file, &st) != 0) return false;
     FillInfo(st, info);
     return true;
 }
 
 bool SysFileInfoByName(const char* name, SysFileInfoData* info) {
-    struct stat st{};
+    struct stat st {};
     if (!info || !StatPath(name, &st)) return false;
     FillInfo(st, info);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // A first-in-first-out queue of small messages owned by the thread that
-// receives them, with an event that is signalled while messages wait. Other threads post to it directly or by the owner's thread id.
+// receives them, with an event that is signalled while messages wait. Other threads post to it directly or by the
+// owner's thread id.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

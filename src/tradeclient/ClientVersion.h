@@ -5,7 +5,7 @@
 namespace qxa {
 
 inline constexpr char kClientKindLetter = 'f';
-inline constexpr uint16_t kClientProtocol = 64;   // the server's protocol number is shown beside it
+inline constexpr uint16_t kClientProtocol = 64;  // the server's protocol number is shown beside it
 inline constexpr uint16_t kClientWord2 = 1;
 inline constexpr uint16_t kClientWord3 = 460;
 inline constexpr uint32_t kClientSystemVersion = 619;

@@ -34,8 +34,9 @@ int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionK
         // SOCKS4 carries no credentials, whatever the settings say.
         const bool withLogin = proxy.type >= CProxySettings::kSocks5 && proxy.auth == CProxySettings::kAuthLogin;
         if (connectionKind == 0 && m_owner->proxyReport) {
-            std::ostream& line = LogLine() << "Use proxy " << (proxy.type == CProxySettings::kHttpConnect ? "HTTP(" : "SOCKS(")
-                                           << unsigned{proxy.type} << ") " << proxy.addr << ":" << proxy.port;
+            std::ostream& line = LogLine()
+                                 << "Use proxy " << (proxy.type == CProxySettings::kHttpConnect ? "HTTP(" : "SOCKS(")
+                                 << unsigned{proxy.type} << ") " << proxy.addr << ":" << proxy.port;
             if (withLogin) line << " Auth:" << unsigned{proxy.auth};
         }
         target.SetProxy(proxy.type, proxy.addr.c_str(), proxy.port, withLogin ? proxy.auth : 0,

@@ -15,11 +15,11 @@ bool IsConnectionError(int32_t result) { return result >= TS_ERR_RECONNECT_TIMEO
 
 const char* ConnectionErrorName(int32_t result) {
     switch (result) {
-    case TS_ERR_WAIT_TIMEOUT: return "Wait";
-    case TS_ERR_RECV_TIMEOUT: return "Recv";
-    case TS_ERR_SEND_TIMEOUT: return "Send";
-    case TS_ERR_RECONNECT_TIMEOUT: return "Reconnect";
-    default: return "";
+        case TS_ERR_WAIT_TIMEOUT: return "Wait";
+        case TS_ERR_RECV_TIMEOUT: return "Recv";
+        case TS_ERR_SEND_TIMEOUT: return "Send";
+        case TS_ERR_RECONNECT_TIMEOUT: return "Reconnect";
+        default: return "";
     }
 }
 

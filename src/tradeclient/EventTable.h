@@ -31,7 +31,7 @@ inline constexpr uint8_t kEventSkip99 = 99;
 struct EventInfo {
     const char* name;  // the log's name of the event; empty for unnamed ones
     EventFraming framing;
-    bool assigned;  // the code has a handler in the protocol
+    bool assigned;                 // the code has a handler in the protocol
     EventReader reader = nullptr;  // none yet: the loop steps over the event where its framing allows
 };
 

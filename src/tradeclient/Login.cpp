@@ -184,7 +184,8 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
         }
     }
     written = written && m_stream.WriteString(16, computer.substr(0, 16).c_str()) &&
-              m_stream.WriteString(32, user.substr(0, 32).c_str()) && m_stream.WriteString(80, os.substr(0, 80).c_str()) &&
+              m_stream.WriteString(32, user.substr(0, 32).c_str()) &&
+              m_stream.WriteString(80, os.substr(0, 80).c_str()) &&
               m_stream.WritePacked64(static_cast<int64_t>(adapter));
     for (std::size_t i = 0; written && i < 4 && addresses[i] != 0; ++i)
         written = m_stream.WritePacked32(static_cast<int32_t>(addresses[i]));
@@ -303,8 +304,8 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
         if (kind == 0) m_stream.SetKeySync(sessionSync.data(), sessionKey.data(), false);
         m_owner->loginDate = PackedDateToday();
         LogLine() << "SYS# " << sysVersion << "/" << kClientSystemVersion << " PRO# " << protocol << "/"
-                  << kClientProtocol << "=" << 0 << " BLD# " << build << "/" << kLibraryVersion << "=" << 0
-                  << " SID# " << unsigned{serverId} << " UID# " << static_cast<uint32_t>(userId);
+                  << kClientProtocol << "=" << 0 << " BLD# " << build << "/" << kLibraryVersion << "=" << 0 << " SID# "
+                  << unsigned{serverId} << " UID# " << static_cast<uint32_t>(userId);
     }
     m_sessionEstablished = result == 0 ? 1 : 0;
     if (result != 0) m_stream.AttachContext(nullptr);
@@ -339,8 +340,7 @@ void CTSClient::SendHandshakeStep(const uint8_t* token, uint32_t length) {
 // The server's token, read into the provider's buffer; a longer one is refused.
 void CTSClient::ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) {
     int32_t announced = 0;
-    if (!m_stream.ReadPacked32(announced) || announced < 0 ||
-        static_cast<uint32_t>(announced) > kHandshakeBufferSize ||
+    if (!m_stream.ReadPacked32(announced) || announced < 0 || static_cast<uint32_t>(announced) > kHandshakeBufferSize ||
         !m_stream.ReadBytes(static_cast<uint32_t>(announced), buffer, false))
         Fail(failure, true);
     length = static_cast<uint32_t>(announced);

@@ -9,9 +9,9 @@ namespace qxa {
 
 namespace {
 
-constexpr int64_t kWaitSliceUs = 1000;      // the close request is seen within about a millisecond
-constexpr uint32_t kMinimumPassMs = 30;     // every pass waits at least this long
-constexpr uint32_t kClosePauseMs = 3000;    // lets the closing thread's logout take the lock
+constexpr int64_t kWaitSliceUs = 1000;    // the close request is seen within about a millisecond
+constexpr uint32_t kMinimumPassMs = 30;   // every pass waits at least this long
+constexpr uint32_t kClosePauseMs = 3000;  // lets the closing thread's logout take the lock
 constexpr uint32_t kLogoutCloseGraceMs = 1000;
 
 bool IsCipherOrChecksumError(int code) {
@@ -52,8 +52,8 @@ int32_t CTSClient::Send(uint32_t code, const char* name, uint32_t budgetMs) {
     const CDeadline deadline(budgetMs);
     for (;;) {
         const bool headerKey = m_stream.GetContext() && m_owner->headerKeyOption;
-        const int32_t wait = WaitSocket(false, std::max<uint32_t>(BudgetOf(deadline.Remaining()), kMinimumPassMs),
-                                        readyFirst);
+        const int32_t wait =
+            WaitSocket(false, std::max<uint32_t>(BudgetOf(deadline.Remaining()), kMinimumPassMs), readyFirst);
         if (wait == TS_ERR_SHUTDOWN) return wait;
         if (wait != 1) {
             TransferLine(name, "send", passes, bytes, "error");
@@ -62,7 +62,8 @@ int32_t CTSClient::Send(uint32_t code, const char* name, uint32_t budgetMs) {
         const int sent = m_stream.SendPacket(headerKey);
         if (sent < 0) {
             const int error = transport::GetSocketError();
-            TransferLine(name, "send", passes, bytes, "failed with error ") << error << " " << m_stream.GetContextErrorText();
+            TransferLine(name, "send", passes, bytes, "failed with error ")
+                << error << " " << m_stream.GetContextErrorText();
             return TS_ERR_SOCKET;
         }
         m_owner->netStat.AddSent(static_cast<uint64_t>(sent));
@@ -87,8 +88,8 @@ int32_t CTSClient::Recv(uint32_t code, const char* name, uint32_t budgetMs) {
     const CDeadline deadline(budgetMs);
     const bool headerKey = m_stream.GetContext() && m_owner->headerKeyOption;
     for (;;) {
-        const int32_t wait = WaitSocket(true, std::max<uint32_t>(BudgetOf(deadline.Remaining()), kMinimumPassMs),
-                                        readyFirst);
+        const int32_t wait =
+            WaitSocket(true, std::max<uint32_t>(BudgetOf(deadline.Remaining()), kMinimumPassMs), readyFirst);
         if (wait == TS_ERR_SHUTDOWN) return wait;
         if (wait != 1) {
             TransferLine(name, "recv", passes, bytes, "timeout");
@@ -98,7 +99,8 @@ int32_t CTSClient::Recv(uint32_t code, const char* name, uint32_t budgetMs) {
         if (got < 0) {
             // A peer that closed the connection is a socket error like any other.
             const int error = transport::GetSocketError();
-            TransferLine(name, "recv", passes, bytes, "failed with error ") << error << " " << m_stream.GetContextErrorText();
+            TransferLine(name, "recv", passes, bytes, "failed with error ")
+                << error << " " << m_stream.GetContextErrorText();
             return IsCipherOrChecksumError(error) ? TS_ERR_CHECKSUM : TS_ERR_SOCKET;
         }
         m_owner->netStat.AddReceived(static_cast<uint64_t>(got));

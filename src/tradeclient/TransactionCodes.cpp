@@ -52,9 +52,21 @@ constexpr std::array<KindNames, 32> kKinds = {{
 constexpr std::array<std::string_view, 7> kResults = {
     {{}, "TRR_SUCCESS", "TRR_REJECT", "TRR_EXPIRY", "TRR_CROSS", "TRR_WRONG", "TRR_PENDING"}};
 
-constexpr std::array<std::string_view, 15> kStatuses = {
-    {{}, "OS_WATCHING", "OS_DISABLED", "OS_EXPIRED", "OS_DENIED", "OS_FORWARDING", "OS_REJECTED", "OS_FAILED",
-     "OS_ACTIVE", "OS_CANCELLED", "OS_REMOVED", "OS_MATCHED", "OS_REFUSED", "OS_WAIT", "OS_INACTIVE"}};
+constexpr std::array<std::string_view, 15> kStatuses = {{{},
+                                                         "OS_WATCHING",
+                                                         "OS_DISABLED",
+                                                         "OS_EXPIRED",
+                                                         "OS_DENIED",
+                                                         "OS_FORWARDING",
+                                                         "OS_REJECTED",
+                                                         "OS_FAILED",
+                                                         "OS_ACTIVE",
+                                                         "OS_CANCELLED",
+                                                         "OS_REMOVED",
+                                                         "OS_MATCHED",
+                                                         "OS_REFUSED",
+                                                         "OS_WAIT",
+                                                         "OS_INACTIVE"}};
 
 constexpr std::array<std::string_view, 10> kConditions = {
     {{}, "BID", "BID_OR_LAST", "ASK", "ASK_OR_LAST", "TIME", "COV_DOWN", "COV_UP", "LAST_UP", "LAST_DOWN"}};

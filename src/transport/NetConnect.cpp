@@ -192,10 +192,10 @@ private:
         if (!RecvExact(m_s, bound, sizeof bound, d)) return Keep(kConnectShortReply);
         size_t rest;
         switch (bound[1]) {
-        case 1: rest = 4 - 1 + 2; break;             // IPv4
-        case 3: rest = size_t{bound[2]} + 2; break;  // name: its length byte came already
-        case 4: rest = 16 - 1 + 2; break;            // IPv6
-        default: return kConnectRefused;
+            case 1: rest = 4 - 1 + 2; break;             // IPv4
+            case 3: rest = size_t{bound[2]} + 2; break;  // name: its length byte came already
+            case 4: rest = 16 - 1 + 2; break;            // IPv6
+            default: return kConnectRefused;
         }
         uint8_t tail[258];
         if (!RecvExact(m_s, tail, rest, d)) return Keep(kConnectShortReply);
@@ -273,10 +273,10 @@ int NetConnect(CConnectTarget& target, SocketHandle& socket, uint32_t timeoutMs)
     if (stage != platform::ConnectStage::Done) {
         target.m_lastError = static_cast<uint32_t>(GetSocketError());
         switch (stage) {
-        case platform::ConnectStage::Socket: return kConnectSocketFailed;
-        case platform::ConnectStage::BlockingMode: return kConnectBlockingFailed;
-        case platform::ConnectStage::NoDelay: return kConnectNoDelayFailed;
-        default: return unreachable;
+            case platform::ConnectStage::Socket: return kConnectSocketFailed;
+            case platform::ConnectStage::BlockingMode: return kConnectBlockingFailed;
+            case platform::ConnectStage::NoDelay: return kConnectNoDelayFailed;
+            default: return unreachable;
         }
     }
     if (!proxy) {

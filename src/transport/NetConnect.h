@@ -15,14 +15,14 @@ enum ConnectResult : int {
     kConnectSocketFailed = 30014,
     kConnectBlockingFailed = 30015,
     kConnectNoDelayFailed = 30016,
-    kConnectProxyFailed = 30017,     // proxy unresolvable or unreachable; SOCKS4 reply 92
+    kConnectProxyFailed = 30017,  // proxy unresolvable or unreachable; SOCKS4 reply 92
     kConnectShortSend = 30018,
-    kConnectShortReply = 30019,      // also an unparsable HTTP status line
+    kConnectShortReply = 30019,  // also an unparsable HTTP status line
     kConnectWrongVersion = 30020,
     kConnectRefused = 30021,
-    kConnectBadMethod = 30022,       // SOCKS5 method not offered; HTTP 407
+    kConnectBadMethod = 30022,  // SOCKS5 method not offered; HTTP 407
     kConnectLoginRefused = 30023,
-    kConnectSocks5Failure = 30024,   // SOCKS5 reply codes 1 to 8: 30024 to 30031
+    kConnectSocks5Failure = 30024,  // SOCKS5 reply codes 1 to 8: 30024 to 30031
 };
 
 struct CConnectTarget {

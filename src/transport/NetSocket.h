@@ -16,12 +16,12 @@ using SocketHandle = platform::SocketHandle;
 inline constexpr SocketHandle kInvalidSocket = platform::kInvalidSocket;
 
 enum StreamError : int {
-    kStreamTooLong = 1002,        // more bytes arrived than the packet holds
-    kStreamBadLength = 1003,      // body length in the header is 65521 or more
-    kStreamHeaderCrc = 1004,      // header checksum mismatch
-    kStreamBodyCrc = 1005,        // body checksum mismatch
-    kStreamCipher = 1006,         // encryption or decryption failed
-    kStreamPeerClosed = 1007,     // the peer closed the connection
+    kStreamTooLong = 1002,     // more bytes arrived than the packet holds
+    kStreamBadLength = 1003,   // body length in the header is 65521 or more
+    kStreamHeaderCrc = 1004,   // header checksum mismatch
+    kStreamBodyCrc = 1005,     // body checksum mismatch
+    kStreamCipher = 1006,      // encryption or decryption failed
+    kStreamPeerClosed = 1007,  // the peer closed the connection
 };
 
 // The socket layer's last error of this thread (socket codes and ours).

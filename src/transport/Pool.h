@@ -7,7 +7,7 @@
 namespace qxa {
 
 namespace transport {
-inline constexpr size_t kPoolLargest = 65472;   // larger requests go to the heap
+inline constexpr size_t kPoolLargest = 65472;  // larger requests go to the heap
 inline constexpr size_t kPoolClasses = 1023;
 inline constexpr size_t kPoolChunk = 0x7FFC0;
 }  // namespace transport

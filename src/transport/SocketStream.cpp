@@ -132,9 +132,7 @@ bool CSocketStream::CanRead(uint32_t n, bool applyBlock) const {
     return true;
 }
 
-bool CSocketStream::CanWrite(uint32_t n) const {
-    return static_cast<uint64_t>(m_cursor) + n <= m_bufferEnd;
-}
+bool CSocketStream::CanWrite(uint32_t n) const { return static_cast<uint64_t>(m_cursor) + n <= m_bufferEnd; }
 
 // ---------------------------------------------------------------- readers
 
@@ -571,10 +569,15 @@ namespace {
 // blob, resume token, password digests): the dump gives their count only.
 bool UnreadBytesAreSecret(uint8_t code) {
     switch (code) {
-    case 1: case 3: case 46: case 63: case 64: case 106: case 131: case 133:
-        return true;
-    default:
-        return false;
+        case 1:
+        case 3:
+        case 46:
+        case 63:
+        case 64:
+        case 106:
+        case 131:
+        case 133: return true;
+        default: return false;
     }
 }
 }  // namespace

@@ -260,8 +260,7 @@ bool CSocketStream::WritePublicKeyBlob(CCryptoContext* context) {
     CCryptoContext* ctx = context ? context : m_context;
     if (!ctx) return false;
     uint32_t written;
-    if (!WriteOwnBlob(ctx, &CCryptoContext::GetPublicKeyBlob, &m_area[m_cursor], m_bufferEnd - m_cursor,
-                      written))
+    if (!WriteOwnBlob(ctx, &CCryptoContext::GetPublicKeyBlob, &m_area[m_cursor], m_bufferEnd - m_cursor, written))
         return false;
     const Position blob = m_cursor + 2;
     if (!WriteWord(static_cast<uint16_t>(written))) return false;

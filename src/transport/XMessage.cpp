@@ -284,14 +284,16 @@ public:
     bool BorrowText(int32_t index, const char* const* text, int32_t element) override {
         return BorrowSingle(index, xkText, text, element);
     }
-#define X(N, T, K) \
-    bool Borrow##N(int32_t index, const T* value, int32_t element) override { return BorrowSingle(index, K, value, element); }
+#define X(N, T, K)                                                            \
+    bool Borrow##N(int32_t index, const T* value, int32_t element) override { \
+        return BorrowSingle(index, K, value, element);                        \
+    }
     XMESSAGE_SCALARS(X)
 #undef X
 
-#define X(N, T, K)                                                                     \
-    bool Borrow##N##Array(int32_t index, const T* values, int32_t count) override {    \
-        return BorrowArray(index, K, values, count);                                   \
+#define X(N, T, K)                                                                  \
+    bool Borrow##N##Array(int32_t index, const T* values, int32_t count) override { \
+        return BorrowArray(index, K, values, count);                                \
     }
     XMESSAGE_SCALARS(X)
 #undef X
@@ -328,7 +330,8 @@ private:
     bool InOwnBuffer(const void* p) const {
         if (!m_buffer || m_bufferSize == 0) return false;
         const auto* b = static_cast<const uint8_t*>(p);
-        const uint32_t size = m_bufferSize > 0 ? static_cast<uint32_t>(m_bufferSize) : 0u - static_cast<uint32_t>(m_bufferSize);
+        const uint32_t size =
+            m_bufferSize > 0 ? static_cast<uint32_t>(m_bufferSize) : 0u - static_cast<uint32_t>(m_bufferSize);
         return b >= m_buffer && b < m_buffer + size;
     }
 
@@ -627,7 +630,8 @@ private:
         uint32_t n = 0;
         char buf[16];
         for (const auto& [name, index] : m_names)
-            n += static_cast<uint32_t>(name.size()) + 1 + static_cast<uint32_t>(std::snprintf(buf, sizeof buf, "%d", index)) + 1;
+            n += static_cast<uint32_t>(name.size()) + 1 +
+                 static_cast<uint32_t>(std::snprintf(buf, sizeof buf, "%d", index)) + 1;
         return n;
     }
 
@@ -902,8 +906,6 @@ private:
     int32_t m_bufferSize = 0;
 };
 
-std::unique_ptr<xMessage> CreateXMessage(uint32_t capacityHint) {
-    return xMessageImpl::Make(capacityHint);
-}
+std::unique_ptr<xMessage> CreateXMessage(uint32_t capacityHint) { return xMessageImpl::Make(capacityHint); }
 
 }  // namespace qxa

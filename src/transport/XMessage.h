@@ -11,7 +11,7 @@ namespace qxa {
 // Field kinds (the low 5 bits of a type byte).
 enum xKind : uint8_t {
     xkNone = 0,
-    xkByte = 1,     // one-byte value (flags)
+    xkByte = 1,  // one-byte value (flags)
     xkChar = 2,
     xkUChar = 3,
     xkShort = 4,
@@ -22,10 +22,10 @@ enum xKind : uint8_t {
     xkUInt64 = 9,
     xkFloat = 10,
     xkDouble = 11,
-    xkText = 12,    // 8-bit characters ending with a zero byte
-    xkWText = 13,   // 16-bit characters ending with a zero character
+    xkText = 12,   // 8-bit characters ending with a zero byte
+    xkWText = 13,  // 16-bit characters ending with a zero character
     xkBlob = 14,
-    xkMessage = 15, // nested container
+    xkMessage = 15,  // nested container
 };
 
 // The caller's descriptor of a borrowed blob.

@@ -19,7 +19,8 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
         // Connect: every password element, the proxy's password attribute.
         {"<command id=\"connect\"><login>u</login><password>abc</password></command>",
          "<command id=\"connect\"><login>u</login><password>*</password></command>"},
-        {"<command id=\"connect\"><password></password></command>", "<command id=\"connect\"><password>*</password></command>"},
+        {"<command id=\"connect\"><password></password></command>",
+         "<command id=\"connect\"><password>*</password></command>"},
         {"<command id=\"connect\"><password>a</password><x/><password>b</password></command>",
          "<command id=\"connect\"><password>*</password><x/><password>*</password></command>"},
         {"<command id=\"connect\"><proxy addr=\"h\" password=\"p w\" login=\"l\"/></command>",
@@ -37,7 +38,8 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
         {"<command id=\"connect\"><password/><login>u</login></command>",
          "<command id=\"connect\"><password/><login>u</login></command>"},
         // Attributes of any command, with either quote and blanks around "=".
-        {"<command id=\"change_pass\" oldpass=\"a\" newpass='b'/>", "<command id=\"change_pass\" oldpass=\"*\" newpass='*'/>"},
+        {"<command id=\"change_pass\" oldpass=\"a\" newpass='b'/>",
+         "<command id=\"change_pass\" oldpass=\"*\" newpass='*'/>"},
         {"<command id=\"authenticate\" pin = \"1234\"/>", "<command id=\"authenticate\" pin = \"*\"/>"},
         {"<command id=\"x\" pin=\"\"/>", "<command id=\"x\" pin=\"*\"/>"},
         {"<command id=\"x\" value=\"pin=1\" title=\"a > b\" password=\"s\"/>",

@@ -63,9 +63,10 @@ TEST(PendingSecurity, IsInquiredInTheNextPollAndReachesTheClient) {
     CQXmlAccessDLLApp& app = GetApp();
     ASSERT_EQ(Take(app.Initialize(dir.str().c_str(), 1)), "<null>");
     ASSERT_TRUE(app.SetCallback(&OnMessage));
-    const std::string connect = "<command id=\"connect\"><login>alice</login><password>secret</password>"
-                                "<host>127.0.0.1</host><port>" +
-                                std::to_string(server.Port()) + "</port><rqdelay>10</rqdelay></command>";
+    const std::string connect =
+        "<command id=\"connect\"><login>alice</login><password>secret</password>"
+        "<host>127.0.0.1</host><port>" +
+        std::to_string(server.Port()) + "</port><rqdelay>10</rqdelay></command>";
     ASSERT_EQ(Take(app.SendCommand(connect.c_str())), "<result success=\"true\"/>");
     ASSERT_TRUE(WaitFor([] { return Find({"<server_status", "connected=\"true\""}) >= 0; }));
     const int snapshot = Find({"<securities>", "ALFA"});

@@ -63,15 +63,18 @@ TEST_F(Registry, HandlerOutcomesBecomeResultTexts) {
     const DispatchCase cases[] = {
         {"t_attr", &SucceedWithAttribute, 0, "<result success=\"true\" transactionid=\"7\"/>", "res"},
         {"t_empty", &SucceedEmpty, 0, "<result success=\"true\"/>", "res"},
-        {"t_false", &FailWithText, 0, "<result success=\"false\"><message>price &lt; step &amp; more</message></result>", "res"},
+        {"t_false", &FailWithText, 0,
+         "<result success=\"false\"><message>price &lt; step &amp; more</message></result>", "res"},
         {"t_false_empty", &FailEmpty, 0, "<result success=\"false\"/>", "res"},
-        {"t_runtime", &ThrowRuntime, 0, "<result success=\"false\"><message>lost &quot;it&quot;</message></result>", "res"},
+        {"t_runtime", &ThrowRuntime, 0, "<result success=\"false\"><message>lost &quot;it&quot;</message></result>",
+         "res"},
         {"t_runtime_empty", &ThrowRuntimeEmpty, 0, "<result success=\"false\"/>", "res"},
         {"t_invalid", &ThrowInvalid, 0, "<error>bad &lt;arg&gt;</error>", "error"},
         {"t_logic", &ThrowLogic, 0, "<error>Exception in SendCommand: boom</error>", "error"},
         {"t_other", &ThrowOther, 0, "<error>Exception in SendCommand: non-standard exception</error>", "error"},
         {"t_ready", &SucceedEmpty, kNeedsReady,
-         "<result success=\"false\"><message>Cannot process this command without connection.</message></result>", "res"},
+         "<result success=\"false\"><message>Cannot process this command without connection.</message></result>",
+         "res"},
     };
     for (const DispatchCase& c : cases)
         ASSERT_TRUE(app.Registry().Register(c.id, &app.Dispatcher(), c.handler, c.flags)) << c.id;

@@ -56,8 +56,7 @@ TEST(ServiceInfoAnswer, EveryCodeWithItsAnswer) {
         {"<request><value/></request>", 3, "<error>Empty value text</error>"},
         {"<request><value>foo</value></request>", 3, "<error>Unknown parameter \"foo\"</error>"},
         {"<request><value>Version</value></request>", 3, "<error>Unknown parameter \"Version\"</error>"},
-        {"<request><value>version</value><value>bar</value></request>", 3,
-         "<error>Unknown parameter \"bar\"</error>"},
+        {"<request><value>version</value><value>bar</value></request>", 3, "<error>Unknown parameter \"bar\"</error>"},
         // The parser's own descriptions.
         {"not xml <", 2, "<error>Error document empty.</error>"},
         {"<request", 2, "<error>Failed to read Element name</error>"},
@@ -101,13 +100,10 @@ TEST(ServiceInfoAnswer, ThrottleCountsEveryCallAndWraps) {
         uint32_t tick;
         int code;
     } const steps[] = {
-        {4999, 6},         // within 5000 ms of the initial 0
-        {5000, 0},
-        {9999, 6},         // refused calls do not move the previous call
-        {10000, 0},
-        {0xFFFFF000u, 0},
-        {0x00000100u, 6},  // 4352 ms later, across the wrap
-        {0x00000388u, 0},  // 5000 ms after 0xFFFFF000
+        {4999, 6},                                             // within 5000 ms of the initial 0
+        {5000, 0},        {9999, 6},                           // refused calls do not move the previous call
+        {10000, 0},       {0xFFFFF000u, 0}, {0x00000100u, 6},  // 4352 ms later, across the wrap
+        {0x00000388u, 0},                                      // 5000 ms after 0xFFFFF000
     };
     for (const Step& s : steps) {
         answer = nullptr;

@@ -284,9 +284,9 @@ TEST(WebSecurity, MarketsWithoutAKindBitGiveNoRecord) {
         uint8_t market, kind;
         bool made;
         uint32_t bit;
-    } cases[] = {{0, 0, true, 1},       {4, kKindFuture, true, 16}, {4, kKindOption, true, 32},
-                 {4, kKindIndex, false, 0}, {7, 0, true, 32768},   {11, 0, false, 0},
-                 {13, 0, false, 0},     {15, 0, true, 16384},      {16, 0, false, 0}};
+    } cases[] = {{0, 0, true, 1},           {4, kKindFuture, true, 16}, {4, kKindOption, true, 32},
+                 {4, kKindIndex, false, 0}, {7, 0, true, 32768},        {11, 0, false, 0},
+                 {13, 0, false, 0},         {15, 0, true, 16384},       {16, 0, false, 0}};
     for (const Case& c : cases) {
         CSecurityData s = Record(1, c.market, "X");
         s.m_bySecType = c.kind;

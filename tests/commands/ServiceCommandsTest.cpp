@@ -35,8 +35,8 @@ TEST(ServiceCommands, AreRefusedBeforeTheConnectionIsReady) {
         rig.command.SetAttribute("id", id);
         std::string result;
         EXPECT_FALSE(registry.Dispatch(id, rig.command, result));
-        EXPECT_EQ(result, std::string("<result success=\"false\"><message>") + kNeedsConnectionText +
-                              "</message></result>");
+        EXPECT_EQ(result,
+                  std::string("<result success=\"false\"><message>") + kNeedsConnectionText + "</message></result>");
     }
     ClientMessage m;
     EXPECT_FALSE(rig.dsp.Queue().Pop(m));
@@ -63,8 +63,9 @@ TEST(GetServerTimeDifference, AnswersTheLastDifferenceInWholeSeconds) {
         int32_t tenths;
         const char* output;
     };
-    for (const Row& r : {Row{false, 0, "diff=\"0\""}, Row{true, 0, "diff=\"0\""}, Row{true, 24, "diff=\"2\""},
-                         Row{true, 25, "diff=\"3\""}, Row{true, -25, "diff=\"-3\""}, Row{true, -36001, "diff=\"-3600\""}}) {
+    for (const Row& r :
+         {Row{false, 0, "diff=\"0\""}, Row{true, 0, "diff=\"0\""}, Row{true, 24, "diff=\"2\""},
+          Row{true, 25, "diff=\"3\""}, Row{true, -25, "diff=\"-3\""}, Row{true, -36001, "diff=\"-3600\""}}) {
         Rig rig;
         if (r.sampled) rig.dsp.Cache().SetServerTimeDiff(r.tenths);
         EXPECT_TRUE(GetServerTimeDifferenceCommand(&rig.dsp, rig.command, rig.output));

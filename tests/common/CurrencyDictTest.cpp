@@ -25,7 +25,7 @@ TEST(CurrencyDict, PredefinedCodesAndAdding) {
     EXPECT_EQ(d.GetIndex("GBP", false), -1);
     EXPECT_EQ(d.GetIndex("GBP", true), 8);
     EXPECT_EQ(d.GetIndex("GBP", true), 8);
-    EXPECT_EQ(d.GetIndex("usd", true), 9);  // case-sensitive: a code of its own
+    EXPECT_EQ(d.GetIndex("usd", true), 9);    // case-sensitive: a code of its own
     EXPECT_EQ(d.GetIndex("GBPX", false), 8);  // held by its first three letters
     EXPECT_TRUE(d.IsValidIndex(9));
     EXPECT_FALSE(d.IsValidIndex(10));

@@ -33,16 +33,17 @@ TEST(DateTime, DayStartAndCandles) {
         int64_t start;
     } cases[] = {
         {6, 0, 1709510400},  // Monday 2024-03-04 00:00
-        {4, 1, 1709632800}, {1, 0, 1709629500}, {2, 0, 1709629500}, {3, -1, 1709628300},
-        {5, 0, 1709596800}, {9, 3, kWall},      {0, 0, kWall},
-        {6, 100000, 1709510400 + int64_t(100000) * 604800},  // no 32-bit overflow
+        {4, 1, 1709632800}, {1, 0, 1709629500},
+        {2, 0, 1709629500}, {3, -1, 1709628300},
+        {5, 0, 1709596800}, {9, 3, kWall},
+        {0, 0, kWall},      {6, 100000, 1709510400 + int64_t(100000) * 604800},  // no 32-bit overflow
     };
     for (const auto& c : cases) EXPECT_EQ(CandleStart(kWall, c.kind, c.n), c.start) << int(c.kind);
     // Starts that would leave the 64-bit range give the time back instead of wrapping.
     EXPECT_EQ(CandleStart(INT64_MAX - 10, 6, 1), INT64_MAX - 10);
     EXPECT_EQ(CandleStart(INT64_MIN + 10, 6, 0), INT64_MIN + 10);
     EXPECT_EQ(CandleStart(-1, 6, 0), 345600 - 604800);  // the Monday before the epoch
-    EXPECT_EQ(CandleStart(345600, 6, 0), 345600);  // 1970-01-05 was a Monday
+    EXPECT_EQ(CandleStart(345600, 6, 0), 345600);       // 1970-01-05 was a Monday
     int64_t day = 0, sec = 0;
     SplitDayTime(kWall, day, sec);
     EXPECT_EQ(day, 1709596800);
@@ -67,7 +68,7 @@ TEST(DateTime, DateTimeTextForms) {
         {3600 * 5 + 7, 0, 0, 0, 0, 1, "5:00:07"},  // 1970: the time alone
         {2214129600, 0, 0, 0, 0, 0, "29/02/2040 12:00:00"},
         {24000, 1, 0, 0, 0, 0, "17/09/2035"},
-        {25000, 1, 0, 0, 0, 0, "13/06/2038"},  // days past 2038 do not wrap
+        {25000, 1, 0, 0, 0, 0, "13/06/2038"},        // days past 2038 do not wrap
         {INT64_MAX / 86400 + 1, 1, 0, 0, 0, 1, ""},  // a day number beyond any date
     };
     for (const auto& c : cases)
@@ -135,7 +136,8 @@ TEST(DateTime, ParseDateText) {
             {"   ", 1, 0},
             {"99999999999999999999.01.2024", 0, -2},
         };
-        for (const auto& c : cases) EXPECT_EQ(ParseDateText(c.text, '.', 1, 1, 1, c.checkEmpty), c.result) << tz << " " << c.text;
+        for (const auto& c : cases)
+            EXPECT_EQ(ParseDateText(c.text, '.', 1, 1, 1, c.checkEmpty), c.result) << tz << " " << c.text;
     }
 }
 
@@ -156,10 +158,10 @@ TEST(DateTime, ParseDateTimeText) {
         {"", 0, 0},
         {"05/03/2024", '/', calendar::SecondsFromCivil(2024, 3, 5)},
         {"30/02/2024 10:00:00", '/', -1},
-        {"5/03/2024 09:30:00", '/', -1},   // the blank must stand at position 10
+        {"5/03/2024 09:30:00", '/', -1},  // the blank must stand at position 10
         {"05/03/2024 9:30:00", '/', 1709631000},
-        {"05/03/202409:30:00", '/', -1},   // date and time without a blank
-        {"09:30", 0, -1},                  // seconds asked for but missing
+        {"05/03/202409:30:00", '/', -1},  // date and time without a blank
+        {"09:30", 0, -1},                 // seconds asked for but missing
         {"0930", 0, 0},
         {"09:30:1x", 0, -1},
         {"99999999999999999999:00:00", 0, -1},
@@ -202,7 +204,7 @@ TEST(DateTime, TicksFileTimesAndTimer) {
     platform::WaitableTimer timer;
     ASSERT_TRUE(SetPeriodicTimer(&timer, 0, 1));
     ASSERT_TRUE(timer.Wait(5000));
-    ASSERT_TRUE(timer.Wait(5000));  // and again a period later
+    ASSERT_TRUE(timer.Wait(5000));                // and again a period later
     ASSERT_TRUE(SetPeriodicTimer(&timer, 0, 0));  // once, at once
     ASSERT_TRUE(timer.Wait(5000));
     EXPECT_FALSE(timer.Wait(50));

@@ -33,7 +33,8 @@ std::string Text(xclog::SeverityLevel level) {
 }
 
 TEST(Severity, NamesAndNumbers) {
-    const char* const names[] = {"trace", "debug", "info", "info", "warning", "error", "fatal", "cmd", "bad_cmd", "res"};
+    const char* const names[] = {"trace", "debug", "info", "info",    "warning",
+                                 "error", "fatal", "cmd",  "bad_cmd", "res"};
     for (uint32_t v = 0; v < 10; ++v) EXPECT_EQ(Text(static_cast<xclog::SeverityLevel>(v)), names[v]) << v;
     EXPECT_EQ(Text(static_cast<xclog::SeverityLevel>(10)), "10");
     EXPECT_EQ(Text(static_cast<xclog::SeverityLevel>(4000000000u)), "4000000000");
@@ -150,7 +151,8 @@ TEST(LogFiles, ThreadsAreShownByNameOrId) {
     // hhmmss.uuuuuu followed by a blank.
     for (const std::string& l : dsp) {
         ASSERT_GE(l.size(), 14u);
-        for (size_t i : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}) EXPECT_TRUE(isdigit(static_cast<unsigned char>(l[i]))) << l;
+        for (size_t i : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
+            EXPECT_TRUE(isdigit(static_cast<unsigned char>(l[i]))) << l;
         EXPECT_EQ(l[6], '.');
         EXPECT_EQ(l[13], ' ');
     }
@@ -167,7 +169,8 @@ TEST(LogFiles, ReopeningKeepsTheGlobalAttributes) {
 }
 
 int64_t Days(int y, unsigned m, unsigned d) {
-    return std::chrono::sys_days(std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)})
+    return std::chrono::sys_days(
+               std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)})
         .time_since_epoch()
         .count();
 }
@@ -182,16 +185,12 @@ TEST(Cleanup, RemovesOnlyMatchingFilesOlderThanTheLifetime) {
     const CleanupCase cases[] = {
         {"20240307_dsp.log", false, true},   // age 8
         {"20240308_dsp.log", false, false},  // age 7
-        {"20240101_ts.log", false, true},
-        {"20231231_xdf.log", false, true},
+        {"20240101_ts.log", false, true},    {"20231231_xdf.log", false, true},
         {"20240315_xdf.log", false, false},  // today
         {"20240316_ts.log", false, false},   // tomorrow
-        {"20240301_DSP.log", false, false},
-        {"20240301_dsp.log.bak", false, false},
-        {"x20240301_dsp.log", false, false},
-        {"2024030_dsp.log", false, false},
-        {"20240301_tsx.log", false, false},
-        {"20240301_dsp.log_dir", true, false},
+        {"20240301_DSP.log", false, false},  {"20240301_dsp.log.bak", false, false},
+        {"x20240301_dsp.log", false, false}, {"2024030_dsp.log", false, false},
+        {"20240301_tsx.log", false, false},  {"20240301_dsp.log_dir", true, false},
         {"20241399_dsp.log", false, false},  // no date: skipped
         {"20230229_dsp.log", false, false},  // no such day
         {"13990101_dsp.log", false, false},  // outside the calendar range
@@ -199,10 +198,12 @@ TEST(Cleanup, RemovesOnlyMatchingFilesOlderThanTheLifetime) {
     };
     TempDir dir;
     for (const CleanupCase& c : cases) {
-        if (c.directory) fs::create_directory(dir.path() / c.name);
-        else Touch(dir.path() / c.name);
+        if (c.directory)
+            fs::create_directory(dir.path() / c.name);
+        else
+            Touch(dir.path() / c.name);
     }
-    fs::create_directory(dir.path() / "20240101_dsp.log");  // a directory with the name of a log
+    fs::create_directory(dir.path() / "20240101_dsp.log");        // a directory with the name of a log
     Touch(dir.path() / "20240101_dsp.log" / "20240101_dsp.log");  // not walked into
 
     const auto failures = xclog::CleanupLogFiles(dir.str(), 7, Days(2024, 3, 15));
@@ -227,7 +228,9 @@ TEST(Cleanup, RefusesAMissingPathAndAFile) {
         xclog::CleanupLogFiles((dir.path() / "missing").string(), 7);
         ADD_FAILURE() << "no exception";
     } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()), "\xD3\xEA\xE0\xE7\xE0\xED\xED\xFB\xE9 \xEF\xF3\xF2\xFC \xED\xE5 \xF1\xF3\xF9\xE5\xF1\xF2\xE2\xF3\xE5\xF2");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "\xD3\xEA\xE0\xE7\xE0\xED\xED\xFB\xE9 \xEF\xF3\xF2\xFC \xED\xE5 \xF1\xF3\xF9\xE5\xF1\xF2\xE2\xF3\xE5\xF2");
     }
     EXPECT_THROW(xclog::CleanupLogFiles((dir.path() / "file").string(), 7), std::invalid_argument);
 }
@@ -528,8 +531,10 @@ TEST(LogFiles, RecordsOfManyThreadsStayWhole) {
         threads.emplace_back([t] {
             const std::string text(kLength, static_cast<char>('a' + t));
             for (int i = 0; i < kRecords; ++i) {
-                if (i % 2) xclog::Log(xclog::info, text);
-                else xclog::LogTraffic(xclog::cmd, 'I', text);
+                if (i % 2)
+                    xclog::Log(xclog::info, text);
+                else
+                    xclog::LogTraffic(xclog::cmd, 'I', text);
             }
         });
     for (std::thread& th : threads) th.join();
@@ -578,8 +583,8 @@ TEST(LogFiles, OpeningAndClosingWhileThreadsLog) {
     for (const fs::path& file : {DspLog(dir.path()), XdfLog(dir.path())}) {
         if (!fs::exists(file)) continue;
         for (const std::string& line : Tails(file))
-            EXPECT_THAT(line, ::testing::AnyOf("<info> general record", "<cmd> [I] traffic record",
-                                               "<debug> streamed 1"));
+            EXPECT_THAT(line,
+                        ::testing::AnyOf("<info> general record", "<cmd> [I] traffic record", "<debug> streamed 1"));
     }
 }
 

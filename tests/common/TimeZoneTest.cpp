@@ -56,7 +56,8 @@ TEST(TimeZone, SystemZoneNamesAndRecordBytes) {
     const TimeZoneRecord russian = Find("Russian Standard Time");
     EXPECT_EQ(russian.bias, -180);
     EXPECT_EQ(russian.daylightMonth, 0);
-    for (const char* alias : {"Russian", "Russian Daylight Time", "Europe/Russian Standard Time", "russian standard time"})
+    for (const char* alias :
+         {"Russian", "Russian Daylight Time", "Europe/Russian Standard Time", "russian standard time"})
         EXPECT_EQ(Bytes(Find(alias)).at(0), Bytes(russian).at(0)) << alias;
     EXPECT_EQ(Find("Europe/Russian Standard Time"), russian);
     EXPECT_EQ(Find("Tokyo").bias, -540);
@@ -85,9 +86,9 @@ TEST(TimeZone, PosixRuleStrings) {
     const TimeZoneRecord aus = Find("AEST-10AEDT-11,M10.1.0,M4.1.0/3");
     EXPECT_EQ(aus, Find("AUS Eastern Standard Time"));
     TimeZoneRecord r;
-    for (const char* bad : {"EST5EDT", "EST5EDT,M3.2.0", "EST5EDT,M13.2.0,M11.1.0", "EST5EDT,M3.6.0,M11.1.0",
-                            "EST5EDT,M3.2.7,M11.1.0", "EST5EDT,M3.2.0,M11.1.0x", "est5", "EST", "", "<>5",
-                            "America/New_York"}) {
+    for (const char* bad :
+         {"EST5EDT", "EST5EDT,M3.2.0", "EST5EDT,M13.2.0,M11.1.0", "EST5EDT,M3.6.0,M11.1.0", "EST5EDT,M3.2.7,M11.1.0",
+          "EST5EDT,M3.2.0,M11.1.0x", "est5", "EST", "", "<>5", "America/New_York"}) {
         if (std::string(bad) == "EST") continue;  // a bare name is valid (bias 0)
         EXPECT_FALSE(FindTimeZone(bad, r)) << bad;
     }
@@ -116,7 +117,7 @@ TEST(TimeZone, Differences) {
     TimeZoneRecord broken = est;
     broken.daylightMonth = 13;
     EXPECT_FALSE(TimeZoneDifference(&broken, &utc, Utc(2024, 1, 1)).has_value());
-    EXPECT_EQ(TimeZoneDifference(&msk, &utc, 0), 10800);  // now
+    EXPECT_EQ(TimeZoneDifference(&msk, &utc, 0), 10800);                  // now
     EXPECT_FALSE(TimeZoneDifference(&est, &utc, INT64_MAX).has_value());  // no instant of any calendar
     EXPECT_FALSE(TimeZoneDifference(&est, &utc, INT64_MIN).has_value());
 }
@@ -218,7 +219,7 @@ TEST(TimeZone, CalendarHelpers) {
     EXPECT_EQ(AddToTime(jan31, 3, 'D'), jan31 + 3 * 86400);
     EXPECT_EQ(AddToTime(jan31, 3, 'x'), jan31);
     EXPECT_EQ(AddToTime(jan31, 500, 'Y'), Utc(2524, 1, 31, 10));  // no 2038 limit
-    for (char unit : {'D', 'h', 'm', 's', 'W', 'M', 'y'}) {  // counts too large for any time
+    for (char unit : {'D', 'h', 'm', 's', 'W', 'M', 'y'}) {       // counts too large for any time
         EXPECT_FALSE(AddToTime(jan31, INT64_MAX, unit).has_value()) << unit;
         if (unit != 's') {
             EXPECT_FALSE(AddToTime(jan31, INT64_MIN, unit).has_value()) << unit;

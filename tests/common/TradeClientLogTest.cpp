@@ -19,7 +19,6 @@ namespace {
 
 class TradeClientLogTest : public ::testing::Test {
 protected:
-
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
     static void Fill(const std::string& path, size_t bytes) {
         std::ofstream f(path, std::ios::binary);
@@ -61,7 +60,8 @@ TEST_F(TradeClientLogTest, HeaderModesAndTruncation) {
     ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 0));
     s.close();
     const std::string appended = Read(log);
-    EXPECT_TRUE(std::regex_match(appended, std::regex("xxxxx\n\nStart logging \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d")))
+    EXPECT_TRUE(
+        std::regex_match(appended, std::regex("xxxxx\n\nStart logging \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d")))
         << appended;
 
     Fill(log, kTradeClientLogRollSize + 5);

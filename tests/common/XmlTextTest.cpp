@@ -87,8 +87,9 @@ TEST(XmlNesting, TooDeepIsRefusedBeforeParsing) {
 TEST(XmlNesting, AUtf8DeclarationDoesNotChangeHowLettersAreRead) {
     // Windows-1251 letters before a quote and before a '<'.
     TiXmlDocument doc;
-    ASSERT_EQ(ParseCp1251Xml(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><command id=\"\xE6\"><n>\xE6</n></command>"),
-              "");
+    ASSERT_EQ(
+        ParseCp1251Xml(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><command id=\"\xE6\"><n>\xE6</n></command>"),
+        "");
     const TiXmlElement* command = doc.FirstChildElement("command");
     ASSERT_NE(command, nullptr);
     EXPECT_STREQ(command->Attribute("id"), "\xE6");

@@ -65,15 +65,18 @@ TEST(Checksum, Crc16FastPathsMatchBytewise) {
 TEST(Checksum, Crc32UpdateContinuesAFinishedCrc) {
     const auto data = Noise(1000, 9);
     for (std::size_t cut : {0u, 1u, 8u, 500u, 999u, 1000u}) {
-        EXPECT_EQ(Crc32Update(Crc32(data.data(), cut), data.data() + cut, data.size() - cut), Crc32(data.data(), data.size()));
-        EXPECT_EQ(Crc32cUpdate(Crc32c(data.data(), cut), data.data() + cut, data.size() - cut), Crc32c(data.data(), data.size()));
+        EXPECT_EQ(Crc32Update(Crc32(data.data(), cut), data.data() + cut, data.size() - cut),
+                  Crc32(data.data(), data.size()));
+        EXPECT_EQ(Crc32cUpdate(Crc32c(data.data(), cut), data.data() + cut, data.size() - cut),
+                  Crc32c(data.data(), data.size()));
     }
 }
 
 namespace {
 uint8_t Stretched(uint8_t from, int addend) {
     const auto sum = static_cast<uint8_t>(from + addend);
-    return static_cast<uint8_t>(static_cast<uint8_t>(sum << kKeyStretchRotation | sum >> (8 - kKeyStretchRotation)) ^ kKeyStretchMask);
+    return static_cast<uint8_t>(static_cast<uint8_t>(sum << kKeyStretchRotation | sum >> (8 - kKeyStretchRotation)) ^
+                                kKeyStretchMask);
 }
 }  // namespace
 

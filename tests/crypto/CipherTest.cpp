@@ -46,8 +46,11 @@ TEST(CipherFamily, FactoryIds) {
 // The GOST members run the modes of the cipher with their S-box set.
 TEST(CipherFamily, GostMembersRunTheirModes) {
     const auto key = Noise(32, 1), iv = Noise(8, 2), plain = Noise(37, 3);
-    const struct { uint32_t id; int set; bool cfb; } rows[] = {
-        {3, 3, false}, {4, 3, true}, {5, 1, false}, {6, 1, true}, {7, 2, false}, {8, 2, true}};
+    const struct {
+        uint32_t id;
+        int set;
+        bool cfb;
+    } rows[] = {{3, 3, false}, {4, 3, true}, {5, 1, false}, {6, 1, true}, {7, 2, false}, {8, 2, true}};
     for (const auto& r : rows) {
         auto c = CreateCipher(r.id);
         ASSERT_TRUE(c->SetKey(key.data(), 32, iv.data()));
@@ -57,8 +60,10 @@ TEST(CipherFamily, GostMembersRunTheirModes) {
         g.SetSBox(r.set);
         g.SetKey(key.data(), 32, iv.data());
         auto expect = plain;
-        if (r.cfb) g.CfbEncrypt(expect.data(), static_cast<int64_t>(expect.size()));
-        else g.Gamma(expect.data(), static_cast<int64_t>(expect.size()));
+        if (r.cfb)
+            g.CfbEncrypt(expect.data(), static_cast<int64_t>(expect.size()));
+        else
+            g.Gamma(expect.data(), static_cast<int64_t>(expect.size()));
         EXPECT_EQ(out, expect) << r.id;
         std::vector<uint8_t> back(plain.size());
         ASSERT_TRUE(c->Decrypt(out.data(), static_cast<int64_t>(out.size()), back.data()));

@@ -13,21 +13,24 @@ using namespace QCRYPTO;
 // Every provider kind builds its objects and, while its provider is not part
 // of this build, fails through the own-key object's recorded error.
 TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
-    struct Row { uint32_t expectKind; const char* func; };
+    struct Row {
+        uint32_t expectKind;
+        const char* func;
+    };
     const Row rows[] = {
-        {1, "cQMyCryptoWin::initMS"}, {2, "cQMyCryptoWin::initCP"}, {3, "cQMyCryptoWin::initSC"},
+        {1, "cQMyCryptoWin::initMS"},   {2, "cQMyCryptoWin::initCP"},    {3, "cQMyCryptoWin::initSC"},
         {6, "cQMyCryptoWin::initCPCA"}, {4, "cQMyCryptoMsgPro::initMP"}, {5, "cQMyCryptoSsl::initSSL"},
     };
     for (const auto& r : rows) {
         CCryptoContext ctx;
         uint32_t result = 0;
         switch (r.expectKind) {
-        case 1: result = ctx.InitMS("key", "secret", "/tmp/keys", ""); break;
-        case 2: result = ctx.InitCP("container", "server.cer"); break;
-        case 3: result = ctx.InitSC("key", "server.cer"); break;
-        case 6: result = ctx.InitCPCA("MY", "0A1B", "server.cer"); break;
-        case 4: result = ctx.InitMP("pse", "key.pem", "cert.pem", "ca.pem"); break;
-        case 5: result = ctx.InitSSL("pse", "key.pem", "cert.pem", "ca.pem", "secret"); break;
+            case 1: result = ctx.InitMS("key", "secret", "/tmp/keys", ""); break;
+            case 2: result = ctx.InitCP("container", "server.cer"); break;
+            case 3: result = ctx.InitSC("key", "server.cer"); break;
+            case 6: result = ctx.InitCPCA("MY", "0A1B", "server.cer"); break;
+            case 4: result = ctx.InitMP("pse", "key.pem", "cert.pem", "ca.pem"); break;
+            case 5: result = ctx.InitSSL("pse", "key.pem", "cert.pem", "ca.pem", "secret"); break;
         }
         EXPECT_EQ(ctx.kind, r.expectKind);
         EXPECT_EQ(result, QC_NOT_IMPLEMENTED);
@@ -36,7 +39,8 @@ TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
         EXPECT_NE(ctx.own, nullptr);
         EXPECT_NE(ctx.session, nullptr);
         const std::string text = platform::Cp1251ToUtf8(ctx.GetErrorText());
-        EXPECT_EQ(text, std::string(r.func) + ": NOT_IMPLEMENTED: Функция не реализована для данного типа криптопровайдера\n");
+        EXPECT_EQ(text, std::string(r.func) +
+                            ": NOT_IMPLEMENTED: Функция не реализована для данного типа криптопровайдера\n");
         EXPECT_EQ(text.find("secret"), std::string::npos);
         EXPECT_EQ(ctx.certKind, 0);
     }
@@ -79,7 +83,10 @@ public:
         for (uint32_t i = 0; i < n; ++i) m_pbCertSerial[i] = static_cast<uint8_t>(i);
         m_cbCertSerial = n;
     }
-    void Period(int64_t b, int64_t e) { m_tBegin = b; m_tEnd = e; }
+    void Period(int64_t b, int64_t e) {
+        m_tBegin = b;
+        m_tEnd = e;
+    }
     uint32_t signData(const uint8_t*, uint32_t, uint8_t*, uint32_t*, uint8_t) override { return 0; }
     uint32_t getPublicKeyBlob(uint8_t*, uint32_t*) override { return 0; }
     uint32_t genRandom(uint32_t, uint8_t*) override { return 0; }

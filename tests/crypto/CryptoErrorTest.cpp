@@ -22,7 +22,10 @@ std::string TextOf(uint32_t code) {
 
 // One code from every range and the range edges.
 TEST(cQCError, EveryRangeGivesItsText) {
-    const struct { uint32_t code; const char* text; } rows[] = {
+    const struct {
+        uint32_t code;
+        const char* text;
+    } rows[] = {
         {0x20000001, "Нет главного крипто-контекста"},
         {0x2000000A, "Функция не реализована для данного типа криптопровайдера"},
         {0x2000000D, "Выходной буфер SSL содержит данные (пакет) для чтения"},

@@ -43,7 +43,10 @@ Gost28147 Keyed(int set, const std::vector<uint8_t>& key, const uint8_t* synchro
 // The four encryptions of the first step of RFC 5831's first example
 // (message "This is message, length=32 bytes", H = 0), S-box set 2.
 TEST(Gost28147, Rfc5831WorkedExampleEncryptions) {
-    struct Row { const char* key; const char* s; } rows[] = {
+    struct Row {
+        const char* key;
+        const char* s;
+    } rows[] = {
         {"733D2C20 65686573 74746769 79676120 626E7373 20657369 326C6568 33206D54", "42ABBCCE 32BC0B1B"},
         {"110C733D 0D166568 130E7474 06417967 1D00626E 161A2065 090D326C 4D393320", "5203EBC8 5D9BCFFD"},
         {"80B111F3 730DF216 850013F1 C7E1F941 620C1DFF 3ABAE91A 3FA109F2 F513B239", "8D345899 00FF0E28"},
@@ -54,7 +57,10 @@ TEST(Gost28147, Rfc5831WorkedExampleEncryptions) {
         uint32_t n1 = 0, n2 = 0;  // the 64-bit parts of H = 0
         g.EncryptBlock(n1, n2);
         uint8_t out[8];
-        for (int i = 0; i < 4; ++i) { out[i] = static_cast<uint8_t>(n1 >> 8 * i); out[4 + i] = static_cast<uint8_t>(n2 >> 8 * i); }
+        for (int i = 0; i < 4; ++i) {
+            out[i] = static_cast<uint8_t>(n1 >> 8 * i);
+            out[4 + i] = static_cast<uint8_t>(n2 >> 8 * i);
+        }
         EXPECT_EQ(Hex(out, 8), Hex(RfcNumber(r.s))) << r.key;
     }
 }
@@ -81,7 +87,10 @@ TEST(Gost28147, SBoxSet3IsFourNonProductPermutations) {
         bool product = true;
         for (int hi = 0; hi < 16 && product; ++hi)
             for (int lo = 1; lo < 16; ++lo)
-                if ((t[hi * 16 + lo] >> 4) != (t[hi * 16] >> 4)) { product = false; break; }
+                if ((t[hi * 16 + lo] >> 4) != (t[hi * 16] >> 4)) {
+                    product = false;
+                    break;
+                }
         EXPECT_FALSE(product);
     }
 }
@@ -135,7 +144,9 @@ TEST(Gost28147, GammaTwiceRestoresAndPartialBlockStaysInBounds) {
     std::copy(plain.begin(), plain.begin() + 13, guarded.begin() + 8);
     EXPECT_EQ(g.Gamma(guarded.data() + 8, 13), 16);
     auto padded = plain;
-    padded[13] = 1; padded[14] = 2; padded[15] = 3;
+    padded[13] = 1;
+    padded[14] = 2;
+    padded[15] = 3;
     g.Gamma(padded.data(), 16);
     EXPECT_TRUE(std::equal(padded.begin(), padded.begin() + 13, guarded.begin() + 8));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(guarded[i], 0xCC);
@@ -191,7 +202,8 @@ TEST(Gost28147, SetKeyNormalisesAndKeepsWhatIsNotGiven) {
 TEST(Gost28147, NoSubstModesRoundTrip) {
     GostKey k;
     for (int i = 0; i < 8; ++i) k.key[i] = 0x01020304u * (i + 1);
-    k.synchro[0] = 5; k.synchro[1] = 6;
+    k.synchro[0] = 5;
+    k.synchro[1] = 6;
     const auto plain = Noise(21, 13);
     auto data = plain;
     EXPECT_EQ(Gost28147::GammaNoSubst(k, data.data(), data.size()), 24u);
@@ -229,7 +241,11 @@ TEST(Gost28147, NoSubstModesRoundTrip) {
 // ---- the shared instance ----
 
 namespace {
-struct ModeCase { int32_t mode; bool encrypt; int expect; };  // expect: 0 none, 1 gamma, 2 cfb-enc, 3 cfb-dec
+struct ModeCase {
+    int32_t mode;
+    bool encrypt;
+    int expect;
+};  // expect: 0 none, 1 gamma, 2 cfb-enc, 3 cfb-dec
 
 std::vector<uint8_t> Expected(int expect, const std::vector<uint8_t>& in, const uint8_t* synchro, const uint8_t* key) {
     Gost28147 g;
@@ -248,16 +264,18 @@ TEST(SharedGostCipher, EachModeRow) {
     const auto synchro = Noise(8, 31);
     const auto plain = Noise(29, 32);
     const ModeCase cases[] = {
-        {0, true, 0}, {0, false, 0}, {1, true, 1}, {1, false, 1}, {-1, true, 1}, {-1, false, 1},
-        {2, true, 2}, {2, false, 3}, {-2, true, 3}, {-2, false, 2}, {3, true, 0}, {3, false, 0}, {7, true, 0},
-        {INT32_MIN, true, 0}, {INT32_MIN, false, 0},  // no negation overflow on decrypt
+        {0, true, 0}, {0, false, 0},        {1, true, 1},          {1, false, 1},  {-1, true, 1}, {-1, false, 1},
+        {2, true, 2}, {2, false, 3},        {-2, true, 3},         {-2, false, 2}, {3, true, 0},  {3, false, 0},
+        {7, true, 0}, {INT32_MIN, true, 0}, {INT32_MIN, false, 0},  // no negation overflow on decrypt
     };
     for (const auto& c : cases) {
         auto data = plain;
         auto syn = synchro;
         auto k = key;
-        if (c.encrypt) SharedCipherEncrypt(c.mode, data.data(), static_cast<uint32_t>(data.size()), syn.data(), k.data());
-        else SharedCipherDecrypt(c.mode, data.data(), static_cast<uint32_t>(data.size()), syn.data(), k.data());
+        if (c.encrypt)
+            SharedCipherEncrypt(c.mode, data.data(), static_cast<uint32_t>(data.size()), syn.data(), k.data());
+        else
+            SharedCipherDecrypt(c.mode, data.data(), static_cast<uint32_t>(data.size()), syn.data(), k.data());
         EXPECT_EQ(data, Expected(c.expect, plain, synchro.data(), key.data())) << c.mode << " " << c.encrypt;
         EXPECT_EQ(syn, synchro);
         EXPECT_EQ(k, key);

@@ -58,7 +58,8 @@ TEST(Sha1, ChunkedEqualsOneShot) {
         for (std::size_t piece : {1u, 3u, 63u, 64u, 65u, 200u}) {
             Sha1 ctx;
             ctx.Init();
-            for (std::size_t off = 0; off < len; off += piece) ctx.Update(data.data() + off, std::min(piece, len - off));
+            for (std::size_t off = 0; off < len; off += piece)
+                ctx.Update(data.data() + off, std::min(piece, len - off));
             uint8_t d[20];
             ctx.Final(d);
             ASSERT_EQ(Hex(d, 20), expect) << len << "/" << piece;

@@ -193,10 +193,12 @@ TEST_F(CallbackThread, ACallbackThatThrowsDoesNotStopDelivery) {
     ASSERT_TRUE(dsp.Shutdown());
     EXPECT_EQ(collector.Messages(), (std::vector<std::string>{"<std/>", "<other/>", "<after/>"}));
     const auto dspLog = logs.Dsp();
-    const std::regex stdLine(".*\\[clbk\\] <error> Exception in client callback function: client failed\\. "
-                             "exFlag\\(0\\), pCF\\(0x[0-9a-f]+\\), pCFEX\\(0\\)");
-    const std::regex otherLine(".*\\[clbk\\] <error> Non standard exception in client callback function\\. "
-                               "exFlag\\(0\\), pCF\\(0x[0-9a-f]+\\), pCFEX\\(0\\)");
+    const std::regex stdLine(
+        ".*\\[clbk\\] <error> Exception in client callback function: client failed\\. "
+        "exFlag\\(0\\), pCF\\(0x[0-9a-f]+\\), pCFEX\\(0\\)");
+    const std::regex otherLine(
+        ".*\\[clbk\\] <error> Non standard exception in client callback function\\. "
+        "exFlag\\(0\\), pCF\\(0x[0-9a-f]+\\), pCFEX\\(0\\)");
     int std = 0, other = 0;
     for (const std::string& l : dspLog) {
         std += std::regex_match(l, stdLine);
@@ -283,8 +285,9 @@ TEST_F(CallbackThread, AProducerThatGoesOnPushingCannotHoldTheShutdownBack) {
     for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], i <= 20 ? "<q/>" : "<p/>") << i;
     // What was pushed during the drain is not left for the next start; only what the
     // producer pushed after the stop waits for it.
-    const std::regex dropped(".* <warning> Callback thread stopped: [0-9]+ message\\(s\\) pushed during the stop were "
-                             "not delivered");
+    const std::regex dropped(
+        ".* <warning> Callback thread stopped: [0-9]+ message\\(s\\) pushed during the stop were "
+        "not delivered");
     int warnings = 0;
     for (const std::string& l : logs.Dsp()) warnings += std::regex_match(l, dropped);
     EXPECT_EQ(warnings, 1);

@@ -106,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Incorrect ulimits update period format"},
         ErrorRow{"PushPosEquity", WithBase("<push_pos_equity>+1</push_pos_equity>"), -2005,
                  "Incorrect positions update period format"},
-        ErrorRow{"PacketSizeLetter", WithBase("<packet_size>1k</packet_size>"), -2005,
-                 "Incorrect packet_size format"},
+        ErrorRow{"PacketSizeLetter", WithBase("<packet_size>1k</packet_size>"), -2005, "Incorrect packet_size format"},
         ErrorRow{"PacketSizeZero", WithBase("<packet_size>0</packet_size>"), -2005, "Incorrect packet_size format"},
         ErrorRow{"PacketSizeOverLimit", WithBase("<packet_size>65521</packet_size>"), -2005,
                  "Incorrect packet_size format"},
@@ -118,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"ProxyType", WithBase("<proxy addr=\"p\" port=\"1080\"/>"), -2005, "Cannot find type of proxy."},
         ErrorRow{"ProxyTypeSmallLetters", WithBase("<proxy type=\"socks5\" addr=\"p\" port=\"1080\"/>"), -2005,
                  "Unknown type of proxy."},
-        ErrorRow{"ProxyAddr", WithBase("<proxy type=\"SOCKS4\" port=\"1080\"/>"), -2005,
-                 "Cannot find addr of proxy."},
+        ErrorRow{"ProxyAddr", WithBase("<proxy type=\"SOCKS4\" port=\"1080\"/>"), -2005, "Cannot find addr of proxy."},
         ErrorRow{"ProxyPort", WithBase("<proxy type=\"SOCKS5\" addr=\"p\"/>"), -2005, "Cannot find proxy port."},
         ErrorRow{"ProxyPortOverRange", WithBase("<proxy type=\"SOCKS5\" addr=\"p\" port=\"70000\"/>"), -2005,
                  "Incorrect proxy port format"},
@@ -148,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Login is longer than 12 characters."},
         ErrorRow{"PasswordOver20", "<login>u</login><password>abcdefghijklmnopqrstu</password>" + kServer, -2005,
                  "Password is longer than 20 characters."},
-        ErrorRow{"HostOver259", "<login>u</login><password>p</password><host>" + std::string(260, 'h') +
-                                    "</host><port>1</port>",
+        ErrorRow{"HostOver259",
+                 "<login>u</login><password>p</password><host>" + std::string(260, 'h') + "</host><port>1</port>",
                  -2005, "Host is longer than 259 characters."}),
     [](const ::testing::TestParamInfo<ErrorRow>& row) { return std::string(row.param.name); });
 
@@ -193,10 +191,10 @@ TEST_F(ConnectParameters, PacketSizeGetsRoomForTheHeaderInWholeBlocks) {
         const char* element;
         uint32_t stored;
     };
-    for (const Row& row : {Row{"", 65520}, Row{"<packet_size>65520</packet_size>", 65528},
-                           Row{"<packet_size>1</packet_size>", 8}, Row{"<packet_size>8</packet_size>", 16},
-                           Row{"<packet_size>4000</packet_size>", 4008},
-                           Row{"<packet_size>4001</packet_size>", 4008}}) {
+    for (const Row& row :
+         {Row{"", 65520}, Row{"<packet_size>65520</packet_size>", 65528}, Row{"<packet_size>1</packet_size>", 8},
+          Row{"<packet_size>8</packet_size>", 16}, Row{"<packet_size>4000</packet_size>", 4008},
+          Row{"<packet_size>4001</packet_size>", 4008}}) {
         ASSERT_EQ(Parse(kBase + row.element), 0) << row.element << ": " << error;
         EXPECT_EQ(Session().packetSize, row.stored) << row.element;
     }
@@ -290,8 +288,7 @@ TEST_F(ConnectParameters, TheCryptoSettingsSupplyThePassword) {
         << error;
     EXPECT_EQ(Stored().csp.kind, 1u);
     EXPECT_EQ(Stored().settings.password, "from-key");
-    ASSERT_EQ(Parse(kBase + "<csp type=\"CP\"><container_name>c</container_name><server_cert>s</server_cert></csp>"),
-              0)
+    ASSERT_EQ(Parse(kBase + "<csp type=\"CP\"><container_name>c</container_name><server_cert>s</server_cert></csp>"), 0)
         << error;
     EXPECT_EQ(Stored().settings.password, "none");
     // A connect without a csp element runs with the built-in cipher.
@@ -343,8 +340,7 @@ TEST(ConnectSettings, AssignResetsTheOptionalKeysAndKeepsTheReserveServer) {
     ASSERT_TRUE(s.Assign("main", 4001, "u", "p", "/l/20260101_ts.log", error));
     EXPECT_EQ(s.reserveHost, "reserve");
     EXPECT_EQ(s.reserveService, 5u);
-    for (const std::string* text : {&s.logPath, &s.cpServerName, &s.msServerName, &s.dll})
-        EXPECT_TRUE(text->empty());
+    for (const std::string* text : {&s.logPath, &s.cpServerName, &s.msServerName, &s.dll}) EXPECT_TRUE(text->empty());
     EXPECT_EQ(s.logLevel + s.autoSwitch + s.cspUseMode, 0u);
     EXPECT_EQ(s.startTime, 0);
     EXPECT_EQ(s.stopTime, 0);

@@ -43,9 +43,8 @@ struct Machine {
 
 TEST(ConnectionStates, NamesByIdWithUndefinedOutsideOneToSeven) {
     const std::vector<std::pair<uint32_t, const char*>> names = {
-        {0, "UNDEFINED"}, {1, "DISCONNECTED"},  {2, "CONNECTING"}, {3, "AUTHENTICATION"},
-        {4, "LOADING"},   {5, "READY"},         {6, "CONNECTED"},  {7, "DISCONNECTING"},
-        {8, "UNDEFINED"}, {99, "UNDEFINED"},
+        {0, "UNDEFINED"}, {1, "DISCONNECTED"}, {2, "CONNECTING"},    {3, "AUTHENTICATION"}, {4, "LOADING"},
+        {5, "READY"},     {6, "CONNECTED"},    {7, "DISCONNECTING"}, {8, "UNDEFINED"},      {99, "UNDEFINED"},
     };
     for (const auto& [id, name] : names) EXPECT_STREQ(GetStateName(id), name) << id;
     EXPECT_STREQ(STATE_NAMES[8], "ERROR STATE");
@@ -58,7 +57,11 @@ using Trigger = std::function<void(ConnectionStateMachine&, FakeSteps&)>;
 struct TransitionRow {
     TransitionRow(std::string n, std::function<void(StepScript&, ConnectionStateMachine&)> s, std::vector<S> st,
                   Calls c, int before = -1, Trigger t = {})
-        : name(std::move(n)), setup(std::move(s)), states(std::move(st)), calls(std::move(c)), triggerBefore(before),
+        : name(std::move(n)),
+          setup(std::move(s)),
+          states(std::move(st)),
+          calls(std::move(c)),
+          triggerBefore(before),
           trigger(std::move(t)) {}
     std::string name;
     std::function<void(StepScript&, ConnectionStateMachine&)> setup;
@@ -92,36 +95,43 @@ std::vector<TransitionRow> TransitionRows() {
              s.loginResult = 7;
              s.onLogin = [&m] { Disconnect(m); };
          },
-         {S::Disconnected}, login},
+         {S::Disconnected},
+         login},
         {"Connecting: a disconnect during a successful login",
          [](StepScript& s, ConnectionStateMachine& m) { s.onLogin = [&m] { Disconnect(m); }; },
-         {S::Disconnecting, S::Disconnected}, with(login, {"Logout", "ServerStatus"})},
+         {S::Disconnecting, S::Disconnected},
+         with(login, {"Logout", "ServerStatus"})},
         {"Connecting: no PIN step", [](StepScript&, auto&) {}, {S::Loading}, login},
         {"Connecting: the PIN request fails",
          [](StepScript& s, auto&) {
              s.authComplete = false;
              s.loginExt = {{false, 0}};
          },
-         {S::Disconnecting}, with(login, {"LoginExt(3)", Send(dsptext::kAuthRequestFailed)})},
+         {S::Disconnecting},
+         with(login, {"LoginExt(3)", Send(dsptext::kAuthRequestFailed)})},
         {"Connecting: status 1 (SMS kind)",
          [](StepScript& s, auto&) {
              s.authComplete = false;
              s.smsAuth = true;
              s.loginExt = {{true, 1}};
          },
-         {S::Loading}, with(login, {"LoginExt(2)", Send(dsptext::kAuthOk)})},
+         {S::Loading},
+         with(login, {"LoginExt(2)", Send(dsptext::kAuthOk)})},
         {"Connecting: status 6",
          [](StepScript& s, auto&) {
              s.authComplete = false;
              s.loginExt = {{true, 6}};
          },
-         {S::Authentication}, with(login, {"LoginExt(3)", Send(dsptext::kAuthPinSent)})},
+         {S::Authentication},
+         with(login, {"LoginExt(3)", Send(dsptext::kAuthPinSent)})},
         {"Authentication: the PIN accepted",
          [](StepScript& s, auto&) {
              s.authComplete = false;
              s.loginExt = {{true, 6}};
          },
-         {S::Authentication, S::Loading}, with(login, {"LoginExt(3)", Send(dsptext::kAuthPinSent)}), 1,
+         {S::Authentication, S::Loading},
+         with(login, {"LoginExt(3)", Send(dsptext::kAuthPinSent)}),
+         1,
          PinAccepted},
         {"Authentication: a disconnect",
          [](StepScript& s, auto&) {
@@ -129,7 +139,8 @@ std::vector<TransitionRow> TransitionRows() {
              s.loginExt = {{true, 6}};
          },
          {S::Authentication, S::Disconnecting, S::Disconnected},
-         with(login, {"LoginExt(3)", Send(dsptext::kAuthPinSent), "Logout(force)", "Logout", "ServerStatus"}), 1,
+         with(login, {"LoginExt(3)", Send(dsptext::kAuthPinSent), "Logout(force)", "Logout", "ServerStatus"}),
+         1,
          DisconnectTrigger},
         {"Authentication: the poll fails",
          [](StepScript& s, auto&) {
@@ -154,32 +165,46 @@ std::vector<TransitionRow> TransitionRows() {
          {S::Authentication, S::Disconnecting},
          with(login, {"LoginExt(3)", Send(dsptext::kAuthPinSent), "LoginExt(0)", Send(dsptext::kAuthPinExceeded)})},
         {"Loading: done", [](StepScript&, auto&) {}, {S::Loading, S::Ready}, with(login, loaded)},
-        {"Loading: the load fails", [](StepScript& s, auto&) { s.loadOk = false; }, {S::Loading, S::Disconnecting},
+        {"Loading: the load fails",
+         [](StepScript& s, auto&) { s.loadOk = false; },
+         {S::Loading, S::Disconnecting},
          with(login, {"LoadStaticData"})},
-        {"Loading: a disconnect before the load", [](StepScript&, auto&) {}, {S::Loading, S::Disconnecting}, login,
-         1, DisconnectTrigger},
+        {"Loading: a disconnect before the load",
+         [](StepScript&, auto&) {},
+         {S::Loading, S::Disconnecting},
+         login,
+         1,
+         DisconnectTrigger},
         {"Loading: a disconnect during the load",
          [](StepScript& s, ConnectionStateMachine& m) { s.onLoad = [&m] { Disconnect(m); }; },
-         {S::Loading, S::Disconnecting}, with(login, {"LoadStaticData"})},
+         {S::Loading, S::Disconnecting},
+         with(login, {"LoadStaticData"})},
         {"Loading: the load throws",
          [](StepScript& s, auto&) { s.onLoad = [] { throw std::runtime_error("bad load"); }; },
-         {S::Loading, S::Disconnecting}, with(login, {"LoadStaticData", "DumpStreamTrace"})},
+         {S::Loading, S::Disconnecting},
+         with(login, {"LoadStaticData", "DumpStreamTrace"})},
         {"Loading: the load throws something else",
-         [](StepScript& s, auto&) { s.onLoad = [] { throw 42; }; }, {S::Loading, S::Disconnecting},
+         [](StepScript& s, auto&) { s.onLoad = [] { throw 42; }; },
+         {S::Loading, S::Disconnecting},
          with(login, {"LoadStaticData", "DumpStreamTrace"})},
         {"Ready: the loop ends by a failure, Disconnecting always ends Disconnected",
          [](StepScript& s, auto&) { s.readyLoop = [](platform::Event&) {}; },
          {S::Loading, S::Ready, S::Disconnecting, S::Disconnected},
          with(with(login, loaded), {"ReadyLoop", "Logout", "ServerStatus"})},
-        {"Ready: a disconnect sets the shutdown event", [](StepScript&, auto&) {},
-         {S::Loading, S::Ready, S::Disconnecting}, with(with(login, loaded), {"ReadyLoop"}), 2, DisconnectTrigger},
+        {"Ready: a disconnect sets the shutdown event",
+         [](StepScript&, auto&) {},
+         {S::Loading, S::Ready, S::Disconnecting},
+         with(with(login, loaded), {"ReadyLoop"}),
+         2,
+         DisconnectTrigger},
         {"Loading and Disconnecting with push periods: the task runner",
          [](StepScript& s, auto&) {
              s.pushes = true;
              s.readyLoop = [](platform::Event&) {};
          },
          {S::Loading, S::Ready, S::Disconnecting, S::Disconnected},
-         with(with(with(login, {"StartTaskRunner"}), loaded), {"ReadyLoop", "StopTaskRunner", "Logout", "ServerStatus"})},
+         with(with(with(login, {"StartTaskRunner"}), loaded),
+              {"ReadyLoop", "StopTaskRunner", "Logout", "ServerStatus"})},
     };
     for (int32_t status : {3, 4}) {
         rows.push_back({"Connecting: unknown status " + std::to_string(status),

@@ -23,7 +23,7 @@ struct CspCase {
     const char* name;
     std::string csp;  // the command's children
     bool ok;
-    uint32_t kind;     // after the reading
+    uint32_t kind;  // after the reading
     const char* error;
 };
 
@@ -43,8 +43,9 @@ TEST_P(CspReading, GivesKindOrText) {
     EXPECT_EQ(error, c.error);
 }
 
-const std::string kMs = "<key_path>/keys/</key_path><key_id>123</key_id><password>pw</password>"
-                        "<server_cert>srv.cer</server_cert>";
+const std::string kMs =
+    "<key_path>/keys/</key_path><key_id>123</key_id><password>pw</password>"
+    "<server_cert>srv.cer</server_cert>";
 const std::string kMpFiles = "<path>/mp</path><key>k.key</key><cert>c.cer</cert><cpcert>ca.cer</cpcert>";
 const std::string kStore = "<storage>My</storage><serial>0A1B</serial><server_cert>srv.cer</server_cert>";
 
@@ -59,16 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
         CspCase{"Ms", "<csp type=\"MS\">" + kMs + "</csp>", true, 1, ""},
         CspCase{"MsKeyPathFirst", "<csp type=\"MS\"><password>p</password></csp>", false, 0,
                 "You have to specify key path."},
-        CspCase{"MsKeyId", "<csp type=\"MS\"><key_path>/k/</key_path></csp>", false, 0,
-                "You have to specify key id."},
+        CspCase{"MsKeyId", "<csp type=\"MS\"><key_path>/k/</key_path></csp>", false, 0, "You have to specify key id."},
         CspCase{"MsPassword", "<csp type=\"MS\"><key_path>/k/</key_path><key_id>1</key_id></csp>", false, 0,
                 "You have to specify password."},
         CspCase{"MsEmptyElementIsMissing",
                 "<csp type=\"MS\"><key_path>/k/</key_path><key_id>1</key_id><password>p</password>"
                 "<server_cert></server_cert></csp>",
                 false, 0, "You have to specify server certificate."},
-        CspCase{"Cp", "<csp type=\"CP\"><container_name>c</container_name><server_cert>s</server_cert></csp>",
-                true, 2, ""},
+        CspCase{"Cp", "<csp type=\"CP\"><container_name>c</container_name><server_cert>s</server_cert></csp>", true, 2,
+                ""},
         CspCase{"CpContainer", "<csp type=\"CP\"><server_cert>s</server_cert></csp>", false, 0,
                 "You have to specify container name."},
         CspCase{"CpServerCert", "<csp type=\"CP\"><container_name>c</container_name></csp>", false, 0,
@@ -79,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         CspCase{"Mp", "<csp type=\"MP\">" + kMpFiles + "</csp>", true, 4, ""},
         CspCase{"MpPath", "<csp type=\"MP\"><key>k</key></csp>", false, 0, "You have to specify path."},
         CspCase{"MpKey", "<csp type=\"MP\"><path>p</path></csp>", false, 0, "You have to specify key."},
-        CspCase{"MpCert", "<csp type=\"MP\"><path>p</path><key>k</key></csp>", false, 0,
-                "You have to specify cert."},
+        CspCase{"MpCert", "<csp type=\"MP\"><path>p</path><key>k</key></csp>", false, 0, "You have to specify cert."},
         CspCase{"MpCpcert", "<csp type=\"MP\"><path>p</path><key>k</key><cert>c</cert></csp>", false, 0,
                 "You have to specify cpcert."},
         CspCase{"MpSsl", "<csp type=\"MPSSL\">" + kMpFiles + "<password>p</password></csp>", true, 5, ""},
@@ -95,25 +94,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "You have to specify storage."},
         CspCase{"StoreSerial", "<csp type=\"CPBB_2012_256\"><storage>My</storage></csp>", false, 0,
                 "You have to specify serial."},
-        CspCase{"StoreServerCert", "<csp type=\"CPBB_2012_512\"><storage>My</storage><serial>1</serial></csp>",
-                false, 0, "You have to specify server certificate."}),
+        CspCase{"StoreServerCert", "<csp type=\"CPBB_2012_512\"><storage>My</storage><serial>1</serial></csp>", false,
+                0, "You have to specify server certificate."}),
     [](const ::testing::TestParamInfo<CspCase>& row) { return std::string(row.param.name); });
 
 TEST(CspSettings, ReadsEachGroupsTexts) {
     CCspSettings s;
     std::string error;
-    ASSERT_TRUE(ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"MS\">" + kMs + "</csp>").Element(), false, s,
-                         error));
+    ASSERT_TRUE(
+        ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"MS\">" + kMs + "</csp>").Element(), false, s, error));
     EXPECT_EQ(s.ms.keyPath, "/keys/");
     EXPECT_EQ(s.ms.keyId, "123");
     EXPECT_EQ(s.ms.password, "pw");
     EXPECT_EQ(s.ms.serverCert, "srv.cer");
     EXPECT_EQ(MsKeyDirectory(s), "/keys/123/");
 
-    ASSERT_TRUE(ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"MPSSL\">" + kMpFiles +
-                                                            "<password>sp</password></csp>")
-                             .Element(),
-                         false, s, error));
+    ASSERT_TRUE(ParseCsp(
+        XmlCommand::Command("set_csp", "<csp type=\"MPSSL\">" + kMpFiles + "<password>sp</password></csp>").Element(),
+        false, s, error));
     EXPECT_TRUE(s.ms.keyPath.empty());  // the earlier reading is gone
     EXPECT_EQ(s.ssl.path, "/mp");
     EXPECT_EQ(s.ssl.key, "k.key");
@@ -122,8 +120,8 @@ TEST(CspSettings, ReadsEachGroupsTexts) {
     EXPECT_EQ(s.ssl.password, "sp");
     EXPECT_TRUE(s.mp.path.empty());
 
-    ASSERT_TRUE(ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"CPBB\">" + kStore + "</csp>").Element(), false,
-                         s, error));
+    ASSERT_TRUE(
+        ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"CPBB\">" + kStore + "</csp>").Element(), false, s, error));
     EXPECT_EQ(s.store.storage, "My");
     EXPECT_EQ(s.store.serial, "0A1B");
     EXPECT_EQ(s.store.serverCert, "srv.cer");
@@ -143,8 +141,8 @@ TEST(CspSettings, AFailedReadingKeepsWhatCameBeforeTheMissingElement) {
 TEST(CspSettings, RefusedWhileConnectedAndLeftAsTheyWere) {
     CCspSettings s;
     std::string error;
-    ASSERT_TRUE(ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"MS\">" + kMs + "</csp>").Element(), false, s,
-                         error));
+    ASSERT_TRUE(
+        ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"MS\">" + kMs + "</csp>").Element(), false, s, error));
     EXPECT_FALSE(ParseCsp(XmlCommand::Command("set_csp", "<csp type=\"NONE\"/>").Element(), true, s, error));
     EXPECT_EQ(Cp1251ToUtf8(error),
               "Данная операция требует отключения от сервера. Необходимо выполнить команду Disconnect.");
@@ -161,9 +159,9 @@ TEST(CspSettings, LoginPasswordByKind) {
         bool supplied;
         const char* password;
     };
-    for (const Row& row : {Row{0, false, ""}, Row{1, true, "ms-pass"}, Row{2, true, "none"}, Row{3, false, ""},
-                           Row{4, false, ""}, Row{5, true, "ssl-pass"}, Row{6, false, ""}, Row{7, false, ""},
-                           Row{8, false, ""}}) {
+    for (const Row& row :
+         {Row{0, false, ""}, Row{1, true, "ms-pass"}, Row{2, true, "none"}, Row{3, false, ""}, Row{4, false, ""},
+          Row{5, true, "ssl-pass"}, Row{6, false, ""}, Row{7, false, ""}, Row{8, false, ""}}) {
         s.kind = row.kind;
         std::string password = "left over";
         EXPECT_EQ(s.GetLoginPassword(password), row.supplied) << row.kind;
@@ -224,8 +222,9 @@ TEST(SetCspCommand, ReadsIntoTheDispatchersSettings) {
     CSrvDsp dsp(logger);
     std::string error;
     ASSERT_TRUE(SetCsp(dsp,
-                       XmlCommand::Command("set_csp", "<csp type=\"CP\"><container_name>c</container_name>"
-                                                      "<server_cert>s</server_cert></csp>")
+                       XmlCommand::Command("set_csp",
+                                           "<csp type=\"CP\"><container_name>c</container_name>"
+                                           "<server_cert>s</server_cert></csp>")
                            .Element(),
                        error));
     EXPECT_EQ(dsp.ConnectionSetup().csp.kind, 2u);

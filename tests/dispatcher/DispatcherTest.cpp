@@ -225,7 +225,8 @@ TEST(Dispatcher, LogExceptionLine) {
     CSrvDsp dsp(logger);
     dsp.LogException("unknown exception", "get_portfolio", "Portfolio.cpp", 42);
     xclog::RemoveAllSinks();
-    EXPECT_TRUE(Contains(logs.Dsp(), "<error> Exception: unknown exception; err: get_portfolio; file: Portfolio.cpp:42"));
+    EXPECT_TRUE(
+        Contains(logs.Dsp(), "<error> Exception: unknown exception; err: get_portfolio; file: Portfolio.cpp:42"));
 }
 
 TEST(Dispatcher, ClearPushesStopsBothPushesAndForgetsTheUnions) {

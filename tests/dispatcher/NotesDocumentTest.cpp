@@ -128,14 +128,21 @@ TEST(NotesDocument, LoadDropsTradeNotesOlderThanADay) {
     TempDir dir;
     const fs::path path = dir.path() / "notes.xml";
     const int64_t now = 1000000;
-    WriteAll(path, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<notes>"
-                   "<note orderno=\"1\" trd_time=\"" + std::to_string(now - 86400) + "\">day old</note>"
-                   "<note orderno=\"2\" trd_time=\"" + std::to_string(now - 86401) + "\">too old</note>"
-                   "<note orderno=\"3\" trd_time=\"" + std::to_string(now - 90000) + "\">also too old</note>"
-                   "<note orderno=\"4\">no trade</note>"
-                   "<note seccode=\"GAZP\" market=\"1\" clientid=\"12\" time=\"100\" bs=\"BS\" price=\"2500\" "
-                   "conprice=\"2600\"></note>"
-                   "</notes>");
+    WriteAll(path,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<notes>"
+             "<note orderno=\"1\" trd_time=\"" +
+                 std::to_string(now - 86400) +
+                 "\">day old</note>"
+                 "<note orderno=\"2\" trd_time=\"" +
+                 std::to_string(now - 86401) +
+                 "\">too old</note>"
+                 "<note orderno=\"3\" trd_time=\"" +
+                 std::to_string(now - 90000) +
+                 "\">also too old</note>"
+                 "<note orderno=\"4\">no trade</note>"
+                 "<note seccode=\"GAZP\" market=\"1\" clientid=\"12\" time=\"100\" bs=\"BS\" price=\"2500\" "
+                 "conprice=\"2600\"></note>"
+                 "</notes>");
     NotesDocument notes;
     notes.SetPath(path.string());
     notes.Load(now);

@@ -66,15 +66,14 @@ TEST_P(UnionRemoval, GoesOutWhenTheLastClientOfTheUnionIsReleased) {
     EXPECT_EQ(unions.Contains(c.unionId), c.references > 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Releases, UnionRemoval,
-    ::testing::Values(RemovalCase{"LastReference", 1, 7, true, false, true},
-                      RemovalCase{"OthersRemain", 2, 7, true, false, false},
-                      RemovalCase{"NotLoggedIn", 1, 7, false, false, false},
-                      RemovalCase{"Suppressed", 1, 7, true, true, false},
-                      RemovalCase{"ClientWithoutUnion", 1, 0, true, false, false},
-                      RemovalCase{"NeverAnnounced", 0, 7, true, false, false}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Releases, UnionRemoval,
+                         ::testing::Values(RemovalCase{"LastReference", 1, 7, true, false, true},
+                                           RemovalCase{"OthersRemain", 2, 7, true, false, false},
+                                           RemovalCase{"NotLoggedIn", 1, 7, false, false, false},
+                                           RemovalCase{"Suppressed", 1, 7, true, true, false},
+                                           RemovalCase{"ClientWithoutUnion", 1, 0, true, false, false},
+                                           RemovalCase{"NeverAnnounced", 0, 7, true, false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CanRequestPositions, NeedsTheSnapshotAndAPositionsRight) {
     struct Row {

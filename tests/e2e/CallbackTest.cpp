@@ -84,7 +84,8 @@ TEST_F(Callback, ConnectorVersionAnswersThroughTheCallbackThread) {
     EXPECT_EQ(received.messages[0], kVersionMessage);
     EXPECT_NE(received.threads[0], std::this_thread::get_id());
     ASSERT_EQ(Take(UnInitialize()), "<null>");
-    const std::regex delivered(".* \\[clbk\\] <info> \\[O\\] \\[[0-9]+u\\] <connector_version>6\\.19\\.2\\.21\\.8</connector_version>");
+    const std::regex delivered(
+        ".* \\[clbk\\] <info> \\[O\\] \\[[0-9]+u\\] <connector_version>6\\.19\\.2\\.21\\.8</connector_version>");
     int lines = 0;
     for (const std::string& l : Lines(XdfLog(dir.path()))) lines += std::regex_match(l, delivered);
     EXPECT_EQ(lines, 1);
@@ -145,9 +146,9 @@ TEST(CallbackBeforeInit, CommandsAreRefusedAndNothingIsQueued) {
     ASSERT_TRUE(SetCallback(&OnMessage));
     EXPECT_THAT(Take(SendCommand("<command id=\"get_connector_version\"/>")), ::testing::StartsWith("<error>"));
     unsigned char* answer = nullptr;
-    ASSERT_EQ(GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>queue_size</value></request>"),
-                             &answer),
-              0);
+    ASSERT_EQ(
+        GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>queue_size</value></request>"), &answer),
+        0);
     EXPECT_EQ(Take(reinterpret_cast<char*>(answer)), "<service_info><queue_size>0</queue_size></service_info>");
     EXPECT_EQ(received.Count(), 0u);
     SetCallback(nullptr);

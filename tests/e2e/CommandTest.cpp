@@ -21,7 +21,7 @@ protected:
 struct CommandCase {
     const char* command;
     std::string answer;
-    std::string inLine;      // the "I" line, after its time, process and thread
+    std::string inLine;  // the "I" line, after its time, process and thread
     std::string resultSeverity;
 };
 
@@ -71,7 +71,8 @@ TEST_F(Commands, CyrillicTextTravelsInUtf8) {
 
 TEST_F(Commands, AnXmlDeclarationOfUtf8KeepsCyrillicTextReadable) {
     // The text reaches the parser in Windows-1251, whatever the declaration says.
-    EXPECT_EQ(Take(SendCommand("<?xml version=\"1.0\" encoding=\"UTF-8\"?><command id=\"ping\" note=\"ж\"><n>ж</n></command>")),
+    EXPECT_EQ(Take(SendCommand(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><command id=\"ping\" note=\"ж\"><n>ж</n></command>")),
               "<result success=\"false\"><message>Unknown command.</message></result>");
     EXPECT_EQ(Take(SendCommand("<?xml version=\"1.0\"?><command id=\"пинг\"/>")),
               "<result success=\"false\"><message>Unknown command.</message></result>");
@@ -93,7 +94,7 @@ TEST_F(Commands, NestingTooDeepForTheParserIsRefused) {
 TEST_F(Commands, NoSecretReachesALogFile) {
     const char* const commands[] = {
         ("<command id=\"connect\"><login>u</login><password>SECRET-A1</password><host>h</host>"
-        "<proxy type=\"SOCKS5\" addr=\"p\" port=\"1\" login=\"pl\" password=\"SECRET-A2\"/></command>"),
+         "<proxy type=\"SOCKS5\" addr=\"p\" port=\"1\" login=\"pl\" password=\"SECRET-A2\"/></command>"),
         "<command id=\"connect\"><password>SECRET-B1</password><password>SECRET-B2</password></command>",
         "<command id=\"connect\"><password><![CDATA[SECRET-C1]]></password></command>",
         "<command id=\"connect\"><password>SECRET-C2 &amp; more</password></command>",

@@ -54,8 +54,8 @@ TEST(Concurrency, EveryExportAtOnceWithInitialisationCycles) {
         {kAccepted, kNotInitialised, "<result success=\"false\"><message>Unknown command.</message></result>"});
     Answers levels({"<null>"});
     Answers services({"0", "6"});
-    Answers lifecycle({"<null>", InitError("Библиотека уже инициализирована"),
-                       "<error>Библиотека не инициализирована</error>"});
+    Answers lifecycle(
+        {"<null>", InitError("Библиотека уже инициализирована"), "<error>Библиотека не инициализирована</error>"});
 
     // The cycles set the pace; the other threads go on until the cycles are done.
     constexpr int kCycles = 200;
@@ -84,9 +84,8 @@ TEST(Concurrency, EveryExportAtOnceWithInitialisationCycles) {
     threads.emplace_back([&] {
         while (busy()) {
             unsigned char* answer = nullptr;
-            const int code =
-                GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>queue_size</value></request>"),
-                               &answer);
+            const int code = GetServiceInfo(
+                reinterpret_cast<const unsigned char*>("<request><value>queue_size</value></request>"), &answer);
             services.Check(std::to_string(code));
             Take(reinterpret_cast<char*>(answer));
         }
@@ -168,9 +167,8 @@ TEST(Concurrency, OfManyServiceInfoCallsAtOnceOneIsAnswered) {
         threads.emplace_back([&] {
             while (!go.load()) std::this_thread::yield();
             unsigned char* answer = nullptr;
-            const int code =
-                GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>version</value></request>"),
-                               &answer);
+            const int code = GetServiceInfo(
+                reinterpret_cast<const unsigned char*>("<request><value>version</value></request>"), &answer);
             Take(reinterpret_cast<char*>(answer));
             ++(code == 6 ? throttled : answered);
         });

@@ -15,7 +15,8 @@ TEST(Exports, ExactlyTheNineFunctions) {
     char line[512];
     while (std::fgets(line, sizeof line, pipe)) {
         char address[64], type[8], name[256];
-        if (std::sscanf(line, "%63s %7s %255s", address, type, name) == 3) symbols.insert(std::string(type) + " " + name);
+        if (std::sscanf(line, "%63s %7s %255s", address, type, name) == 3)
+            symbols.insert(std::string(type) + " " + name);
     }
     ASSERT_EQ(pclose(pipe), 0);
     EXPECT_EQ(symbols, (std::set<std::string>{"T FreeMemory", "T GetServiceInfo", "T Initialize", "T InitializeEx",

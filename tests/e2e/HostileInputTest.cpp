@@ -82,8 +82,8 @@ protected:
         std::string answer = call(text.c_str());
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(took, kAnswerTime) << text.substr(0, 80);
-        std::cout << text.substr(0, 60) << " [" << text.size() << " bytes]: "
-                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+        std::cout << text.substr(0, 60) << " [" << text.size()
+                  << " bytes]: " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
         return answer;
     }
     static std::string Send(const char* text) { return Take(SendCommand(text)); }
@@ -94,8 +94,8 @@ protected:
 TEST_F(HostileCommands, DeepWideAndLongTextsAreRefusedAtOnce) {
     const RefusalCase cases[] = {
         {"entity hides a quote", EntityHiddenNesting("<command id='get_connector_version'"), TooDeep()},
-        {"nesting in a comment-looking attribute",
-         "<command id=\"x\" a='<!--'>" + Repeat("<a b='-->'>", 50000), TooDeep()},
+        {"nesting in a comment-looking attribute", "<command id=\"x\" a='<!--'>" + Repeat("<a b='-->'>", 50000),
+         TooDeep()},
         {"16 MB at the nesting bound",
          Fill("<command id=\"x\">", Repeat("<a>", 98) + Repeat("</a>", 98), "</command>", k16MB), TooDeep()},
         {"one element, 80,000 attributes", ManyAttributes("<command id=\"x\"", 80000), TooManyAttributes()},
@@ -104,8 +104,7 @@ TEST_F(HostileCommands, DeepWideAndLongTextsAreRefusedAtOnce) {
         {"16 MB of one value", Fill("<command id=\"x\" v=\"", "x", "\"/>", k16MB), TooLong()},
         {"16 MB of one name", Fill("<command id=\"x\"><t", "x", "/></command>", k16MB), TooLong()},
     };
-    for (const RefusalCase& c : cases)
-        EXPECT_EQ(Timed(c.text, Send), "<error>" + c.error + "</error>") << c.what;
+    for (const RefusalCase& c : cases) EXPECT_EQ(Timed(c.text, Send), "<error>" + c.error + "</error>") << c.what;
     // Each refusal leaves its error line in the general log.
     size_t refusals = 0;
     for (const std::string& line : Lines(DspLog(dir.path())))
@@ -130,7 +129,8 @@ TEST_F(HostileCommands, BigTextsWithinTheBoundsAreAnsweredInTime) {
         {"16 MB of empty elements", Fill("<command id=\"x\">", "<a/>", "</command>")},
         {"16 MB of comments", Fill("<command id=\"x\">", "<!---->", "</command>")},
         {"16 MB of texts", Fill("<command id=\"x\">", "<a>x</a>", "</command>")},
-        {"16 MB of entities", Fill("<command id=\"x\">", "<t>&#x41;&#65;&amp;</t><u v=\"&#x41;&#65;&lt;\"/>", "</command>")},
+        {"16 MB of entities",
+         Fill("<command id=\"x\">", "<t>&#x41;&#65;&amp;</t><u v=\"&#x41;&#65;&lt;\"/>", "</command>")},
     };
     for (const auto& [what, text] : cases) EXPECT_EQ(Timed(text, Send), unknown) << what;
     EXPECT_THAT(ReadRaw(XdfLog(dir.path())), Not(HasSubstr("xy")));
@@ -162,8 +162,7 @@ TEST_P(HostileServiceInfo, IsRefusedInTime) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, HostileServiceInfo,
                          ::testing::Values(RefusalCase{"deep", EntityHiddenNesting("<request"), TooDeep()},
-                                           RefusalCase{"wide", ManyAttributes("<request", 80000),
-                                                       TooManyAttributes()}),
+                                           RefusalCase{"wide", ManyAttributes("<request", 80000), TooManyAttributes()}),
                          [](const auto& param) { return std::string(param.param.what); });
 
 // Secrets that an earlier reading of the text did not find where the parser does.
@@ -189,8 +188,7 @@ TEST_F(HostileCommands, NoSecretReachesALogFile) {
     const std::string logs = ReadRaw(XdfLog(dir.path())) + ReadRaw(DspLog(dir.path()));
     EXPECT_THAT(logs, Not(HasSubstr("ECRET"))) << logs;
     // The layout of a masked line is kept.
-    EXPECT_THAT(Tails(XdfLog(dir.path())),
-                ::testing::Contains("<cmd> [I] <command id=\"connect\" password=\"*\"/>"));
+    EXPECT_THAT(Tails(XdfLog(dir.path())), ::testing::Contains("<cmd> [I] <command id=\"connect\" password=\"*\"/>"));
 }
 
 }  // namespace

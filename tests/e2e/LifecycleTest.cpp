@@ -23,14 +23,14 @@ TEST(Lifecycle, EveryInitialisationFailureAnswersItsText) {
     const InitCase cases[] = {
         {"null path", [](const TempDir&) { return Take(Initialize(nullptr, 2)); },
          InitError("Не указан путь к директории для хранения лог-файлов")},
-        {"missing path",
-         [](const TempDir& d) { return Take(Initialize((d.path() / "missing").c_str(), 2)); },
+        {"missing path", [](const TempDir& d) { return Take(Initialize((d.path() / "missing").c_str(), 2)); },
          InitError("Указанный путь не существует")},
-        {"path to a file",
-         [](const TempDir& d) { return Take(Initialize((d.path() / "plain_file").c_str(), 2)); },
+        {"path to a file", [](const TempDir& d) { return Take(Initialize((d.path() / "plain_file").c_str(), 2)); },
          InitError("Указанный путь не является директорией")},
-        {"level 0", [](const TempDir& d) { return Take(Initialize(d.str().c_str(), 0)); }, InitError("Wrong log level.")},
-        {"level 4", [](const TempDir& d) { return Take(Initialize(d.str().c_str(), 4)); }, InitError("Wrong log level.")},
+        {"level 0", [](const TempDir& d) { return Take(Initialize(d.str().c_str(), 0)); },
+         InitError("Wrong log level.")},
+        {"level 4", [](const TempDir& d) { return Take(Initialize(d.str().c_str(), 4)); },
+         InitError("Wrong log level.")},
         {"null request", [](const TempDir&) { return Take(InitializeEx(nullptr)); },
          InitError("параметр функции равен нулю")},
         {"empty request", [](const TempDir&) { return Take(InitializeEx("")); }, InitError("Error document empty.")},
@@ -43,11 +43,14 @@ TEST(Lifecycle, EveryInitialisationFailureAnswersItsText) {
          InitError("не найден обязательный атрибут &lt;log_level&gt;")},
         {"InitializeEx missing path",
          [](const TempDir& d) {
-             return Take(InitializeEx(("<init log_path=\"" + (d.path() / "missing").string() + "\" log_level=\"2\"/>").c_str()));
+             return Take(InitializeEx(
+                 ("<init log_path=\"" + (d.path() / "missing").string() + "\" log_level=\"2\"/>").c_str()));
          },
          InitError("Указанный путь не существует")},
         {"InitializeEx level 4",
-         [](const TempDir& d) { return Take(InitializeEx(("<init log_path=\"" + d.str() + "\" log_level=\"4\"/>").c_str())); },
+         [](const TempDir& d) {
+             return Take(InitializeEx(("<init log_path=\"" + d.str() + "\" log_level=\"4\"/>").c_str()));
+         },
          InitError("Wrong log level.")},
         {"InitializeEx level beyond 32 bits",
          [](const TempDir& d) {
@@ -113,7 +116,8 @@ TEST(Lifecycle, SecondInitialisationIsRefusedAndChangesNothing) {
     EXPECT_THAT(dsp, Contains("<error> Failed to initialize library [<init log_path=\"" + other.str() +
                               "\" log_level=\"2\"/>]: Библиотека уже инициализирована"));
     EXPECT_THAT(dsp, Contains("<error> Failed to initialize library: параметр функции равен нулю"));
-    EXPECT_THAT(dsp, Contains("<error> Failed to initialize library: Не указан путь к директории для хранения лог-файлов"));
+    EXPECT_THAT(dsp,
+                Contains("<error> Failed to initialize library: Не указан путь к директории для хранения лог-файлов"));
     // The first opening still writes.
     Take(SendCommand("<command id=\"after_second_init\"/>"));
     EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"after_second_init\"/>"));
@@ -134,7 +138,8 @@ TEST(Lifecycle, UnInitializeTwiceAndInitialiseAgain) {
     EXPECT_EQ(Lines(XdfLog(dir.path())).size(), before);
     const auto dsp = Tails(DspLog(dir.path()));
     EXPECT_EQ(std::count(dsp.begin(), dsp.end(), "<info> Initializing..."), 2);
-    EXPECT_EQ(std::count(dsp.begin(), dsp.end(), "<info> Finalizing..."), 2);  // the one refused after closing left no line
+    EXPECT_EQ(std::count(dsp.begin(), dsp.end(), "<info> Finalizing..."),
+              2);  // the one refused after closing left no line
 }
 
 TEST(Lifecycle, InitializeExWithACyrillicPath) {
@@ -198,8 +203,9 @@ TEST(Lifecycle, ALifetimeWithoutANumberIsRefusedAndRemovesNoLogFile) {
 
 TEST(Lifecycle, InitializeResetsTheLifetimeToSevenDays) {
     TempDir dir;
-    ASSERT_EQ(Take(InitializeEx(("<init log_path=\"" + dir.str() + "\" log_level=\"1\" logfile_lifetime=\"1\"/>").c_str())),
-              "<null>");
+    ASSERT_EQ(
+        Take(InitializeEx(("<init log_path=\"" + dir.str() + "\" log_level=\"1\" logfile_lifetime=\"1\"/>").c_str())),
+        "<null>");
     ASSERT_EQ(Take(UnInitialize()), "<null>");
     const fs::path sevenDays = dir.path() / (DateStamp(-7) + "_dsp.log");
     Touch(sevenDays);

@@ -20,8 +20,8 @@ TEST(LogFormat, LinesCarryTimeProcessThreadSeverityAndDirection) {
     Take(SendCommand("<command id=\"ping\"/>"));
     ASSERT_EQ(Take(UnInitialize()), "<null>");
 
-    const std::string ids = "\\[" + Padded(static_cast<unsigned>(getpid())) + "\\] \\[" +
-                            Padded(static_cast<unsigned>(gettid())) + "\\]";
+    const std::string ids =
+        "\\[" + Padded(static_cast<unsigned>(getpid())) + "\\] \\[" + Padded(static_cast<unsigned>(gettid())) + "\\]";
     const std::regex general("[0-2][0-9][0-5][0-9][0-5][0-9]\\.[0-9]{6} " + ids + " <info> (.*)");
     const auto dsp = Lines(DspLog(dir.path()));
     // Open log, the banner, Initializing, Finalizing and the three lines of the shutdown.

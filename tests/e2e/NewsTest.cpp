@@ -123,8 +123,9 @@ TEST_F(SessionTest, GetNewsBodyAsksTheServerAndTheBodyArrives) {
     EXPECT_EQ(seen[0].request, (qxa::CNewsRequest{90, 90, 1, qxa::CNewsRequest::kOneBody}));
     const int body = messages.WaitFor({"<news_body><id>90</id>"}, at + 1);
     ASSERT_GE(body, 0) << Dump();
-    EXPECT_EQ(messages.All()[body], "<news_body><id>90</id><text><![CDATA[Quarterly results: revenue up 7% "
-                                    "<year on year> & ]]]]><![CDATA[> margins steady.]]></text></news_body>");
+    EXPECT_EQ(messages.All()[body],
+              "<news_body><id>90</id><text><![CDATA[Quarterly results: revenue up 7% "
+              "<year on year> & ]]]]><![CDATA[> margins steady.]]></text></news_body>");
 }
 
 // With no header known the whole range is asked for; then the ids below the oldest one held.
@@ -141,8 +142,9 @@ TEST_F(SessionTest, GetOldNewsBringsOlderHeaders) {
     const int oldest = messages.WaitFor({"<news_header><id>10</id>"});
     ASSERT_GE(oldest, 0) << Dump();
     EXPECT_GT(oldest, std::max(newest, next));
-    EXPECT_EQ(messages.All()[oldest], "<news_header><id>10</id><timestamp>05.03.2024 09:05:07</timestamp><source>"
-                                      "<![CDATA[Interfax]]></source><title><![CDATA[Item 10]]></title></news_header>");
+    EXPECT_EQ(messages.All()[oldest],
+              "<news_header><id>10</id><timestamp>05.03.2024 09:05:07</timestamp><source>"
+              "<![CDATA[Interfax]]></source><title><![CDATA[Item 10]]></title></news_header>");
     const auto seen = server.NewsRequests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].request, (qxa::CNewsRequest{0, 2147483647, 2, qxa::CNewsRequest::kOlderHeaders}));

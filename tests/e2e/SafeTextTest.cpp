@@ -46,14 +46,14 @@ TEST_P(ServiceInfoControls, AnswerWellFormed) {
 
 INSTANTIATE_TEST_SUITE_P(
     SafeText, ServiceInfoControls,
-    ::testing::Values(
-        ServiceInfoCase{"raw_0x01", "<request><value>\x01</value></request>", "<error>Unknown parameter \"?\"</error>"},
-        ServiceInfoCase{"raw_escape_sequence", "<request><value>\x1b[2J\x7f</value></request>",
-                        "<error>Unknown parameter \"?[2J\x7f\"</error>"},
-        ServiceInfoCase{"character_references", "<request><value>a&#1;b&#x1F;c&#8;</value></request>",
-                        "<error>Unknown parameter \"a?b?c?\"</error>"},
-        ServiceInfoCase{"markup_and_controls", "<request><value>&lt;x&#11;/&gt;&#12;</value></request>",
-                        "<error>Unknown parameter \"&lt;x?/&gt;?\"</error>"}),
+    ::testing::Values(ServiceInfoCase{"raw_0x01", "<request><value>\x01</value></request>",
+                                      "<error>Unknown parameter \"?\"</error>"},
+                      ServiceInfoCase{"raw_escape_sequence", "<request><value>\x1b[2J\x7f</value></request>",
+                                      "<error>Unknown parameter \"?[2J\x7f\"</error>"},
+                      ServiceInfoCase{"character_references", "<request><value>a&#1;b&#x1F;c&#8;</value></request>",
+                                      "<error>Unknown parameter \"a?b?c?\"</error>"},
+                      ServiceInfoCase{"markup_and_controls", "<request><value>&lt;x&#11;/&gt;&#12;</value></request>",
+                                      "<error>Unknown parameter \"&lt;x?/&gt;?\"</error>"}),
     [](const ::testing::TestParamInfo<ServiceInfoCase>& param) { return std::string(param.param.name); });
 
 struct InitCase {
@@ -74,9 +74,12 @@ TEST(SafeText, AnInitializeErrorWithControlCharactersInThePathIsWellFormed) {
          [](const std::string& path) {
              std::string referenced;
              for (const char c : path) {
-                 if (c == '\x01') referenced += "&#1;";
-                 else if (c == '\x1b') referenced += "&#x1b;";
-                 else referenced += c;
+                 if (c == '\x01')
+                     referenced += "&#1;";
+                 else if (c == '\x1b')
+                     referenced += "&#x1b;";
+                 else
+                     referenced += c;
              }
              return Take(InitializeEx(("<init log_path=\"" + referenced + "\" log_level=\"2\"/>").c_str()));
          }},

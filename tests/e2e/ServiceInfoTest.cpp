@@ -20,8 +20,9 @@ Answer Ask(const char* request) {
 }
 
 TEST(ServiceInfo, AnswersTheValuesInTheirOrderAndThenThrottles) {
-    const Answer a = Ask("<request><value>version</value><value>queue_size</value><value>queue_mem_used</value>"
-                         "<value>version</value></request>");
+    const Answer a =
+        Ask("<request><value>version</value><value>queue_size</value><value>queue_mem_used</value>"
+            "<value>version</value></request>");
     EXPECT_EQ(a.code, 0);
     // Nothing is queued; the library need not be initialised.
     EXPECT_EQ(a.text,
@@ -29,7 +30,9 @@ TEST(ServiceInfo, AnswersTheValuesInTheirOrderAndThenThrottles) {
               "<queue_mem_used>0</queue_mem_used><version>6.19.2.21.8</version></service_info>");
     unsigned char* untouched = reinterpret_cast<unsigned char*>(const_cast<char*>("untouched"));
     unsigned char* answer = untouched;
-    EXPECT_EQ(GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>version</value></request>"), &answer), 6);
+    EXPECT_EQ(
+        GetServiceInfo(reinterpret_cast<const unsigned char*>("<request><value>version</value></request>"), &answer),
+        6);
     EXPECT_EQ(answer, untouched);
 }
 

@@ -20,7 +20,7 @@ const std::string kNotInitialised =
     "<error>Библиотека не инициализована. Необходимо выполнить функцию Initialize()</error>";
 
 std::atomic<int> g_delivered{0};
-std::atomic<bool> g_returned{false};       // UnInitialize has returned
+std::atomic<bool> g_returned{false};  // UnInitialize has returned
 std::atomic<int> g_deliveredAfterReturn{0};
 
 // A slow client: a millisecond for each message.

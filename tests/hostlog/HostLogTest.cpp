@@ -29,13 +29,13 @@ namespace logging = boost::log;
 namespace sinks = boost::log::sinks;
 namespace expr = boost::log::expressions;
 
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testsupport::DspLog;
 using testsupport::Lines;
 using testsupport::TempDir;
 using testsupport::XdfLog;
-using ::testing::Contains;
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 std::string Take(char* answer) { return support::TakeText(answer, FreeMemory); }
 

@@ -106,24 +106,38 @@ constexpr uint32_t kMoment = 1700010800u;
 INSTANTIATE_TEST_SUITE_P(
     Candles, CandleLine,
     ::testing::Values(
-        CandleCase{"ShareWithoutOpenInterest", {kMoment, 12345, 12400, 12500, 12300, 70, 0}, Context(2, 1),
+        CandleCase{"ShareWithoutOpenInterest",
+                   {kMoment, 12345, 12400, 12500, 12300, 70, 0},
+                   Context(2, 1),
                    "<candle date=\"15.11.2023 01:13:20\" open=\"123.45\" close=\"124.0\" high=\"125.0\" low=\"123.0\""
                    " volume=\"70\"/>\n"},
-        CandleCase{"ShareWithOpenInterest", {kMoment, 5, 6, 7, 4, 1, 9}, Context(0, 1),
+        CandleCase{"ShareWithOpenInterest",
+                   {kMoment, 5, 6, 7, 4, 1, 9},
+                   Context(0, 1),
                    "<candle date=\"15.11.2023 01:13:20\" open=\"5\" close=\"6\" high=\"7\" oi=\"9\" low=\"4\""
                    " volume=\"1\"/>\n"},
-        CandleCase{"FutureShowsAZeroOpenInterest", {kMoment, 5, 6, 7, 4, 1, 0}, Context(0, 4),
+        CandleCase{"FutureShowsAZeroOpenInterest",
+                   {kMoment, 5, 6, 7, 4, 1, 0},
+                   Context(0, 4),
                    "<candle date=\"15.11.2023 01:13:20\" open=\"5\" close=\"6\" high=\"7\" oi=\"0\" low=\"4\""
                    " volume=\"1\"/>\n"},
-        CandleCase{"OptionShowsAZeroOpenInterest", {kMoment, 5, 6, 7, 4, 1, 0}, Context(0, 5),
+        CandleCase{"OptionShowsAZeroOpenInterest",
+                   {kMoment, 5, 6, 7, 4, 1, 0},
+                   Context(0, 5),
                    "<candle date=\"15.11.2023 01:13:20\" open=\"5\" close=\"6\" high=\"7\" oi=\"0\" low=\"4\""
                    " volume=\"1\"/>\n"},
-        CandleCase{"UtcTimeWithTheSecuritysZone", {kMoment, 1, 1, 1, 1, 0, 0}, Context(0, 1, true, false, 10800),
+        CandleCase{"UtcTimeWithTheSecuritysZone",
+                   {kMoment, 1, 1, 1, 1, 0, 0},
+                   Context(0, 1, true, false, 10800),
                    "<candle date=\"14.11.2023 22:13:20\" open=\"1\" close=\"1\" high=\"1\" low=\"1\" volume=\"0\"/>\n"},
-        CandleCase{"MillisecondsShownAsZero", {kMoment, 1, 1, 1, 1, 0, 0}, Context(0, 1, false, true),
+        CandleCase{"MillisecondsShownAsZero",
+                   {kMoment, 1, 1, 1, 1, 0, 0},
+                   Context(0, 1, false, true),
                    "<candle date=\"15.11.2023 01:13:20.000\" open=\"1\" close=\"1\" high=\"1\" low=\"1\""
                    " volume=\"0\"/>\n"},
-        CandleCase{"NegativePrices", {kMoment, -150, -5, 0, -200, 4294967295u, 0}, Context(2, 4),
+        CandleCase{"NegativePrices",
+                   {kMoment, -150, -5, 0, -200, 4294967295u, 0},
+                   Context(2, 4),
                    "<candle date=\"15.11.2023 01:13:20\" open=\"-1.5\" close=\"-0.05\" high=\"0.0\" oi=\"0\""
                    " low=\"-2.0\" volume=\"4294967295\"/>\n"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -19,7 +19,8 @@ TEST(BriefMutex, OneHolderAtATimeWhetherWaitersSpinOrSleep) {
         int spinRounds;
         std::chrono::microseconds hold;
     };
-    for (const Case& c : {Case{BriefMutex::kDefaultSpinRounds, {}}, Case{0, {}}, Case{1000, std::chrono::microseconds(200)}}) {
+    for (const Case& c :
+         {Case{BriefMutex::kDefaultSpinRounds, {}}, Case{0, {}}, Case{1000, std::chrono::microseconds(200)}}) {
         BriefMutex mutex(c.spinRounds);
         long counter = 0;  // guarded by the mutex, deliberately not atomic
         int inside = 0;

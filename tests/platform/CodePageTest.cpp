@@ -44,19 +44,25 @@ TEST(CodePage, EveryByteMatchesTheSystemTableBothWays) {
 }
 
 TEST(CodePage, InvalidAndUnmappableInputBecomesQuestionMarks) {
-    struct Case { std::string utf8, cp1251; } cases[] = {
+    struct Case {
+        std::string utf8, cp1251;
+    } cases[] = {
         {"", ""},
         {"abc", "abc"},
-        {"\xD0\x9F\xD1\x80\xD0\xB8", "\xCF\xF0\xE8"},          // При
-        {"\xE2\x82\xAC", "\x88"},                              // euro sign
-        {"\xE4\xB8\xAD", "?"},                                 // CJK: not in the code page
-        {"\xF0\x9F\x98\x80x", "?x"},                           // beyond the BMP is one character
-        {"\xFF" "a", "?a"},                                    // not a lead byte
-        {"\x80", "?"},                                         // stray continuation
-        {"\xC0\xAF", "??"},                                    // overlong
-        {"\xED\xA0\x80", "???"},                               // surrogate
-        {"\xD0", "?"},                                         // truncated at the end
-        {"\xE2\x82" "a", "?a"},                                // truncated before an ASCII byte
+        {"\xD0\x9F\xD1\x80\xD0\xB8", "\xCF\xF0\xE8"},  // При
+        {"\xE2\x82\xAC", "\x88"},                      // euro sign
+        {"\xE4\xB8\xAD", "?"},                         // CJK: not in the code page
+        {"\xF0\x9F\x98\x80x", "?x"},                   // beyond the BMP is one character
+        {"\xFF"
+         "a",
+         "?a"},                   // not a lead byte
+        {"\x80", "?"},            // stray continuation
+        {"\xC0\xAF", "??"},       // overlong
+        {"\xED\xA0\x80", "???"},  // surrogate
+        {"\xD0", "?"},            // truncated at the end
+        {"\xE2\x82"
+         "a",
+         "?a"},  // truncated before an ASCII byte
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
 }

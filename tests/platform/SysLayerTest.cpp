@@ -324,7 +324,8 @@ TEST(SysFileTest, Cp1251NamesMeetTheFileSystemAsUtf8) {
     EXPECT_EQ(std::string(temp), base + std::string(u8"Логи"_w1251));
     ASSERT_NE(t, kSysInvalidFile);
     SysCloseFile(t);
-    EXPECT_EQ(std::string(path), base + std::string(u8"Логи"_w1251) + "/sub/" + std::to_string(SysProcessId()) + "-t.tmp");
+    EXPECT_EQ(std::string(path),
+              base + std::string(u8"Логи"_w1251) + "/sub/" + std::to_string(SysProcessId()) + "-t.tmp");
     EXPECT_TRUE(fs::exists(fs::path(base) / u8"Логи" / "sub" / (std::to_string(SysProcessId()) + "-t.tmp")));
 }
 
@@ -346,19 +347,19 @@ TEST(ResolveAddressTest, HostAndPortRules) {
     const ResolveCase cases[] = {
         {"10.1.2.3:8080", 0, "10.1.2.3:8080"},
         {"8080", 0, "0.0.0.0:8080"},
-        {"010", 0, "0.0.0.0:8"},         // leading zero: octal
-        {"0x1F90", 0, "0.0.0.0:8080"},   // hexadecimal
+        {"010", 0, "0.0.0.0:8"},        // leading zero: octal
+        {"0x1F90", 0, "0.0.0.0:8080"},  // hexadecimal
         {"10.1.2.3", 443, "10.1.2.3:443"},
         {"localhost", 443, "127.0.0.1:443"},
         {nullptr, 80, "0.0.0.0:80"},
         {"10.1.2.3", -1, "10.1.2.3"},
-        {"10.1.2.3:99", -1, nullptr},    // a negative port takes the text whole
-        {"10.1.2.3", 0, "10.1.2.3"},     // no ":" means no port
-        {"0", 0, "0.0.0.0"},             // the number 0 is a host text
+        {"10.1.2.3:99", -1, nullptr},  // a negative port takes the text whole
+        {"10.1.2.3", 0, "10.1.2.3"},   // no ":" means no port
+        {"0", 0, "0.0.0.0"},           // the number 0 is a host text
         {":8081", 0, "0.0.0.0:8081"},
         {"10.1.2.3:http", 0, "10.1.2.3:80"},
         {nullptr, 0, nullptr},
-        {"70000", 0, nullptr},           // no such port: refused, not cut to 16 bits
+        {"70000", 0, nullptr},  // no such port: refused, not cut to 16 bits
         {"10.1.2.3:70000", 0, nullptr},
         {"10.1.2.3:0", 0, nullptr},
         {"10.1.2.3", 70000, nullptr},
@@ -439,7 +440,7 @@ TEST(SysThreadRecordTest, NameUpToSixteenCharacters) {
     std::thread([] {
         EXPECT_TRUE(SysSetThreadName("main"));
         EXPECT_STREQ(SysGetThreadName(), "main");
-        EXPECT_TRUE(SysSetThreadName("abcdefghijklmnop"));  // 16
+        EXPECT_TRUE(SysSetThreadName("abcdefghijklmnop"));    // 16
         EXPECT_FALSE(SysSetThreadName("abcdefghijklmnopq"));  // 17
         EXPECT_STREQ(SysGetThreadName(), "abcdefghijklmnop");
         EXPECT_FALSE(SysSetThreadName(nullptr));

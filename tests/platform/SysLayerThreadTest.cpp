@@ -194,11 +194,14 @@ TEST(SysTlsTest, SlotsArePerThread) {
         void* seen;
     } probe{&slot, &mine};
     SysThreadHandle handle;
-    ASSERT_TRUE(SysCreateThread(&handle, [](void* p) -> uint32_t {
-        auto* shared = static_cast<Probe*>(p);
-        shared->seen = SysTlsGetValue(shared->slot);
-        return 0;
-    }, &probe));
+    ASSERT_TRUE(SysCreateThread(
+        &handle,
+        [](void* p) -> uint32_t {
+            auto* shared = static_cast<Probe*>(p);
+            shared->seen = SysTlsGetValue(shared->slot);
+            return 0;
+        },
+        &probe));
     ASSERT_TRUE(SysJoinThread(&handle, -1));
     EXPECT_EQ(probe.seen, nullptr);
     EXPECT_TRUE(SysTlsFree(&slot));

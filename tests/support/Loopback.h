@@ -148,12 +148,13 @@ struct TcpPair {
 // connection is closed when the script returns. Joined on destruction.
 class Peer {
 public:
-    explicit Peer(std::function<void(int)> script) : m_thread([this, script] {
-        const int fd = m_listener.Accept();
-        if (fd < 0) return;
-        script(fd);
-        ::close(fd);
-    }) {}
+    explicit Peer(std::function<void(int)> script)
+        : m_thread([this, script] {
+              const int fd = m_listener.Accept();
+              if (fd < 0) return;
+              script(fd);
+              ::close(fd);
+          }) {}
     ~Peer() { m_thread.join(); }
     uint16_t Port() const { return m_listener.Port(); }
 

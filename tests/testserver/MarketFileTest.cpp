@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"unknown section", "<test-market>\n  <bonds/>\n</test-market>", "line 2: <bonds>: unexpected element"},
         BadFile{"section twice", "<test-market><markets/>\n<markets/></test-market>",
                 "line 2: <markets>: appears twice"},
-        BadFile{"unknown attribute", "<test-market><markets><market id=\"1\" code=\"A\" colour=\"red\"/></markets></test-market>",
+        BadFile{"unknown attribute",
+                "<test-market><markets><market id=\"1\" code=\"A\" colour=\"red\"/></markets></test-market>",
                 "line 1: <market id=\"1\">: unknown attribute 'colour'"},
         BadFile{"wrong item", "<test-market><boards><market id=\"1\" code=\"A\"/></boards></test-market>",
                 "line 1: <market id=\"1\">: unexpected element (<board> expected)"},
@@ -157,17 +158,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"missing id", "<test-market><markets><market code=\"A\"/></markets></test-market>",
                 "line 1: <market>: attribute 'id' is required"},
         BadFile{"repeated id",
-                "<test-market><markets>\n<market id=\"1\" code=\"A\"/>\n<market id=\"1\" code=\"B\"/></markets></test-market>",
+                "<test-market><markets>\n<market id=\"1\" code=\"A\"/>\n<market id=\"1\" "
+                "code=\"B\"/></markets></test-market>",
                 "line 3: <market id=\"1\">: repeats market id 1"},
-        BadFile{"board code too long",
-                "<test-market><markets><market id=\"1\" code=\"A\"/></markets><board-types><board-type id=\"1\" code=\"T\"/>"
-                "</board-types><boards><board id=\"1\" market=\"1\" code=\"ABCDEFGH\" type=\"1\"/></boards></test-market>",
-                "line 1: <board id=\"1\">: attribute 'code' is longer than 7 characters"},
+        BadFile{
+            "board code too long",
+            "<test-market><markets><market id=\"1\" code=\"A\"/></markets><board-types><board-type id=\"1\" "
+            "code=\"T\"/>"
+            "</board-types><boards><board id=\"1\" market=\"1\" code=\"ABCDEFGH\" type=\"1\"/></boards></test-market>",
+            "line 1: <board id=\"1\">: attribute 'code' is longer than 7 characters"},
         // Nine Cyrillic letters are 18 bytes of UTF-8 but nine characters on the wire.
         BadFile{"cyrillic counted in its code page",
                 "<test-market><markets><market id=\"1\" code=\"ДлинноеИмя!\"/></markets></test-market>",
                 "line 1: <market id=\"1\">: attribute 'code' is longer than 10 characters"},
-        BadFile{"outside the code page", "<test-market><markets><market id=\"1\" code=\"\xE4\xB8\xAD\"/></markets></test-market>",
+        BadFile{"outside the code page",
+                "<test-market><markets><market id=\"1\" code=\"\xE4\xB8\xAD\"/></markets></test-market>",
                 "line 1: <market id=\"1\">: attribute 'code' is not representable in Windows-1251"},
         BadFile{"board of an unknown market",
                 "<test-market><board-types><board-type id=\"1\" code=\"T\"/></board-types>\n"
@@ -177,21 +182,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "<test-market><money><position client=\"3\" amount=\"1\"/></money></test-market>",
                 "line 1: <position>: attribute 'client' names no client 3"},
         BadFile{"bad amount",
-                "<test-market><clients><client id=\"3\" code=\"C\"/></clients><money><position client=\"3\" amount=\"1,5\"/></money></test-market>",
+                "<test-market><clients><client id=\"3\" code=\"C\"/></clients><money><position client=\"3\" "
+                "amount=\"1,5\"/></money></test-market>",
                 "line 1: <position>: attribute 'amount': '1,5' is not a number"},
         BadFile{"security without boards",
                 "<test-market><security-types><security-type id=\"1\" code=\"S\"/></security-types>"
                 "<securities><security id=\"1\" code=\"X\" type=\"1\"/></securities></test-market>",
                 "line 1: <security id=\"1\">: attribute 'boards' names no board"},
-        BadFile{"zone start of four numbers", "<test-market><server><zone daylight-start=\"3 0 5 2\"/></server></test-market>",
+        BadFile{"zone start of four numbers",
+                "<test-market><server><zone daylight-start=\"3 0 5 2\"/></server></test-market>",
                 "line 1: <zone>: attribute 'daylight-start' wants 5 numbers"},
         BadFile{"login-ext kind twice",
-                "<test-market><server><login-ext kind=\"1\" action=\"4\"/><login-ext kind=\"1\" action=\"3\"/></server></test-market>",
+                "<test-market><server><login-ext kind=\"1\" action=\"4\"/><login-ext kind=\"1\" "
+                "action=\"3\"/></server></test-market>",
                 "line 1: <login-ext>: repeats kind 1"},
         BadFile{"reply byte out of range",
                 "<test-market><main-replies>\n<reply events=\"5 256\"/></main-replies></test-market>",
                 "line 2: <reply>: attribute 'events': '256' is not a number from 0 to 255"},
-        BadFile{"reply byte not a number", "<test-market><main-replies><reply events=\"5 x\"/></main-replies></test-market>",
+        BadFile{"reply byte not a number",
+                "<test-market><main-replies><reply events=\"5 x\"/></main-replies></test-market>",
                 "line 1: <reply>: attribute 'events': 'x' is not a number from 0 to 255"},
         BadFile{"reply with an unknown attribute",
                 "<test-market><main-replies><reply bytes=\"5\"/></main-replies></test-market>",
@@ -213,8 +222,8 @@ TEST(MarketFile, UnreadableFileNamesItsPath) {
 // A file of the test's own, removed at its end.
 class TempFile {
 public:
-    explicit TempFile(const std::string& text) : m_path(std::string(QXA_BINARY_DIR) + "/bad-market-" +
-                                                        std::to_string(::getpid()) + ".xml") {
+    explicit TempFile(const std::string& text)
+        : m_path(std::string(QXA_BINARY_DIR) + "/bad-market-" + std::to_string(::getpid()) + ".xml") {
         std::ofstream(m_path) << text;
     }
     ~TempFile() { std::remove(m_path.c_str()); }

@@ -47,8 +47,8 @@ const Bytes kMarketsEnd = {0xFF, 0x00, 0x05};
 // Board type 2: Z32 "Main", Z8 "T", byte 7; end marker.
 const Bytes kBoardType2 = {0x02, 0x4D, 0x61, 0x69, 0x6E, 0x00, 0x54, 0x00, 0x07};
 // Board 258: market 1, Z7 "TQBR", Z30 "Shares", kinds 0x0304, kind 5, Z8 "EQ", byte 6, type 2.
-const Bytes kBoard258 = {0x01, 0x02, 0x01, 0x54, 0x51, 0x42, 0x52, 0x00, 0x53, 0x68, 0x61, 0x72, 0x65,
-                         0x73, 0x00, 0x03, 0x04, 0x05, 0x45, 0x51, 0x00, 0x06, 0x02};
+const Bytes kBoard258 = {0x01, 0x02, 0x01, 0x54, 0x51, 0x42, 0x52, 0x00, 0x53, 0x68, 0x61, 0x72,
+                         0x65, 0x73, 0x00, 0x03, 0x04, 0x05, 0x45, 0x51, 0x00, 0x06, 0x02};
 // Security type 3: Z10 "SH", Z24 "Share", then last byte 9, options 0x11, character 'E'.
 const Bytes kSecType3 = {0x03, 0x53, 0x48, 0x00, 0x53, 0x68, 0x61, 0x72, 0x65, 0x00, 0x09, 0x11, 0x45};
 // Candle kind 4: Z12 "M1", P32 60, P32 -1.
@@ -203,13 +203,10 @@ TEST(StartupPortions, CutOnlyBetweenUnits) {
         size_t end;
     };
     const Case cases[] = {
-        {0, {}, 0, 3},      // three units fill what one reply may carry
-        {0, {}, 3, 5},
-        {2, {}, 1, 3},
-        {0, {2}, 0, 2},
-        {0, {0, 1}, 0, 1},  // a cut at the first unit itself does not stop it
-        {1, {}, 4, 5},
-        {0, {}, 5, 5},      // past the end: nothing
+        {0, {}, 0, 3},  // three units fill what one reply may carry
+        {0, {}, 3, 5},  {2, {}, 1, 3},
+        {0, {2}, 0, 2}, {0, {0, 1}, 0, 1},  // a cut at the first unit itself does not stop it
+        {1, {}, 4, 5},  {0, {}, 5, 5},      // past the end: nothing
     };
     for (const Case& k : cases) {
         testserver::StartupOptions o;
@@ -229,8 +226,8 @@ TEST_F(LoadServer, TimeGolden) {
     EXPECT_EQ(c.Code(), RQ_TIME);
     // P32 1700000000, then bias -180, standard 0, daylight -60 (little-endian)
     // and the daylight and standard starts; nothing after.
-    EXPECT_EQ(c.Body(), (Bytes{0x04, 0x10, 0x3F, 0x55, 0x06, 0x4C, 0xFF, 0x00, 0x00, 0xC4, 0xFF, 0x03, 0x00, 0x05,
-                               0x02, 0x00, 0x0A, 0x00, 0x05, 0x03, 0x00}));
+    EXPECT_EQ(c.Body(), (Bytes{0x04, 0x10, 0x3F, 0x55, 0x06, 0x4C, 0xFF, 0x00, 0x00, 0xC4, 0xFF,
+                               0x03, 0x00, 0x05, 0x02, 0x00, 0x0A, 0x00, 0x05, 0x03, 0x00}));
 }
 
 TEST_F(LoadServer, ClockFollowsTheWallClockWithItsOffset) {
@@ -278,7 +275,7 @@ TEST_F(LoadServer, LoginExtGolden) {
 }
 
 TEST_F(LoadServer, ASubmittedCodeCanHaveAnAnswerOfItsOwn) {
-    m_server.SetLoginExtReply(1, {3, 0, "", 0});          // any code: wrong
+    m_server.SetLoginExtReply(1, {3, 0, "", 0});         // any code: wrong
     m_server.SetLoginExtCodeReply("42", {4, 0, "", 0});  // this one: accepted
     Client c(m_server.Port());
     LogIn(c);

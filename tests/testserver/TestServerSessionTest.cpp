@@ -71,11 +71,11 @@ protected:
         for (size_t i = 0; i < m_key.size(); ++i) m_key[i] = static_cast<uint8_t>(0x09 + i);
         for (size_t i = 0; i < m_synchro.size(); ++i) m_synchro[i] = static_cast<uint8_t>(0x29 + i);
         // A request whose reply the replay must bring back.
-        m_server.SetHandler(RQ_TRANSACT, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
-                                            testserver::ReplyOptions&) {
-            out.WriteByte(0);
-            out.WritePacked32(0x42);
-        });
+        m_server.SetHandler(RQ_TRANSACT,
+                            [](testserver::Connection&, CSocketStream&, CSocketStream& out, testserver::ReplyOptions&) {
+                                out.WriteByte(0);
+                                out.WritePacked32(0x42);
+                            });
     }
 
     void Options(void (*change)(testserver::SessionOptions&)) {
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoginReplyCase{"version block", {}, 1, Cat({{0x01, 0x08}, kChallenge, {0x76, 0x32, 0x00, 0x50, 0x18}})},
         // Crypto kind 2 with a certificate blob: the session-key blob comes first.
-        LoginReplyCase{"kind 2", {0x02, 0x00, 0x02, 0xAA, 0xBB}, 0,
-                       Cat({{0x00, 0x00, 0x02, 0xC1, 0xC2, 0x08}, kChallenge})},
+        LoginReplyCase{
+            "kind 2", {0x02, 0x00, 0x02, 0xAA, 0xBB}, 0, Cat({{0x00, 0x00, 0x02, 0xC1, 0xC2, 0x08}, kChallenge})},
         // Kind 4 with the header key announces 5, without a blob either way.
         LoginReplyCase{"kind 5", {0x05}, 0, Cat({{0x00, 0x08}, kChallenge})},
         LoginReplyCase{"no certificate", {0x02, 0x00, 0x00}, 4, Cat({{0x04, 0x08}, kChallenge})},
@@ -441,10 +441,10 @@ TEST(FaultScript, OccurrencesAndRepeats) {
     s.Add({Misbehaviour::DropAfterProcessing, RQ_MAIN, 3});
     s.Add({Misbehaviour::Bye, testserver::kAnyCode, 4});
     const std::pair<uint8_t, Misbehaviour> expected[] = {
-        {RQ_MAIN, Misbehaviour::None},                 // any code: 1st
+        {RQ_MAIN, Misbehaviour::None},                   // any code: 1st
         {RQ_RELOGIN, Misbehaviour::ReloginOtherServer},  // 2nd
-        {RQ_MAIN, Misbehaviour::None},                 // 3rd
-        {RQ_MAIN, Misbehaviour::DropAfterProcessing},  // the 3rd RQ_MAIN; the 4th of any code waits
+        {RQ_MAIN, Misbehaviour::None},                   // 3rd
+        {RQ_MAIN, Misbehaviour::DropAfterProcessing},    // the 3rd RQ_MAIN; the 4th of any code waits
         {RQ_RELOGIN, Misbehaviour::ReloginOtherServer},  // repeat 2 of 2
         {RQ_TIME, Misbehaviour::Bye},
         {RQ_RELOGIN, Misbehaviour::None},

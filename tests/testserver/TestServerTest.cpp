@@ -33,16 +33,16 @@ class TestServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_server.Start());
-        m_server.SetHandler(14, [](testserver::Connection&, CSocketStream& in, CSocketStream& out,
-                                   testserver::ReplyOptions&) {
-            // Echo: the request's fields back in the reply.
-            int32_t v;
-            char z[33];
-            if (in.ReadPacked32(v) && in.ReadString(32, z)) {
-                out.WritePacked32(v + 1);
-                out.WriteString(32, z);
-            }
-        });
+        m_server.SetHandler(
+            14, [](testserver::Connection&, CSocketStream& in, CSocketStream& out, testserver::ReplyOptions&) {
+                // Echo: the request's fields back in the reply.
+                int32_t v;
+                char z[33];
+                if (in.ReadPacked32(v) && in.ReadString(32, z)) {
+                    out.WritePacked32(v + 1);
+                    out.WriteString(32, z);
+                }
+            });
     }
     testserver::TestServer m_server;
 };
@@ -72,12 +72,12 @@ TEST_F(TestServerFixture, AnswersWithTheSameCode) {
 TEST_F(TestServerFixture, PlainBodyAndKeySwitch) {
     const uint8_t newKey[32] = {0xC0, 0xFF, 0xEE};
     const uint8_t newSync[8] = {0xAB};
-    m_server.SetHandler(46, [&](testserver::Connection& conn, CSocketStream&, CSocketStream& out,
-                                testserver::ReplyOptions& o) {
-        out.WriteString(8, "plain");
-        o.plainBody = true;
-        conn.SetStreamKeysAfterReply(newSync, newKey);
-    });
+    m_server.SetHandler(
+        46, [&](testserver::Connection& conn, CSocketStream&, CSocketStream& out, testserver::ReplyOptions& o) {
+            out.WriteString(8, "plain");
+            o.plainBody = true;
+            conn.SetStreamKeysAfterReply(newSync, newKey);
+        });
     Client c(m_server.Port());
     ASSERT_GE(c.Empty(46), 0);
     EXPECT_EQ(c.Stream().m_packetFlags, 0x82);

@@ -49,8 +49,9 @@ TEST_P(CloseSummary, IsByteForByteTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Client, CloseSummary,
     ::testing::Values(SummaryCase{nullptr, "Trade Stream Closed. S:300/3, R:1000/2, E:0, Rl:0"},
-                      SummaryCase{"Connect/Login failed",
-                                  "Trade Stream Closed. Reason: 'Connect/Login failed'. S:300/3, R:1000/2, E:0, Rl:0"}));
+                      SummaryCase{
+                          "Connect/Login failed",
+                          "Trade Stream Closed. Reason: 'Connect/Login failed'. S:300/3, R:1000/2, E:0, Rl:0"}));
 
 TEST(Client, ADestroyedClientWritesNothingAfterItsClose) {
     Server s;

@@ -94,8 +94,7 @@ TEST(Executor, SessionTimeOutIsWrittenAsMinusOne) {
     ASSERT_EQ(h.record.requestTimeout, 500);
     // Every request from here on stalls, the recovery's too.
     s.server.Script(Fault{Misbehaviour::Stall, testserver::kAnyCode, 1, 1000, 4000});
-    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 1); }),
-              "Request timeout.");
+    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 1); }), "Request timeout.");
     h.client->Close(0, nullptr);
     EXPECT_NE(h.LogText().find("RQ_TRANSACT [-1] Request timeout"), std::string::npos);
     EXPECT_FALSE(h.record.recoveryEvent.IsSet());

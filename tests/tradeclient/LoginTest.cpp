@@ -145,14 +145,14 @@ TEST(Login, VersionBlockIsKeptOrClearedWhenCut) {
     h.client->Close(0, nullptr);
 
     // A login reply whose version block is cut short.
-    s.server.SetHandler(RQ_LOGIN, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
-                                     testserver::ReplyOptions&) {
-        out.WriteByte(1);
-        out.WriteByte(4);
-        const uint8_t challenge[4] = {1, 2, 3, 4};
-        out.WriteBytes(4, challenge, false);
-        out.WriteString(32, "7.1.0");
-    });
+    s.server.SetHandler(RQ_LOGIN,
+                        [](testserver::Connection&, CSocketStream&, CSocketStream& out, testserver::ReplyOptions&) {
+                            out.WriteByte(1);
+                            out.WriteByte(4);
+                            const uint8_t challenge[4] = {1, 2, 3, 4};
+                            out.WriteBytes(4, challenge, false);
+                            out.WriteString(32, "7.1.0");
+                        });
     CConnectParams cut = h.Settings(s.Port());
     cut.versionInfo = &version;
     EXPECT_EQ(h.client->ConnectAndLogin(cut), kLoginFailed);
@@ -166,50 +166,50 @@ TEST(Login, EveryFieldOfThePasswordReplyIsStored) {
     Server s;
     const std::array<uint8_t, 32> sessionKey{0x11, 0x22, 0x33};
     const std::array<uint8_t, 8> sessionSync{0x44, 0x55};
-    s.server.SetHandler(RQ_PWD, [&](testserver::Connection& c, CSocketStream&, CSocketStream& out,
-                                    testserver::ReplyOptions&) {
-        uint8_t key[32];
-        crypto::PasswordKey(kPassword, key);
-        const crypto::StreamKeySetting initial = crypto::DefaultStreamKeySetting();
-        std::array<uint8_t, 32> k = sessionKey;
-        std::array<uint8_t, 8> y = sessionSync;
-        crypto::SharedCipherEncrypt(2, k.data(), 32, initial.synchro.data(), key);
-        crypto::SharedCipherEncrypt(2, y.data(), 8, initial.synchro.data(), key);
-        out.WriteByte(0);
-        out.WriteBytes(32, k.data(), false);
-        out.WriteBytes(8, y.data(), false);
-        out.WriteChar('m');
-        out.WriteByte(1);
-        out.WriteByte(2);
-        out.WritePacked32(30);
-        out.WriteByte(11);
-        out.WriteByte(12);
-        out.WriteByte(13);
-        out.WriteByte(3);
-        out.WritePacked32(0x30);
-        out.WriteByte(3);  // server flags
-        out.WriteByte(0);
-        out.WriteByte(0);  // sub-broker
-        out.WriteString(129, "text one");
-        out.WriteByte(5);
-        out.WriteString(65, "text two");
-        out.WriteString(13, "text three");
-        out.WriteByte(6);
-        out.WritePacked32(4242);
-        out.WriteByte(0);
-        out.WriteByte(7);  // server id
-        out.WriteByte(2);  // a second step follows
-        out.WriteByte(4);
-        out.WritePacked32(619);
-        out.WritePacked32(77);
-        out.WriteByte(0);
-        out.WritePacked32(9);
-        out.WriteString(15, "AB");
-        out.WriteString(128, "text four");
-        out.WriteString(64, "text five");
-        out.WriteWord(63);
-        c.SetStreamKeysAfterReply(sessionSync.data(), sessionKey.data());
-    });
+    s.server.SetHandler(RQ_PWD,
+                        [&](testserver::Connection& c, CSocketStream&, CSocketStream& out, testserver::ReplyOptions&) {
+                            uint8_t key[32];
+                            crypto::PasswordKey(kPassword, key);
+                            const crypto::StreamKeySetting initial = crypto::DefaultStreamKeySetting();
+                            std::array<uint8_t, 32> k = sessionKey;
+                            std::array<uint8_t, 8> y = sessionSync;
+                            crypto::SharedCipherEncrypt(2, k.data(), 32, initial.synchro.data(), key);
+                            crypto::SharedCipherEncrypt(2, y.data(), 8, initial.synchro.data(), key);
+                            out.WriteByte(0);
+                            out.WriteBytes(32, k.data(), false);
+                            out.WriteBytes(8, y.data(), false);
+                            out.WriteChar('m');
+                            out.WriteByte(1);
+                            out.WriteByte(2);
+                            out.WritePacked32(30);
+                            out.WriteByte(11);
+                            out.WriteByte(12);
+                            out.WriteByte(13);
+                            out.WriteByte(3);
+                            out.WritePacked32(0x30);
+                            out.WriteByte(3);  // server flags
+                            out.WriteByte(0);
+                            out.WriteByte(0);  // sub-broker
+                            out.WriteString(129, "text one");
+                            out.WriteByte(5);
+                            out.WriteString(65, "text two");
+                            out.WriteString(13, "text three");
+                            out.WriteByte(6);
+                            out.WritePacked32(4242);
+                            out.WriteByte(0);
+                            out.WriteByte(7);  // server id
+                            out.WriteByte(2);  // a second step follows
+                            out.WriteByte(4);
+                            out.WritePacked32(619);
+                            out.WritePacked32(77);
+                            out.WriteByte(0);
+                            out.WritePacked32(9);
+                            out.WriteString(15, "AB");
+                            out.WriteString(128, "text four");
+                            out.WriteString(64, "text five");
+                            out.WriteWord(63);
+                            c.SetStreamKeysAfterReply(sessionSync.data(), sessionKey.data());
+                        });
     Harness h;
     CConnectParams p = h.Settings(s.Port());
     ASSERT_EQ(h.client->ConnectAndLogin(p), 0);
@@ -300,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(Login, TimeoutTable,
                                            TimeoutCase{0, 0, 0, 20000, 10000},       // none at all
                                            TimeoutCase{0, 40000, 30, 30000, 15000},  // request not below session
                                            TimeoutCase{120000, 0, 30, 120000, 20000},
-                                           TimeoutCase{250, 0, 30, 250000, 20000},   // configured, in seconds
-                                           TimeoutCase{0, 100, 30, 30000, 15000},    // 100 s, then halved
+                                           TimeoutCase{250, 0, 30, 250000, 20000},  // configured, in seconds
+                                           TimeoutCase{0, 100, 30, 30000, 15000},   // 100 s, then halved
                                            TimeoutCase{5000, 0, 30, 5000, 2500}));
 
 }  // namespace

@@ -210,18 +210,20 @@ TEST_P(SessionKeyBlob, FailureIsReportedForWhatItIs) {
     p.cryptoContext = k.client.get();
     EXPECT_EQ(h.client->ConnectAndLogin(p), GetParam().result);
     const std::string log = h.LogText();
-    if (*GetParam().logged) EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
-    else EXPECT_EQ(log.find("RQ_LOGIN return incorrect buffer"), std::string::npos) << log;
+    if (*GetParam().logged)
+        EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
+    else
+        EXPECT_EQ(log.find("RQ_LOGIN return incorrect buffer"), std::string::npos) << log;
     EXPECT_EQ(log.find("RQ_LOGIN write failed"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ProviderLogin, SessionKeyBlob,
-    ::testing::Values(
-        // A blob whose inner length runs past its field is a bad reply, not a failed write.
-        KeyBlobCase{{0x40, 0, 0, 0, 0xAA, 0xBB}, 0, kLoginFailed, "RQ_LOGIN return incorrect buffer"},
-        // The provider refuses the key: its own failure, 9.
-        KeyBlobCase{kKeyBlob, 0x80090005u, kLoginCryptoFailure, ""}));
+INSTANTIATE_TEST_SUITE_P(ProviderLogin, SessionKeyBlob,
+                         ::testing::Values(
+                             // A blob whose inner length runs past its field is a bad reply, not a failed write.
+                             KeyBlobCase{
+                                 {0x40, 0, 0, 0, 0xAA, 0xBB}, 0, kLoginFailed, "RQ_LOGIN return incorrect buffer"},
+                             // The provider refuses the key: its own failure, 9.
+                             KeyBlobCase{kKeyBlob, 0x80090005u, kLoginCryptoFailure, ""}));
 
 // Kind 4 with the header key: kind byte 5, the handshake in two steps, the
 // header key under GOST, and the password digest at the end of RQ_PWD.

@@ -178,17 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
     Recovery, Unavailable,
     ::testing::Values(UnavailableCase{false, Fault{Misbehaviour::Bye, RQ_RELOGIN}, "BYE to the relogin, no server id"},
                       UnavailableCase{true, Fault{Misbehaviour::Bye, RQ_RECOVER}, "BYE to the recovery"},
-                      UnavailableCase{true, Fault{Misbehaviour::DamageBody, RQ_RECOVER}, "cipher failure of the recovery"}));
+                      UnavailableCase{true, Fault{Misbehaviour::DamageBody, RQ_RECOVER},
+                                      "cipher failure of the recovery"}));
 
 TEST(Recovery, AReloginReplyWithoutTheSessionDataFailsTheRecovery) {
     Server s;
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
-    s.server.SetHandler(RQ_RELOGIN, [](testserver::Connection&, CSocketStream&, CSocketStream&,
-                                       testserver::ReplyOptions&) {});
+    s.server.SetHandler(RQ_RELOGIN,
+                        [](testserver::Connection&, CSocketStream&, CSocketStream&, testserver::ReplyOptions&) {});
     s.server.Script(Fault{Misbehaviour::DropAfterProcessing, kTransact});
-    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 2); }),
-              "Recover failed.");
+    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 2); }), "Recover failed.");
     EXPECT_FALSE(h.record.recoveryEvent.IsSet());
 }
 

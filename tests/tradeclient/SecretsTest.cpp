@@ -84,14 +84,14 @@ TEST(Secrets, NeverReachALogFileOrAnErrorText) {
 
     // A login whose version block is cut (at another server): the failure dumps the login reply.
     Server cut;
-    cut.server.SetHandler(RQ_LOGIN, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
-                                       testserver::ReplyOptions&) {
-        out.WriteByte(1);
-        const uint8_t challenge[8] = {0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8};
-        out.WriteByte(8);
-        out.WriteBytes(8, challenge, false);
-        out.WriteByte('7');
-    });
+    cut.server.SetHandler(RQ_LOGIN,
+                          [](testserver::Connection&, CSocketStream&, CSocketStream& out, testserver::ReplyOptions&) {
+                              out.WriteByte(1);
+                              const uint8_t challenge[8] = {0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8};
+                              out.WriteByte(8);
+                              out.WriteBytes(8, challenge, false);
+                              out.WriteByte('7');
+                          });
     ASSERT_EQ(h.Login(cut.Port()), kLoginFailed);
     const Bytes cutChallenge = {0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8};
 
@@ -123,9 +123,8 @@ TEST(Secrets, NeverReachALogFileOrAnErrorText) {
     ASSERT_NE(log.find("Incorrect server RECOVER response"), std::string::npos);
     ASSERT_NE(log.find("\nRD: "), std::string::npos);  // traces were written
 
-    std::vector<std::pair<std::string, Bytes>> secrets = {{"password", Of(kPassword)},
-                                                          {"proxy password", Of(kProxyPassword)},
-                                                          {"cut challenge", cutChallenge}};
+    std::vector<std::pair<std::string, Bytes>> secrets = {
+        {"password", Of(kPassword)}, {"proxy password", Of(kProxyPassword)}, {"cut challenge", cutChallenge}};
     uint8_t key[32];
     crypto::PasswordKey(kPassword, key);
     secrets.emplace_back("password digest", Bytes(key, key + 20));

@@ -70,8 +70,7 @@ TEST(StreamTraceDump, FailedReplyShowsBothTracesAndTheUnreadBytes) {
     CSocketStream s;
     FailedExchange(s, RQ_MAIN, {9, 120, 121, 200, 1}, 1);
     transport::SetSocketError(0);
-    EXPECT_EQ(AfterPrefix(Dump(lock, s)),
-              "\nRQ: 5\nSG: 2\nWR: B:7;L:300;Z8:abc;\nRD: B:9;\nLFT: 4\n120,121,200,1\n ");
+    EXPECT_EQ(AfterPrefix(Dump(lock, s)), "\nRQ: 5\nSG: 2\nWR: B:7;L:300;Z8:abc;\nRD: B:9;\nLFT: 4\n120,121,200,1\n ");
     EXPECT_EQ(s.TraceFlags(), 0u);
 }
 
@@ -106,8 +105,8 @@ TEST(StreamTraceDump, SecretRepliesNeverShowTheirUnreadBytes) {
     // Login challenge and key blob, password digests, resume token: their count only.
     const Bytes secret = {0xDE, 0xAD, 0xBE, 0xEF, 0x0B, 0xAD, 0xF0, 0x0D};
     const std::string asDecimal = "222,173,190,239,11,173,240,13";
-    const uint8_t secretCodes[] = {RQ_LOGIN,   RQ_CHANGE_PWD,        RQ_PWD,
-                                   RQ_RELOGIN, RQ_RECOVER,           RQ_HANDSHAKE,
+    const uint8_t secretCodes[] = {RQ_LOGIN,           RQ_CHANGE_PWD,       RQ_PWD,
+                                   RQ_RELOGIN,         RQ_RECOVER,          RQ_HANDSHAKE,
                                    RQ_VALIDATE_TRADER, RQ_CHANGE_TRADER_PWD};
     transport::SetSocketError(0);
     for (uint8_t code : secretCodes) {
@@ -151,7 +150,8 @@ TEST(StreamTraceDump, WaitsForTheRequestOfAnotherThread) {
     FailedExchange(s, RQ_MAIN, {7, 6}, 1);
     lock.Unlock(false);
     dispatcher.join();
-    EXPECT_TRUE(std::regex_match(log.str(), std::regex(dispatcherPrefix + "\nRQ: 5\nSG: 2\nWR: .*\nRD: B:7;\nLFT: 1\n6\n ")))
+    EXPECT_TRUE(
+        std::regex_match(log.str(), std::regex(dispatcherPrefix + "\nRQ: 5\nSG: 2\nWR: .*\nRD: B:7;\nLFT: 1\n6\n ")))
         << log.str();
 }
 

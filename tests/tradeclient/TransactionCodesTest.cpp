@@ -81,14 +81,17 @@ struct NameFamily {
 
 TEST(TransactionCodes, ResultStatusAndConditionNamesForEveryByte) {
     const NameFamily families[] = {
-        {"result", TransactionResultName,
+        {"result",
+         TransactionResultName,
          {"unknown", "TRR_SUCCESS", "TRR_REJECT", "TRR_EXPIRY", "TRR_CROSS", "TRR_WRONG", "TRR_PENDING"},
          "unknown"},
-        {"status", OrderStatusName,
+        {"status",
+         OrderStatusName,
          {"", "OS_WATCHING", "OS_DISABLED", "OS_EXPIRED", "OS_DENIED", "OS_FORWARDING", "OS_REJECTED", "OS_FAILED",
           "OS_ACTIVE", "OS_CANCELLED", "OS_REMOVED", "OS_MATCHED", "OS_REFUSED", "OS_WAIT", "OS_INACTIVE"},
          ""},
-        {"condition", ConditionKindName,
+        {"condition",
+         ConditionKindName,
          {"", "BID", "BID_OR_LAST", "ASK", "ASK_OR_LAST", "TIME", "COV_DOWN", "COV_UP", "LAST_UP", "LAST_DOWN"},
          ""},
     };
@@ -142,8 +145,8 @@ TEST(TransactionCodes, ActiveOrderRule) {
     const struct {
         uint8_t status;
         uint8_t condition;
-        bool active;      // conditional orders left out
-        bool withCond;    // conditional orders included
+        bool active;    // conditional orders left out
+        bool withCond;  // conditional orders included
     } cases[] = {
         {OS_ACTIVE, COND_NONE, true, true},
         {OS_WAIT, COND_BID, true, true},

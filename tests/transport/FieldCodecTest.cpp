@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(const CSocketStream& s) { return Bytes(s.Body(), s.Body() + (s.GetCursor() - CSocketStream::kBodyStart)); }
+Bytes Written(const CSocketStream& s) {
+    return Bytes(s.Body(), s.Body() + (s.GetCursor() - CSocketStream::kBodyStart));
+}
 
 CSocketStream ReaderOf(const Bytes& b) {
     CSocketStream s;
@@ -118,13 +120,13 @@ TEST(FieldCodec, FixedFormsGolden) {
     ASSERT_TRUE(w.WriteShort(int16_t{-2}));
     ASSERT_TRUE(w.WriteDWord(0x01020304));
     ASSERT_TRUE(w.WriteDouble(1.5));
-    ASSERT_TRUE(w.WriteString(3, "abcdef"));     // at most three characters and a zero
+    ASSERT_TRUE(w.WriteString(3, "abcdef"));  // at most three characters and a zero
     ASSERT_TRUE(w.WriteString(12, "ab"));
     ASSERT_TRUE(w.WriteFixedString(4, "xyzw!"));  // exactly four bytes, no terminator
     ASSERT_TRUE(w.WriteBytes(2, "\x00\x7F", false));
-    const Bytes expected = {0xAB, 'f', 0x01, 0x02, 0xFF, 0xFE, 0x01, 0x02, 0x03, 0x04,
-                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F,  // 1.5, little-endian
-                            'a', 'b', 'c', 0x00, 'a', 'b', 0x00, 'x', 'y', 'z', 'w', 0x00, 0x7F};
+    const Bytes expected = {0xAB, 'f',  0x01, 0x02, 0xFF, 0xFE, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0xF8, 0x3F,  // 1.5, little-endian
+                            'a',  'b',  'c',  0x00, 'a',  'b',  0x00, 'x',  'y',  'z',  'w',  0x00, 0x7F};
     EXPECT_EQ(Written(w), expected);
 
     CSocketStream r = ReaderOf(expected);
@@ -184,7 +186,7 @@ TEST(FieldCodec, WritersStopAtTheBufferEnd) {
     EXPECT_FALSE(w.WriteWord(1));
     EXPECT_FALSE(w.WritePacked32(16));  // needs two bytes
     EXPECT_FALSE(w.WriteString(5, "a"));
-    EXPECT_TRUE(w.WritePacked32(5));    // one byte still fits
+    EXPECT_TRUE(w.WritePacked32(5));  // one byte still fits
     EXPECT_FALSE(w.WriteByte(0));
     EXPECT_EQ(w.GetCursor(), CSocketStream::kAreaSize);
 }
@@ -200,7 +202,7 @@ TEST(FieldCodec, BlocksBoundReadsAndCloseSkipsTheRest) {
     ASSERT_TRUE(r.ReadBytes(257, raw, false));
     uint16_t w;
     EXPECT_FALSE(r.ReadWord(w));  // would cross the block's end
-    uint8_t code = 5;              // not '_': the event form reads past the block
+    uint8_t code = 5;             // not '_': the event form reads past the block
     ASSERT_TRUE(r.SetCursor(r.GetBlockEnd()));
     EXPECT_TRUE(r.ReadByte(code, true));
     EXPECT_EQ(code, 0x77);

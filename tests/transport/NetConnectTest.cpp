@@ -191,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(NetConnect, Socks4Reply,
                          ::testing::Values(ReplyCase{{0, 90, 0, 0, 0, 0, 0, 0}, 0},
                                            ReplyCase{{0, 91, 0, 0, 0, 0, 0, 0}, 30021},
                                            ReplyCase{{0, 92, 0, 0, 0, 0, 0, 0}, 30017},
-                                           ReplyCase{{4, 90, 0, 0, 0, 0, 0, 0}, 30020},
-                                           ReplyCase{{0, 90, 0}, 30019}));
+                                           ReplyCase{{4, 90, 0, 0, 0, 0, 0, 0}, 30020}, ReplyCase{{0, 90, 0}, 30019}));
 
 // A proxy that refuses and resets the connection at once: the refusal counts,
 // not the reset behind it.
@@ -300,11 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Socks5Case{0, {5, 0}, {}, kOkV4, 0},
                       Socks5Case{0, {5, 0}, {}, kOkName, 0},  // a longer bound address is read away
                       Socks5Case{0, {5, 0}, {}, kOkV6, 0},
-                      Socks5Case{2, {5, 0}, {}, kOkV4, 0},    // method 0 although 2 was offered
-                      Socks5Case{2, {5, 2}, {1, 0}, kOkV4, 0},
-                      Socks5Case{2, {5, 2}, {1, 1}, {}, 30023},
-                      Socks5Case{2, {5, 0xFF}, {}, {}, 30022},
-                      Socks5Case{0, {4, 0}, {}, {}, 30020},
+                      Socks5Case{2, {5, 0}, {}, kOkV4, 0},  // method 0 although 2 was offered
+                      Socks5Case{2, {5, 2}, {1, 0}, kOkV4, 0}, Socks5Case{2, {5, 2}, {1, 1}, {}, 30023},
+                      Socks5Case{2, {5, 0xFF}, {}, {}, 30022}, Socks5Case{0, {4, 0}, {}, {}, 30020},
                       Socks5Case{0, {5, 0}, {}, {4, 0, 0, 1, 0, 0, 0, 0, 0, 0}, 30020},
                       Socks5Case{0, {5, 0}, {}, Refusal(1), 30024}, Socks5Case{0, {5, 0}, {}, Refusal(2), 30025},
                       Socks5Case{0, {5, 0}, {}, Refusal(3), 30026}, Socks5Case{0, {5, 0}, {}, Refusal(4), 30027},
@@ -375,8 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HttpCase{"HTTP/1.0 200 Connection established\r\n\r\n", 0},
                       HttpCase{"HTTP/1.1 200 OK\r\nProxy-Agent: fake/1.0\r\nVia: 1.1 fake\r\n\r\n", 0, 2},
                       HttpCase{"HTTP/1.0 407 Proxy Authentication Required\r\n\r\n", 30022},
-                      HttpCase{"HTTP/1.0 403 Forbidden\r\n\r\n", 30021},
-                      HttpCase{"HTTP/1.0 2", 30019},
+                      HttpCase{"HTTP/1.0 403 Forbidden\r\n\r\n", 30021}, HttpCase{"HTTP/1.0 2", 30019},
                       HttpCase{"gibberish here and more\r\n\r\n", 30019}));
 
 TEST(NetConnect, HttpProxyThatSpeaksFirstIsRefused) {

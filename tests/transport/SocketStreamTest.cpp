@@ -107,7 +107,7 @@ TEST(SocketStream, RequestWithBodyGolden) {
 }
 
 TEST(SocketStream, BuiltInCipherEnciphersHeaderAndBodyEachFromTheSynchro) {
-    const uint8_t key[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+    const uint8_t key[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                              17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
     const uint8_t sync[8] = {8, 7, 6, 5, 4, 3, 2, 1};
     Pair p;

@@ -38,10 +38,14 @@ Bytes Packed(const xMessage& m) {
 const Bytes kSysParams = [] {
     Bytes b = Header(4, 0, 4);
     const char names[] =
-        "SP_PERCENT_MARKET_HARD\0" "3\0"
-        "SP_PERCENT_MARKET_MAX\0" "2\0"
-        "SP_PRICE_DEVIATION_HARD\0" "1\0"
-        "SP_PRICE_DEVIATION_MAX\0" "0";
+        "SP_PERCENT_MARKET_HARD\0"
+        "3\0"
+        "SP_PERCENT_MARKET_MAX\0"
+        "2\0"
+        "SP_PRICE_DEVIATION_HARD\0"
+        "1\0"
+        "SP_PRICE_DEVIATION_MAX\0"
+        "0";
     const uint32_t namesSize = sizeof names;  // with the final zero
     b[8] = static_cast<uint8_t>(namesSize);
     b.insert(b.end(), names, names + namesSize);
@@ -96,14 +100,13 @@ TEST(XMessage, PacksTheFormAsWrittenByHand) {
     const int32_t longs[] = {1, -2};
     ASSERT_TRUE(m->BorrowLongArray(-1, longs, 2));
     Bytes expected = Header(1, 4, 4);
-    const uint8_t rest[] = {'A', 0, '0', 0,            // names
-                            0x01, 0x07,                // flag 7
-                            0x0C, 3, 0, 0, 0, 'h', 'i', 0,  // text
-                            0x0D, 4, 0, 0, 0, 0,       // wide text: length, padding to 2
-                            'w', 0, 0, 0,
-                            0x86, 2, 0, 0, 0, 0, 0, 0, // array of two 4-byte values, padded to 4
-                            1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
-                            0xFF};
+    const uint8_t rest[] = {'A',  0,    '0', 0,                       // names
+                            0x01, 0x07,                               // flag 7
+                            0x0C, 3,    0,   0, 0,    'h',  'i',  0,  // text
+                            0x0D, 4,    0,   0, 0,    0,              // wide text: length, padding to 2
+                            'w',  0,    0,   0, 0x86, 2,    0,    0,    0,
+                            0,    0,    0,  // array of two 4-byte values, padded to 4
+                            1,    0,    0,   0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF};
     expected.insert(expected.end(), rest, rest + sizeof rest);
     EXPECT_EQ(Packed(*m), expected);
 

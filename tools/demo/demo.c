@@ -94,12 +94,15 @@ static void OnMessage(const char* message, void* user_data) {
 /* What a step waits for: a message it wants, and messages that mean it failed. */
 typedef int (*Matcher)(const char* message);
 
-static int IsConnectedStatus(const char* m) { return IsElement(m, "server_status") && HasAttribute(m, "connected", "true"); }
+static int IsConnectedStatus(const char* m) {
+    return IsElement(m, "server_status") && HasAttribute(m, "connected", "true");
+}
 static int IsDisconnectedStatus(const char* m) {
     return IsElement(m, "server_status") && HasAttribute(m, "connected", "false");
 }
 static int IsFailedStatus(const char* m) {
-    return IsElement(m, "server_status") && !HasAttribute(m, "connected", "true") && !HasAttribute(m, "recover", "true");
+    return IsElement(m, "server_status") && !HasAttribute(m, "connected", "true") &&
+           !HasAttribute(m, "recover", "true");
 }
 static int IsStatus(const char* m) { return IsElement(m, "server_status"); }
 static int IsMarkets(const char* m) { return IsElement(m, "markets"); }
@@ -285,8 +288,8 @@ static int Run(const struct Options* o, const char* password, int* stopped) {
     ok = ok && CommandAndWait("server status", "<command id=\"server_status\"/>", IsStatus, NULL, o->timeout,
                               "server_status message");
     if (ok) PrintStep("markets");
-    ok = ok && CommandAndWait("markets", "<command id=\"get_markets\"/>", IsMarkets, NULL, o->timeout,
-                              "markets message");
+    ok = ok &&
+         CommandAndWait("markets", "<command id=\"get_markets\"/>", IsMarkets, NULL, o->timeout, "markets message");
     /* A session that came up is taken down even when a later step failed. */
     if (connected) {
         PrintStep("disconnect");
