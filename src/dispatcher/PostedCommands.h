@@ -1,11 +1,16 @@
 #pragma once
 // Requests that must not run on the caller's thread (they read the cache and build
 // large messages) are posted as numbered messages to the WorkUp thread's queue; the
-// Ready loop runs them between two refreshes, in the order of posting.
+// Ready loop runs them between two refreshes, in the order of posting, each id by
+// the task added for it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
+#include "dispatcher/PostedTask.h"
 #include "platform/Event.h"
 #include "platform/ThreadMessageQueue.h"
 
@@ -18,25 +23,15 @@ inline constexpr uint32_t GETFORTSPOS = 1077;
 inline constexpr uint32_t GETCLIENTLIMITS = 1078;
 inline constexpr uint32_t GETMARKETS = 1079;
 
-// The log name of a posted command's id, null for an id that is no command.
-const char* PostedCommandName(uint32_t id);
-
-// What the posted commands do, on the WorkUp thread.
-class IPostedCommandRunner {
-public:
-    virtual ~IPostedCommandRunner() = default;
-    // The overnight status, then the server status.
-    virtual void SendServerStatus() = 0;
-    virtual void SendSecurities() = 0;
-    // The positions of the clients in the changed-positions set, which it empties.
-    virtual void SendChangedPositions() = 0;
-    virtual void SendClientLimits(int64_t clientId) = 0;
-    virtual void SendMarkets() = 0;
-    virtual void DumpStreamTrace() = 0;
-};
-
 class PostedCommands {
 public:
+    // The task of an id and the name its log lines give it. Every task is added
+    // before the first post, by the owner as it is made: posts on any thread read
+    // the table without a lock, and it does not change afterwards.
+    void Add(uint32_t id, const char* name, std::unique_ptr<PostedTask> task);
+    // The log name of an id, null for an id without a task.
+    const char* NameOf(uint32_t id) const;
+
     // The thread whose queue the commands go to (0: none); set when the WorkUp thread
     // has made its queue.
     void SetTargetThread(uint32_t threadId) { m_target.store(threadId); }
@@ -51,14 +46,23 @@ public:
     bool Post(uint32_t id, int64_t lParam = 0);
 
     // On the thread that owns the queue: runs every waiting command, each in its own
-    // guard, so that one that throws does not stop the others. Returns how many
-    // messages were taken, ignored ids included.
-    std::size_t ProcessQueue(platform::ThreadMessageQueue& queue, IPostedCommandRunner& runner);
+    // guard, so that one that throws does not stop the others; an id without a task
+    // is taken out and ignored. Should the draining itself fail, the stream trace is
+    // dumped. Returns how many messages were taken, ignored ids included.
+    std::size_t ProcessQueue(platform::ThreadMessageQueue& queue, const std::function<void()>& dumpStreamTrace);
 
     // A new connection: no command event left from the last one.
     void ResetForConnect() { m_commandEvent.Reset(); }
 
 private:
+    struct Entry {
+        uint32_t id;
+        const char* name;
+        std::unique_ptr<PostedTask> task;
+    };
+    const Entry* Find(uint32_t id) const;
+
+    std::vector<Entry> m_tasks;
     std::atomic<uint32_t> m_target{0};
     platform::Event m_commandEvent{platform::EventMode::AutoReset, false};
 };

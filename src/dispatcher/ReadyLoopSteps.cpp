@@ -11,7 +11,7 @@ void ConnectionReadyLoopSteps::ProcessCommandQueue() {
         xclog::Log(xclog::error, "Posted commands run only on the WorkUp thread");
         return;
     }
-    m_commands.ProcessQueue(*queue, m_runner);
+    m_commands.ProcessQueue(*queue, m_dumpStreamTrace);
 }
 
 }  // namespace qxa

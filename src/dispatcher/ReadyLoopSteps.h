@@ -11,18 +11,19 @@ namespace qxa {
 
 class ConnectionReadyLoopSteps final : public IReadyLoopSteps {
 public:
-    ConnectionReadyLoopSteps(std::function<int32_t()> refresh, PostedCommands& commands, IPostedCommandRunner& runner)
-        : m_refresh(std::move(refresh)), m_commands(commands), m_runner(runner) {}
+    ConnectionReadyLoopSteps(std::function<int32_t()> refresh, std::function<void()> dumpStreamTrace,
+                             PostedCommands& commands)
+        : m_refresh(std::move(refresh)), m_dumpStreamTrace(std::move(dumpStreamTrace)), m_commands(commands) {}
 
     int32_t RefreshData() override { return m_refresh(); }
     // On the WorkUp thread; elsewhere there is no queue to drain, which is logged.
     void ProcessCommandQueue() override;
-    void DumpStreamTrace() override { m_runner.DumpStreamTrace(); }
+    void DumpStreamTrace() override { m_dumpStreamTrace(); }
 
 private:
     std::function<int32_t()> m_refresh;
+    std::function<void()> m_dumpStreamTrace;
     PostedCommands& m_commands;
-    IPostedCommandRunner& m_runner;
 };
 
 }  // namespace qxa

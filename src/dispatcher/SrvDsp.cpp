@@ -1,6 +1,7 @@
 #include "dispatcher/SrvDsp.h"
 
 #include "common/XmlText.h"
+#include "dispatcher/PostedTasks.h"
 #include "output/ServerStatusBuilder.h"
 #include "tradeclient/ConnectionStatus.h"
 
@@ -10,6 +11,7 @@ CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {
     m_connectionStatus.store(&m_tradeClient);
     m_statusBuilder.store(&m_serverStatus);
     m_tradeClient.SetMainDataSink(this);
+    AddPostedTasks(m_postedCommands, *this);
 }
 
 CSrvDsp::~CSrvDsp() {

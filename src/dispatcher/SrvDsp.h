@@ -4,9 +4,9 @@
 // connection's states and its WorkUp thread ("main"), the trade client and the message
 // output; every command handler reaches the session through it.
 //
-// It is the connection states' steps, the output's host, the sink of the trade
-// client's change batches and (through a small runner of its own) what the posted
-// commands do on the WorkUp thread.
+// It is the connection states' steps, the output's host and the sink of the trade
+// client's change batches; the posted commands' tasks (PostedTasks.h) act through it
+// on the WorkUp thread.
 //
 // Builders push with SendToClient (kind 0) or PushCallbackMessage (any kind) from any
 // thread; only the callback thread calls the client's callback.
@@ -198,21 +198,6 @@ public:
     void OnSnapshotDone() override;
 
 private:
-    // What the posted commands do, on the WorkUp thread.
-    class PostedRunner final : public IPostedCommandRunner {
-    public:
-        explicit PostedRunner(CSrvDsp& dsp) : m_dsp(dsp) {}
-        void SendServerStatus() override;
-        void SendSecurities() override;
-        void SendChangedPositions() override;
-        void SendClientLimits(int64_t clientId) override;
-        void SendMarkets() override;
-        void DumpStreamTrace() override;
-
-    private:
-        CSrvDsp& m_dsp;
-    };
-
     // The login's and the proxy's passwords, once the connection is over (or its
     // login failed).
     void WipeConnectionSecrets();
@@ -241,7 +226,6 @@ private:
     CServerStatus m_serverStatus{m_tradeClient.GetCache(), m_sessionRecord, m_zoneNames, *this, m_logger};
     qxa::PostedCommands m_postedCommands;
     qxa::ChangedClients m_changedClients{m_postedCommands};
-    PostedRunner m_postedRunner{*this};
     // Last, so that they go first: their threads use the members above (the runner's
     // tasks push to the channel, so it goes before the channel; the WorkUp thread is
     // joined by the destructor before any of them goes).

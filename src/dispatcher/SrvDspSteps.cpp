@@ -10,7 +10,6 @@
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
 #include "output/ReferenceMessages.h"
-#include "output/SecuritiesMessages.h"
 
 namespace qxa {
 
@@ -136,7 +135,7 @@ int32_t CSrvDsp::RefreshData() { return m_tradeClient.RefreshMainData(); }
 
 void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
     SystemRefreshTimer timer;
-    ConnectionReadyLoopSteps steps([this] { return RefreshData(); }, m_postedCommands, m_postedRunner);
+    ConnectionReadyLoopSteps steps([this] { return RefreshData(); }, [this] { DumpStreamTrace(); }, m_postedCommands);
     const ReadyLoopObjects objects{shutdown, m_sessionRecord.abortEvent, m_postedCommands.CommandEvent(), timer};
     const uint32_t period = m_connectionSetup.options.refreshPeriod;
     RunReadyLoop(static_cast<uint16_t>(period > 0xFFFF ? 0xFFFF : period), objects, steps);
@@ -172,28 +171,5 @@ void CSrvDsp::OnSnapshotDone() {
     const uint32_t rights = Cache().GetServerRights();
     m_changedClients.OnSnapshotDone(m_states.ShutdownEvent(), rights);
 }
-
-void CSrvDsp::PostedRunner::SendServerStatus() {
-    m_dsp.SendOvernightStatus();
-    m_dsp.SendServerStatus();
-}
-
-void CSrvDsp::PostedRunner::SendSecurities() {
-    m_dsp.SendToClient(WriteAllSecuritiesMessage(m_dsp.Cache(), &m_dsp.ZoneNames()));
-}
-
-void CSrvDsp::PostedRunner::SendChangedPositions() {
-    // The positions message comes with the positions; the set is emptied so that it
-    // does not grow meanwhile.
-    (void)m_dsp.m_changedClients.Positions().TakeAll();
-}
-
-void CSrvDsp::PostedRunner::SendClientLimits(int64_t /*clientId*/) {
-    // The limits message comes with the limits; the command is not registered before.
-}
-
-void CSrvDsp::PostedRunner::SendMarkets() { m_dsp.SendMarkets(); }
-
-void CSrvDsp::PostedRunner::DumpStreamTrace() { m_dsp.DumpStreamTrace(); }
 
 }  // namespace qxa

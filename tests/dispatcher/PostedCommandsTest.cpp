@@ -10,45 +10,26 @@
 #include "dispatcher/PostedCommands.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadMessageQueue.h"
+#include "RecordingTasks.h"
 #include "Support.h"
 
 using namespace qxa;
 
 namespace {
 
-// Records what ran; the commands named in `throwing` throw (a standard exception, or
-// another kind for GETMARKETS).
-class RecordingRunner final : public IPostedCommandRunner {
-public:
-    void SendServerStatus() override { Ran("status"); }
-    void SendSecurities() override { Ran("secs"); }
-    void SendChangedPositions() override { Ran("positions"); }
-    void SendClientLimits(int64_t clientId) override { Ran("limits " + std::to_string(clientId)); }
-    void SendMarkets() override { Ran("markets"); }
-    void DumpStreamTrace() override { ++traces; }
-
-    std::vector<std::string> ran;
-    std::vector<std::string> throwing;
-    int traces = 0;
-
-private:
-    void Ran(const std::string& what) {
-        ran.push_back(what);
-        for (const auto& t : throwing) {
-            if (t == what) {
-                if (what == "markets") throw 42;
-                throw std::runtime_error("no data");
-            }
-        }
-    }
-};
-
 // The queue of the test's own thread, the target of the posts.
 struct QueueRig {
-    QueueRig() { commands.SetTargetThread(queue.OwnerThreadId()); }
+    QueueRig() {
+        recorder.AddTo(commands);
+        commands.SetTargetThread(queue.OwnerThreadId());
+    }
+    std::size_t Process() {
+        return commands.ProcessQueue(queue, [this] { ++traces; });
+    }
     platform::ThreadMessageQueue queue;
     PostedCommands commands;
-    RecordingRunner runner;
+    dsptest::TaskRecorder recorder;
+    int traces = 0;
 };
 
 TEST(PostedCommands, RunInTheOrderOfPostingWithTheirParameter) {
@@ -62,8 +43,8 @@ TEST(PostedCommands, RunInTheOrderOfPostingWithTheirParameter) {
     // One signal stands for all six.
     EXPECT_TRUE(rig.commands.CommandEvent().Wait(0));
     EXPECT_FALSE(rig.commands.CommandEvent().Wait(0));
-    EXPECT_EQ(rig.commands.ProcessQueue(rig.queue, rig.runner), 6u);
-    EXPECT_EQ(rig.runner.ran,
+    EXPECT_EQ(rig.Process(), 6u);
+    EXPECT_EQ(rig.recorder.ran,
               (std::vector<std::string>{"markets", "limits 123456", "status", "secs", "positions", "markets"}));
     EXPECT_TRUE(rig.queue.IsEmpty());
 }
@@ -73,27 +54,27 @@ TEST(PostedCommands, UnknownIdIsTakenCountedAndIgnored) {
     QueueRig rig;
     rig.commands.Post(1076);
     rig.commands.Post(5);
-    EXPECT_EQ(rig.commands.ProcessQueue(rig.queue, rig.runner), 2u);
-    EXPECT_TRUE(rig.runner.ran.empty());
+    EXPECT_EQ(rig.Process(), 2u);
+    EXPECT_TRUE(rig.recorder.ran.empty());
     EXPECT_FALSE(dsptest::Contains(logs.Dsp(), "Command queue is empty"));
 }
 
 TEST(PostedCommands, EmptyQueueIsLogged) {
     dsptest::OpenLogs logs;
     QueueRig rig;
-    EXPECT_EQ(rig.commands.ProcessQueue(rig.queue, rig.runner), 0u);
+    EXPECT_EQ(rig.Process(), 0u);
     EXPECT_TRUE(dsptest::Contains(logs.Dsp(), "Command queue is empty"));
 }
 
 TEST(PostedCommands, ThrowingCommandDoesNotStopTheOthers) {
     dsptest::OpenLogs logs;
     QueueRig rig;
-    rig.runner.throwing = {"secs", "markets"};
+    rig.recorder.throwing = {"secs", "markets"};
     rig.commands.Post(GETSECS);
     rig.commands.Post(GETMARKETS);
     rig.commands.Post(MYMSG_SERVSTATUS);
-    EXPECT_EQ(rig.commands.ProcessQueue(rig.queue, rig.runner), 3u);
-    EXPECT_EQ(rig.runner.ran, (std::vector<std::string>{"secs", "markets", "status"}));
+    EXPECT_EQ(rig.Process(), 3u);
+    EXPECT_EQ(rig.recorder.ran, (std::vector<std::string>{"secs", "markets", "status"}));
     const auto lines = logs.Dsp();
     EXPECT_TRUE(dsptest::Contains(lines, "Exception in GETSECS: no data"));
     EXPECT_TRUE(dsptest::Contains(lines, "Non standard exception in GETMARKETS"));
@@ -102,9 +83,13 @@ TEST(PostedCommands, ThrowingCommandDoesNotStopTheOthers) {
 TEST(PostedCommands, PostWithoutAThreadIsLostButStillSignals) {
     dsptest::OpenLogs logs;
     PostedCommands commands;
+    dsptest::TaskRecorder recorder;
+    recorder.AddTo(commands);
     EXPECT_FALSE(commands.Post(GETMARKETS));
     EXPECT_TRUE(commands.CommandEvent().IsSet());
     EXPECT_TRUE(dsptest::Contains(logs.Dsp(), "Command not posted: GETMARKETS"));
+    EXPECT_FALSE(commands.Post(1076));  // an id without a task goes by its number
+    EXPECT_TRUE(dsptest::Contains(logs.Dsp(), "Command not posted: 1076"));
     commands.ResetForConnect();
     EXPECT_FALSE(commands.CommandEvent().IsSet());
 }
@@ -144,8 +129,8 @@ TEST(ChangedClients, PositionChangePostsOnlyWithPositionRights) {
         changed.MarkPositionsChanged("C1", row.rights);
         EXPECT_EQ(changed.Positions().Contains("C1"), row.recorded);
         EXPECT_EQ(!rig.queue.IsEmpty(), row.posted);
-        rig.commands.ProcessQueue(rig.queue, rig.runner);
-        EXPECT_EQ(rig.runner.ran, row.posted ? std::vector<std::string>{"positions"} : std::vector<std::string>{});
+        rig.Process();
+        EXPECT_EQ(rig.recorder.ran, row.posted ? std::vector<std::string>{"positions"} : std::vector<std::string>{});
     }
 }
 
@@ -171,8 +156,8 @@ TEST(ChangedClients, SnapshotDonePostsTheFirstStatusAndEnablesPositions) {
         changed.SetPositionsEnabled(row.posAtStartup);
         platform::Event shutdown(platform::EventMode::ManualReset, row.shuttingDown);
         changed.OnSnapshotDone(shutdown, 1);
-        rig.commands.ProcessQueue(rig.queue, rig.runner);
-        EXPECT_EQ(rig.runner.ran, row.ran);
+        rig.Process();
+        EXPECT_EQ(rig.recorder.ran, row.ran);
         EXPECT_EQ(changed.Positions().Contains(""), row.allClients);
         EXPECT_EQ(changed.IsPositionsEnabled(), row.enabledAfter);
     }

@@ -4,8 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,6 +17,7 @@
 #include "platform/ThreadId.h"
 #include "platform/ThreadName.h"
 #include "platform/WaitAny.h"
+#include "RecordingTasks.h"
 #include "Support.h"
 
 using namespace qxa;
@@ -26,36 +25,6 @@ using namespace qxa;
 namespace {
 
 constexpr auto kBound = std::chrono::milliseconds(5000);
-
-// Runs on the WorkUp thread: records each command with the thread it ran on.
-class ThreadRecordingRunner final : public IPostedCommandRunner {
-public:
-    void SendServerStatus() override { Ran("status"); }
-    void SendSecurities() override { Ran("secs"); }
-    void SendChangedPositions() override { Ran("positions"); }
-    void SendClientLimits(int64_t clientId) override { Ran("limits " + std::to_string(clientId)); }
-    void SendMarkets() override { Ran("markets"); }
-    void DumpStreamTrace() override {}
-
-    bool WaitCount(std::size_t n) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kBound, [&] { return ran.size() >= n; });
-    }
-    std::vector<std::string> ran;
-    std::vector<uint32_t> threads;
-
-private:
-    void Ran(const std::string& what) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ran.push_back(what);
-            threads.push_back(platform::CurrentThreadId());
-        }
-        m_changed.notify_all();
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-};
 
 TEST(WorkUpThread, RunsTheBodyOnThreadMainWithItsQueueReady) {
     std::atomic<uint32_t> told{0};
@@ -101,14 +70,15 @@ TEST(WorkUpThread, StopEventEndsTheThreadAndJoinReturnsWithinTheBound) {
 
 TEST(WorkUpThread, PostedCommandsRunOnTheThreadInOrder) {
     PostedCommands commands;
+    dsptest::TaskRecorder recorder;
+    recorder.AddTo(commands);
     WorkUpThread thread([&commands](uint32_t id) { commands.SetTargetThread(id); });
-    ThreadRecordingRunner runner;
     platform::Event stop(platform::EventMode::ManualReset, false);
     ASSERT_TRUE(thread.Start([&] {
         for (;;) {
             const int index = platform::WaitAny({&stop, &commands.CommandEvent()}, -1);
             if (index == 0) return;
-            if (index == 1) commands.ProcessQueue(*WorkUpThread::QueueOfThisThread(), runner);
+            if (index == 1) commands.ProcessQueue(*WorkUpThread::QueueOfThisThread(), [] {});
         }
     }));
     const uint32_t workUpId = thread.ThreadId();
@@ -117,11 +87,12 @@ TEST(WorkUpThread, PostedCommandsRunOnTheThreadInOrder) {
     const std::vector<std::pair<uint32_t, int64_t>> posts = {
         {GETMARKETS, 0}, {MYMSG_SERVSTATUS, 0}, {GETCLIENTLIMITS, 77}, {GETSECS, 0}, {GETFORTSPOS, 0}, {GETMARKETS, 0}};
     for (const auto& [id, lParam] : posts) EXPECT_TRUE(commands.Post(id, lParam));
-    ASSERT_TRUE(runner.WaitCount(posts.size()));
+    ASSERT_TRUE(recorder.WaitCount(posts.size()));
     stop.Set();
     ASSERT_TRUE(thread.Join(kBound));
-    EXPECT_EQ(runner.ran, (std::vector<std::string>{"markets", "status", "limits 77", "secs", "positions", "markets"}));
-    for (uint32_t id : runner.threads) EXPECT_EQ(id, workUpId);
+    EXPECT_EQ(recorder.ran,
+              (std::vector<std::string>{"markets", "status", "limits 77", "secs", "positions", "markets"}));
+    for (uint32_t id : recorder.threads) EXPECT_EQ(id, workUpId);
     // Once the thread is gone its address is forgotten: later posts are lost, not misdelivered.
     EXPECT_EQ(commands.TargetThread(), 0u);
     EXPECT_FALSE(commands.Post(GETMARKETS));
@@ -165,10 +136,11 @@ namespace {
 // posted from other threads in order, and ends on the stop event; the join is bounded.
 TEST(WorkUpThread, ReadyLoopOnTheThreadRunsPostsAndStops) {
     PostedCommands commands;
+    dsptest::TaskRecorder recorder;
+    recorder.AddTo(commands);
     WorkUpThread thread([&commands](uint32_t id) { commands.SetTargetThread(id); });
-    ThreadRecordingRunner runner;
     std::atomic<int> refreshes{0};
-    ConnectionReadyLoopSteps steps([&refreshes] { return ++refreshes % 2 == 0 ? 7 : -1; }, commands, runner);
+    ConnectionReadyLoopSteps steps([&refreshes] { return ++refreshes % 2 == 0 ? 7 : -1; }, [] {}, commands);
     platform::Event shutdown(platform::EventMode::ManualReset, false);
     platform::Event abort(platform::EventMode::ManualReset, false);
     SystemRefreshTimer timer;
@@ -181,23 +153,24 @@ TEST(WorkUpThread, ReadyLoopOnTheThreadRunsPostsAndStops) {
     std::thread other([&commands] { commands.Post(GETCLIENTLIMITS, 5); });
     other.join();
     commands.Post(MYMSG_SERVSTATUS);
-    ASSERT_TRUE(runner.WaitCount(3));
+    ASSERT_TRUE(recorder.WaitCount(3));
     const auto t0 = std::chrono::steady_clock::now();
     shutdown.Set();
     ASSERT_TRUE(thread.Join(kBound));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, kBound);
     EXPECT_EQ(end.load(), static_cast<int>(ReadyLoopEnd::Shutdown));
-    EXPECT_EQ(runner.ran, (std::vector<std::string>{"markets", "limits 5", "status"}));
+    EXPECT_EQ(recorder.ran, (std::vector<std::string>{"markets", "limits 5", "status"}));
     EXPECT_GE(refreshes.load(), 2);  // the failed first refresh was polled again at once
 }
 
 TEST(WorkUpThread, CommandStepsOffTheThreadHaveNoQueue) {
     dsptest::OpenLogs logs;
     PostedCommands commands;
-    ThreadRecordingRunner runner;
-    ConnectionReadyLoopSteps steps([] { return 0; }, commands, runner);
+    dsptest::TaskRecorder recorder;
+    recorder.AddTo(commands);
+    ConnectionReadyLoopSteps steps([] { return 0; }, [] {}, commands);
     steps.ProcessCommandQueue();
-    EXPECT_TRUE(runner.ran.empty());
+    EXPECT_TRUE(recorder.ran.empty());
     EXPECT_TRUE(dsptest::Contains(logs.Dsp(), "Posted commands run only on the WorkUp thread"));
 }
 
