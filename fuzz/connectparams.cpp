@@ -12,6 +12,7 @@
 #include "dispatcher/CryptoSelection.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/ConnectionData.h"
+#include "platform/CriticalSection.h"
 
 using namespace qxa;
 
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::string error;
+    // The settings are guarded by the state mutex.
+    platform::CriticalSectionLock lock(dsp.StateMutex());
     if (ParseConnectParams(dsp, *parsed.element, "/tmp/logs", error) == kConnectParamsOk) {
         const CConnectSettings& s = dsp.ConnectionSetup().settings;
         const uint32_t packetSize = dsp.SessionRecord().packetSize;

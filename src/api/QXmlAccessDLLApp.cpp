@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 
 #include <boost/format.hpp>
@@ -14,6 +13,7 @@
 #include "common/Version.h"
 #include "common/XmlText.h"
 #include "platform/Cp1251Literal.h"
+#include "platform/CriticalSection.h"
 #include "platform/FsPath.h"
 
 namespace qxa {
@@ -202,7 +202,7 @@ char* CQXmlAccessDLLApp::InitLibrary(const char* logPathUtf8, uint32_t level) {
 std::string CQXmlAccessDLLApp::OpenLogs(const char* directory, uint32_t level) {
     if (!directory) return "Logpath is null.";
     if (level < kMinLogLevel || level > kMaxLogLevel) return "Wrong log level.";
-    std::lock_guard<std::recursive_mutex> lock(m_dispatcher->StateMutex());
+    platform::CriticalSectionLock lock(m_dispatcher->StateMutex());
     if (m_dispatcher->IsConnected())
         return W(u8"Данная операция требует отключения от сервера. Необходимо выполнить команду Disconnect."_w1251);
     std::filesystem::create_directories(platform::PathFromCp1251(directory));

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
 #include "common/Log.h"
 #include "dispatcher/DispatcherTexts.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
+#include "platform/CriticalSection.h"
 
 namespace qxa {
 
@@ -18,13 +18,13 @@ using xclog::LogQuietly;
 }  // namespace
 
 bool ConnectCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    std::lock_guard<std::recursive_mutex> lock(dispatcher->StateMutex());
+    platform::CriticalSectionLock lock(dispatcher->StateMutex());
     return dispatcher->States().Connect(command, output);
 }
 
 bool AuthenticateCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
     // Held for the whole exchange: the WorkUp thread's own polls wait meanwhile.
-    std::lock_guard<std::recursive_mutex> lock(dispatcher->StateMutex());
+    platform::CriticalSectionLock lock(dispatcher->StateMutex());
     ConnectionStateMachine& states = dispatcher->States();
     if (states.State() != ConnectionState::Authentication) {
         output = "Illegal context for \"sendpin\" command";
@@ -87,7 +87,7 @@ bool DisconnectCommand(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::stri
     LogQuietly(xclog::info, "Disconnecting...");
     bool accepted = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(dispatcher->StateMutex());
+        platform::CriticalSectionLock lock(dispatcher->StateMutex());
         accepted = dispatcher->States().Disconnect(output);
     }
     // Outside the mutex: the thread takes it for its last changes of state.

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <optional>
 
 #include "common/Calendar.h"
@@ -13,6 +12,7 @@
 #include "model/ConnectionData.h"
 #include "model/ProxySettings.h"
 #include "model/SecretWipe.h"
+#include "platform/CriticalSection.h"
 
 namespace qxa {
 
@@ -60,11 +60,12 @@ std::string Lower(const char* text) {
 // error text set. Steps run in the order of the parameters' reference table.
 class ConnectParser {
 public:
-    ConnectParser(CSrvDsp& dispatcher, const TiXmlElement& command, const std::string& logDirectory, std::string& error)
+    ConnectParser(CSrvDsp& dispatcher, CConnectionSetup& setup, const TiXmlElement& command,
+                  const std::string& logDirectory, std::string& error)
         : m_dsp(dispatcher),
           m_cmd(command),
           m_logDirectory(logDirectory),
-          m_setup(dispatcher.ConnectionSetup()),
+          m_setup(setup),
           m_options(m_setup.options),
           m_session(dispatcher.SessionRecord()),
           m_error(error) {}
@@ -292,9 +293,9 @@ std::string TradeClientLogPath(const std::string& logDirectory) {
 
 int32_t ParseConnectParams(CSrvDsp& dispatcher, const TiXmlElement& command, const std::string& logDirectory,
                            std::string& error) {
-    std::lock_guard<std::recursive_mutex> lock(dispatcher.StateMutex());
+    platform::CriticalSectionLock lock(dispatcher.StateMutex());
     error.clear();
-    return ConnectParser(dispatcher, command, logDirectory, error).Run();
+    return ConnectParser(dispatcher, dispatcher.ConnectionSetup(), command, logDirectory, error).Run();
 }
 
 }  // namespace qxa

@@ -20,12 +20,12 @@ uint32_t Id(ConnectionState state) { return static_cast<uint32_t>(state); }
 
 }  // namespace
 
-ConnectionStateMachine::ConnectionStateMachine(std::recursive_mutex& stateMutex, IConnectionSteps& steps,
+ConnectionStateMachine::ConnectionStateMachine(platform::CriticalSection& stateMutex, IConnectionSteps& steps,
                                                IWorkUpThreadHost& thread, std::chrono::milliseconds leftoverThreadWait)
     : m_stateMutex(stateMutex), m_steps(steps), m_thread(thread), m_leftoverThreadWait(leftoverThreadWait) {}
 
 void ConnectionStateMachine::SetState(ConnectionState next) {
-    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    platform::CriticalSectionLock lock(m_stateMutex);
     std::string line = "State <";
     line.append(GetStateName(Id(m_state.load()))).append("> changed to <").append(GetStateName(Id(next))) += ">";
     LogQuietly(xclog::info, line);
@@ -35,7 +35,7 @@ void ConnectionStateMachine::SetState(ConnectionState next) {
 }
 
 bool ConnectionStateMachine::Connect(const TiXmlElement& element, std::string& result) {
-    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    platform::CriticalSectionLock lock(m_stateMutex);
     switch (m_state.load()) {
         case ConnectionState::Disconnected: return ConnectFromDisconnected(element, result);
         case ConnectionState::Connecting:
@@ -89,7 +89,7 @@ bool ConnectionStateMachine::StartConnection(const TiXmlElement& element, std::s
 }
 
 bool ConnectionStateMachine::Disconnect(std::string& result) {
-    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    platform::CriticalSectionLock lock(m_stateMutex);
     switch (m_state.load()) {
         case ConnectionState::Disconnected: result = dsptext::kNotConnected; return false;
         case ConnectionState::Connecting:
@@ -126,7 +126,7 @@ void ConnectionStateMachine::EndAfterFailure(const char* what) {
     }
     bool logout = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+        platform::CriticalSectionLock lock(m_stateMutex);
         const ConnectionState state = m_state.load();
         // A failure inside Disconnecting does not run it again.
         if (state != ConnectionState::Disconnected && state != ConnectionState::Disconnecting) {
@@ -144,7 +144,7 @@ void ConnectionStateMachine::EndAfterFailure(const char* what) {
             LogQuietly(xclog::error, "Disconnecting after a failure: unknown exception");
         }
     }
-    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    platform::CriticalSectionLock lock(m_stateMutex);
     if (m_state.load() != ConnectionState::Disconnected) SetState(ConnectionState::Disconnected);
 }
 
@@ -163,7 +163,7 @@ void ConnectionStateMachine::ProcessConnecting() {
     // The login runs without the mutex: a disconnect meanwhile is remembered, and acted
     // on once the login has finished.
     const bool loggedIn = m_steps.Init() && m_steps.Login(0) == 0;
-    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    platform::CriticalSectionLock lock(m_stateMutex);
     if (!loggedIn) {
         // The login step has told the client, and the trade client has closed itself.
         SetState(ConnectionState::Disconnected);
@@ -200,7 +200,7 @@ void ConnectionStateMachine::ProcessConnecting() {
 void ConnectionStateMachine::ProcessAuthentication() {
     {
         // The whole poll under the mutex: the authenticate command waits for it to end.
-        std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+        platform::CriticalSectionLock lock(m_stateMutex);
         if (m_steps.IsAuthComplete()) {
             SetState(ConnectionState::Loading);
             return;
@@ -252,7 +252,7 @@ void ConnectionStateMachine::ProcessLoading() {
             if (!m_disconnectRequested.load()) m_steps.SendBoards();
             if (!m_disconnectRequested.load()) m_steps.SendCandleKinds();
             if (!m_disconnectRequested.load()) m_steps.SendPendingPositions();
-            std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+            platform::CriticalSectionLock lock(m_stateMutex);
             if (!m_disconnectRequested.load()) {
                 LogQuietly(xclog::info, "Loading snapshot...");
                 next = ConnectionState::Ready;
@@ -282,7 +282,7 @@ void ConnectionStateMachine::ProcessDisconnecting() {
     // Disconnected before the status goes: a client that connects again as soon as it
     // reads connected="false" finds the connection down, not still going down. Under
     // the mutex, so that no new connection starts in between.
-    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    platform::CriticalSectionLock lock(m_stateMutex);
     SetState(ConnectionState::Disconnected);
     m_steps.SendServerStatus();
 }

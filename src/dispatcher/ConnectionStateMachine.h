@@ -10,11 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "dispatcher/ConnectionSteps.h"
 #include "dispatcher/WorkUpThreadHost.h"
+#include "platform/CriticalSection.h"
 #include "platform/Event.h"
 
 class TiXmlElement;
@@ -47,7 +47,7 @@ public:
     // The mutex is the dispatcher's state mutex; the steps and the thread host outlive
     // the machine. The owner ends the connection and joins its thread before the
     // machine is destroyed.
-    ConnectionStateMachine(std::recursive_mutex& stateMutex, IConnectionSteps& steps, IWorkUpThreadHost& thread,
+    ConnectionStateMachine(platform::CriticalSection& stateMutex, IConnectionSteps& steps, IWorkUpThreadHost& thread,
                            std::chrono::milliseconds leftoverThreadWait = kLeftoverThreadWait);
     ConnectionStateMachine(const ConnectionStateMachine&) = delete;
     ConnectionStateMachine& operator=(const ConnectionStateMachine&) = delete;
@@ -93,7 +93,7 @@ private:
     // After an escaped exception: through Disconnecting to Disconnected.
     void EndAfterFailure(const char* what);
 
-    std::recursive_mutex& m_stateMutex;
+    platform::CriticalSection& m_stateMutex;
     IConnectionSteps& m_steps;
     IWorkUpThreadHost& m_thread;
     const std::chrono::milliseconds m_leftoverThreadWait;

@@ -1,7 +1,6 @@
 #include "dispatcher/CryptoSelection.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "crypto/CryptoContext.h"
 #include "crypto/CryptoFactory.h"
@@ -9,6 +8,7 @@
 #include "model/ConnectionData.h"
 #include "model/SecretWipe.h"
 #include "platform/Cp1251Literal.h"
+#include "platform/CriticalSection.h"
 
 namespace qxa {
 
@@ -161,7 +161,7 @@ bool ParseCsp(const TiXmlElement& parent, bool connected, CCspSettings& settings
 
 bool SetCsp(CSrvDsp& dispatcher, const TiXmlElement& command, std::string& error) {
     // The state cannot change between the check and the reading.
-    std::lock_guard<std::recursive_mutex> lock(dispatcher.StateMutex());
+    platform::CriticalSectionLock lock(dispatcher.StateMutex());
     return ParseCsp(command, dispatcher.IsConnected(), dispatcher.ConnectionSetup().csp, error);
 }
 

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -35,6 +34,8 @@
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "output/ServerStatus.h"
+#include "platform/CriticalSection.h"
+#include "platform/ThreadSafety.h"
 #include "tradeclient/MainDataSink.h"
 #include "tradeclient/TSClient.h"
 
@@ -67,7 +68,7 @@ public:
     uint32_t GetConnectionStatus() const;
     bool IsReady() const override;
     // Set only while disconnected, so the output of a session reads it unchanged.
-    bool IsUtcTime() const override { return m_connectionSetup.options.utcTime; }
+    bool IsUtcTime() const override { return SetupOfConnection().options.utcTime; }
     // The current state is not Disconnected.
     bool IsConnected() const;
     // Disconnects a live connection and waits at most `limit` (negative: without a
@@ -77,7 +78,7 @@ public:
 
     // Serialises connect, authenticate, disconnect and every change of state;
     // re-entrant, since a command that holds it calls into states that take it again.
-    std::recursive_mutex& StateMutex() { return m_stateMutex; }
+    platform::CriticalSection& StateMutex() QXA_RETURN_CAPABILITY(m_stateMutex) { return m_stateMutex; }
 
     // The callback registration (see CallbackChannel).
     void SetCallbackMode(uint32_t mode, void* userData) { m_channel.SetMode(mode, userData); }
@@ -125,7 +126,7 @@ public:
     CConnectionData& SessionRecord() { return m_sessionRecord; }
     // What the connect and set_csp commands set; changed only while disconnected,
     // under the state mutex.
-    CConnectionSetup& ConnectionSetup() { return m_connectionSetup; }
+    CConnectionSetup& ConnectionSetup() QXA_REQUIRES(m_stateMutex) { return m_connectionSetup; }
 
     // The push periods of united limits and positions (0: none); ClearPushes also
     // forgets the unions announced so far.
@@ -149,7 +150,7 @@ public:
     // Where the trade client's log and the notes go (Windows-1251): the library's log
     // directory, set under the state mutex whenever the logs are opened.
     void SetLogDirectory(std::string directory) {
-        std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+        platform::CriticalSectionLock lock(m_stateMutex);
         m_logDirectory = std::move(directory);
     }
 
@@ -172,7 +173,8 @@ public:
     bool IsAuthComplete() const override;
     // The PIN was accepted: the WorkUp thread goes on to the initial load.
     void SetAuthComplete() { m_authComplete.store(true); }
-    bool IsSmsAuth() const override;
+    // Asked by the Connecting state with the state mutex held.
+    bool IsSmsAuth() const override QXA_REQUIRES(m_stateMutex);
     bool LoginExt(uint32_t kind, int32_t& status) override;
     // One exchange of the second login step with the record as the caller made it
     // (the authenticate command's PIN); the PIN is wiped once sent.
@@ -202,13 +204,22 @@ private:
     // login failed).
     void WipeConnectionSecrets();
 
+    // The setup as the steps of the running connection read it (and wipe its
+    // passwords): without the state mutex, by the rule stated at the mutex.
+    CConnectionSetup& SetupOfConnection() QXA_NO_THREAD_SAFETY_ANALYSIS { return m_connectionSetup; }
+    const CConnectionSetup& SetupOfConnection() const QXA_NO_THREAD_SAFETY_ANALYSIS { return m_connectionSetup; }
+
     xclog::Logger& m_logger;
     CConnectionData m_sessionRecord;
-    // Re-entrant and held across the state machine's calls, which the thread-safety
-    // analysis cannot follow: it is a plain std::recursive_mutex, taken first of all.
-    std::recursive_mutex m_stateMutex;
-    CConnectionSetup m_connectionSetup;
-    std::string m_logDirectory;  // under the state mutex
+    // Taken first of all. Re-entrant: a command that holds it calls into the states,
+    // which take it again; the analysis sees each hold on its own. It guards the setup
+    // and the log directory, with one rule the analysis cannot see: the setup changes
+    // only while disconnected, so the steps of a running connection (its WorkUp
+    // thread, the output of its batches, a disconnect that logs it out) read it and
+    // wipe its passwords without the mutex, through SetupOfConnection alone.
+    platform::CriticalSection m_stateMutex;
+    CConnectionSetup m_connectionSetup QXA_GUARDED_BY(m_stateMutex);
+    std::string m_logDirectory QXA_GUARDED_BY(m_stateMutex);
     // The login needs no second step, or the PIN was accepted: set by each connect,
     // by the login and by the authenticate command; read by the WorkUp thread.
     std::atomic<bool> m_authComplete{true};

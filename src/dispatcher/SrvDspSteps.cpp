@@ -20,7 +20,7 @@ using xclog::LogQuietly;
 }  // namespace
 
 bool CSrvDsp::PrepareConnection(const TiXmlElement& element, std::string& result) {
-    std::lock_guard<std::recursive_mutex> lock(m_stateMutex);
+    platform::CriticalSectionLock lock(m_stateMutex);
     if (ParseConnectParams(*this, element, m_logDirectory, result) != kConnectParamsOk) return false;
     // Position reports from the start, or from the first snapshot's end on.
     m_changedClients.SetPositionsEnabled(m_connectionSetup.options.posAtStartup);
@@ -42,13 +42,13 @@ int32_t CSrvDsp::Login(int32_t mode) {
     // releases it when it closes.
     std::unique_ptr<CCryptoContext> context;
     std::string cryptoError;
-    if (!CreateCryptoContext(m_sessionRecord, m_connectionSetup.csp, context, cryptoError)) {
+    if (!CreateCryptoContext(m_sessionRecord, SetupOfConnection().csp, context, cryptoError)) {
         SendError(cryptoError);
         WipeConnectionSecrets();
         return kLoginFailed;
     }
     params.cryptoContext = context.get();
-    m_connectionSetup.settings.FillConnectParams(params);
+    SetupOfConnection().settings.FillConnectParams(params);
     params.loginMode = static_cast<uint32_t>(mode);
     LogQuietly(xclog::info, "Packet size: " + std::to_string(m_sessionRecord.packetSize));
     LogQuietly(xclog::info, "Logging in...");
@@ -87,7 +87,7 @@ int32_t CSrvDsp::Login(int32_t mode) {
 
 void CSrvDsp::WipeConnectionSecrets() {
     // Each connect command gives its passwords again: none is kept past its connection.
-    m_connectionSetup.settings.WipePassword();
+    SetupOfConnection().settings.WipePassword();
     m_sessionRecord.proxy.WipePassword();
 }
 
@@ -137,7 +137,7 @@ void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
     SystemRefreshTimer timer;
     ConnectionReadyLoopSteps steps([this] { return RefreshData(); }, [this] { DumpStreamTrace(); }, m_postedCommands);
     const ReadyLoopObjects objects{shutdown, m_sessionRecord.abortEvent, m_postedCommands.CommandEvent(), timer};
-    const uint32_t period = m_connectionSetup.options.refreshPeriod;
+    const uint32_t period = SetupOfConnection().options.refreshPeriod;
     RunReadyLoop(static_cast<uint16_t>(period > 0xFFFF ? 0xFFFF : period), objects, steps);
 }
 

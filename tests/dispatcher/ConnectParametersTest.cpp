@@ -15,6 +15,7 @@
 #include "dispatcher/SrvDsp.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
+#include "platform/CriticalSection.h"
 
 using namespace qxa;
 using dsptest::XmlCommand;
@@ -41,7 +42,11 @@ protected:
         while (dsp.Queue().Pop(m)) out.push_back(m.text);
         return out;
     }
-    CConnectionSetup& Stored() { return dsp.ConnectionSetup(); }
+    // What the connection that follows reads; nothing else runs meanwhile.
+    CConnectionSetup& Stored() {
+        platform::CriticalSectionLock lock(dsp.StateMutex());
+        return dsp.ConnectionSetup();
+    }
     CConnectionData& Session() { return dsp.SessionRecord(); }
 
     xclog::Logger logger;

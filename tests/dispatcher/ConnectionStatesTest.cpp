@@ -13,6 +13,7 @@
 #include "Support.h"
 #include "dispatcher/ConnectionStateMachine.h"
 #include "dispatcher/DispatcherTexts.h"
+#include "platform/CriticalSection.h"
 #include "support/WaitFor.h"
 
 using namespace qxa;
@@ -28,7 +29,7 @@ std::string Send(std::string_view text) { return "send:" + std::string(text); }
 struct Machine {
     explicit Machine(std::chrono::milliseconds leftover = ConnectionStateMachine::kLeftoverThreadWait)
         : machine(mutex, steps, host, leftover) {}
-    std::recursive_mutex mutex;
+    platform::CriticalSection mutex;
     FakeSteps steps;
     ManualThreadHost host;
     ConnectionStateMachine machine;
@@ -380,13 +381,13 @@ struct ThreadedMachine {
     }
     bool Connect(std::string& result) {
         TiXmlElement element("command");
-        std::lock_guard<std::recursive_mutex> lock(mutex);  // as the connect command holds it
+        platform::CriticalSectionLock lock(mutex);  // as the connect command holds it
         return machine.Connect(element, result);
     }
     bool Reaches(S state) {
         return WaitFor([&] { return machine.State() == state; }, std::chrono::milliseconds(10000));
     }
-    std::recursive_mutex mutex;
+    platform::CriticalSection mutex;
     FakeSteps steps;
     RealThreadHost host;
     ConnectionStateMachine machine;
@@ -487,7 +488,7 @@ TEST(ConnectionStatesThreaded, AnAcceptedPinEndsThePollAndLoads) {
     ASSERT_TRUE(t.Reaches(S::Authentication));
     {
         // As the authenticate command does: under the mutex, between two polls.
-        std::lock_guard<std::recursive_mutex> lock(t.mutex);
+        platform::CriticalSectionLock lock(t.mutex);
         t.steps.SetAuthComplete(true);
         t.machine.Wake();
     }
@@ -507,7 +508,7 @@ public:
 };
 
 TEST(ConnectionStatesThreaded, ALastThreadThatDoesNotEndRefusesTheConnect) {
-    std::recursive_mutex mutex;
+    platform::CriticalSection mutex;
     FakeSteps steps;
     StuckThreadHost host;
     ConnectionStateMachine machine(mutex, steps, host);

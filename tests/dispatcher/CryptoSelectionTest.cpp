@@ -13,6 +13,7 @@
 #include "dispatcher/CryptoSelection.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/ConnectionData.h"
+#include "platform/CriticalSection.h"
 
 using namespace qxa;
 using dsptest::XmlCommand;
@@ -227,9 +228,13 @@ TEST(SetCspCommand, ReadsIntoTheDispatchersSettings) {
                                            "<server_cert>s</server_cert></csp>")
                            .Element(),
                        error));
-    EXPECT_EQ(dsp.ConnectionSetup().csp.kind, 2u);
-    EXPECT_EQ(dsp.ConnectionSetup().csp.cp.containerName, "c");
+    {
+        platform::CriticalSectionLock lock(dsp.StateMutex());
+        EXPECT_EQ(dsp.ConnectionSetup().csp.kind, 2u);
+        EXPECT_EQ(dsp.ConnectionSetup().csp.cp.containerName, "c");
+    }
     ASSERT_TRUE(SetCsp(dsp, XmlCommand::Command("set_csp", "").Element(), error));
+    platform::CriticalSectionLock lock(dsp.StateMutex());
     EXPECT_EQ(dsp.ConnectionSetup().csp.kind, 0u);
 }
 

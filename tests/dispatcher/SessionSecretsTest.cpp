@@ -8,6 +8,7 @@
 #include "Support.h"
 #include "XmlCommand.h"
 #include "dispatcher/SrvDsp.h"
+#include "platform/CriticalSection.h"
 #include "support/RelayProxy.h"
 #include "support/WaitFor.h"
 #include "testserver/MarketFile.h"
@@ -28,6 +29,12 @@ protected:
     }
     void TearDown() override { dsp.EndSession(std::chrono::milliseconds(-1)); }
 
+    // Looked at under the state mutex, as a command would.
+    bool KeepsLoginPassword() {
+        platform::CriticalSectionLock lock(dsp.StateMutex());
+        return !dsp.ConnectionSetup().settings.password.empty();
+    }
+
     dsptest::XmlCommand Connect(const std::string& password) const {
         return dsptest::XmlCommand::Command(
             "connect", "<login>alice</login><password>" + password + "</password><host>127.0.0.1</host><port>" +
@@ -47,7 +54,7 @@ TEST_F(SessionSecrets, TheLoginPasswordGoesWithTheLoginAndTheProxyPasswordWithTh
     ASSERT_TRUE(dsp.States().Connect(Connect("secret").Element(), result)) << result;
     ASSERT_TRUE(WaitFor([&] { return dsp.IsReady(); })) << testing::PrintToString(logs.Dsp());
     EXPECT_GE(proxy.Tunnels(), 1);
-    EXPECT_TRUE(dsp.ConnectionSetup().settings.password.empty());
+    EXPECT_FALSE(KeepsLoginPassword());
     EXPECT_EQ(dsp.SessionRecord().proxy.password, "pp");
 
     ASSERT_TRUE(dsp.States().Disconnect(result)) << result;
@@ -60,7 +67,7 @@ TEST_F(SessionSecrets, AFailedLoginKeepsNeitherPassword) {
     ASSERT_TRUE(dsp.States().Connect(Connect("wrong").Element(), result)) << result;
     ASSERT_TRUE(WaitFor([&] { return !dsp.IsConnected(); }));
     ASSERT_TRUE(dsp.States().WaitWorkUpEnd(std::chrono::milliseconds(-1)));
-    EXPECT_TRUE(dsp.ConnectionSetup().settings.password.empty());
+    EXPECT_FALSE(KeepsLoginPassword());
     EXPECT_TRUE(dsp.SessionRecord().proxy.password.empty());
     for (const std::string& line : logs.Dsp()) {
         EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
