@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (error.empty()) {
         std::abort();
     }
-    if (!SetCsp(dsp, *parsed.element, error) && error.empty()) std::abort();
+    if (!dsp.SetCsp(*parsed.element, error) && error.empty()) std::abort();
     if (dsp.ConnectionSetup().csp.kind > 8) std::abort();
     ClientMessage dropped;
     while (dsp.Queue().Pop(dropped)) {

@@ -15,9 +15,9 @@ const char* const kIdNotFoundText = "Id attribute not found";
 const char* const kUnknownCommandText = "Unknown command.";
 const char* const kNeedsConnectionText = "Cannot process this command without connection.";
 
-bool CommandRegistry::Register(const std::string& id, CSrvDsp* context, CommandHandler handler, uint32_t flags) {
+bool CommandRegistry::Register(const std::string& id, CommandContext& context, CommandHandler handler, uint32_t flags) {
     if (!handler) return false;
-    return m_commands.emplace(id, CommandEntry{flags, context, handler}).second;
+    return m_commands.emplace(id, CommandEntry{flags, &context, handler}).second;
 }
 
 bool CommandRegistry::Unregister(const std::string& id) { return m_commands.erase(id) == 1; }
@@ -49,7 +49,7 @@ bool CommandRegistry::Dispatch(std::string_view id, TiXmlElement& element, std::
         const CommandEntry& entry = Find(id);
         if (!entry.handler) throw std::runtime_error(kUnknownCommandText);
         if (entry.flags != 0 && !m_dispatcher.IsReady()) throw std::runtime_error(kNeedsConnectionText);
-        outcome = entry.handler(entry.context, element, output);
+        outcome = entry.handler(*entry.context, element, output);
     } catch (const std::runtime_error& e) {
         outcome = false;
         output = e.what();

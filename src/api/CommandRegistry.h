@@ -11,18 +11,19 @@
 
 namespace qxa {
 
+class CommandContext;
 class CSrvDsp;
 
-// A handler gets the dispatcher, the command element and an empty output text.
+// A handler gets its command context, the command element and an empty output text.
 // true: success, the output is empty or attribute text for the result element
 // (` transactionid="7"` without the leading blank). false: failure, the output is the
 // message or empty. A std::runtime_error counts as false with its text; any other
 // exception reaches SendCommand.
-using CommandHandler = bool (*)(CSrvDsp* context, TiXmlElement& command, std::string& output);
+using CommandHandler = bool (*)(CommandContext& context, TiXmlElement& command, std::string& output);
 
 struct CommandEntry {
     uint32_t flags = 0;  // 0: any state; otherwise only while the dispatcher is ready
-    CSrvDsp* context = nullptr;
+    CommandContext* context = nullptr;
     CommandHandler handler = nullptr;
 };
 
@@ -33,7 +34,7 @@ public:
     explicit CommandRegistry(CSrvDsp& dispatcher) : m_dispatcher(dispatcher) {}
 
     // Inserts when the handler is set and the id is new.
-    bool Register(const std::string& id, CSrvDsp* context, CommandHandler handler, uint32_t flags);
+    bool Register(const std::string& id, CommandContext& context, CommandHandler handler, uint32_t flags);
     bool Unregister(const std::string& id);
     // Throws std::runtime_error "Unknown command." for an id not registered.
     const CommandEntry& Find(std::string_view id) const;
@@ -57,8 +58,8 @@ private:
 };
 
 // Fills the registry with every command whose handler exists, in the order of the
-// command table, with the dispatcher as context.
-void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher);
+// command table, each with the context (the dispatcher).
+void RegisterCommands(CommandRegistry& registry, CommandContext& context);
 
 // The parsed document is kept whole: a copy of its command element would cost as
 // much as the parse, and more with many attributes.

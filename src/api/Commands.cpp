@@ -65,9 +65,9 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
-void RegisterCommands(CommandRegistry& registry, CSrvDsp& dispatcher) {
+void RegisterCommands(CommandRegistry& registry, CommandContext& context) {
     for (const CommandRow& row : kCommands) {
-        if (row.handler) registry.Register(row.id, &dispatcher, row.handler, row.flags);
+        if (row.handler) registry.Register(row.id, context, row.handler, row.flags);
     }
 }
 

@@ -216,7 +216,7 @@ std::string CQXmlAccessDLLApp::OpenLogs(const char* directory, uint32_t level) {
 std::string CQXmlAccessDLLApp::Finalize() {
     // A live connection ends first, as the disconnect command ends it: its last
     // server status is queued before the callback thread delivers what is left.
-    if (m_dispatcher->IsConnected() || m_dispatcher->WorkUp().HasThread()) {
+    if (m_dispatcher->IsConnected() || m_dispatcher->HasWorkUpThread()) {
         xclog::WriteQuietly(m_logger, xclog::info, "Disconnecting...");
         m_dispatcher->EndSession(std::chrono::milliseconds(-1));
         xclog::WriteQuietly(m_logger, xclog::info, "Disconnect OK");

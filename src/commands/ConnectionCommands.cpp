@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/Log.h"
+#include "dispatcher/CommandContext.h"
 #include "dispatcher/DispatcherTexts.h"
-#include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
 #include "platform/CriticalSection.h"
 
@@ -17,16 +17,14 @@ using xclog::LogQuietly;
 
 }  // namespace
 
-bool ConnectCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    platform::CriticalSectionLock lock(dispatcher->StateMutex());
-    return dispatcher->States().Connect(command, output);
+bool ConnectCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    return context.Connect(command, output);
 }
 
-bool AuthenticateCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
+bool AuthenticateCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
     // Held for the whole exchange: the WorkUp thread's own polls wait meanwhile.
-    platform::CriticalSectionLock lock(dispatcher->StateMutex());
-    ConnectionStateMachine& states = dispatcher->States();
-    if (states.State() != ConnectionState::Authentication) {
+    platform::CriticalSectionLock lock(context.StateMutex());
+    if (context.State() != ConnectionState::Authentication) {
         output = "Illegal context for \"sendpin\" command";
         return false;
     }
@@ -45,55 +43,51 @@ bool AuthenticateCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string
     record.SetPin(pin);
     int32_t status = 0;
     std::string refusal;
-    if (!dispatcher->LoginExt(record, status)) {
+    if (!context.LoginExt(record, status)) {
         LogQuietly(xclog::error, "authentication status=\"error\": Authentication request failed");
-        dispatcher->SendToClient(dsptext::kAuthRequestFailed);
-        states.Disconnect(refusal);
+        context.SendToClient(dsptext::kAuthRequestFailed);
+        context.Disconnect(refusal);
         return false;
     }
     switch (status) {
         case 2:
             LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
-            dispatcher->SendToClient(dsptext::kAuthPinExpired);
-            states.Disconnect(refusal);
+            context.SendToClient(dsptext::kAuthPinExpired);
+            context.Disconnect(refusal);
             return false;
         case 3:
             // The state stays: the client may send another code.
             LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
-            dispatcher->SendToClient(dsptext::kAuthPinWrong);
+            context.SendToClient(dsptext::kAuthPinWrong);
             return false;
         case 4:
             LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
             // Before the message: the client may act on it at once.
-            dispatcher->SetAuthComplete();
-            states.Wake();
-            dispatcher->SendToClient(dsptext::kAuthOk);
+            context.AcceptPin();
+            context.SendToClient(dsptext::kAuthOk);
             return true;
         case 5:
             LogQuietly(xclog::info, dsptext::PinStatusLogText(status));
-            dispatcher->SendToClient(dsptext::kAuthPinExceeded);
-            states.Disconnect(refusal);
+            context.SendToClient(dsptext::kAuthPinExceeded);
+            context.Disconnect(refusal);
             return false;
         default:
             LogQuietly(xclog::error,
                        "authentication status=\"error\": unknown server response (" + std::to_string(status) + ")");
-            dispatcher->SendToClient(dsptext::AuthUnknownResponse(status));
-            states.Disconnect(refusal);
+            context.SendToClient(dsptext::AuthUnknownResponse(status));
+            context.Disconnect(refusal);
             return false;
     }
 }
 
-bool DisconnectCommand(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
+bool DisconnectCommand(CommandContext& context, TiXmlElement& /*command*/, std::string& output) {
     LogQuietly(xclog::info, "Disconnecting...");
-    bool accepted = false;
-    {
-        platform::CriticalSectionLock lock(dispatcher->StateMutex());
-        accepted = dispatcher->States().Disconnect(output);
-    }
+    // The states take the mutex for the request alone.
+    const bool accepted = context.Disconnect(output);
     // Outside the mutex: the thread takes it for its last changes of state.
-    if (accepted && dispatcher->WorkUp().HasThread()) {
+    if (accepted && context.HasWorkUpThread()) {
         LogQuietly(xclog::info, "Waiting for WorkUp...");
-        dispatcher->States().WaitWorkUpEnd(std::chrono::milliseconds(-1));
+        context.WaitWorkUpEnd(std::chrono::milliseconds(-1));
     }
     LogQuietly(xclog::info, "Disconnect OK");
     return accepted;

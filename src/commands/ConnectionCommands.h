@@ -8,15 +8,15 @@
 
 namespace qxa {
 
-class CSrvDsp;
+class CommandContext;
 
 // connect: the current state's answer; from Disconnected the parameters are read and
 // the connection's thread started, the login runs on it.
-bool ConnectCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);
+bool ConnectCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 // authenticate: the `pin` of the second login step, only while the connection waits for it.
-bool AuthenticateCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);
+bool AuthenticateCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 // disconnect: the current state's answer; when accepted, returns once the
 // connection's thread has ended.
-bool DisconnectCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);
+bool DisconnectCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 
 }  // namespace qxa

@@ -1,12 +1,11 @@
 #include "commands/CspCommand.h"
 
-#include "dispatcher/CryptoSelection.h"
-#include "dispatcher/SrvDsp.h"
+#include "dispatcher/CommandContext.h"
 
 namespace qxa {
 
-bool SetCspCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    return SetCsp(*dispatcher, command, output);
+bool SetCspCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    return context.SetCsp(command, output);
 }
 
 }  // namespace qxa

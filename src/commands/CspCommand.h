@@ -6,10 +6,10 @@
 
 namespace qxa {
 
-class CSrvDsp;
+class CommandContext;
 
 // set_csp: the `csp` child of the command into the dispatcher's crypto provider
 // settings, for the connections that follow; refused while connected.
-bool SetCspCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);
+bool SetCspCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 
 }  // namespace qxa

@@ -6,7 +6,7 @@
 
 #include "common/MsvcInt.h"
 #include "common/RWLock.h"
-#include "dispatcher/SrvDsp.h"
+#include "dispatcher/CommandContext.h"
 #include "output/NewsStore.h"
 #include "tradeclient/TSClient.h"
 
@@ -97,16 +97,16 @@ bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const News
     });
 }
 
-bool GetNewsBodyCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    CTSClient& client = dispatcher->TradeClient();
+bool GetNewsBodyCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CTSClient& client = context.TradeClient();
     CWriteGuard guard(client.GetLock());
-    return GetNewsBody(command, dispatcher->BatchOutput().News(), SenderOf(client), output);
+    return GetNewsBody(command, context.News(), SenderOf(client), output);
 }
 
-bool GetOldNewsCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    CTSClient& client = dispatcher->TradeClient();
+bool GetOldNewsCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CTSClient& client = context.TradeClient();
     CWriteGuard guard(client.GetLock());
-    return GetOldNews(command, dispatcher->BatchOutput().News(), SenderOf(client), output);
+    return GetOldNews(command, context.News(), SenderOf(client), output);
 }
 
 }  // namespace qxa

@@ -14,7 +14,7 @@
 namespace qxa {
 
 class CNewsStore;
-class CSrvDsp;
+class CommandContext;
 
 // Sends the request: true when it went to the server.
 using NewsRequestSender = std::function<bool(const CNewsRequest&)>;
@@ -29,7 +29,7 @@ bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const News
 
 // The registered handlers: each runs under the write side of the trade client's
 // lock, over the store of the dispatcher's message output.
-bool GetNewsBodyCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);
-bool GetOldNewsCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);
+bool GetNewsBodyCommand(CommandContext& context, TiXmlElement& command, std::string& output);
+bool GetOldNewsCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 
 }  // namespace qxa

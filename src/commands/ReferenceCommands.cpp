@@ -3,18 +3,18 @@
 #include <exception>
 
 #include "common/Version.h"
-#include "dispatcher/SrvDsp.h"
+#include "dispatcher/CommandContext.h"
 
 namespace qxa {
 
-bool GetConnectorVersion(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
+bool GetConnectorVersion(CommandContext& context, TiXmlElement& /*command*/, std::string& output) {
     try {
         static const std::string message =
             std::string("<connector_version>").append(kFullVersion).append("</connector_version>");
-        dispatcher->SendToClient(message);
+        context.SendToClient(message);
         return true;
     } catch (const std::exception& e) {
-        dispatcher->LogException(e.what(), "get_connector_version", __FILE__, __LINE__);
+        context.LogException(e.what(), "get_connector_version", __FILE__, __LINE__);
         output = e.what();
         return false;
     }

@@ -6,10 +6,10 @@
 
 namespace qxa {
 
-class CSrvDsp;
+class CommandContext;
 
 // get_connector_version: sends "<connector_version>6.19.2.21.8</connector_version>"
 // to the client through the callback; needs no connection.
-bool GetConnectorVersion(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output);
+bool GetConnectorVersion(CommandContext& context, TiXmlElement& command, std::string& output);
 
 }  // namespace qxa

@@ -7,9 +7,11 @@
 
 #include "commands/CommandValues.h"
 #include "common/Log.h"
+#include "cache/TSCache.h"
+#include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
-#include "dispatcher/SrvDsp.h"
 #include "output/SecuritiesMessages.h"
+#include "tradeclient/TSClient.h"
 
 namespace qxa {
 
@@ -42,7 +44,7 @@ MarketText ParseMarket(const char* text, uint8_t& market) {
 
 // Sends the specification of a held security, asking the server for it first
 // when the record lacks it; false (with an `error` message) when that fails.
-bool SendSecInfo(CSrvDsp& dsp, uint16_t secid, const std::string& secidText) {
+bool SendSecInfo(CommandContext& dsp, uint16_t secid, const std::string& secidText) {
     try {
         std::optional<CSecurityData> security = dsp.Cache().GetSecurityData(secid);
         if (!security) throw std::runtime_error("the security is no longer held");
@@ -70,14 +72,14 @@ bool SendSecInfo(CSrvDsp& dsp, uint16_t secid, const std::string& secidText) {
 
 }  // namespace
 
-bool GetSecuritiesCommand(CSrvDsp* dispatcher, TiXmlElement&, std::string& output) {
-    if (dispatcher->Posted().Post(GETSECS)) return true;
+bool GetSecuritiesCommand(CommandContext& context, TiXmlElement&, std::string& output) {
+    if (context.Post(GETSECS, 0)) return true;
     output = "The request for the securities could not be queued.";
     return false;
 }
 
-bool GetSecuritiesInfoCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
-    CSrvDsp& dsp = *dispatcher;
+bool GetSecuritiesInfoCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CommandContext& dsp = context;
     bool found = false;
     for (TiXmlElement* e = command.FirstChildElement("security"); e; e = e->NextSiblingElement("security")) {
         const char* marketText = TextOf(e, "market");

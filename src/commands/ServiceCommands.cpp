@@ -4,8 +4,8 @@
 
 #include "cache/TSCache.h"
 #include "common/RWLock.h"
+#include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
-#include "dispatcher/SrvDsp.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -15,30 +15,30 @@ const char* const kRequestNotQueuedText = "The request could not be queued.";
 namespace {
 
 // The answer comes later from the WorkUp thread; the post logs a loss itself.
-bool Post(CSrvDsp* dispatcher, uint32_t id, std::string& output) {
-    if (dispatcher->Posted().Post(id)) return true;
+bool Post(CommandContext& context, uint32_t id, std::string& output) {
+    if (context.Post(id, 0)) return true;
     output = kRequestNotQueuedText;
     return false;
 }
 
 }  // namespace
 
-bool ServerStatusCommand(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
-    return Post(dispatcher, MYMSG_SERVSTATUS, output);
+bool ServerStatusCommand(CommandContext& context, TiXmlElement& /*command*/, std::string& output) {
+    return Post(context, MYMSG_SERVSTATUS, output);
 }
 
-bool GetMarketsCommand(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
-    return Post(dispatcher, GETMARKETS, output);
+bool GetMarketsCommand(CommandContext& context, TiXmlElement& /*command*/, std::string& output) {
+    return Post(context, GETMARKETS, output);
 }
 
-bool GetServerIdCommand(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& /*output*/) {
-    const unsigned id = dispatcher->SessionRecord().serverId.load();
-    dispatcher->SendToClient("<current_server id=\"" + std::to_string(id) + "\"/>");
+bool GetServerIdCommand(CommandContext& context, TiXmlElement& /*command*/, std::string& /*output*/) {
+    const unsigned id = context.ServerId();
+    context.SendToClient("<current_server id=\"" + std::to_string(id) + "\"/>");
     return true;
 }
 
-bool GetServerTimeDifferenceCommand(CSrvDsp* dispatcher, TiXmlElement& /*command*/, std::string& output) {
-    CTSClient& client = dispatcher->TradeClient();
+bool GetServerTimeDifferenceCommand(CommandContext& context, TiXmlElement& /*command*/, std::string& output) {
+    CTSClient& client = context.TradeClient();
     int32_t diff = 0;
     {
         // The time request must not come between the exchanges of a main data poll.

@@ -4,11 +4,9 @@
 
 #include "crypto/CryptoContext.h"
 #include "crypto/CryptoFactory.h"
-#include "dispatcher/SrvDsp.h"
 #include "model/ConnectionData.h"
 #include "model/SecretWipe.h"
 #include "platform/Cp1251Literal.h"
-#include "platform/CriticalSection.h"
 
 namespace qxa {
 
@@ -157,12 +155,6 @@ bool ParseCsp(const TiXmlElement& parent, bool connected, CCspSettings& settings
     }
     error = "Unsupported CSP type.";
     return false;
-}
-
-bool SetCsp(CSrvDsp& dispatcher, const TiXmlElement& command, std::string& error) {
-    // The state cannot change between the check and the reading.
-    platform::CriticalSectionLock lock(dispatcher.StateMutex());
-    return ParseCsp(command, dispatcher.IsConnected(), dispatcher.ConnectionSetup().csp, error);
 }
 
 std::string MsKeyDirectory(const CCspSettings& settings) { return settings.ms.keyPath + settings.ms.keyId + "/"; }

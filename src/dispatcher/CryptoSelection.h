@@ -15,7 +15,6 @@ namespace qxa {
 
 class CConnectionData;
 class CCryptoContext;
-class CSrvDsp;
 
 struct CCspSettings {
     // The login password of kind 2: the provider authenticates the user, and the
@@ -65,10 +64,6 @@ struct CCspSettings {
 // first. No `csp` child leaves kind 0 and succeeds. While connected it refuses
 // and leaves the settings as they are. false with the refusal's text.
 bool ParseCsp(const TiXmlElement& parent, bool connected, CCspSettings& settings, std::string& error);
-
-// The set_csp command: the command element's `csp` child into the dispatcher's
-// settings, refused while the dispatcher is connected.
-bool SetCsp(CSrvDsp& dispatcher, const TiXmlElement& command, std::string& error);
 
 // The readers of one type's elements, in the order they are required; the first
 // missing one gives false with its text, and what was read before it stays.

@@ -2,7 +2,8 @@
 // The dispatcher: the one object behind every connection to the trading server. It
 // owns the session record, the callback channel ("clbk" thread), the state mutex, the
 // connection's states and its WorkUp thread ("main"), the trade client and the message
-// output; every command handler reaches the session through it.
+// output; every command handler reaches the session through it, as its command
+// context.
 //
 // It is the connection states' steps, the output's host and the sink of the trade
 // client's change batches; the posted commands' tasks (PostedTasks.h) act through it
@@ -25,6 +26,7 @@
 #include "dispatcher/NotesDocument.h"
 #include "dispatcher/TaskRunner.h"
 #include "dispatcher/ChangedClients.h"
+#include "dispatcher/CommandContext.h"
 #include "dispatcher/ConnectionStateMachine.h"
 #include "dispatcher/ConnectionSteps.h"
 #include "dispatcher/PostedCommands.h"
@@ -46,7 +48,7 @@ struct CLoginExtParams;
 class IConnectionStatus;
 class IServerStatusBuilder;
 
-class CSrvDsp : public IConnectionSteps, public IOutputHost, public IMainDataSink {
+class CSrvDsp : public IConnectionSteps, public IOutputHost, public IMainDataSink, public CommandContext {
 public:
     using Callback = CallbackChannel::Callback;
     using CallbackEx = CallbackChannel::CallbackEx;
@@ -78,7 +80,7 @@ public:
 
     // Serialises connect, authenticate, disconnect and every change of state;
     // re-entrant, since a command that holds it calls into states that take it again.
-    platform::CriticalSection& StateMutex() QXA_RETURN_CAPABILITY(m_stateMutex) { return m_stateMutex; }
+    platform::CriticalSection& StateMutex() override QXA_RETURN_CAPABILITY(m_stateMutex) { return m_stateMutex; }
 
     // The callback registration (see CallbackChannel).
     void SetCallbackMode(uint32_t mode, void* userData) { m_channel.SetMode(mode, userData); }
@@ -95,7 +97,7 @@ public:
     void PushCallbackMessage(const ClientMessage& message) override { m_channel.Push(message); }
     void SendToClient(std::string_view text) override;
     // "<error>text</error>"; the text is escaped.
-    void SendError(std::string_view text);
+    void SendError(std::string_view text) override;
     // "<error>context: what</error>\n"; both texts are escaped.
     void SendException(const std::exception& e, std::string_view context);
     void SendException(std::string_view what, std::string_view context);
@@ -154,15 +156,26 @@ public:
         m_logDirectory = std::move(directory);
     }
 
-    // --- the session's parts, for the command handlers ---
-    CTSClient& TradeClient() { return m_tradeClient; }
+    // --- CommandContext: what the command handlers use (SrvDspCommands.cpp) ---
+    bool Post(uint32_t id, int64_t lParam) override { return m_postedCommands.Post(id, lParam); }
+    CTSClient& TradeClient() override { return m_tradeClient; }
     // The trade client's cache.
-    CTSCache& Cache() { return m_tradeClient.GetCache(); }
-    CBatchOutput& BatchOutput() { return m_batchOutput; }
-    CServerStatus& ServerStatus() { return m_serverStatus; }
+    CTSCache& Cache() override { return m_tradeClient.GetCache(); }
+    CNewsStore& News() override { return m_batchOutput.News(); }
+    uint32_t ServerId() const override { return m_sessionRecord.serverId.load(); }
+    ConnectionState State() const override { return m_states.State(); }
+    bool Connect(const TiXmlElement& command, std::string& result) override;
+    bool Disconnect(std::string& result) override;
+    bool HasWorkUpThread() const override { return m_workUpThread.HasThread(); }
+    bool WaitWorkUpEnd(std::chrono::milliseconds limit) override { return m_states.WaitWorkUpEnd(limit); }
+    // The PIN is wiped once sent.
+    bool LoginExt(CLoginExtParams& record, int32_t& status) override;
+    void AcceptPin() override;
+    bool SetCsp(const TiXmlElement& command, std::string& error) override;
+
+    // --- the dispatcher's own parts, for its posted commands ---
     CTimeZoneNames& ZoneNames() { return m_zoneNames; }
-    ConnectionStateMachine& States() { return m_states; }
-    WorkUpThread& WorkUp() { return m_workUpThread; }
+    // The WorkUp thread's posted commands: their tasks, their queue's address, their event.
     qxa::PostedCommands& Posted() { return m_postedCommands; }
     qxa::ChangedClients& Changed() { return m_changedClients; }
 
@@ -171,14 +184,9 @@ public:
     bool Init() override;
     int32_t Login(int32_t mode) override;
     bool IsAuthComplete() const override;
-    // The PIN was accepted: the WorkUp thread goes on to the initial load.
-    void SetAuthComplete() { m_authComplete.store(true); }
     // Asked by the Connecting state with the state mutex held.
     bool IsSmsAuth() const override QXA_REQUIRES(m_stateMutex);
     bool LoginExt(uint32_t kind, int32_t& status) override;
-    // One exchange of the second login step with the record as the caller made it
-    // (the authenticate command's PIN); the PIN is wiped once sent.
-    bool LoginExt(CLoginExtParams& record, int32_t& status);
     bool HasPushPeriods() const override;
     void StartTaskRunner() override;
     void StopTaskRunnerAndClearPushes() override;

@@ -16,25 +16,25 @@ namespace {
 
 std::string Take(char* answer) { return support::TakeText(answer, FreeClientString); }
 
-bool SucceedWithAttribute(CSrvDsp*, TiXmlElement&, std::string& out) {
+bool SucceedWithAttribute(CommandContext&, TiXmlElement&, std::string& out) {
     out = "transactionid=\"7\"";
     return true;
 }
-bool SucceedEmpty(CSrvDsp*, TiXmlElement&, std::string&) { return true; }
-bool FailWithText(CSrvDsp*, TiXmlElement&, std::string& out) {
+bool SucceedEmpty(CommandContext&, TiXmlElement&, std::string&) { return true; }
+bool FailWithText(CommandContext&, TiXmlElement&, std::string& out) {
     out = "price < step & more";
     return false;
 }
-bool FailEmpty(CSrvDsp*, TiXmlElement&, std::string&) { return false; }
-bool ThrowRuntime(CSrvDsp*, TiXmlElement&, std::string&) { throw std::runtime_error("lost \"it\""); }
-bool ThrowRuntimeEmpty(CSrvDsp*, TiXmlElement&, std::string&) { throw std::runtime_error(""); }
-bool ThrowInvalid(CSrvDsp*, TiXmlElement&, std::string&) { throw std::invalid_argument("bad <arg>"); }
-bool ThrowLogic(CSrvDsp*, TiXmlElement&, std::string&) { throw std::logic_error("boom"); }
-bool ThrowOther(CSrvDsp*, TiXmlElement&, std::string&) { throw 42; }
+bool FailEmpty(CommandContext&, TiXmlElement&, std::string&) { return false; }
+bool ThrowRuntime(CommandContext&, TiXmlElement&, std::string&) { throw std::runtime_error("lost \"it\""); }
+bool ThrowRuntimeEmpty(CommandContext&, TiXmlElement&, std::string&) { throw std::runtime_error(""); }
+bool ThrowInvalid(CommandContext&, TiXmlElement&, std::string&) { throw std::invalid_argument("bad <arg>"); }
+bool ThrowLogic(CommandContext&, TiXmlElement&, std::string&) { throw std::logic_error("boom"); }
+bool ThrowOther(CommandContext&, TiXmlElement&, std::string&) { throw 42; }
 // Echoes what it was given, to show the element and the context arrive.
-CSrvDsp* g_seenContext = nullptr;
-bool Echo(CSrvDsp* context, TiXmlElement& command, std::string& out) {
-    g_seenContext = context;
+CommandContext* g_seenContext = nullptr;
+bool Echo(CommandContext& context, TiXmlElement& command, std::string& out) {
+    g_seenContext = &context;
     const TiXmlElement* child = command.FirstChildElement("client");
     out = std::string("id=\"") + command.Attribute("id") + "\" client=\"" + (child ? child->GetText() : "") + "\"";
     return true;
@@ -77,7 +77,7 @@ TEST_F(Registry, HandlerOutcomesBecomeResultTexts) {
          "res"},
     };
     for (const DispatchCase& c : cases)
-        ASSERT_TRUE(app.Registry().Register(c.id, &app.Dispatcher(), c.handler, c.flags)) << c.id;
+        ASSERT_TRUE(app.Registry().Register(c.id, app.Dispatcher(), c.handler, c.flags)) << c.id;
     for (const DispatchCase& c : cases) {
         const std::string command = std::string("<command id=\"") + c.id + "\"/>";
         EXPECT_EQ(Take(app.SendCommand(command.c_str())), c.answer) << c.id;
@@ -88,20 +88,20 @@ TEST_F(Registry, HandlerOutcomesBecomeResultTexts) {
     }
 }
 
-TEST_F(Registry, HandlerGetsTheDispatcherAndTheElement) {
-    ASSERT_TRUE(app.Registry().Register("echo", &app.Dispatcher(), &Echo, 0));
+TEST_F(Registry, HandlerGetsTheDispatchersContextAndTheElement) {
+    ASSERT_TRUE(app.Registry().Register("echo", app.Dispatcher(), &Echo, 0));
     EXPECT_EQ(Take(app.SendCommand("<command id=\"echo\"><client>Клиент</client></command>")),
               "<result success=\"true\" id=\"echo\" client=\"Клиент\"/>");
-    EXPECT_EQ(g_seenContext, &app.Dispatcher());
+    EXPECT_EQ(g_seenContext, static_cast<CommandContext*>(&app.Dispatcher()));
 }
 
 TEST(CommandRegistryTable, RegisterUnregisterFind) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
     CommandRegistry registry(dsp);
-    EXPECT_FALSE(registry.Register("a", &dsp, nullptr, 0));
-    EXPECT_TRUE(registry.Register("a", &dsp, &SucceedEmpty, 0));
-    EXPECT_FALSE(registry.Register("a", &dsp, &FailEmpty, 1));
+    EXPECT_FALSE(registry.Register("a", dsp, nullptr, 0));
+    EXPECT_TRUE(registry.Register("a", dsp, &SucceedEmpty, 0));
+    EXPECT_FALSE(registry.Register("a", dsp, &FailEmpty, 1));
     EXPECT_EQ(registry.Find("a").handler, &SucceedEmpty);
     EXPECT_EQ(registry.Find("a").flags, 0u);
     try {

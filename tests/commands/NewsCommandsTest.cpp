@@ -155,13 +155,13 @@ TEST(NewsCommands, RegisteredForTheReadyState) {
             "<result success=\"false\"><message>Cannot process this command without connection.</message></result>");
     }
     // The handlers answer from the dispatcher's store (called here as the registry would once Ready).
-    dsp.BatchOutput().News().AddHeader(11, 0);
+    dsp.News().AddHeader(11, 0);
     std::string output;
     TiXmlElement unknown = Command("get_news_body", "news_id", "12");
-    EXPECT_FALSE(GetNewsBodyCommand(&dsp, unknown, output));
+    EXPECT_FALSE(GetNewsBodyCommand(dsp, unknown, output));
     EXPECT_EQ(output, "Header with id = 12 not found");
     output.clear();
     TiXmlElement known = Command("get_news_body", "news_id", "11");
-    EXPECT_FALSE(GetNewsBodyCommand(&dsp, known, output));  // no session: nothing is sent
+    EXPECT_FALSE(GetNewsBodyCommand(dsp, known, output));  // no session: nothing is sent
     EXPECT_EQ(output, "");
 }

@@ -46,7 +46,7 @@ TEST(GetServerId, SendsTheServerIdTheStatusCarries) {
     for (const uint8_t id : {uint8_t{0}, uint8_t{3}, uint8_t{255}}) {
         Rig rig;
         rig.dsp.SessionRecord().serverId = id;
-        EXPECT_TRUE(GetServerIdCommand(&rig.dsp, rig.command, rig.output));
+        EXPECT_TRUE(GetServerIdCommand(rig.dsp, rig.command, rig.output));
         EXPECT_EQ(rig.output, "");
         ClientMessage m;
         ASSERT_TRUE(rig.dsp.Queue().Pop(m));
@@ -68,7 +68,7 @@ TEST(GetServerTimeDifference, AnswersTheLastDifferenceInWholeSeconds) {
           Row{true, 25, "diff=\"3\""}, Row{true, -25, "diff=\"-3\""}, Row{true, -36001, "diff=\"-3600\""}}) {
         Rig rig;
         if (r.sampled) rig.dsp.Cache().SetServerTimeDiff(r.tenths);
-        EXPECT_TRUE(GetServerTimeDifferenceCommand(&rig.dsp, rig.command, rig.output));
+        EXPECT_TRUE(GetServerTimeDifferenceCommand(rig.dsp, rig.command, rig.output));
         EXPECT_EQ(rig.output, r.output) << r.tenths;
     }
 }
@@ -82,7 +82,7 @@ TEST(PostingCommands, QueueTheirRequestForTheWorkUpThread) {
         Rig rig;
         platform::ThreadMessageQueue queue;  // this thread's, standing in for the WorkUp thread's
         rig.dsp.Posted().SetTargetThread(queue.OwnerThreadId());
-        EXPECT_TRUE(r.handler(&rig.dsp, rig.command, rig.output));
+        EXPECT_TRUE(r.handler(rig.dsp, rig.command, rig.output));
         EXPECT_EQ(rig.output, "");
         platform::ThreadMessage m;
         ASSERT_TRUE(queue.Take(m));
@@ -97,7 +97,7 @@ TEST(PostingCommands, FailWithATextWhenTheRequestCannotBeQueued) {
     for (const CommandHandler handler : {&ServerStatusCommand, &GetMarketsCommand}) {
         Rig rig;
         ASSERT_EQ(rig.dsp.Posted().TargetThread(), 0u);
-        EXPECT_FALSE(handler(&rig.dsp, rig.command, rig.output));
+        EXPECT_FALSE(handler(rig.dsp, rig.command, rig.output));
         EXPECT_EQ(rig.output, kRequestNotQueuedText);
     }
 }

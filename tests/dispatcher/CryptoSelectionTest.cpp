@@ -222,18 +222,17 @@ TEST(SetCspCommand, ReadsIntoTheDispatchersSettings) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
     std::string error;
-    ASSERT_TRUE(SetCsp(dsp,
-                       XmlCommand::Command("set_csp",
-                                           "<csp type=\"CP\"><container_name>c</container_name>"
-                                           "<server_cert>s</server_cert></csp>")
-                           .Element(),
-                       error));
+    ASSERT_TRUE(dsp.SetCsp(XmlCommand::Command("set_csp",
+                                               "<csp type=\"CP\"><container_name>c</container_name>"
+                                               "<server_cert>s</server_cert></csp>")
+                               .Element(),
+                           error));
     {
         platform::CriticalSectionLock lock(dsp.StateMutex());
         EXPECT_EQ(dsp.ConnectionSetup().csp.kind, 2u);
         EXPECT_EQ(dsp.ConnectionSetup().csp.cp.containerName, "c");
     }
-    ASSERT_TRUE(SetCsp(dsp, XmlCommand::Command("set_csp", "").Element(), error));
+    ASSERT_TRUE(dsp.SetCsp(XmlCommand::Command("set_csp", "").Element(), error));
     platform::CriticalSectionLock lock(dsp.StateMutex());
     EXPECT_EQ(dsp.ConnectionSetup().csp.kind, 0u);
 }

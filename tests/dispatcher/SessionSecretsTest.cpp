@@ -51,22 +51,22 @@ protected:
 
 TEST_F(SessionSecrets, TheLoginPasswordGoesWithTheLoginAndTheProxyPasswordWithTheConnection) {
     std::string result;
-    ASSERT_TRUE(dsp.States().Connect(Connect("secret").Element(), result)) << result;
+    ASSERT_TRUE(dsp.Connect(Connect("secret").Element(), result)) << result;
     ASSERT_TRUE(WaitFor([&] { return dsp.IsReady(); })) << testing::PrintToString(logs.Dsp());
     EXPECT_GE(proxy.Tunnels(), 1);
     EXPECT_FALSE(KeepsLoginPassword());
     EXPECT_EQ(dsp.SessionRecord().proxy.password, "pp");
 
-    ASSERT_TRUE(dsp.States().Disconnect(result)) << result;
-    ASSERT_TRUE(dsp.States().WaitWorkUpEnd(std::chrono::milliseconds(-1)));
+    ASSERT_TRUE(dsp.Disconnect(result)) << result;
+    ASSERT_TRUE(dsp.WaitWorkUpEnd(std::chrono::milliseconds(-1)));
     EXPECT_TRUE(dsp.SessionRecord().proxy.password.empty());
 }
 
 TEST_F(SessionSecrets, AFailedLoginKeepsNeitherPassword) {
     std::string result;
-    ASSERT_TRUE(dsp.States().Connect(Connect("wrong").Element(), result)) << result;
+    ASSERT_TRUE(dsp.Connect(Connect("wrong").Element(), result)) << result;
     ASSERT_TRUE(WaitFor([&] { return !dsp.IsConnected(); }));
-    ASSERT_TRUE(dsp.States().WaitWorkUpEnd(std::chrono::milliseconds(-1)));
+    ASSERT_TRUE(dsp.WaitWorkUpEnd(std::chrono::milliseconds(-1)));
     EXPECT_FALSE(KeepsLoginPassword());
     EXPECT_TRUE(dsp.SessionRecord().proxy.password.empty());
     for (const std::string& line : logs.Dsp()) {
