@@ -111,13 +111,15 @@ TEST(CallbackQueue, TheLookForWorkNeverHidesAMessageAndSettlesWhenEmpty) {
             ++delivered;
         }
     };
-    while (running.load() != 0 || q.HasMessages()) {
+    for (;;) {
+        // The producers' state first: read after the look, a producer could push
+        // thousands between the two, and the locked count would rightly see them.
+        const bool producersDone = running.load() == 0;
         if (!q.HasMessages()) {
-            // Nothing seen: the locked count must agree, or a message was hidden.
-            if (running.load() == 0) {
-                EXPECT_EQ(q.CountOutsideHand(), 0u);
-            }
-            continue;
+            if (!producersDone) continue;
+            // Every push has returned: the locked count must agree, or a message was hidden.
+            EXPECT_EQ(q.CountOutsideHand(), 0u);
+            break;
         }
         q.TakeBatch(hand);
         deliverHand();
