@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string.h>
+
+#include "common/NumberText.h"
 
 namespace qxa {
 
@@ -486,14 +487,25 @@ std::string* CSocketStream::ActiveTrace() {
     return nullptr;
 }
 
+namespace {
+// Decimal digits as printf's "%lld" and "%u" write them: the trace is written
+// for every field, and printf would cost more than reading the field.
+template <class Integer>
+void AppendDecimal(std::string& t, Integer value) {
+    char buf[24];
+    t.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+}  // namespace
+
 void CSocketStream::TraceValue(char letter, int64_t value) {
     std::string* t = ActiveTrace();
     if (!t) return;
     const bool countLine = (t == &m_readTrace && letter == '>') || (t == &m_writeTrace && letter == '<');
     if (countLine && !t->empty()) *t += "\r\n";
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%c:%" PRId64 ";", letter, value);
-    t->append(buf, static_cast<size_t>(n));
+    *t += letter;
+    *t += ':';
+    AppendDecimal(*t, value);
+    *t += ';';
 }
 
 void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
@@ -501,8 +513,7 @@ void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
     if (!t) return;
     if (letter == 'E') *t += '\n';
     *t += letter;
-    char buf[16];
-    if (n > 1) t->append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%u", n)));
+    if (n > 1) AppendDecimal(*t, n);
     *t += ':';
     if (n > 1) {
         static const char hex[] = "0123456789abcdef";
@@ -512,7 +523,7 @@ void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
             *t += hex[bytes[i] & 15];
         }
     } else if (n == 1) {
-        t->append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%u", bytes[0])));
+        AppendDecimal(*t, unsigned{bytes[0]});
     }
     *t += ';';
 }
@@ -521,8 +532,7 @@ void CSocketStream::TraceString(char letter, const char* text, uint32_t n) {
     std::string* t = ActiveTrace();
     if (!t) return;
     *t += letter;
-    char buf[16];
-    if (n > 1) t->append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%u", n)));
+    if (n > 1) AppendDecimal(*t, n);
     *t += ':';
     const size_t len = (n < 2) ? (text && text[0] ? 1 : 0) : strnlen(text, n);
     if (len == 0)
@@ -535,14 +545,10 @@ void CSocketStream::TraceString(char letter, const char* text, uint32_t n) {
 void CSocketStream::TraceDouble(char letter, double value) {
     std::string* t = ActiveTrace();
     if (!t) return;
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%c:%.16g;", letter, value);
-    if (n <= 0 || n >= static_cast<int>(sizeof buf)) {
-        *t += letter;
-        *t += ":EINVAL;";
-        return;
-    }
-    t->append(buf, static_cast<size_t>(n));
+    *t += letter;
+    *t += ':';
+    AppendGeneralText(*t, value, 16);  // printf's "%.16g"
+    *t += ';';
 }
 
 uint32_t CSocketStream::TraceFlags() const {
