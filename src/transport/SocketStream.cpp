@@ -495,6 +495,15 @@ void AppendDecimal(std::string& t, Integer value) {
     char buf[24];
     t.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
+
+// "letter:digits;" in one append, the commonest entry.
+template <class Integer>
+void AppendEntry(std::string& t, char letter, Integer value) {
+    char entry[24] = {letter, ':'};
+    char* end = std::to_chars(entry + 2, entry + sizeof entry - 1, value).ptr;
+    *end++ = ';';
+    t.append(entry, end);
+}
 }  // namespace
 
 void CSocketStream::TraceValue(char letter, int64_t value) {
@@ -502,16 +511,17 @@ void CSocketStream::TraceValue(char letter, int64_t value) {
     if (!t) return;
     const bool countLine = (t == &m_readTrace && letter == '>') || (t == &m_writeTrace && letter == '<');
     if (countLine && !t->empty()) *t += "\r\n";
-    *t += letter;
-    *t += ':';
-    AppendDecimal(*t, value);
-    *t += ';';
+    AppendEntry(*t, letter, value);
 }
 
 void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
     std::string* t = ActiveTrace();
     if (!t) return;
     if (letter == 'E') *t += '\n';
+    if (n == 1) {
+        AppendEntry(*t, letter, unsigned{bytes[0]});
+        return;
+    }
     *t += letter;
     if (n > 1) AppendDecimal(*t, n);
     *t += ':';
@@ -522,8 +532,6 @@ void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
             *t += hex[bytes[i] >> 4];
             *t += hex[bytes[i] & 15];
         }
-    } else if (n == 1) {
-        AppendDecimal(*t, unsigned{bytes[0]});
     }
     *t += ';';
 }
