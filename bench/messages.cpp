@@ -1,26 +1,26 @@
-// The callback XML of a batch of 100,000 small events against its reference,
+// The `securities` messages of 10,000 new securities against their reference,
 // measured in the same run:
-//   the batch output of 50,000 server messages and 50,000 news headers (read from
-//   main data replies into the cache and one batch beforehand) / writing the same
-//   XML text from the same decoded records with a plain string builder, as events
-//   per second (higher is better; the goal is at least half the builder's speed).
+//   the whole path: the bytes of the main data replies (events 40 as the test
+//   server writes them) through the event loop and its reader into the cache,
+//   then the batch output of each reply's batch / writing the same texts with a
+//   plain string builder from the records the server sent, as securities per
+//   second (higher is better; the goal is at least half the builder's speed).
 // The ratio is printed at the end with its direction and goal; with
 // --benchmark_repetitions the ratio is that of the medians.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cache/TSCache.h"
-#include "common/Calendar.h"
-#include "model/FixedChars.h"
 #include "model/MainData.h"
-#include "model/PackedDate.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
-#include "testserver/EventEncoders.h"
 #include "support/FakeEventHost.h"
+#include "testserver/SecurityEvents.h"
 #include "tradeclient/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
@@ -31,10 +31,10 @@ using namespace qxa;
 
 namespace {
 
-constexpr int kEvents = 100000;
+constexpr int kSecurities = 10000;
 constexpr size_t kReplyBytes = 60000;  // a main data reply stays below the largest packet
 
-// Keeps the messages' texts, as the callback queue would, and forgets them between runs.
+// Keeps the messages' texts, as the callback queue would.
 class KeepingHost : public IOutputHost {
 public:
     void PushCallbackMessage(const ClientMessage& message) override { texts.push_back(message.text); }
@@ -45,134 +45,150 @@ public:
     int failures = 0;
 };
 
-// The events, the replies they take and what the event reader made of them.
-struct Decoded {
-    Decoded() {
-        std::vector<std::vector<uint8_t>> replies(1);
-        for (int i = 0; i < kEvents; ++i) {
-            const std::vector<uint8_t> event =
-                i % 2 ? testserver::EncodeNewsHeader({static_cast<uint32_t>(i), 1709629507 + i, "Interfax",
-                                                      "Headline number " + std::to_string(i), 0})
-                      : testserver::EncodeServerMessage({static_cast<uint8_t>(i % 4 == 0 ? 1 : 0), "Admin",
-                                                         1709629507 + i, "Session notice " + std::to_string(i)});
-            if (replies.back().size() + event.size() > kReplyBytes) replies.emplace_back();
-            replies.back().insert(replies.back().end(), event.begin(), event.end());
-        }
-        for (const std::vector<uint8_t>& reply : replies) {
-            CSocketStream stream;
-            stream.SetExternalData(reply.data(), static_cast<uint32_t>(reply.size()));
-            testsupport::FakeEventHost reader(stream, false);
-            CRQStat stat;
-            CEventLoop loop(stream, reader, stat, batch);
-            loop.Run();
-            // The messages live in the cache the output reads.
-            for (size_t k = messages.size(); k < batch.m_Messages.size(); ++k) {
-                CServerMessage m;
-                reader.cache.GetMessageAt(static_cast<int32_t>(batch.m_Messages[k]), &m);
-                batch.m_Messages[k] = static_cast<uint32_t>(cache.AddMessage(m));
-                messages.push_back(m);
+// Shares of one market on its main board, and the replies that carry them.
+struct Replies {
+    Replies() {
+        std::vector<uint8_t> reply;
+        for (int i = 1; i <= kSecurities; ++i) {
+            testserver::SecNewRecord r;
+            r.secid = static_cast<uint16_t>(i);
+            r.market = 1;
+            r.code = "S" + std::to_string(i);
+            r.shortName = "Security " + std::to_string(i);
+            r.isin = "RU" + std::to_string(1000000000 + i);
+            r.decimals = 2;
+            r.boards = {testserver::SecNewBoard{1, 10, 1 + i % 9, 2, 0, 1.0, "T0", 1, 0, ""}};
+            r.currencyCode = "RUR";
+            const std::vector<uint8_t> event = testserver::SecNewEvent(r, testserver::kServerSystemVersion);
+            if (reply.size() + event.size() > kReplyBytes) {
+                bytes.push_back(std::move(reply));
+                records.emplace_back();
+                reply.clear();
             }
+            if (records.empty()) records.emplace_back();
+            reply.insert(reply.end(), event.begin(), event.end());
+            records.back().push_back(std::move(r));
         }
-        headers = batch.m_NewsHeaders;
-        replyCount = replies.size();
+        bytes.push_back(std::move(reply));
     }
 
-    CTSCache cache{nullptr};
-    CMainData batch;
-    std::vector<CServerMessage> messages;
-    std::vector<CNewsHeader> headers;
-    size_t replyCount = 0;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<std::vector<testserver::SecNewRecord>> records;  // those of each reply
 };
 
-const Decoded& Events() {
-    static const Decoded decoded;
-    return decoded;
+const Replies& Load() {
+    static const Replies replies;
+    return replies;
 }
 
-// The same text, written plainly from the decoded records: no escaping, no CDATA
-// splitting, no lookups (the texts hold nothing to escape or split).
-void PlainDateText(std::string& out, const CServerMessage& m) {
-    const CUnpackedDate d = UnpackDate(m.date);
-    const int64_t moment = calendar::DaysFromCivil(2000 + int64_t{d.year}, int(d.month), int(d.day)) * 86400 + m.time;
-    const calendar::Civil c = calendar::CivilFromSeconds(moment);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%d/%02d/%04d %d:%02d:%02d", c.day, c.month, int(c.year), c.hour, c.minute,
-                  c.second);
-    out += buf;
+// The reference lists the reader checks each record against, as the initial load leaves them.
+void PutReferenceLists(CTSCache& cache) {
+    CMarket market;
+    market.id = 1;
+    std::strcpy(market.code.data(), "STOCK");
+    market.keyColumn = 30;
+    market.currency = 1;
+    cache.PutMarket(market);
+    CBoard board;
+    board.id = 1;
+    board.market = 1;
+    std::strcpy(board.code.data(), "TQBR");
+    board.kindBits = 1;
+    board.boardType = 1;
+    cache.PutBoard(board);
+    CSecType type;
+    type.id = 0;
+    std::strcpy(type.code.data(), "SHARE");
+    cache.PutSecType(type);
+    CSymbolColumn column;
+    column.id = 30;
+    column.format = 31;
+    cache.PutSymbolColumn(column);
 }
 
-void PlainBuild(std::vector<std::string>& texts, const Decoded& events) {
-    for (const CNewsHeader& h : events.headers) {
-        const calendar::Civil c = calendar::CivilFromSeconds(h.time);
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d", c.day, c.month, int(c.year), c.hour,
-                      c.minute, c.second);
-        std::string out = "<news_header><id>";
-        out += std::to_string(h.newsId);
-        out += "</id><timestamp>";
-        out += stamp;
-        out += "</timestamp><source><![CDATA[";
-        out += h.Source();
-        out += "]]></source><title><![CDATA[";
-        out += h.title;
-        out += "]]></title></news_header>";
-        texts.push_back(std::move(out));
-    }
-    std::string out = "<messages>";
-    for (const CServerMessage& m : events.messages) {
-        out += "<message><date>";
-        PlainDateText(out, m);
-        out += "</date><urgent>";
-        out += m.IsUrgent() ? "Y" : "N";
-        out += "</urgent><from>";
-        out += FixedCharsView(m.from);
-        out += "</from><text><![CDATA[";
-        out += m.text;
-        out += "]]></text></message>";
-    }
-    out += "</messages>";
-    texts.push_back(std::move(out));
-}
-
-// One run: a copy of the batch (made outside the timing), then its messages.
-std::vector<std::string> RunOutput(benchmark::State* state, const Decoded& events) {
-    KeepingHost host;
-    CBatchOutput output(host, events.cache);
+// One run of the whole path; the reader's cache is made, empty, outside the timing.
+std::vector<std::string> RunWholePath(benchmark::State* state, const Replies& replies) {
     if (state) state->PauseTiming();
-    CMainData batch = events.batch;
-    host.texts.reserve(events.headers.size() + 1);
+    CSocketStream stream;
+    testsupport::FakeEventHost reader(stream, false);
+    PutReferenceLists(reader.cache);
+    KeepingHost host;
+    host.texts.reserve(replies.bytes.size());
     if (state) state->ResumeTiming();
-    output.OnCallbackAtom(batch, 0);
+    CBatchOutput output(host, reader.cache);
+    for (const std::vector<uint8_t>& reply : replies.bytes) {
+        stream.SetExternalData(reply.data(), static_cast<uint32_t>(reply.size()));
+        CMainData batch;
+        CRQStat stat;
+        CEventLoop(stream, reader, stat, batch).Run();
+        output.OnCallbackAtom(batch, 0);
+    }
     return std::move(host.texts);
 }
 
-void BM_BatchOutput(benchmark::State& state) {
-    const Decoded& events = Events();
+// The same texts, written plainly from the server's records: no decoding, no
+// cache, no escaping (the texts hold nothing to escape).
+template <class Number>
+void AppendNumber(std::string& out, Number value) {
+    char buf[32];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+void PlainBuild(std::vector<std::string>& texts, const Replies& replies) {
+    for (const std::vector<testserver::SecNewRecord>& records : replies.records) {
+        std::string out = "<securities>";
+        for (const testserver::SecNewRecord& r : records) {
+            const testserver::SecNewBoard& board = r.boards.front();
+            out += "<security secid=\"";
+            AppendNumber(out, r.secid);
+            out += "\" active=\"false\"><seccode>";
+            out += r.code;
+            out += "</seccode><instrclass>E</instrclass><currency>";
+            out += r.currencyCode;
+            out += "</currency><board>TQBR</board><shortname>";
+            out += r.shortName;
+            out += "</shortname><decimals>";
+            AppendNumber(out, unsigned{board.decimals});
+            out += "</decimals><market>";
+            AppendNumber(out, unsigned{r.market});
+            out += "</market><sectype>SHARE</sectype><minstep>0.0";  // steps of 1 to 9 hundredths
+            AppendNumber(out, board.minStep);
+            out += "</minstep><lotsize>";
+            AppendNumber(out, board.lot);
+            out += "</lotsize><point_cost>";
+            AppendNumber(out, board.pointCost);
+            out += "</point_cost><quotestype>0</quotestype></security>";
+        }
+        out += "</securities>";
+        texts.push_back(std::move(out));
+    }
+}
+
+void BM_WholePath(benchmark::State& state) {
+    const Replies& replies = Load();
     for (auto _ : state) {
-        std::vector<std::string> texts = RunOutput(&state, events);
+        std::vector<std::string> texts = RunWholePath(&state, replies);
         benchmark::DoNotOptimize(texts.data());
         state.PauseTiming();
-        texts.clear();
-        texts.shrink_to_fit();
+        texts = {};
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSecurities);
 }
-BENCHMARK(BM_BatchOutput)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePath)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PlainBuilderReference(benchmark::State& state) {
-    const Decoded& events = Events();
+    const Replies& replies = Load();
     for (auto _ : state) {
         std::vector<std::string> texts;
-        texts.reserve(events.headers.size() + 1);
-        PlainBuild(texts, events);
+        texts.reserve(replies.records.size());
+        PlainBuild(texts, replies);
         benchmark::DoNotOptimize(texts.data());
         state.PauseTiming();
-        texts.clear();
-        texts.shrink_to_fit();
+        texts = {};
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSecurities);
 }
 BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -181,26 +197,23 @@ BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // Both sides must write the same text, or the ratio means nothing.
-    const Decoded& events = Events();
-    if (events.messages.size() + events.headers.size() != size_t(kEvents)) {
-        std::fprintf(stderr, "the replies gave %zu messages and %zu headers, not %d events\n", events.messages.size(),
-                     events.headers.size(), kEvents);
-        return 1;
-    }
+    const Replies& replies = Load();
     std::vector<std::string> plain;
-    PlainBuild(plain, events);
-    if (RunOutput(nullptr, events) != plain) {
-        std::fprintf(stderr, "the batch output and the plain builder wrote different texts\n");
+    PlainBuild(plain, replies);
+    const std::vector<std::string> ours = RunWholePath(nullptr, replies);
+    if (ours != plain) {
+        std::fprintf(stderr, "the whole path and the plain builder wrote different texts:\n%.600s\n%.600s\n",
+                     ours.empty() ? "(none)" : ours.front().c_str(), plain.front().c_str());
         return 1;
     }
-    std::printf("%d events in %zu main data replies\n", kEvents, events.replyCount);
+    std::printf("%d securities in %zu main data replies\n", kSecurities, replies.bytes.size());
     benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios, medians of the same run:\n");
-    // Events per second: the reference's time over ours.
+    // Securities per second: the reference's time over ours.
     benchratio::PrintRatio(
-        "callback XML of a batch of 100,000 events", "ours/plain builder (events per second)",
-        benchratio::Ratio(reporter.Get("BM_PlainBuilderReference/real_time"), reporter.Get("BM_BatchOutput/real_time")),
+        "securities messages from the replies' bytes", "ours/plain builder (securities per second)",
+        benchratio::Ratio(reporter.Get("BM_PlainBuilderReference/real_time"), reporter.Get("BM_WholePath/real_time")),
         true, 0.5, "not measured");
     benchmark::Shutdown();
     return 0;

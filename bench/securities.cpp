@@ -1,10 +1,13 @@
 // A market of 10,000 securities on 3 boards each, loaded through the real
 // protocol: the library connects to the test server on loopback through the
-// application object behind its exported functions and receives the securities in its snapshot. Printed: the
-// time from the connect command to the last `securities` message, and the
-// growth of the process's resident memory over the load (the test server runs
-// in the same process, so its copy of the market counts too). Fails when the
-// growth is 100 MB or more.
+// application object behind its exported functions and receives the securities
+// in its snapshot, five times over (a disconnect between loads). Printed: the
+// time from the connect command to the last `securities` message of each load
+// and their median (the load's figure; it includes the waits of the data
+// refresh period between the polls), and the growth of the process's resident
+// memory over the first load (the test server runs in the same process, so its
+// copy of the market counts too). Fails when the growth is 100 MB or more.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -26,12 +30,14 @@ namespace {
 
 constexpr int kSecurities = 10000;
 constexpr int kBoards = 3;
+constexpr int kLoads = 5;
 constexpr double kMemoryLimitMb = 100.0;
 
 std::mutex g_mutex;
 std::condition_variable g_changed;
 int g_received = 0;  // `security` elements of `securities` messages
 bool g_ready = false;
+int g_downs = 0;  // connected="false" statuses: a connect may follow each
 std::chrono::steady_clock::time_point g_last;
 
 void OnMessage(const char* message) {
@@ -43,8 +49,10 @@ void OnMessage(const char* message) {
             ++g_received;
         g_last = std::chrono::steady_clock::now();
     }
-    if (text.find("<server_status") != std::string::npos && text.find("connected=\"true\"") != std::string::npos)
-        g_ready = true;
+    if (text.find("<server_status") != std::string::npos) {
+        if (text.find("connected=\"true\"") != std::string::npos) g_ready = true;
+        if (text.find("connected=\"false\"") != std::string::npos) ++g_downs;
+    }
     g_changed.notify_all();
 }
 
@@ -95,34 +103,50 @@ int main() {
     Take(GetApp().Initialize(logs.string().c_str(), 1));
     GetApp().SetCallback(&OnMessage);
 
-    const double before = ResidentMb();
-    const auto start = std::chrono::steady_clock::now();
     const std::string connect =
         "<command id=\"connect\"><login>bench</login><password>secret</password>"
         "<host>127.0.0.1</host><port>" +
         std::to_string(server.Port()) + "</port><rqdelay>10</rqdelay></command>";
-    const std::string answer = Take(GetApp().SendCommand(connect.c_str()));
-    bool complete = false;
-    {
+    std::vector<double> times;
+    double before = 0, after = 0;
+    std::string answer;
+    for (int load = 1; load <= kLoads; ++load) {
+        if (load == 1) before = ResidentMb();
+        const auto start = std::chrono::steady_clock::now();
+        answer = Take(GetApp().SendCommand(connect.c_str()));
+        bool complete = false;
+        std::chrono::steady_clock::time_point last;
+        {
+            std::unique_lock<std::mutex> lock(g_mutex);
+            complete = g_changed.wait_for(lock, std::chrono::seconds(120),
+                                          [load] { return g_received >= load * kSecurities; });
+            last = g_last;
+        }
+        if (load == 1) after = ResidentMb();
+        Take(GetApp().SendCommand("<command id=\"disconnect\"/>"));
+        if (!complete) break;
+        // The next connect finds the connection down once its status says so.
         std::unique_lock<std::mutex> lock(g_mutex);
-        complete = g_changed.wait_for(lock, std::chrono::seconds(120), [] { return g_received >= kSecurities; });
+        if (!g_changed.wait_for(lock, std::chrono::seconds(30), [load] { return g_downs >= load; })) break;
+        times.push_back(std::chrono::duration<double, std::milli>(last - start).count());
     }
-    const double after = ResidentMb();
-    const auto last = g_last;
-    Take(GetApp().SendCommand("<command id=\"disconnect\"/>"));
     Take(GetApp().UnInitialize());
     GetApp().SetCallback(nullptr);
     server.Stop();
     std::filesystem::remove_all(logs);
 
-    if (!complete) {
-        std::printf("securities: %d of %d arrived (connect: %s)\n", g_received, kSecurities, answer.c_str());
+    if (times.size() != size_t(kLoads)) {
+        std::printf("securities: load %zu: %d of %d arrived (connect: %s)\n", times.size() + 1,
+                    g_received - int(times.size()) * kSecurities, kSecurities, answer.c_str());
         return 1;
     }
-    const double ms = std::chrono::duration<double, std::milli>(last - start).count();
     const double growth = after - before;
-    std::printf("securities: %d on %d boards each\n", kSecurities, kBoards);
-    std::printf("connect to last securities message: %.1f ms\n", ms);
-    std::printf("resident memory growth: %.1f MB (limit %.0f MB)\n", growth, kMemoryLimitMb);
+    std::printf("securities: %d on %d boards each, %d loads\n", kSecurities, kBoards, kLoads);
+    std::printf("connect to last securities message:");
+    for (double ms : times) std::printf(" %.1f", ms);
+    std::sort(times.begin(), times.end());
+    std::printf(" ms\nconnect to last securities message, median of %d loads: %.1f ms, lower is better\n", kLoads,
+                times[kLoads / 2]);
+    std::printf("resident memory growth over the first load: %.1f MB (limit %.0f MB)\n", growth, kMemoryLimitMb);
     return growth < kMemoryLimitMb ? 0 : 1;
 }

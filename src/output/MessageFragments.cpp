@@ -1,9 +1,8 @@
 #include "output/MessageFragments.h"
 
-#include <sstream>
-
 #include "cache/TSCache.h"
 #include "common/FixedText.h"
+#include "common/NumberText.h"
 #include "common/XmlEscape.h"
 #include "output/MomentText.h"
 #include "output/OutputTime.h"
@@ -20,12 +19,7 @@ void Element(std::string& out, const char* name, std::string_view value) {
     out.append("<").append(name).append(">").append(value).append("</").append(name).append(">");
 }
 
-std::string DoubleText(double value) {
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
-    s << value;
-    return s.str();
-}
+std::string DoubleText(double value) { return GeneralText(value); }
 
 }  // namespace
 

@@ -1,10 +1,9 @@
 #include "output/SecuritiesMessages.h"
 
-#include <sstream>
-
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
 #include "common/FixedText.h"
+#include "common/NumberText.h"
 #include "common/XmlEscape.h"
 #include "model/TimeZoneNames.h"
 #include "output/EnumerationTexts.h"
@@ -26,11 +25,7 @@ void Escaped(std::string& out, const char* tag, std::string_view text) { Element
 
 const char* YesNo(bool v) { return v ? "\"yes\"" : "\"no\""; }
 
-std::string PointCostText(double value) {
-    std::ostringstream s;
-    s << value;  // the stream's default: six significant digits
-    return s.str();
-}
+std::string PointCostText(double value) { return GeneralText(value); }  // six significant digits
 
 // The parts of a `security` element, each written by its own function so that
 // the two orders are lists of calls.

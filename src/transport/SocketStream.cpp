@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string.h>
+
+#include "common/NumberText.h"
 
 namespace qxa {
 
@@ -486,23 +487,43 @@ std::string* CSocketStream::ActiveTrace() {
     return nullptr;
 }
 
+namespace {
+// Decimal digits as printf's "%lld" and "%u" write them: the trace is written
+// for every field, and printf would cost more than reading the field.
+template <class Integer>
+void AppendDecimal(std::string& t, Integer value) {
+    char buf[24];
+    t.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+// "letter:digits;" in one append, the commonest entry.
+template <class Integer>
+void AppendEntry(std::string& t, char letter, Integer value) {
+    char entry[24] = {letter, ':'};
+    char* end = std::to_chars(entry + 2, entry + sizeof entry - 1, value).ptr;
+    *end++ = ';';
+    t.append(entry, end);
+}
+}  // namespace
+
 void CSocketStream::TraceValue(char letter, int64_t value) {
     std::string* t = ActiveTrace();
     if (!t) return;
     const bool countLine = (t == &m_readTrace && letter == '>') || (t == &m_writeTrace && letter == '<');
     if (countLine && !t->empty()) *t += "\r\n";
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%c:%" PRId64 ";", letter, value);
-    t->append(buf, static_cast<size_t>(n));
+    AppendEntry(*t, letter, value);
 }
 
 void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
     std::string* t = ActiveTrace();
     if (!t) return;
     if (letter == 'E') *t += '\n';
+    if (n == 1) {
+        AppendEntry(*t, letter, unsigned{bytes[0]});
+        return;
+    }
     *t += letter;
-    char buf[16];
-    if (n > 1) t->append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%u", n)));
+    if (n > 1) AppendDecimal(*t, n);
     *t += ':';
     if (n > 1) {
         static const char hex[] = "0123456789abcdef";
@@ -511,8 +532,6 @@ void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
             *t += hex[bytes[i] >> 4];
             *t += hex[bytes[i] & 15];
         }
-    } else if (n == 1) {
-        t->append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%u", bytes[0])));
     }
     *t += ';';
 }
@@ -521,8 +540,7 @@ void CSocketStream::TraceString(char letter, const char* text, uint32_t n) {
     std::string* t = ActiveTrace();
     if (!t) return;
     *t += letter;
-    char buf[16];
-    if (n > 1) t->append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%u", n)));
+    if (n > 1) AppendDecimal(*t, n);
     *t += ':';
     const size_t len = (n < 2) ? (text && text[0] ? 1 : 0) : strnlen(text, n);
     if (len == 0)
@@ -535,14 +553,10 @@ void CSocketStream::TraceString(char letter, const char* text, uint32_t n) {
 void CSocketStream::TraceDouble(char letter, double value) {
     std::string* t = ActiveTrace();
     if (!t) return;
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%c:%.16g;", letter, value);
-    if (n <= 0 || n >= static_cast<int>(sizeof buf)) {
-        *t += letter;
-        *t += ":EINVAL;";
-        return;
-    }
-    t->append(buf, static_cast<size_t>(n));
+    *t += letter;
+    *t += ':';
+    AppendGeneralText(*t, value, 16);  // printf's "%.16g"
+    *t += ';';
 }
 
 uint32_t CSocketStream::TraceFlags() const {
