@@ -10,6 +10,7 @@
 #include "dispatcher/PostedCommands.h"
 #include "dispatcher/SrvDsp.h"
 #include "output/SecuritiesMessages.h"
+#include "tradeclient/SecSpecRequest.h"
 
 namespace qxa {
 
@@ -49,7 +50,7 @@ bool SendSecInfo(CSrvDsp& dsp, uint16_t secid, const std::string& secidText) {
         if (security->m_specReceived == 0) {
             std::optional<std::vector<uint16_t>> result;
             try {
-                result = dsp.TradeClient().GetSecSpec({secid});
+                result = GetSecSpec(dsp.TradeClient(), {secid});
             } catch (const std::exception&) {
                 throw;
             } catch (...) {

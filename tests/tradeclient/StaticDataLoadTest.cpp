@@ -8,6 +8,9 @@
 
 #include "model/ReferenceRecords.h"
 #include "tradeclient/LoadTestServer.h"
+#include "tradeclient/ServerTime.h"
+#include "tradeclient/StartupLists.h"
+#include "tradeclient/StaticDataLoad.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -22,7 +25,7 @@ struct Loaded {
     int32_t Load(std::vector<Bytes> portions) {
         s.Serve(std::move(portions));
         if (h.Login(s.Port()) != 0) return -1;
-        return h.client->LoadStaticData();
+        return LoadStaticData(*h.client);
     }
     std::string Log() {
         h.client->Close(0, nullptr);
@@ -210,8 +213,8 @@ TEST(StaticDataLoad, AFailedFirstTimeRequestStopsTheLoadBeforeAnyList) {
 TEST(StaticDataLoad, BeforeTheLoginNothingIsAsked) {
     LoadServer s;
     Harness h;
-    EXPECT_EQ(h.client->SyncServerTime(), 0);
-    EXPECT_EQ(h.client->LoadStaticData(), 0);
+    EXPECT_EQ(SyncServerTime(*h.client), 0);
+    EXPECT_EQ(LoadStaticData(*h.client), 0);
     EXPECT_EQ(s.server.RequestsServed(), 0u);
 }
 
@@ -226,7 +229,7 @@ TEST(BoardEvent, StoresOverAnEmptySlotOrTheSameCodeOnly) {
         bytes.ResetWrite();
         CWriteGuard g(h.client->GetLock());
         h.client->Stream().SetExternalData(bytes.Body(), bytes.WrittenSize());
-        return h.client->BoardsRequest(false);
+        return BoardsRequest(*h.client, false);
     };
     EXPECT_EQ(event(3, "TQBR", "First"), 1);
     EXPECT_EQ(event(3, "TQBR", "Renamed"), 1);
