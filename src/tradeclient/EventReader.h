@@ -32,9 +32,6 @@ public:
     virtual CConnectionData& Session() = 0;
     // Event 32's last chunk: the data refresh goes back to its own schedule.
     virtual void ClearRefreshOverride() = 0;
-    // Event 52: reads one board record from the stream and stores it; 0 when
-    // the cache refused the record, 1 otherwise (also for no board).
-    virtual int32_t ReadBoardEvent() = 0;
 };
 
 // Flags of one poll, all clear at its start.

@@ -17,7 +17,6 @@
 #include "tradeclient/GateCheck.h"
 #include "tradeclient/GatedRun.h"
 #include "tradeclient/SecurityInquiry.h"
-#include "tradeclient/StartupLists.h"
 #include "tradeclient/StreamTraceDump.h"
 #include "tradeclient/TSClient.h"
 
@@ -58,7 +57,6 @@ public:
     CTSCache& Cache() override { return m_client.GetCache(); }
     CConnectionData& Session() override { return m_client.Owner(); }
     void ClearRefreshOverride() override { m_client.ClearRefreshOverride(); }
-    int32_t ReadBoardEvent() override QXA_NO_THREAD_SAFETY_ANALYSIS { return BoardsRequest(m_client, false); }
 
 private:
     CTSClient& m_client;

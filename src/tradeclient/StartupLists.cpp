@@ -12,6 +12,7 @@
 
 #include "model/ReferenceRecords.h"
 #include "common/ProcessSwitches.h"
+#include "tradeclient/BoardFields.h"
 #include "tradeclient/BuiltInColumns.h"
 #include "tradeclient/StaticDataLoad.h"
 
@@ -20,7 +21,6 @@ namespace qxa {
 namespace {
 
 constexpr const char* kMarketsLabel = "ReadMarkets: incorrect buffer";
-constexpr const char* kBoardsLabel = "ReadBoards: incorrect buffer";
 constexpr const char* kSecTypesLabel = "ReadSecTypes: incorrect buffer";
 constexpr const char* kCandleKindsLabel = "RQ_CANDLE_KIND: incorrect buffer";
 constexpr const char* kColumnsLabel = "RQ_SYMBOL_PARAM : incorrect buffer";
@@ -103,27 +103,9 @@ int32_t BoardTypesRequest(CTSClient& session) {
     }
 }
 
-namespace {
-bool ReadBoardFields(CSocketStream& s, CBoard& board) {
-    return s.ReadByte(board.market) && ReadText(s, board.code) && ReadText(s, board.name) &&
-           s.ReadWord(board.kindBits) && s.ReadByte(board.kind) && ReadText(s, board.secondCode) &&
-           s.ReadByte(board.flag) && s.ReadByte(board.boardType);
-}
-}  // namespace
-
-int32_t BoardsRequest(CTSClient& session, bool startup) {
+int32_t BoardsRequest(CTSClient& session) {
     CTSCache& m_cache = session.GetCache();
     CSocketStream& stream = session.Stream();
-    if (!startup) {
-        // R_BOARD: one record inside the event, no portion to fetch.
-        CBoard board;
-        if (!stream.ReadWord(board.id) || board.id == kNoBoard) {
-            session.LogLine() << " BoardsRequest: Empty data.";
-            return 1;
-        }
-        if (!ReadBoardFields(stream, board)) session.Fail(kBoardsLabel, true);
-        return m_cache.UpdateBoard(board) ? 1 : 0;
-    }
     uint32_t count = 0;
     for (;;) {
         CBoard board;

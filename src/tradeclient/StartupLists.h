@@ -11,10 +11,8 @@ namespace qxa {
 
 int32_t MarketsRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
 int32_t BoardTypesRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
-// With `startup` the whole list (1 also for an empty one); without it the
-// one record of an R_BOARD event, stored when its slot allows: the cache's
-// answer, or 1 for an event without a board.
-int32_t BoardsRequest(CTSClient& session, bool startup) QXA_REQUIRES(session.GetLock());
+// 1 also for an empty list.
+int32_t BoardsRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
 int32_t SecTypeRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
 int32_t CandleKindRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
 // The 13 built-in columns first, then the server's.

@@ -26,7 +26,7 @@ int32_t LoadStaticDataLocked(CTSClient& session) QXA_REQUIRES(session.GetLock())
     // carried past its fields is not theirs.
     CSocketStream& stream = session.Stream();
     stream.SetCursor(stream.GetDataEnd());
-    if (MarketsRequest(session) == 0 || BoardTypesRequest(session) == 0 || BoardsRequest(session, true) == 0 ||
+    if (MarketsRequest(session) == 0 || BoardTypesRequest(session) == 0 || BoardsRequest(session) == 0 ||
         SecTypeRequest(session) == 0 || CandleKindRequest(session) == 0 || SymbolColumnsRequest(session) == 0)
         return 0;
     if (!MeasureServerTime(session)) return 0;

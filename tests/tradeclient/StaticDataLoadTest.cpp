@@ -9,7 +9,6 @@
 #include "model/ReferenceRecords.h"
 #include "tradeclient/LoadTestServer.h"
 #include "tradeclient/ServerTime.h"
-#include "tradeclient/StartupLists.h"
 #include "tradeclient/StaticDataLoad.h"
 
 using namespace qxa;
@@ -216,30 +215,6 @@ TEST(StaticDataLoad, BeforeTheLoginNothingIsAsked) {
     EXPECT_EQ(SyncServerTime(*h.client), 0);
     EXPECT_EQ(LoadStaticData(*h.client), 0);
     EXPECT_EQ(s.server.RequestsServed(), 0u);
-}
-
-// R_BOARD: one board record in an event, stored only over an empty slot or a
-// board of the same code.
-TEST(BoardEvent, StoresOverAnEmptySlotOrTheSameCodeOnly) {
-    Harness h;
-    auto event = [&](uint16_t id, const char* code, const char* name) {
-        CSocketStream bytes;
-        bytes.Reset(true);
-        StartupData::WriteBoard(bytes, id, 1, code, name, 0, 0, "", 0, 0);
-        bytes.ResetWrite();
-        CWriteGuard g(h.client->GetLock());
-        h.client->Stream().SetExternalData(bytes.Body(), bytes.WrittenSize());
-        return BoardsRequest(*h.client, false);
-    };
-    EXPECT_EQ(event(3, "TQBR", "First"), 1);
-    EXPECT_EQ(event(3, "TQBR", "Renamed"), 1);
-    EXPECT_EQ(event(3, "OTHER", "Other"), 0);
-    const std::vector<CBoard> boards = h.client->GetCache().GetBoards();
-    ASSERT_EQ(boards.size(), 4u);
-    EXPECT_STREQ(boards[3].code.data(), "TQBR");
-    EXPECT_STREQ(boards[3].name.data(), "Renamed");
-    EXPECT_EQ(event(65535, "X", "X"), 1);  // no board: nothing to store
-    EXPECT_EQ(h.client->GetCache().GetBoards().size(), 4u);
 }
 
 }  // namespace
