@@ -1,7 +1,8 @@
 #pragma once
 // What an event reader of a main data reply works with: the reply stream at the
 // first byte after the event code (inside the event's size block when it has
-// one), the loop's host, the poll's batch and flags. A reader reads its event's
+// one), the loop's host, the poll's batch and flags, and the reply's reader
+// context (ReplyReaderContext.h). A reader reads its event's
 // fields and stores what they say; a field it cannot read fails the poll
 // (Fail). Readers are registered by code in EventTable.cpp.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "model/MainData.h"
+#include "tradeclient/ReplyReaderContext.h"
 
 namespace qxa {
 
@@ -53,6 +55,8 @@ struct CEventContext {
     IEventLoopHost& host;
     CMainData& batch;
     CycleFlags& flags;
+    // What the readers check records against, taken once for the reply.
+    ReplyReaderContext& readers;
     uint8_t code;
 
     // Writes the text with the stream's trace to the trade log and throws it.

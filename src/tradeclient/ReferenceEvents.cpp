@@ -22,6 +22,8 @@ void ReadBoardEvent(CEventContext& c) {
     }
     if (!ReadBoardFields(c.stream, board)) c.Fail(kBoardsLabel);
     if (!c.host.Cache().UpdateBoard(board)) c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
+    // The securities after it in this reply see the board.
+    c.readers.ListsChanged();
 }
 
 void ReadEdpRate(CEventContext& c) {

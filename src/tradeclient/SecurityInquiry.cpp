@@ -11,6 +11,7 @@
 
 #include "common/Log.h"
 #include "tradeclient/GatedRun.h"
+#include "tradeclient/ReaderContext.h"
 #include "tradeclient/SecurityReader.h"
 #include "tradeclient/TSClient.h"
 
@@ -58,8 +59,8 @@ std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vect
     std::set<uint16_t> delivered;
     std::vector<uint16_t> order;     // the ids received, in the order they came
     std::vector<std::string> lines;  // the reader's, for the trade log after each record
-    const SecurityReadLists lists =
-        SecurityReadListsOf(m_cache, [&lines](const std::string& line) { lines.push_back(line); });
+    ReaderContext lists = MakeReaderContext(m_cache);
+    lists.log = [&lines](const std::string& line) { lines.push_back(line); };
     const uint32_t bodyLimit = std::min<uint32_t>(session.Owner().packetSize, CSocketStream::kMaxBody);
     // Every round asks for the ids still missing; a reply that brings none of
     // them ends the inquiry, and so does the bound, so that a server which

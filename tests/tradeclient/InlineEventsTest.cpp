@@ -14,7 +14,6 @@
 #include "support/TzScope.h"
 #include "testserver/EventEncoders.h"
 #include "tradeclient/EventRun.h"
-#include "tradeclient/LoadTestServer.h"
 #include "tradeclient/MessageEvent.h"
 
 using namespace qxa;
@@ -239,16 +238,6 @@ TEST(ReferenceEvents, AnEdpRateOfAKnownSecurityTakesItsPrimaryBoardsDecimals) {
     EXPECT_EQ(rate->secid, 31);
     EXPECT_EQ(rate->decimals, 3);
     EXPECT_EQ(run->host.cache.GetUnresolvedEdpRateCount(), 0u);
-}
-
-// R_BOARD: the record's fields after its id, as the start-up list's.
-Bytes BoardEvent(uint16_t id, const char* code, const char* name) {
-    CSocketStream s;
-    s.Reset(true);
-    tstest::StartupData::WriteBoard(s, id, 1, code, name, 0, 0, "", 0, 0);
-    s.ResetWrite();
-    const Bytes record(s.Body(), s.Body() + s.WrittenSize());
-    return Join({{52}, record});
 }
 
 // A board is stored over an empty slot or a board of the same code; an event
