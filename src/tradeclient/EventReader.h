@@ -2,9 +2,9 @@
 // What an event reader of a main data reply works with: the reply stream at the
 // first byte after the event code (inside the event's size block when it has
 // one), the loop's host, the poll's batch and flags, and the reply's reader
-// context (ReplyReaderContext.h). A reader reads its event's
-// fields and stores what they say; a field it cannot read fails the poll
-// (Fail). Readers are registered by code in EventTable.cpp.
+// context (ReplyReaderContext.h). A reader reads its event's fields and stores
+// what they say; a field it cannot read fails the poll (Fail). Readers are
+// registered by code in EventTable.cpp, one header per family.
 #include <cstdint>
 #include <ostream>
 #include <set>

@@ -1,6 +1,7 @@
 #include "tradeclient/SecurityReader.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "cache/TSCache.h"
 #include "model/MainData.h"

@@ -77,8 +77,8 @@ public:
     bool IsReferenceDataLoaded() const { return m_referenceDataLoaded.load() != 0; }
     bool IsSnapshotAccepted() const { return m_snapshotAccepted.load() != 0; }
     uint32_t GetConnectionStatus() const override;
-    // An upload polls before the reference data is loaded; its last chunk
-    // puts the data refresh back on its own schedule.
+    // While an upload asks for it the data refresh polls before the reference
+    // data is loaded; the upload's last chunk clears it.
     bool RefreshOverridden() const { return m_refreshOverride != 0; }
     void ClearRefreshOverride() { m_refreshOverride = 0; }
 
