@@ -27,6 +27,7 @@
 #include "crypto/SharedGostCipher.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
+#include "tradeclient/StaticDataLoad.h"
 #include "tradeclient/TSClient.h"
 #include "transport/SocketStream.h"
 
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (client.ConnectAndLogin(settings) == 0) {
             // The load reads the time replies and the portions to their end;
             // whatever it makes of them, the session may then be gone.
-            client.LoadStaticData();
+            LoadStaticData(client);
         }
         if (client.IsSessionEstablished()) {
             // The relogin and recovery on a second connection, read to the end.

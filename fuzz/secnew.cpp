@@ -13,8 +13,8 @@ using namespace qxa;
 
 namespace {
 
-SecurityReadLists Lists() {
-    SecurityReadLists l;
+ReaderContext Lists() {
+    ReaderContext l;
     l.markets.resize(16);
     l.secTypes.resize(18);
     l.boards.resize(16);
@@ -34,7 +34,7 @@ SecurityReadLists Lists() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const SecurityReadLists lists = Lists();
+    static const ReaderContext lists = Lists();
     if (size < 2 || size > CSocketStream::kMaxBody) return 0;
     CSocketStream stream;
     if (!stream.SetExternalData(data, static_cast<uint32_t>(size))) return 0;

@@ -8,6 +8,7 @@
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
 #include "output/NewsStore.h"
+#include "tradeclient/NewsRequests.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -40,7 +41,7 @@ bool BeginsWithInteger(const char* text) {
 // The command holds the trade client's lock already; the request takes it again
 // (the lock is re-entrant), so the check of the store and the sending are one unit.
 NewsRequestSender SenderOf(CTSClient& client) {
-    return [&client](const CNewsRequest& request) { return client.GetNews(request) != 0; };
+    return [&client](const CNewsRequest& request) { return GetNews(client, request) != 0; };
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
 #include "output/SecuritiesMessages.h"
+#include "tradeclient/SecSpecRequest.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -51,7 +52,7 @@ bool SendSecInfo(CommandContext& dsp, uint16_t secid, const std::string& secidTe
         if (security->m_specReceived == 0) {
             std::optional<std::vector<uint16_t>> result;
             try {
-                result = dsp.TradeClient().GetSecSpec({secid});
+                result = GetSecSpec(dsp.TradeClient(), {secid});
             } catch (const std::exception&) {
                 throw;
             } catch (...) {

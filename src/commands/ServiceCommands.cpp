@@ -6,6 +6,7 @@
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
+#include "tradeclient/ServerTime.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -44,7 +45,7 @@ bool GetServerTimeDifferenceCommand(CommandContext& context, TiXmlElement& /*com
         // The time request must not come between the exchanges of a main data poll.
         CWriteGuard guard(client.GetLock());
         // A failed measurement leaves the last difference, which is what is answered.
-        client.SyncServerTime();
+        SyncServerTime(client);
         client.GetCache().GetServerTimeDiff(&diff);
     }
     output = "diff=\"" + std::to_string(diff) + "\"";

@@ -10,6 +10,9 @@
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
 #include "output/ReferenceMessages.h"
+#include "tradeclient/LoginExt.h"
+#include "tradeclient/MainRequest.h"
+#include "tradeclient/StaticDataLoad.h"
 
 namespace qxa {
 
@@ -102,7 +105,7 @@ bool CSrvDsp::LoginExt(uint32_t kind, int32_t& status) {
 }
 
 bool CSrvDsp::LoginExt(CLoginExtParams& record, int32_t& status) {
-    const bool answered = m_tradeClient.LoginExt(record) == 1;
+    const bool answered = qxa::LoginExt(m_tradeClient, record) == 1;
     // The code has been sent: it is not kept.
     record.WipePin();
     if (answered) status = record.status;
@@ -118,7 +121,7 @@ void CSrvDsp::StopTaskRunnerAndClearPushes() {
     ClearPushes();
 }
 
-bool CSrvDsp::LoadStaticData() { return m_tradeClient.LoadStaticData() == 1; }
+bool CSrvDsp::LoadStaticData() { return qxa::LoadStaticData(m_tradeClient) == 1; }
 
 void CSrvDsp::SendMarkets() { qxa::SendMarkets(*this, Cache()); }
 
@@ -131,7 +134,7 @@ void CSrvDsp::SendPendingPositions() {
     // positions themselves; until then there is nothing to send.
 }
 
-int32_t CSrvDsp::RefreshData() { return m_tradeClient.RefreshMainData(); }
+int32_t CSrvDsp::RefreshData() { return RefreshMainData(m_tradeClient); }
 
 void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
     SystemRefreshTimer timer;

@@ -32,7 +32,7 @@ bool SkipEvent99() { return false; }
 }  // namespace
 
 CEventLoop::CEventLoop(CSocketStream& stream, IEventLoopHost& host, CRQStat& stat, CMainData& batch)
-    : m_stream(stream), m_host(host), m_stat(stat), m_batch(batch) {}
+    : m_stream(stream), m_host(host), m_stat(stat), m_batch(batch), m_readers(host) {}
 
 void CEventLoop::Run() {
     // Entries the send made after the request was finished leave the write trace.
@@ -121,7 +121,7 @@ void CEventLoop::StepOver(uint8_t code) {
 }
 
 void CEventLoop::RunReader(const EventInfo& info, uint8_t code) {
-    CEventContext context{m_stream, m_host, m_batch, m_flags, code};
+    CEventContext context{m_stream, m_host, m_batch, m_flags, m_readers, code};
     info.reader(context);
 }
 

@@ -30,6 +30,8 @@ public:
 
     const CycleFlags& Flags() const { return m_flags; }
     const EventPosition& Position() const { return m_position; }
+    // How many times the reply's reader context was built.
+    uint32_t ReaderContextBuilds() const { return m_readers.Builds(); }
 
 private:
     // False when the reading of the reply must end.
@@ -45,6 +47,7 @@ private:
     CRQStat& m_stat;
     CMainData& m_batch;
     CycleFlags m_flags;
+    ReplyReaderContext m_readers;
     EventPosition m_position;
     bool m_afterWrapper = false;
 };

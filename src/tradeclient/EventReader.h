@@ -1,14 +1,16 @@
 #pragma once
 // What an event reader of a main data reply works with: the reply stream at the
 // first byte after the event code (inside the event's size block when it has
-// one), the loop's host, the poll's batch and flags. A reader reads its event's
-// fields and stores what they say; a field it cannot read fails the poll
-// (Fail). Readers are registered by code in EventTable.cpp.
+// one), the loop's host, the poll's batch and flags, and the reply's reader
+// context (ReplyReaderContext.h). A reader reads its event's fields and stores
+// what they say; a field it cannot read fails the poll (Fail). Readers are
+// registered by code in EventTable.cpp, one header per family.
 #include <cstdint>
 #include <ostream>
 #include <set>
 
 #include "model/MainData.h"
+#include "tradeclient/ReplyReaderContext.h"
 
 namespace qxa {
 
@@ -32,9 +34,6 @@ public:
     virtual CConnectionData& Session() = 0;
     // Event 32's last chunk: the data refresh goes back to its own schedule.
     virtual void ClearRefreshOverride() = 0;
-    // Event 52: reads one board record from the stream and stores it; 0 when
-    // the cache refused the record, 1 otherwise (also for no board).
-    virtual int32_t ReadBoardEvent() = 0;
 };
 
 // Flags of one poll, all clear at its start.
@@ -56,6 +55,8 @@ struct CEventContext {
     IEventLoopHost& host;
     CMainData& batch;
     CycleFlags& flags;
+    // What the readers check records against, taken once for the reply.
+    ReplyReaderContext& readers;
     uint8_t code;
 
     // Writes the text with the stream's trace to the trade log and throws it.

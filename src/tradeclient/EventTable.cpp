@@ -2,8 +2,16 @@
 
 #include <array>
 
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/MessageEvent.h"
+#include "tradeclient/NewsEvents.h"
+#include "tradeclient/PositionChangeEvents.h"
+#include "tradeclient/ReferenceEvents.h"
+#include "tradeclient/SecInitEvent.h"
 #include "tradeclient/SecurityReader.h"
+#include "tradeclient/SessionEvents.h"
+#include "tradeclient/SysParamsEvent.h"
+#include "tradeclient/TickEvent.h"
+#include "tradeclient/UploadEvent.h"
 
 namespace qxa {
 

@@ -2,6 +2,8 @@
 // call for, the hand-over of the change batch, and the statistics. The whole
 // cycle holds the client's lock: the output reads the cache while no other
 // request can run.
+#include "tradeclient/MainRequest.h"
+
 #include <exception>
 #include <memory>
 #include <new>
@@ -13,6 +15,8 @@
 #include "platform/Tick.h"
 #include "tradeclient/EventDispatch.h"
 #include "tradeclient/GateCheck.h"
+#include "tradeclient/GatedRun.h"
+#include "tradeclient/SecurityInquiry.h"
 #include "tradeclient/StreamTraceDump.h"
 #include "tradeclient/TSClient.h"
 
@@ -36,6 +40,9 @@ enum CycleZone : int {
     kZoneSnapshotDone = 5,
 };
 
+// A reply without events has an empty body.
+constexpr RequestRule kMainRule{kGateSession, OnRequestError::EndSession, 0};
+
 }  // namespace
 
 // The loop's view of the client; it lives inside the cycle, under the lock.
@@ -50,101 +57,16 @@ public:
     CTSCache& Cache() override { return m_client.GetCache(); }
     CConnectionData& Session() override { return m_client.Owner(); }
     void ClearRefreshOverride() override { m_client.ClearRefreshOverride(); }
-    int32_t ReadBoardEvent() override QXA_NO_THREAD_SAFETY_ANALYSIS { return m_client.BoardsRequest(false); }
 
 private:
     CTSClient& m_client;
     CRWLock& m_lock;
 };
 
-int32_t CTSClient::MainRequest() {
-    CWriteGuard guard(m_lock);
-    if (m_owner->abortEvent.IsSet()) return 0;
-    int zone = kZoneBeforeRequest;
-    CRQStat& stat = m_owner->mainRequestStat;
-    stat.Start();
-    auto batch = std::make_unique<CMainData>();
-    const uint32_t pipeAtStart = m_cache.GetServerRights();
-    CycleHost host(*this, m_lock);
-    CEventLoop loop(m_stream, host, stat, *batch);
-    bool pollAgain = false;
-    int32_t loadHint = 0;
-    try {
-        m_stream.Reset(true);
-        m_stream.ResetWrite();
-        const uint32_t start = platform::TickCount32();
-        zone = kZoneExchange;
-        const int32_t replyLength = ExecuteRequest(RQ_MAIN, "RQ_MAIN", kSessionTimeout);
-        // A refused request leaves its own bytes in the stream: they are no reply.
-        if (replyLength < 0) Fail("RQ_MAIN request failed", false);
-        loadHint = (m_stream.m_packetFlags >> 2) & 7;
-        zone = kZoneExchanged;
-        batch->m_dwMainTime = platform::TickCount32() - start;
+namespace {
 
-        zone = kZoneEvents;
-        loop.Run();
-        const CycleFlags& flags = loop.Flags();
-
-        zone = kZoneFollowUps;
-        // The securities the events named without the cache knowing them come
-        // now, in this poll's batch, so that their messages go with it.
-        InquirePendingSecurities(batch.get());
-        if (IsSnapshotAccepted() && m_cache.GetServerRights() != pipeAtStart) {
-            // Until the securities arrive with their events no market has one to refresh.
-            const auto opened = FindOpenedGate(m_cache.GetMarkets(), pipeAtStart, m_cache.GetServerRights(),
-                                               [](uint8_t) { return true; });
-            if (opened) LogLine() << "GtUp:" << unsigned{*opened};
-        }
-
-        zone = kZoneHandOver;
-        CallbackAtom(*batch, flags.snapshotEnd);
-        batch.reset();
-        zone = kZoneHandedOver;
-        const uint32_t packetSize = m_owner->packetSize;
-        pollAgain = static_cast<uint32_t>(replyLength) + kPollAgainMargin > packetSize || flags.uploadContinues;
-        if (flags.snapshotEnd) {
-            LogLine() << "Snapshot done. ";
-            if (IMainDataSink* sink = m_sink.load()) sink->OnSnapshotDone();
-        }
-        zone = kZoneSnapshotDone;
-        if (flags.serverGoingDown) {
-            LogLine() << "Server is to be down. ";
-            pollAgain = false;
-            OnRequestFailure();
-        }
-        if (flags.connectionClosed) {
-            LogLine() << "Connection closed by server. ";
-            pollAgain = false;
-            OnRequestFailure();
-        }
-        MainStatistics(flags.snapshotEnd);
-    } catch (...) {
-        const EventPosition& at = loop.Position();
-        std::ostringstream where;
-        where << "Event: #" << at.counter << ": " << unsigned{at.current} << ", previous: " << unsigned{at.previous}
-              << ", zone: " << zone;
-        try {
-            throw;
-        } catch (const CExceptionReport& report) {
-            LogLine() << "User Exception: " << report.Message() << ", Func:" << report.Function()
-                      << ", File: " << report.File() << ", Ln: " << report.Line() << ", " << where.str();
-        } catch (const std::bad_alloc&) {
-            LogLine() << "Memory Exception. " << where.str();
-        } catch (...) {
-            LogLine() << "Unknown Exception. " << where.str();
-        }
-        DumpStreamTrace(m_lock, m_stream, m_log);
-        m_log.flush();
-        stat.Cancel();
-        throw;
-    }
-    // A line is flushed when the next begins: the poll's last lines are not left waiting.
-    m_log.flush();
-    return pollAgain ? -1 : loadHint;
-}
-
-void CTSClient::CallbackAtom(CMainData& batch, bool snapshotEnd) {
-    IMainDataSink* sink = m_sink.load();
+void CallbackAtom(CTSClient& session, CMainData& batch, bool snapshotEnd) QXA_REQUIRES(session.GetLock()) {
+    IMainDataSink* sink = session.MainDataSink();
     if (!sink) return;
     // What goes wrong in the output costs the client those messages, not the session.
     try {
@@ -156,43 +78,116 @@ void CTSClient::CallbackAtom(CMainData& batch, bool snapshotEnd) {
     }
 }
 
-void CTSClient::MainStatistics(bool snapshotEnd) {
-    m_owner->mainRequestStat.Stop(RQ_MAIN, true);
+void MainStatistics(CTSClient& session, bool snapshotEnd) QXA_REQUIRES(session.GetLock()) {
+    session.Owner().mainRequestStat.Stop(RQ_MAIN, true);
     if (snapshotEnd) {
-        DumpStatistics(true);
-        m_owner->requestStat.Enable(false);
+        session.DumpStatistics(true);
+        session.Owner().requestStat.Enable(false);
         return;
     }
-    const int32_t period = IsSnapshotAccepted() ? kStatisticsPeriodReadyMs : kStatisticsPeriodLoadingMs;
+    const int32_t period = session.IsSnapshotAccepted() ? kStatisticsPeriodReadyMs : kStatisticsPeriodLoadingMs;
     // The connection stores its tick count on the same clock.
-    const auto since = static_cast<int32_t>(platform::TickCount32() - m_lastStatisticsDump);
-    if (since > period) DumpStatistics(false);
+    const auto since = static_cast<int32_t>(platform::TickCount32() - session.LastStatisticsDump());
+    if (since > period) session.DumpStatistics(false);
 }
 
-uint32_t CTSClient::DumpStatistics(bool resetRequestStatistics) {
-    const CRQStat& main = m_owner->mainRequestStat;
-    if (!main.IsEmpty()) {
-        LogLine() << "== MAIN statistics: ==";
-        LogLine() << "Requests:" << main.Count() << " Total:" << main.Total() << " Avg:" << main.Total() / main.Count()
-                  << "ms.\n";
-        for (const auto& [code, entry] : main.CodeCounts()) m_log << code << ":" << entry.count << " ";
-        LogLine() << "======================";
-    }
-    CRQStat& requests = m_owner->requestStat;
-    if (!requests.IsEmpty()) {
-        LogLine() << "==  RQ statistics:  ==";
-        LogLine() << "Requests:" << requests.Count() << " Total:" << requests.Total()
-                  << " Avg:" << requests.Total() / requests.Count() << "ms.";
-        for (const auto& [code, entry] : requests.Timings()) {
-            if (entry.count == 0) continue;
-            LogLine() << "RQ:" << code << " Requests:" << entry.count << " Total:" << entry.total
-                      << " Avg:" << entry.total / entry.count << "ms.";
+}  // namespace
+
+int32_t RefreshMainData(CTSClient& session) {
+    if (!session.IsReferenceDataLoaded() && !session.RefreshOverridden()) return 0;
+    // The poll has logged its failure; the session ends there.
+    const int32_t result = GatedRun(session, kMainRule, int32_t{0}, [&] { return MainRequest(session); });
+    if (result < 0 && session.IsSnapshotAccepted()) return -static_cast<int32_t>(session.Owner().serverDelay);
+    return result;
+}
+
+int32_t MainRequest(CTSClient& session) {
+    CWriteGuard guard(session.GetLock());
+    CTSCache& m_cache = session.GetCache();
+    CConnectionData& owner = session.Owner();
+    CSocketStream& stream = session.Stream();
+    if (owner.abortEvent.IsSet()) return 0;
+    int zone = kZoneBeforeRequest;
+    CRQStat& stat = owner.mainRequestStat;
+    stat.Start();
+    auto batch = std::make_unique<CMainData>();
+    const uint32_t pipeAtStart = m_cache.GetServerRights();
+    CycleHost host(session, session.GetLock());
+    CEventLoop loop(stream, host, stat, *batch);
+    bool pollAgain = false;
+    int32_t loadHint = 0;
+    try {
+        stream.Reset(true);
+        stream.ResetWrite();
+        const uint32_t start = platform::TickCount32();
+        zone = kZoneExchange;
+        const int32_t replyLength = session.ExecuteRequest(RQ_MAIN, "RQ_MAIN", kSessionTimeout);
+        // A refused request leaves its own bytes in the stream: they are no reply.
+        if (!IsAnswer(kMainRule, replyLength)) session.Fail("RQ_MAIN request failed", false);
+        loadHint = (stream.m_packetFlags >> 2) & 7;
+        zone = kZoneExchanged;
+        batch->m_dwMainTime = platform::TickCount32() - start;
+
+        zone = kZoneEvents;
+        loop.Run();
+        const CycleFlags& flags = loop.Flags();
+
+        zone = kZoneFollowUps;
+        // The securities the events named without the cache knowing them come
+        // now, in this poll's batch, so that their messages go with it.
+        InquirePendingSecurities(session, batch.get());
+        if (session.IsSnapshotAccepted() && m_cache.GetServerRights() != pipeAtStart) {
+            // Until the securities arrive with their events no market has one to refresh.
+            const auto opened = FindOpenedGate(m_cache.GetMarkets(), pipeAtStart, m_cache.GetServerRights(),
+                                               [](uint8_t) { return true; });
+            if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
         }
-        LogLine() << "======================";
-        if (resetRequestStatistics) requests.Reset();
+
+        zone = kZoneHandOver;
+        CallbackAtom(session, *batch, flags.snapshotEnd);
+        batch.reset();
+        zone = kZoneHandedOver;
+        const uint32_t packetSize = owner.packetSize;
+        pollAgain = static_cast<uint32_t>(replyLength) + kPollAgainMargin > packetSize || flags.uploadContinues;
+        if (flags.snapshotEnd) {
+            session.LogLine() << "Snapshot done. ";
+            if (IMainDataSink* sink = session.MainDataSink()) sink->OnSnapshotDone();
+        }
+        zone = kZoneSnapshotDone;
+        if (flags.serverGoingDown) {
+            session.LogLine() << "Server is to be down. ";
+            pollAgain = false;
+            session.OnRequestFailure();
+        }
+        if (flags.connectionClosed) {
+            session.LogLine() << "Connection closed by server. ";
+            pollAgain = false;
+            session.OnRequestFailure();
+        }
+        MainStatistics(session, flags.snapshotEnd);
+    } catch (...) {
+        const EventPosition& at = loop.Position();
+        std::ostringstream where;
+        where << "Event: #" << at.counter << ": " << unsigned{at.current} << ", previous: " << unsigned{at.previous}
+              << ", zone: " << zone;
+        try {
+            throw;
+        } catch (const CExceptionReport& report) {
+            session.LogLine() << "User Exception: " << report.Message() << ", Func:" << report.Function()
+                              << ", File: " << report.File() << ", Ln: " << report.Line() << ", " << where.str();
+        } catch (const std::bad_alloc&) {
+            session.LogLine() << "Memory Exception. " << where.str();
+        } catch (...) {
+            session.LogLine() << "Unknown Exception. " << where.str();
+        }
+        session.DumpTrace();
+        session.Log().flush();
+        stat.Cancel();
+        throw;
     }
-    m_lastStatisticsDump = platform::TickCount32();
-    return m_lastStatisticsDump;
+    // A line is flushed when the next begins: the poll's last lines are not left waiting.
+    session.Log().flush();
+    return pollAgain ? -1 : loadHint;
 }
 
 }  // namespace qxa

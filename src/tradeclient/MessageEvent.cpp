@@ -9,7 +9,7 @@
 #include "model/PackedDate.h"
 #include "model/ServerMessage.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/MessageEvent.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -8,7 +8,7 @@
 #include "model/NewsBody.h"
 #include "model/NewsHeader.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/NewsEvents.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

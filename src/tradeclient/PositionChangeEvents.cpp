@@ -4,7 +4,7 @@
 // a client these events name has no members to mark and no record to look up.
 #include "cache/TSCache.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/PositionChangeEvents.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

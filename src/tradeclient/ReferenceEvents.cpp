@@ -6,14 +6,24 @@
 #include "model/FixedChars.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"
+#include "tradeclient/BoardFields.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/ReferenceEvents.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
 
 void ReadBoardEvent(CEventContext& c) {
-    if (c.host.ReadBoardEvent() == 0) c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
+    // One record inside the event, no portion to fetch.
+    CBoard board;
+    if (!c.stream.ReadWord(board.id) || board.id == kNoBoard) {
+        c.host.LogLine() << " BoardsRequest: Empty data.";
+        return;
+    }
+    if (!ReadBoardFields(c.stream, board)) c.Fail(kBoardsLabel);
+    if (!c.host.Cache().UpdateBoard(board)) c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
+    // The securities after it in this reply see the board.
+    c.readers.ListsChanged();
 }
 
 void ReadEdpRate(CEventContext& c) {

@@ -10,7 +10,7 @@
 #include "model/FixedChars.h"
 #include "model/SecInitRecord.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/SecInitEvent.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

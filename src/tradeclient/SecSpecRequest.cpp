@@ -1,12 +1,16 @@
 // The security specification request RQ_SEC_SPEC: the full records of the
 // securities a command asks about, written into the cache's security records
 // under the cache's write lock.
+#include "tradeclient/SecSpecRequest.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <stdexcept>
 
+#include "tradeclient/GatedRun.h"
 #include "tradeclient/SecSpecFields.h"
+#include "tradeclient/SecurityInquiry.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -15,17 +19,21 @@ namespace {
 
 constexpr const char* kSpecFailed = "RQ_SEC_SPEC failed";
 constexpr const char* kSpecResponse = "RQ_SEC_SPEC incorrect server response";
+// A reply without specifications has an empty body.
+constexpr RequestRule kSecSpecRule{kGateSession | kGateSnapshot, OnRequestError::PassOn, 0};
 
 }  // namespace
 
-std::optional<std::vector<uint16_t>> CTSClient::GetSecSpec(const std::vector<uint16_t>& ids) {
-    CWriteGuard guard(m_lock);
-    if (!IsSessionEstablished() || !IsSnapshotAccepted()) return std::nullopt;
-    return SecSpecRequest(ids);
+std::optional<std::vector<uint16_t>> GetSecSpec(CTSClient& session, const std::vector<uint16_t>& ids) {
+    CWriteGuard guard(session.GetLock());
+    return GatedRun(session, kSecSpecRule, std::optional<std::vector<uint16_t>>(),
+                    [&] { return std::optional(SecSpecRequest(session, ids)); });
 }
 
-std::vector<uint16_t> CTSClient::SecSpecRequest(const std::vector<uint16_t>& ids) {
-    CWriteGuard guard(m_lock);
+std::vector<uint16_t> SecSpecRequest(CTSClient& session, const std::vector<uint16_t>& ids) {
+    CWriteGuard guard(session.GetLock());
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     // Known securities whose specification has not come yet; the others are never asked for.
     std::set<uint16_t> wanted;
     for (const uint16_t id : ids) {
@@ -33,7 +41,7 @@ std::vector<uint16_t> CTSClient::SecSpecRequest(const std::vector<uint16_t>& ids
         if (held && held->m_specReceived == 0) wanted.insert(id);
     }
     std::set<uint16_t> received;
-    const uint32_t bodyLimit = std::min<uint32_t>(m_owner->packetSize, CSocketStream::kMaxBody);
+    const uint32_t bodyLimit = std::min<uint32_t>(session.Owner().packetSize, CSocketStream::kMaxBody);
     bool done = false;
     // Each round asks for what is still missing; a reply that brings none of it
     // ends the request, as does the bound, so a server that leaves ids out
@@ -43,31 +51,31 @@ std::vector<uint16_t> CTSClient::SecSpecRequest(const std::vector<uint16_t>& ids
         std::set_difference(wanted.begin(), wanted.end(), received.begin(), received.end(),
                             std::back_inserter(missing));
         if (missing.empty()) break;
-        m_stream.Reset(true);
+        stream.Reset(true);
         for (const uint16_t id : missing) {
-            if (m_stream.GetCursor() - CSocketStream::kBodyStart + 2 > bodyLimit || !m_stream.WriteWord(id)) break;
-            m_stream.ResetWrite();
+            if (stream.GetCursor() - CSocketStream::kBodyStart + 2 > bodyLimit || !stream.WriteWord(id)) break;
+            stream.ResetWrite();
         }
-        const int32_t result = ExecuteRequest(RQ_SEC_SPEC, "RQ_SEC_SPEC", kSessionTimeout);
-        if (result < 0) {
-            LogLine() << " RQ_SEC_SPEC error " << result;
-            Fail(kSpecFailed, true);
+        const int32_t result = session.ExecuteRequest(RQ_SEC_SPEC, "RQ_SEC_SPEC", kSessionTimeout);
+        if (!IsAnswer(kSecSpecRule, result)) {
+            session.LogLine() << " RQ_SEC_SPEC error " << result;
+            session.Fail(kSpecFailed, true);
         }
         size_t fresh = 0;
         for (;;) {
             uint16_t id = 0;
-            if (!m_stream.ReadWord(id)) break;  // the reply is used up: ask again for what is missing
+            if (!stream.ReadWord(id)) break;  // the reply is used up: ask again for what is missing
             if (id == kNoSecurity) {
                 done = true;
                 break;
             }
-            if (!m_cache.HasSecurity(id)) Fail(kSpecResponse, true);
+            if (!m_cache.HasSecurity(id)) session.Fail(kSpecResponse, true);
             int64_t mask = 0;
-            if (!m_stream.ReadPacked64(mask)) Fail(kSpecResponse, true);
+            if (!stream.ReadPacked64(mask)) session.Fail(kSpecResponse, true);
             CSecurityData fields;
             for (int bit = 0; bit < kSecSpecFieldBits; ++bit) {
                 if ((uint64_t(mask) >> bit) & 1) {
-                    if (!ReadSecSpecField(bit, m_stream, fields)) Fail(kSpecResponse, true);
+                    if (!ReadSecSpecField(bit, stream, fields)) session.Fail(kSpecResponse, true);
                 }
             }
             // Readers off the WorkUp thread copy records under the read lock: the

@@ -1,6 +1,8 @@
 // The securities inquiry: RQ_INQUIRE_SECURITY for the security ids the readers
 // met without knowing them, the records of its reply into the cache, and the
 // replay of the operations kept back for those securities.
+#include "tradeclient/SecurityInquiry.h"
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "common/Log.h"
+#include "tradeclient/GatedRun.h"
+#include "tradeclient/ReaderContext.h"
 #include "tradeclient/SecurityReader.h"
 #include "tradeclient/TSClient.h"
 
@@ -17,21 +21,20 @@ namespace {
 
 constexpr uint8_t kEventSecNew = 40;
 constexpr uint8_t kReplyWanted = 1;
+// A cache report (no std::exception) goes on to the poll, which logs it.
+constexpr RequestRule kInquiryRule{kGateSession, OnRequestError::EndSessionOnStdError};
 
 }  // namespace
 
-int32_t CTSClient::InquirePendingSecurities(CMainData* batch) {
-    CWriteGuard guard(m_lock);
-    int32_t received = 0;
-    try {
+int32_t InquirePendingSecurities(CTSClient& session, CMainData* batch) {
+    CWriteGuard guard(session.GetLock());
+    CTSCache& m_cache = session.GetCache();
+    const int32_t received = GatedRun(session, kInquiryRule, int32_t{0}, [&] {
         std::vector<uint16_t> waiting;
         m_cache.GetPendingSecurities(&waiting, 0);
-        if (!waiting.empty() && IsSessionEstablished()) {
-            received = static_cast<int32_t>(InquireSecurityRequest(waiting, batch).size());
-        }
-    } catch (const std::exception&) {
-        OnRequestFailure();
-    }
+        if (waiting.empty()) return int32_t{0};
+        return static_cast<int32_t>(InquireSecurityRequest(session, waiting, batch).size());
+    });
     // Received ids leave the set; what never came is logged once and dropped:
     // a later reference adds it again.
     if (m_cache.TakePendingSecurities(false) > 0) {
@@ -39,24 +42,26 @@ int32_t CTSClient::InquirePendingSecurities(CMainData* batch) {
         m_cache.GetPendingSecurities(&left, 2);
         std::ostringstream ids;
         for (size_t i = 0; i < left.size(); ++i) ids << (i ? "," : "") << left[i];
-        LogLine() << left.size() << " securities inquired unsuccessfully: " << ids.str();
-        m_log.flush();
+        session.LogLine() << left.size() << " securities inquired unsuccessfully: " << ids.str();
+        session.Log().flush();
         m_cache.TakePendingSecurities(true);
     }
     // Operations waiting for a security that still did not come stay kept.
-    m_keptBack.Replay([this](uint16_t secid) { return m_cache.HasSecurity(secid); });
+    session.KeptBack().Replay([&m_cache](uint16_t secid) { return m_cache.HasSecurity(secid); });
     return received;
 }
 
-std::vector<uint16_t> CTSClient::InquireSecurityRequest(const std::vector<uint16_t>& ids, CMainData* batch) {
-    CWriteGuard guard(m_lock);
+std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vector<uint16_t>& ids, CMainData* batch) {
+    CWriteGuard guard(session.GetLock());
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     const std::set<uint16_t> asked(ids.begin(), ids.end());
     std::set<uint16_t> delivered;
     std::vector<uint16_t> order;     // the ids received, in the order they came
     std::vector<std::string> lines;  // the reader's, for the trade log after each record
-    const SecurityReadLists lists =
-        SecurityReadListsOf(m_cache, [&lines](const std::string& line) { lines.push_back(line); });
-    const uint32_t bodyLimit = std::min<uint32_t>(m_owner->packetSize, CSocketStream::kMaxBody);
+    ReaderContext lists = MakeReaderContext(m_cache);
+    lists.log = [&lines](const std::string& line) { lines.push_back(line); };
+    const uint32_t bodyLimit = std::min<uint32_t>(session.Owner().packetSize, CSocketStream::kMaxBody);
     // Every round asks for the ids still missing; a reply that brings none of
     // them ends the inquiry, and so does the bound, so that a server which
     // leaves ids out never keeps the lock in a loop.
@@ -65,28 +70,28 @@ std::vector<uint16_t> CTSClient::InquireSecurityRequest(const std::vector<uint16
         std::set_difference(asked.begin(), asked.end(), delivered.begin(), delivered.end(),
                             std::back_inserter(missing));
         if (missing.empty()) break;
-        m_stream.Reset(true);
-        if (!m_stream.WriteByte(kReplyWanted)) Fail("RQ_INQUIRE_SECURITY send failed", true);
-        m_stream.ResetWrite();
+        stream.Reset(true);
+        if (!stream.WriteByte(kReplyWanted)) session.Fail("RQ_INQUIRE_SECURITY send failed", true);
+        stream.ResetWrite();
         for (const uint16_t id : missing) {
-            if (m_stream.GetCursor() - CSocketStream::kBodyStart + 2 > bodyLimit || !m_stream.WriteWord(id)) break;
-            m_stream.ResetWrite();
+            if (stream.GetCursor() - CSocketStream::kBodyStart + 2 > bodyLimit || !stream.WriteWord(id)) break;
+            stream.ResetWrite();
         }
-        ExecuteRequest(RQ_INQUIRE_SECURITY, "RQ_INQUIRE_SECURITY", kSessionTimeout);
+        session.ExecuteRequest(RQ_INQUIRE_SECURITY, "RQ_INQUIRE_SECURITY", kSessionTimeout);
         size_t fresh = 0;
         for (;;) {
-            m_stream.CloseBlock();
+            stream.CloseBlock();
             uint8_t code = 0;
-            if (!m_stream.ReadByte(code)) break;
-            if (code != kEventSecNew) Fail("RQ_INQUIRE_SECURITY invalid event", true);
-            if (!m_stream.OpenBlock(false, 2)) Fail("RQ_INQUIRE_SECURITY:R_SEC_NEW: incorrect event size", true);
+            if (!stream.ReadByte(code)) break;
+            if (code != kEventSecNew) session.Fail("RQ_INQUIRE_SECURITY invalid event", true);
+            if (!stream.OpenBlock(false, 2)) session.Fail("RQ_INQUIRE_SECURITY:R_SEC_NEW: incorrect event size", true);
             uint16_t id = kNoSecurity;
             try {
-                id = ReadSecurities(m_stream, m_cache, batch, lists);
+                id = ReadSecurities(stream, m_cache, batch, lists);
             } catch (const std::runtime_error& e) {
-                Fail(e.what(), true);
+                session.Fail(e.what(), true);
             }
-            for (const std::string& line : lines) LogLine() << line;
+            for (const std::string& line : lines) session.LogLine() << line;
             lines.clear();
             if (id == kNoSecurity) continue;
             if (asked.count(id) && delivered.insert(id).second) {
@@ -96,7 +101,7 @@ std::vector<uint16_t> CTSClient::InquireSecurityRequest(const std::vector<uint16
             const auto data = m_cache.GetSecurityData(id);
             if (data && data->m_bySecType == kKindOption17) m_cache.MarkInquiredSecurity(id);
         }
-        m_stream.CloseBlock();
+        stream.CloseBlock();
         if (fresh == 0) break;
     }
     return order;

@@ -1,36 +1,15 @@
 #include "tradeclient/SecurityReader.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "cache/TSCache.h"
-#include "common/ProcessSwitches.h"
-#include "common/TimeZone.h"
 #include "model/MainData.h"
 #include "tradeclient/EventReader.h"
 
 namespace qxa {
 
-SecurityReadLists SecurityReadListsOf(const CTSCache& cache, std::function<void(const std::string&)> log) {
-    SecurityReadLists lists;
-    lists.markets = cache.GetMarkets();
-    lists.secTypes = cache.GetSecTypes();
-    lists.boards = cache.GetBoards();
-    const std::vector<CSymbolColumn> columns = cache.GetSymbolColumns();
-    std::array<int32_t, 256> positions;
-    positions.fill(-1);
-    for (const CSymbolColumn& column : columns) {
-        if (positions[column.id] < 0) positions[column.id] = cache.GetSymbolColumnIndex(column.id);
-    }
-    lists.columnIndex = [positions](uint8_t id) { return positions[id]; };
-    lists.systemVersion = cache.GetServerSysVersion();
-    lists.english = LanguageSwitch.load() == 1;
-    FindTimeZone("UTC", lists.utc);
-    lists.now = 0;  // now
-    lists.log = std::move(log);
-    return lists;
-}
-
-uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch, const SecurityReadLists& lists) {
+uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch, const ReaderContext& lists) {
     const CSecurityData record = DecodeSecurityRecord(stream, lists);
     if (!cache.PutSecurity(record)) {
         if (lists.log) lists.log("RQ_GET_SECURITIES: security " + std::to_string(record.m_wSymbol) + " refused.");
@@ -51,11 +30,8 @@ uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch
 
 void ReadSecNewEvent(CEventContext& context) {
     ++context.flags.securitiesReceived;
-    IEventLoopHost& host = context.host;
-    const SecurityReadLists lists =
-        SecurityReadListsOf(host.Cache(), [&host](const std::string& line) { host.LogLine() << line; });
     try {
-        ReadSecurities(context.stream, host.Cache(), &context.batch, lists);
+        ReadSecurities(context.stream, context.host.Cache(), &context.batch, context.readers.Get());
     } catch (const std::runtime_error& e) {
         context.Fail(e.what());
     }

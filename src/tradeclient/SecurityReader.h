@@ -2,8 +2,6 @@
 // The security record of R_SEC_NEW and of the securities inquiry's reply, from
 // the stream into the cache and, during a poll, into the change batch.
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "tradeclient/SecurityRecord.h"
 
@@ -14,16 +12,12 @@ class CSocketStream;
 class CTSCache;
 struct CEventContext;
 
-// The reference lists and session facts the record is checked against, from
-// the cache; `log` gets the reader's lines for the trade log.
-SecurityReadLists SecurityReadListsOf(const CTSCache& cache, std::function<void(const std::string&)> log);
-
 // Reads one record at the stream's cursor (inside its size block), stores it
 // and, with a batch, announces it there. The security id; 65535 for a record
 // the cache refused (logged). A malformed record throws its label.
-uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch, const SecurityReadLists& lists);
+uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch, const ReaderContext& lists);
 
-// The event reader of code 40.
+// The event reader of code 40: the record is checked against the reply's reader context.
 void ReadSecNewEvent(CEventContext& context);
 
 }  // namespace qxa

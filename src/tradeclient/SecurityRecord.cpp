@@ -96,7 +96,7 @@ char ClassOf(uint8_t market, uint8_t kind, char received) {
 
 }  // namespace
 
-CSecurityData DecodeSecurityRecord(CSocketStream& s, const SecurityReadLists& lists) {
+CSecurityData DecodeSecurityRecord(CSocketStream& s, const ReaderContext& lists) {
     CSecurityData r;
     Require(s.ReadWord(r.m_wSymbol), kSecReadId);
     uint8_t instrClass = 0;

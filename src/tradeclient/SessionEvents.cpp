@@ -9,7 +9,8 @@
 #include "common/DateTime.h"
 #include "model/ConnectionData.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/MessageEvent.h"
+#include "tradeclient/SessionEvents.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

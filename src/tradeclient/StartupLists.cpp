@@ -4,21 +4,23 @@
 // marker, which the server cuts into RQ_STARTUP replies between any two
 // records: a reader that finds the current reply used up fetches the next one
 // and reads on.
+#include "tradeclient/StartupLists.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "model/ReferenceRecords.h"
 #include "common/ProcessSwitches.h"
+#include "tradeclient/BoardFields.h"
 #include "tradeclient/BuiltInColumns.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/StaticDataLoad.h"
 
 namespace qxa {
 
 namespace {
 
 constexpr const char* kMarketsLabel = "ReadMarkets: incorrect buffer";
-constexpr const char* kBoardsLabel = "ReadBoards: incorrect buffer";
 constexpr const char* kSecTypesLabel = "ReadSecTypes: incorrect buffer";
 constexpr const char* kCandleKindsLabel = "RQ_CANDLE_KIND: incorrect buffer";
 constexpr const char* kColumnsLabel = "RQ_SYMBOL_PARAM : incorrect buffer";
@@ -36,135 +38,139 @@ void CopyText(std::array<char, N>& target, std::string_view text) {
     std::memcpy(target.data(), text.data(), std::min(text.size(), N - 1));
 }
 
-}  // namespace
-
+// The id of the next record of a start-up list, read by `readId` from the
+// stream it is given; the next portion is fetched when the current one is
+// used up. False (logged as the reader's invalid data) when no portion
+// brings one; an id cut short by the portion's end throws `label`.
 template <typename ReadId>
-bool CTSClient::ReadStartupId(ReadId readId, const char* reader, const char* label) {
-    if (readId(m_stream)) return true;
+bool ReadStartupId(CTSClient& session, ReadId readId, const char* reader, const char* label)
+    QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    if (readId(stream)) return true;
     // Portions end between records: an id cut short is a damaged list.
-    if (m_stream.GetCursor() < m_stream.GetDataEnd()) Fail(label, true);
-    if (StartupRequest() < 1 || !readId(m_stream)) {
-        LogLine() << " " << reader << ": Invalid data.";
+    if (stream.GetCursor() < stream.GetDataEnd()) session.Fail(label, true);
+    if (!IsStartupAnswer(StartupRequest(session)) || !readId(stream)) {
+        session.LogLine() << " " << reader << ": Invalid data.";
         return false;
     }
     return true;
 }
 
-int32_t CTSClient::MarketsRequest() {
+}  // namespace
+
+int32_t MarketsRequest(CTSClient& session) {
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CMarket market;
-        if (!ReadStartupId([&](CSocketStream& s) { return s.ReadByte(market.id); }, "MarketsRequest", kMarketsLabel))
+        if (!ReadStartupId(
+                session, [&](CSocketStream& s) { return s.ReadByte(market.id); }, "MarketsRequest", kMarketsLabel))
             return 0;
         if (market.id == kNoMarket) {
             uint16_t flags = 0;
-            if (!m_stream.ReadWord(flags)) Fail(kMarketsLabel, true);
-            m_startupFlags = flags;
-            if (count == 0) LogLine() << " MarketsRequest: Empty data.";
+            if (!stream.ReadWord(flags)) session.Fail(kMarketsLabel, true);
+            session.SetStartupFlags(flags);
+            if (count == 0) session.LogLine() << " MarketsRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
-        const bool read = ReadText(m_stream, market.code) && ReadText(m_stream, market.name) &&
-                          m_stream.ReadByte(market.pipeFlag) && m_stream.ReadByte(market.keyColumn) &&
-                          m_stream.ReadByte(market.thirdByte) && m_stream.ReadByte(market.currency);
-        if (!read) Fail(kMarketsLabel, true);
+        const bool read = ReadText(stream, market.code) && ReadText(stream, market.name) &&
+                          stream.ReadByte(market.pipeFlag) && stream.ReadByte(market.keyColumn) &&
+                          stream.ReadByte(market.thirdByte) && stream.ReadByte(market.currency);
+        if (!read) session.Fail(kMarketsLabel, true);
         m_cache.PutMarket(market);
         ++count;
     }
 }
 
-int32_t CTSClient::BoardTypesRequest() {
+int32_t BoardTypesRequest(CTSClient& session) {
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CBoardType type;
-        if (!ReadStartupId([&](CSocketStream& s) { return s.ReadByte(type.id); }, "BoardTypesRequest", kBoardsLabel))
+        if (!ReadStartupId(
+                session, [&](CSocketStream& s) { return s.ReadByte(type.id); }, "BoardTypesRequest", kBoardsLabel))
             return 0;
         if (type.id == kNoBoardType) {
-            if (count == 0) LogLine() << " BoardTypesRequest: Empty data.";
+            if (count == 0) session.LogLine() << " BoardTypesRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
-        if (!(ReadText(m_stream, type.name) && ReadText(m_stream, type.code) && m_stream.ReadByte(type.flag)))
-            Fail(kBoardsLabel, true);
+        if (!(ReadText(stream, type.name) && ReadText(stream, type.code) && stream.ReadByte(type.flag)))
+            session.Fail(kBoardsLabel, true);
         m_cache.PutBoardType(type);
         ++count;
     }
 }
 
-namespace {
-bool ReadBoardFields(CSocketStream& s, CBoard& board) {
-    return s.ReadByte(board.market) && ReadText(s, board.code) && ReadText(s, board.name) &&
-           s.ReadWord(board.kindBits) && s.ReadByte(board.kind) && ReadText(s, board.secondCode) &&
-           s.ReadByte(board.flag) && s.ReadByte(board.boardType);
-}
-}  // namespace
-
-int32_t CTSClient::BoardsRequest(bool startup) {
-    if (!startup) {
-        // R_BOARD: one record inside the event, no portion to fetch.
-        CBoard board;
-        if (!m_stream.ReadWord(board.id) || board.id == kNoBoard) {
-            LogLine() << " BoardsRequest: Empty data.";
-            return 1;
-        }
-        if (!ReadBoardFields(m_stream, board)) Fail(kBoardsLabel, true);
-        return m_cache.UpdateBoard(board) ? 1 : 0;
-    }
+int32_t BoardsRequest(CTSClient& session) {
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CBoard board;
-        if (!ReadStartupId([&](CSocketStream& s) { return s.ReadWord(board.id); }, "BoardsRequest", kBoardsLabel))
+        if (!ReadStartupId(
+                session, [&](CSocketStream& s) { return s.ReadWord(board.id); }, "BoardsRequest", kBoardsLabel))
             return 0;
         if (board.id == kNoBoard) {
             // A server without boards is a server all the same.
-            if (count == 0) LogLine() << " BoardsRequest: Empty data.";
+            if (count == 0) session.LogLine() << " BoardsRequest: Empty data.";
             return 1;
         }
-        if (!ReadBoardFields(m_stream, board)) Fail(kBoardsLabel, true);
+        if (!ReadBoardFields(stream, board)) session.Fail(kBoardsLabel, true);
         m_cache.PutBoard(board);
         ++count;
     }
 }
 
-int32_t CTSClient::SecTypeRequest() {
+int32_t SecTypeRequest(CTSClient& session) {
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CSecType type;
-        if (!ReadStartupId([&](CSocketStream& s) { return s.ReadByte(type.id); }, "SecTypeRequest", kSecTypesLabel))
+        if (!ReadStartupId(
+                session, [&](CSocketStream& s) { return s.ReadByte(type.id); }, "SecTypeRequest", kSecTypesLabel))
             return 0;
         if (type.id == kNoSecType) {
-            if (count == 0) LogLine() << " SecTypeRequest: Empty data.";
+            if (count == 0) session.LogLine() << " SecTypeRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
         // On the wire the last byte comes before the order options and the character.
         char character = 0;
-        const bool read = ReadText(m_stream, type.code) && ReadText(m_stream, type.name) &&
-                          m_stream.ReadByte(type.lastByte) && m_stream.ReadByte(type.orderOptions) &&
-                          m_stream.ReadChar(character);
-        if (!read) Fail(kSecTypesLabel, true);
+        const bool read = ReadText(stream, type.code) && ReadText(stream, type.name) &&
+                          stream.ReadByte(type.lastByte) && stream.ReadByte(type.orderOptions) &&
+                          stream.ReadChar(character);
+        if (!read) session.Fail(kSecTypesLabel, true);
         type.flag = static_cast<int8_t>(character);
         m_cache.PutSecType(type);
         ++count;
     }
 }
 
-int32_t CTSClient::CandleKindRequest() {
+int32_t CandleKindRequest(CTSClient& session) {
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CCandleKind kind;
-        if (!ReadStartupId([&](CSocketStream& s) { return s.ReadByte(kind.id); }, "CandleKindRequest",
-                           kCandleKindsLabel))
+        if (!ReadStartupId(
+                session, [&](CSocketStream& s) { return s.ReadByte(kind.id); }, "CandleKindRequest", kCandleKindsLabel))
             return 0;
         if (kind.id == kNoCandleKind) {
-            if (count == 0) LogLine() << " CandleKindRequest: Empty data.";
+            if (count == 0) session.LogLine() << " CandleKindRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
-        if (!(ReadText(m_stream, kind.name) && m_stream.ReadPacked32(kind.period) && m_stream.ReadPacked32(kind.shift)))
-            Fail(kCandleKindsLabel, true);
+        if (!(ReadText(stream, kind.name) && stream.ReadPacked32(kind.period) && stream.ReadPacked32(kind.shift)))
+            session.Fail(kCandleKindsLabel, true);
         m_cache.PutCandleKind(kind);
         ++count;
     }
 }
 
-int32_t CTSClient::SymbolColumnsRequest() {
+int32_t SymbolColumnsRequest(CTSClient& session) {
+    CTSCache& m_cache = session.GetCache();
+    CSocketStream& stream = session.Stream();
     const bool english = LanguageSwitch.load() != 0;
     const CBuiltInColumn* builtIn = BuiltInColumns();
     for (std::size_t i = 0; i < kBuiltInColumnCount; ++i) {
@@ -179,16 +185,17 @@ int32_t CTSClient::SymbolColumnsRequest() {
     uint32_t count = 0;
     for (;;) {
         CSymbolColumn column;
-        if (!ReadStartupId([&](CSocketStream& s) { return s.ReadByte(column.id); }, "SymbolColumnsRequest",
-                           kColumnsLabel))
+        if (!ReadStartupId(
+                session, [&](CSocketStream& s) { return s.ReadByte(column.id); }, "SymbolColumnsRequest",
+                kColumnsLabel))
             return 0;
         if (column.id == kEndOfColumns) {
-            if (count == 0) LogLine() << " SymbolColumnsRequest: Empty data.";
+            if (count == 0) session.LogLine() << " SymbolColumnsRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
         std::array<char, 33> caption{};
-        if (!(m_stream.ReadByte(column.format) && ReadText(m_stream, caption) && ReadText(m_stream, column.shortName)))
-            Fail(kColumnsLabel, true);
+        if (!(stream.ReadByte(column.format) && ReadText(stream, caption) && ReadText(stream, column.shortName)))
+            session.Fail(kColumnsLabel, true);
         // A leading asterisk marks the column instead of belonging to its caption.
         const bool starred = caption[0] == '*';
         column.starred = starred ? 1 : 0;

@@ -1,49 +1,62 @@
 // The initial load of a session: the server's clock, the reference lists of
 // the start-up data, then the clock again. Its success opens the gate of the
 // main data request.
+#include "tradeclient/StaticDataLoad.h"
+
 #include <stdexcept>
 
-#include "tradeclient/StreamTraceDump.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/GatedRun.h"
+#include "tradeclient/ServerTime.h"
+#include "tradeclient/StartupLists.h"
 
 namespace qxa {
 
-int32_t CTSClient::StartupRequest() {
+namespace {
+
+// The load has its own gate: the time request's.
+constexpr RequestRule kLoadRule{kGateNone, OnRequestError::EndSession};
+// A portion's failure goes on to the load.
+constexpr RequestRule kStartupRule{kGateSession, OnRequestError::PassOn};
+
+int32_t LoadStaticDataLocked(CTSClient& session) QXA_REQUIRES(session.GetLock()) {
+    // A failed first time request stops the load like any failed exchange;
+    // only the time it measures is of no use to the lists.
+    if (!MeasureServerTime(session)) return 0;
+    // The lists come from RQ_STARTUP replies only: whatever the time reply
+    // carried past its fields is not theirs.
+    CSocketStream& stream = session.Stream();
+    stream.SetCursor(stream.GetDataEnd());
+    if (MarketsRequest(session) == 0 || BoardTypesRequest(session) == 0 || BoardsRequest(session) == 0 ||
+        SecTypeRequest(session) == 0 || CandleKindRequest(session) == 0 || SymbolColumnsRequest(session) == 0)
+        return 0;
+    if (!MeasureServerTime(session)) return 0;
+    session.SetStaticDataLoaded();
+    return session.IsReferenceDataLoaded() ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t StartupRequest(CTSClient& session) {
     try {
-        m_stream.Reset(true);
-        m_stream.ResetWrite();
-        return ExecuteRequest(RQ_STARTUP, "RQ_STARTUP", kSessionTimeout);
+        CSocketStream& stream = session.Stream();
+        stream.Reset(true);
+        stream.ResetWrite();
+        return session.ExecuteRequest(RQ_STARTUP, "RQ_STARTUP", kSessionTimeout);
     } catch (...) {
-        LogLine() << "StartupRequest failed";
-        DumpStreamTrace(m_lock, m_stream, m_log);
+        session.LogLine() << "StartupRequest failed";
+        session.DumpTrace();
         throw std::runtime_error("StartupRequest failed");
     }
 }
 
-int32_t CTSClient::LoadStaticDataLocked() {
-    // A failed first time request stops the load like any failed exchange;
-    // only the time it measures is of no use to the lists.
-    if (!MeasureServerTime()) return 0;
-    // The lists come from RQ_STARTUP replies only: whatever the time reply
-    // carried past its fields is not theirs.
-    m_stream.SetCursor(m_stream.GetDataEnd());
-    if (MarketsRequest() == 0 || BoardTypesRequest() == 0 || BoardsRequest(true) == 0 || SecTypeRequest() == 0 ||
-        CandleKindRequest() == 0 || SymbolColumnsRequest() == 0)
-        return 0;
-    if (!MeasureServerTime()) return 0;
-    SetStaticDataLoaded();
-    return IsReferenceDataLoaded() ? 1 : 0;
-}
+bool IsStartupAnswer(int32_t executorResult) { return IsAnswer(kStartupRule, executorResult); }
 
-int32_t CTSClient::LoadStaticData() {
-    try {
-        CWriteGuard guard(m_lock);
-        return LoadStaticDataLocked();
-    } catch (...) {
-    }
-    // Outside the lock: the reset logs out, which takes it again.
-    OnRequestFailure();
-    return 0;
+int32_t LoadStaticData(CTSClient& session) {
+    // A failure resets the session outside the lock: the reset logs out, which takes it again.
+    return GatedRun(session, kLoadRule, int32_t{0}, [&] {
+        CWriteGuard guard(session.GetLock());
+        return LoadStaticDataLocked(session);
+    });
 }
 
 }  // namespace qxa

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/SysParamsEvent.h"
 #include "transport/SocketStream.h"
 #include "transport/XMessage.h"
 

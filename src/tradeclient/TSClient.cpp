@@ -63,21 +63,6 @@ void CTSClient::Close(uint32_t connectionKind, const char* reason) {
     m_keptBack.Clear();
 }
 
-int32_t CTSClient::RefreshMainData() {
-    if (!IsSessionEstablished()) return 0;
-    if (!IsReferenceDataLoaded() && m_refreshOverride == 0) return 0;
-    int32_t result = 0;
-    try {
-        result = MainRequest();
-    } catch (...) {
-        // The poll has logged its failure; the session ends here.
-        OnRequestFailure();
-        return 0;
-    }
-    if (result < 0 && IsSnapshotAccepted()) return -static_cast<int32_t>(m_owner->serverDelay);
-    return result;
-}
-
 void CTSClient::WriteStreamTrace() {
     CWriteGuard guard(m_lock);
     qxa::DumpStreamTrace(m_lock, m_stream, m_log);
@@ -124,6 +109,8 @@ void CTSClient::FailPassword(const char* text) {
     m_stream.AttachContext(nullptr);
     Fail(text, false);
 }
+
+void CTSClient::DumpTrace() { DumpStreamTrace(m_lock, m_stream, m_log); }
 
 void CTSClient::TraceUnlessPassword(uint32_t code) {
     if (code != RQ_PWD) DumpStreamTrace(m_lock, m_stream, m_log);

@@ -6,7 +6,7 @@
 #include "common/DateTime.h"
 #include "model/TickRecord.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/TickEvent.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

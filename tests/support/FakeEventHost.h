@@ -2,7 +2,7 @@
 // An event loop host over a cache and a session record of its own, for tests
 // and fuzz targets that run the event loop on bytes without a trade client.
 // The log is kept (or, with keepLog false, dropped line by line so a long run
-// stays flat); a board event reads its board id only.
+// stays flat).
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -20,7 +20,8 @@ using qxa::CTSCache;
 
 class FakeEventHost final : public qxa::IEventLoopHost {
 public:
-    explicit FakeEventHost(CSocketStream& stream, bool keepLog = true) : m_stream(stream), m_keepLog(keepLog) {}
+    // The loop reads the stream; the host itself reads none of it.
+    explicit FakeEventHost(CSocketStream& /*stream*/, bool keepLog = true) : m_keepLog(keepLog) {}
 
     std::ostream& LogLine() override {
         if (!m_keepLog) m_log.str(std::string());
@@ -32,12 +33,6 @@ public:
     CTSCache& Cache() override { return cache; }
     CConnectionData& Session() override { return session; }
     void ClearRefreshOverride() override { ++overrideCleared; }
-    int32_t ReadBoardEvent() override {
-        uint16_t id = 0;
-        m_stream.ReadWord(id);
-        ++boards;
-        return 1;
-    }
 
     std::string Log() const { return m_log.str(); }
 
@@ -45,10 +40,8 @@ public:
     CConnectionData session;
     int snapshots = 0;
     int overrideCleared = 0;
-    int boards = 0;
 
 private:
-    CSocketStream& m_stream;
     bool m_keepLog;
     std::ostringstream m_log;
 };

@@ -8,6 +8,7 @@
 #include "support/RelayProxy.h"
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
+#include "tradeclient/MainRequest.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -66,14 +67,14 @@ TEST(Client, ADestroyedClientWritesNothingAfterItsClose) {
 TEST(Client, RefreshNeedsTheSessionAndTheReferenceData) {
     Server s;
     Harness h;
-    EXPECT_EQ(h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*h.client), 0);
     ASSERT_EQ(h.Login(s.Port()), 0);
     const uint32_t served = s.server.RequestsServed();
-    EXPECT_EQ(h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*h.client), 0);
     EXPECT_EQ(s.server.RequestsServed(), served);
     h.client->SetStaticDataLoaded();
     EXPECT_TRUE(h.client->IsReferenceDataLoaded());
-    EXPECT_EQ(h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*h.client), 0);
     {
         CWriteGuard g(h.client->GetLock());
         h.client->OnSnapshotAccepted();

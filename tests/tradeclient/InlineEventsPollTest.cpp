@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tradeclient/Harness.h"
 #include "testserver/EventEncoders.h"
+#include "tradeclient/Harness.h"
+#include "tradeclient/MainRequest.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -39,7 +40,7 @@ struct Session {
         h.client->SetMainDataSink(&sink);
         if (h.Login(s.Port()) != 0) throw std::runtime_error("login failed");
         h.client->SetStaticDataLoaded();
-        if (h.client->MainRequest() < 0 || !h.client->IsSnapshotAccepted()) throw std::runtime_error("no snapshot");
+        if (MainRequest(*h.client) < 0 || !h.client->IsSnapshotAccepted()) throw std::runtime_error("no snapshot");
     }
 };
 
@@ -58,7 +59,7 @@ TEST(InlineEventsPoll, MessagesNewsBoardsAndSessionValuesReachTheirPlaces) {
                                     board,
                                     {79, 0x40},  // the poll delay becomes 4
                                     {51, 0x90, 2}}));
-    EXPECT_GE(p.h.client->MainRequest(), 0);
+    EXPECT_GE(MainRequest(*p.h.client), 0);
     ASSERT_TRUE(p.h.client->IsSessionEstablished());
     ASSERT_EQ(p.sink.batches.size(), 2u);
     const auto& seen = p.sink.batches[1];
@@ -77,9 +78,9 @@ TEST(InlineEventsPoll, MessagesNewsBoardsAndSessionValuesReachTheirPlaces) {
 TEST(InlineEventsPoll, AnUploadThatContinuesAsksForTheNextPollAtOnce) {
     Session p;
     p.s.server.QueueMainReply(testserver::EncodeUpload(10, std::vector<uint8_t>(10, 'u')));
-    EXPECT_EQ(p.h.client->MainRequest(), -1);
+    EXPECT_EQ(MainRequest(*p.h.client), -1);
     p.s.server.QueueMainReply(testserver::EncodeUpload(32768 + 3, {'e', 'n', 'd'}));
-    EXPECT_GE(p.h.client->MainRequest(), 0);
+    EXPECT_GE(MainRequest(*p.h.client), 0);
     ASSERT_EQ(p.sink.batches.size(), 3u);
     EXPECT_EQ(p.sink.batches[1].upload, std::vector<uint8_t>(10, 'u'));
     EXPECT_EQ(p.sink.batches[2].upload, (std::vector<uint8_t>{'e', 'n', 'd'}));
@@ -88,7 +89,7 @@ TEST(InlineEventsPoll, AnUploadThatContinuesAsksForTheNextPollAtOnce) {
 TEST(InlineEventsPoll, AnEventCutShortEndsTheSession) {
     Session p;
     p.s.server.QueueMainReply({1, 0, 'A'});
-    EXPECT_EQ(p.h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*p.h.client), 0);
     EXPECT_FALSE(p.h.client->IsSessionEstablished());
     const std::string log = p.h.LogText();
     EXPECT_NE(log.find("RQ_MAIN R_MSG: return incorrect buffer"), std::string::npos);

@@ -12,9 +12,9 @@
 #include "model/Pit.h"
 #include "model/SecurityData.h"
 #include "support/TzScope.h"
-#include "tradeclient/EventRun.h"
 #include "testserver/EventEncoders.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/EventRun.h"
+#include "tradeclient/MessageEvent.h"
 
 using namespace qxa;
 using namespace evtest;
@@ -240,10 +240,37 @@ TEST(ReferenceEvents, AnEdpRateOfAKnownSecurityTakesItsPrimaryBoardsDecimals) {
     EXPECT_EQ(run->host.cache.GetUnresolvedEdpRateCount(), 0u);
 }
 
-TEST(ReferenceEvents, ABoardEventGoesToTheBoardReader) {
-    const auto run = RunEvents({52, 0xFF, 0xFF, 17});
-    EXPECT_EQ(run->thrown, "");
-    EXPECT_EQ(run->host.boards, 1);
+// A board is stored over an empty slot or a board of the same code; an event
+// without a board stores nothing.
+TEST(ReferenceEvents, ABoardIsStoredOverAnEmptySlotOrTheSameCodeOnly) {
+    const auto run =
+        RunEvents(Join({BoardEvent(3, "TQBR", "First"), BoardEvent(3, "TQBR", "Renamed"), {52, 0xFF, 0xFF}, {17}}));
+    ASSERT_EQ(run->thrown, "");
+    const std::vector<CBoard> boards = run->host.cache.GetBoards();
+    ASSERT_EQ(boards.size(), 4u);
+    EXPECT_STREQ(boards[3].code.data(), "TQBR");
+    EXPECT_STREQ(boards[3].name.data(), "Renamed");
+    EXPECT_TRUE(run->Logged(" BoardsRequest: Empty data."));
+    EXPECT_EQ(run->batch.m_Notices.size(), 1u);  // the marker after them was read
+}
+
+TEST(ReferenceEvents, ABoardTheCacheRefusesOrThatIsCutShortFailsThePoll) {
+    struct Case {
+        Bytes second;
+        const char* thrown;
+    };
+    const Case refused[] = {
+        {BoardEvent(3, "OTHER", "Other"), "RQ_MAIN R_BOARD: return incorrect buffer"},
+        {{52, 0, 4, 1}, "ReadBoards: incorrect buffer"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.thrown);
+        const auto failed = RunEvents(Join({BoardEvent(3, "TQBR", "First"), c.second, {17}}));
+        EXPECT_EQ(failed->thrown, c.thrown);
+        EXPECT_TRUE(failed->Logged(c.thrown));
+        EXPECT_STREQ(failed->host.cache.GetBoards()[3].code.data(), "TQBR");
+        EXPECT_EQ(failed->host.cache.GetBoards().size(), 4u);
+    }
 }
 
 const testserver::NewsHeaderEvent kHeader{12, kMarch5, "Wire", "Rates up", 0x80};

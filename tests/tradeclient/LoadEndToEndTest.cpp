@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <string>
 
-#include "model/ReferenceRecords.h"
 #include "model/LoginExtParams.h"
-#include "tradeclient/Harness.h"
+#include "model/ReferenceRecords.h"
 #include "testserver/MarketFile.h"
 #include "testserver/StartupData.h"
+#include "tradeclient/Harness.h"
+#include "tradeclient/LoginExt.h"
+#include "tradeclient/StaticDataLoad.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -91,7 +93,7 @@ TEST(LoadEndToEnd, TheServersListsLandInTheCacheWhereverAReplyEnds) {
         Harness h;
         ASSERT_EQ(h.Login(s.Port()), 0);
         const uint32_t before = s.server.ProcessedCount(RQ_STARTUP);
-        ASSERT_EQ(h.client->LoadStaticData(), 1);
+        ASSERT_EQ(LoadStaticData(*h.client), 1);
         EXPECT_EQ(s.server.ProcessedCount(RQ_STARTUP) - before, 2u);
         EXPECT_TRUE(h.client->IsReferenceDataLoaded());
         EXPECT_EQ(h.client->GetStartupFlags(), model.startupFlags);
@@ -108,7 +110,7 @@ TEST(LoadEndToEnd, ReplyByReplyOfAFewRecordsEach) {
         s.server.SetStartupOptions({perReply, {}});
         Harness h;
         ASSERT_EQ(h.Login(s.Port()), 0);
-        ASSERT_EQ(h.client->LoadStaticData(), 1);
+        ASSERT_EQ(LoadStaticData(*h.client), 1);
         ExpectModelInCache(h.client->GetCache(), model);
     }
 }
@@ -130,7 +132,7 @@ TEST(LoadEndToEnd, TheSampleMarketFileLoadsWithEachListSplitAcrossTwoReplies) {
         s.server.SetStartupOptions({0, {cut}});
         Harness h;
         ASSERT_EQ(h.Login(s.Port()), 0);
-        ASSERT_EQ(h.client->LoadStaticData(), 1);
+        ASSERT_EQ(LoadStaticData(*h.client), 1);
         ExpectModelInCache(h.client->GetCache(), model);
     }
 }
@@ -145,7 +147,7 @@ TEST(LoadEndToEnd, AConnectionLostBetweenPortionsIsRecoveredAndTheListsReadOn) {
         Harness h;
         ASSERT_EQ(h.Login(s.Port()), 0);
         s.server.Script(testserver::Fault{kind, RQ_STARTUP, 2});
-        ASSERT_EQ(h.client->LoadStaticData(), 1);
+        ASSERT_EQ(LoadStaticData(*h.client), 1);
         ExpectModelInCache(h.client->GetCache(), model);
         EXPECT_EQ(s.server.ConnectionsAccepted(), 2u);
     }
@@ -158,7 +160,7 @@ TEST(LoadEndToEnd, AnEmptyMarketListStopsTheLoad) {
     s.server.SetMarket(model);
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
-    EXPECT_EQ(h.client->LoadStaticData(), 0);
+    EXPECT_EQ(LoadStaticData(*h.client), 0);
     EXPECT_FALSE(h.client->IsReferenceDataLoaded());
     EXPECT_TRUE(h.client->GetCache().GetBoardTypes().empty());
     h.client->Close(0, nullptr);
@@ -180,7 +182,7 @@ TEST(LoadEndToEnd, EachSecondStepActionGivesItsResultAndAnUnknownOneIsRefused) {
         CLoginExtParams r;
         r.kind = 1;
         r.SetPin("4321");
-        ASSERT_EQ(h.client->LoginExt(r), 1u);
+        ASSERT_EQ(LoginExt(*h.client, r), 1u);
         EXPECT_EQ(r.status, action);
         EXPECT_EQ(r.secondValue, 10 * action);
         EXPECT_EQ(std::string(r.message.data()), "answer " + std::to_string(action));
@@ -192,7 +194,7 @@ TEST(LoadEndToEnd, EachSecondStepActionGivesItsResultAndAnUnknownOneIsRefused) {
     s.server.SetLoginExtReply(1, {8, 0, "", 0});
     CLoginExtParams refused;
     refused.kind = 1;
-    EXPECT_EQ(h.client->LoginExt(refused), 0u);
+    EXPECT_EQ(LoginExt(*h.client, refused), 0u);
     EXPECT_FALSE(h.client->IsSessionEstablished());
 }
 

@@ -8,8 +8,9 @@
 #include <optional>
 
 #include "model/LoginExtParams.h"
-#include "tradeclient/Harness.h"
 #include "testserver/ServerFrame.h"
+#include "tradeclient/Harness.h"
+#include "tradeclient/LoginExt.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -101,7 +102,7 @@ TEST(LoginExt, EachKnownActionIsTheAnswer) {
         if (action == 7) a.value = 4242;
         s.Set(a);
         CLoginExtParams r = Record(3);
-        EXPECT_EQ(h.client->LoginExt(r), 1u);
+        EXPECT_EQ(LoginExt(*h.client, r), 1u);
         EXPECT_EQ(r.status, action);
         EXPECT_EQ(r.secondValue, 100 + action);
         EXPECT_STREQ(r.message.data(), a.message.c_str());
@@ -117,14 +118,14 @@ TEST(LoginExt, TheRequestCarriesKindCodeAndOnlyForKind4TheValue) {
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
     CLoginExtParams code = Record(1, "123456789012345", 77);
-    ASSERT_EQ(h.client->LoginExt(code), 1u);
+    ASSERT_EQ(LoginExt(*h.client, code), 1u);
     LoginExtServer::Asked asked = s.LastAsked();
     EXPECT_EQ(asked.kind, 1);
     EXPECT_EQ(asked.code, "123456789012");  // at most 12 characters
     EXPECT_FALSE(asked.value);
 
     CLoginExtParams withValue = Record(4, "", 77);
-    ASSERT_EQ(h.client->LoginExt(withValue), 1u);
+    ASSERT_EQ(LoginExt(*h.client, withValue), 1u);
     asked = s.LastAsked();
     EXPECT_EQ(asked.kind, 4);
     EXPECT_EQ(asked.code, "");
@@ -141,7 +142,7 @@ TEST(LoginExt, AnUnknownActionResetsTheSessionAndLeavesNoCodeInTheLog) {
         a.action = action;
         s.Set(a);
         CLoginExtParams r = Record(1, "SECRET9731");
-        EXPECT_EQ(h.client->LoginExt(r), 0u);
+        EXPECT_EQ(LoginExt(*h.client, r), 0u);
         EXPECT_FALSE(h.client->IsSessionEstablished());
         EXPECT_EQ(r.status, -1);
         h.client->Close(0, nullptr);
@@ -162,7 +163,7 @@ TEST(LoginExt, ABrokenAnswerNamesTheFieldAndResetsTheSession) {
     a.partial = true;
     s.Set(a);
     CLoginExtParams r = Record(1, "1234");
-    EXPECT_EQ(h.client->LoginExt(r), 0u);
+    EXPECT_EQ(LoginExt(*h.client, r), 0u);
     EXPECT_FALSE(h.client->IsSessionEstablished());
     h.client->Close(0, nullptr);
     EXPECT_NE(h.LogText().find("RQ_LOGIN_EXT Read 2 failed"), std::string::npos);
@@ -174,7 +175,7 @@ TEST(LoginExt, AnEmptyAnswerThatClosesTheSessionIsBroken) {
     ASSERT_EQ(h.Login(s.Port()), 0);
     s.server.Script(Fault{Misbehaviour::Bye, RQ_LOGIN_EXT});
     CLoginExtParams r = Record(0);
-    EXPECT_EQ(h.client->LoginExt(r), 0u);
+    EXPECT_EQ(LoginExt(*h.client, r), 0u);
     EXPECT_FALSE(h.client->IsSessionEstablished());
     h.client->Close(0, nullptr);
     EXPECT_NE(h.LogText().find("RQ_LOGIN_EXT Read 1 failed"), std::string::npos);
@@ -190,7 +191,7 @@ TEST(LoginExt, AnAnswerThatClosesTheSessionIsStillRead) {
     a.flags = testserver::kByeFlags;
     s.Set(a);
     CLoginExtParams r = Record(1, "1234");
-    EXPECT_EQ(h.client->LoginExt(r), 1u);
+    EXPECT_EQ(LoginExt(*h.client, r), 1u);
     EXPECT_EQ(r.status, 5);
     EXPECT_STREQ(r.message.data(), "too many");
 }
@@ -204,13 +205,13 @@ TEST(LoginExt, AnExchangeWithoutAnswerFailsWithoutAReset) {
     a.empty = true;
     s.Set(a);
     CLoginExtParams empty = Record(0);
-    EXPECT_EQ(h.client->LoginExt(empty), 0u);
+    EXPECT_EQ(LoginExt(*h.client, empty), 0u);
     EXPECT_EQ(empty.status, -1);
     EXPECT_TRUE(h.client->IsSessionEstablished());
 
     s.server.Script(Fault{Misbehaviour::DropBeforeProcessing, RQ_LOGIN_EXT});
     CLoginExtParams dropped = Record(0);
-    EXPECT_EQ(h.client->LoginExt(dropped), 0u);
+    EXPECT_EQ(LoginExt(*h.client, dropped), 0u);
     EXPECT_EQ(dropped.status, -1);
     EXPECT_TRUE(h.client->IsSessionEstablished());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tradeclient/Harness.h"
+#include "tradeclient/MainRequest.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -51,7 +52,7 @@ struct Polling {
     }
     // The first poll: the snapshot's end.
     void TakeSnapshot() {
-        if (h.client->MainRequest() < 0 || !h.client->IsSnapshotAccepted()) throw std::runtime_error("no snapshot");
+        if (MainRequest(*h.client) < 0 || !h.client->IsSnapshotAccepted()) throw std::runtime_error("no snapshot");
     }
 };
 
@@ -59,7 +60,7 @@ TEST(MainRequest, TheFirstPollEndsTheSnapshotAndHandsTheBatchOver) {
     Polling p;
     p.h.record.mainRequestStat.Enable(true);
     p.h.record.requestStat.Enable(true);
-    EXPECT_EQ(p.h.client->MainRequest(), 0);
+    EXPECT_EQ(MainRequest(*p.h.client), 0);
     EXPECT_TRUE(p.h.client->IsSnapshotAccepted());
     ASSERT_EQ(p.sink.batches.size(), 1u);
     EXPECT_TRUE(p.sink.batches[0].snapshotEnd);
@@ -76,7 +77,7 @@ TEST(MainRequest, TheFirstPollEndsTheSnapshotAndHandsTheBatchOver) {
 
     // Later polls bring what the server has; the snapshot ends once.
     p.s.server.QueueMainReply({17});
-    EXPECT_EQ(p.h.client->MainRequest(), 0);
+    EXPECT_EQ(MainRequest(*p.h.client), 0);
     ASSERT_EQ(p.sink.batches.size(), 2u);
     EXPECT_FALSE(p.sink.batches[1].snapshotEnd);
     EXPECT_EQ(p.sink.batches[1].notices, std::vector<CEventKindPair>{CEventKindPair(17, 0)});
@@ -98,7 +99,7 @@ TEST_P(ReplySize, DecidesWhetherToPollAgain) {
     p.TakeSnapshot();
     p.s.server.SetMainLoadHint(3);
     p.s.server.FillNextMainReply(GetParam().body);
-    EXPECT_EQ(p.h.client->MainRequest(), GetParam().expected);
+    EXPECT_EQ(MainRequest(*p.h.client), GetParam().expected);
     EXPECT_TRUE(p.h.client->IsSessionEstablished());
 }
 
@@ -112,8 +113,8 @@ TEST(MainRequest, ARefreshAfterTheSnapshotTurnsPollAgainIntoTheServerDelay) {
     Polling p;
     p.TakeSnapshot();
     p.s.server.FillNextMainReply(65400);
-    EXPECT_EQ(p.h.client->RefreshMainData(), -static_cast<int32_t>(p.h.record.serverDelay));
-    EXPECT_EQ(p.h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*p.h.client), -static_cast<int32_t>(p.h.record.serverDelay));
+    EXPECT_EQ(RefreshMainData(*p.h.client), 0);
 }
 
 struct EndCase {
@@ -131,7 +132,7 @@ TEST_P(ServerEnds, TheSessionAfterTheHandOver) {
     p.TakeSnapshot();
     p.s.server.QueueMainReply({GetParam().code});
     p.s.server.FillNextMainReply(65400);
-    EXPECT_GE(p.h.client->MainRequest(), 0);
+    EXPECT_GE(MainRequest(*p.h.client), 0);
     ASSERT_EQ(p.sink.batches.size(), 2u);
     EXPECT_EQ(p.sink.batches[1].notices, std::vector<CEventKindPair>{CEventKindPair(GetParam().code, 0)});
     EXPECT_FALSE(p.h.client->IsSessionEstablished());
@@ -149,7 +150,7 @@ TEST(MainRequest, AnUnknownEventOutsideAWrapperEndsTheSession) {
     p.TakeSnapshot();
     const size_t handedOver = p.sink.batches.size();
     p.s.server.QueueMainReply({17, 96, 1, 2});
-    EXPECT_EQ(p.h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*p.h.client), 0);
     EXPECT_FALSE(p.h.client->IsSessionEstablished());
     // The batch of a failed poll never reaches the output.
     EXPECT_EQ(p.sink.batches.size(), handedOver);
@@ -162,7 +163,7 @@ TEST(MainRequest, AnUnknownEventInsideAWrapperIsSkipped) {
     Polling p;
     p.TakeSnapshot();
     p.s.server.QueueMainReply({95, 0, 3, 96, 1, 2, 17});
-    EXPECT_EQ(p.h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*p.h.client), 0);
     EXPECT_TRUE(p.h.client->IsSessionEstablished());
     EXPECT_EQ(p.sink.batches.back().notices, std::vector<CEventKindPair>{CEventKindPair(17, 0)});
     EXPECT_GE(LineIndex(p.h.LogText(), "Unknown event skipped: #0: 96, previous: 0."), 0);
@@ -172,7 +173,7 @@ TEST(MainRequest, AFailedExchangeIsLoggedWithItsZoneAndEndsTheSession) {
     Polling p;
     p.TakeSnapshot();
     p.s.server.Misbehave(testserver::Misbehaviour::Bye, 1, 0, RQ_MAIN);
-    EXPECT_EQ(p.h.client->RefreshMainData(), 0);
+    EXPECT_EQ(RefreshMainData(*p.h.client), 0);
     EXPECT_FALSE(p.h.client->IsSessionEstablished());
     EXPECT_GE(LineIndex(p.h.LogText(), "Unknown Exception. Event: #0: 0, previous: 0, zone: -1"), 0) << p.h.LogText();
 }
@@ -183,7 +184,7 @@ TEST(MainRequest, AReplyLostOnTheWayIsTakenFromTheReplay) {
     p.TakeSnapshot();
     p.s.server.QueueMainReply({17});
     p.s.server.Misbehave(testserver::Misbehaviour::DropAfterProcessing, 1, 0, RQ_MAIN);
-    EXPECT_EQ(p.h.client->MainRequest(), 0);
+    EXPECT_EQ(MainRequest(*p.h.client), 0);
     EXPECT_TRUE(p.h.client->IsSessionEstablished());
     EXPECT_EQ(p.sink.batches.back().notices, std::vector<CEventKindPair>{CEventKindPair(17, 0)});
     // The server ran the poll once: the snapshot's and this one.
@@ -194,7 +195,7 @@ TEST(MainRequest, AReplyLostOnTheWayIsTakenFromTheReplay) {
 TEST(MainRequest, AFailingOutputDoesNotEndThePoll) {
     Polling p;
     p.sink.throwOnBatch = true;
-    EXPECT_EQ(p.h.client->MainRequest(), 0);
+    EXPECT_EQ(MainRequest(*p.h.client), 0);
     EXPECT_EQ(p.sink.snapshotsDone, 1);
     EXPECT_TRUE(p.h.client->IsSessionEstablished());
 }
@@ -203,7 +204,7 @@ TEST(MainRequest, APollWhileAbortingSendsNothing) {
     Polling p;
     p.h.record.abortEvent.Set();
     const uint32_t polls = p.s.server.MainPolls();
-    EXPECT_EQ(p.h.client->MainRequest(), 0);
+    EXPECT_EQ(MainRequest(*p.h.client), 0);
     EXPECT_EQ(p.s.server.MainPolls(), polls);
     EXPECT_TRUE(p.sink.batches.empty());
     p.h.record.abortEvent.Reset();

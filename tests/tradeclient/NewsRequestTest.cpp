@@ -5,6 +5,7 @@
 
 #include "Harness.h"
 #include "support/WaitFor.h"
+#include "tradeclient/NewsRequests.h"
 
 using namespace tstest;
 
@@ -37,7 +38,7 @@ TEST(NewsRequest, WritesBothIdsPackedThenCountAndMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.firstId);
         const size_t before = s.server.NewsRequests().size();
-        EXPECT_EQ(h.client->GetNews(c.request), 1u);
+        EXPECT_EQ(GetNews(*h.client, c.request), 1u);
         const auto seen = s.server.NewsRequests();
         ASSERT_EQ(seen.size(), before + 1);
         EXPECT_EQ(seen.back().bytes, c.bytes);
@@ -86,7 +87,7 @@ TEST(NewsRequest, SendsOnlyWithASessionAndAnAcceptedSnapshot) {
             stream.ResetWrite();
             writeEnd = stream.GetWriteEnd();
         }
-        EXPECT_EQ(h.client->GetNews(request), c.result);
+        EXPECT_EQ(GetNews(*h.client, request), c.result);
         EXPECT_EQ(s.server.NewsRequests().size(), c.reachesServer ? 1u : 0u);
         EXPECT_EQ(h.client->IsSessionEstablished(), c.sessionAfter);
         if (c.setup == Setup::NoSession || c.setup == Setup::NoSnapshot) {
@@ -118,6 +119,6 @@ TEST(NewsRequest, ACallerHoldingTheLockSends) {
     ASSERT_EQ(h.Login(s.Port()), 0);
     AcceptSnapshot(*h.client);
     CWriteGuard g(h.client->GetLock());
-    EXPECT_EQ(h.client->GetNews({5, 5, 1, CNewsRequest::kOneBody}), 1u);
+    EXPECT_EQ(GetNews(*h.client, {5, 5, 1, CNewsRequest::kOneBody}), 1u);
     EXPECT_EQ(s.server.NewsRequests().size(), 1u);
 }

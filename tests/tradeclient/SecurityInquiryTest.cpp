@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tradeclient/Harness.h"
 #include "testserver/MarketFile.h"
+#include "tradeclient/Harness.h"
+#include "tradeclient/MainRequest.h"
+#include "tradeclient/SecSpecRequest.h"
+#include "tradeclient/SecurityInquiry.h"
+#include "tradeclient/StaticDataLoad.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -59,8 +63,8 @@ struct Session {
         s.server.SetMarket(model);
         h.client->SetMainDataSink(&sink);
         if (h.Login(s.Port()) != 0) throw std::runtime_error("login failed");
-        if (h.client->LoadStaticData() != 1) throw std::runtime_error("load failed");
-        if (h.client->MainRequest() < 0 || !h.client->IsSnapshotAccepted()) throw std::runtime_error("no snapshot");
+        if (LoadStaticData(*h.client) != 1) throw std::runtime_error("load failed");
+        if (MainRequest(*h.client) < 0 || !h.client->IsSnapshotAccepted()) throw std::runtime_error("no snapshot");
     }
     CTSCache& Cache() { return h.client->GetCache(); }
     void Pend(std::initializer_list<uint16_t> ids) {
@@ -92,14 +96,14 @@ TEST(Securities, AnnouncedLaterArrivesInItsPollAndAgainReplacesTheRecordInPlace)
     later.code = "NEWS";
     later.shortName = "New security";
     t.s.server.AnnounceSecurity(later);
-    ASSERT_GE(t.h.client->MainRequest(), 0);
+    ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{20}));
     EXPECT_EQ(t.Cache().GetSecurityCount(), 3u);
 
     later.shortName = "Renamed";
     later.boards.resize(1);
     t.s.server.AnnounceSecurity(later);
-    ASSERT_GE(t.h.client->MainRequest(), 0);
+    ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{20}));
     EXPECT_EQ(t.Cache().GetSecurityCount(), 3u);
     const auto held = t.Cache().GetSecurityData(20);
@@ -111,13 +115,13 @@ TEST(Securities, AnnouncedLaterArrivesInItsPollAndAgainReplacesTheRecordInPlace)
 TEST(SecurityInquiry, APendingIdIsAskedForInTheNextPollAndAnnouncedInItsBatch) {
     Session t;
     t.Pend({10});
-    ASSERT_GE(t.h.client->MainRequest(), 0);
+    ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10}}));
     EXPECT_TRUE(t.Cache().HasSecurity(10));
     EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{10}));
     EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
     // Nothing pending: the next poll asks for nothing.
-    ASSERT_GE(t.h.client->MainRequest(), 0);
+    ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.Asked().size(), 1u);
 }
 
@@ -125,7 +129,7 @@ TEST(SecurityInquiry, APartialReplyIsFollowedByARequestForTheMissingIdsOnly) {
     Session t;
     t.s.server.Inquiry().LimitAnswers(1);
     t.Pend({10, 11, 12});
-    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 3);
+    EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 3);
     EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10, 11, 12}, {11, 12}, {12}}));
     for (uint16_t id : {10, 11, 12}) EXPECT_TRUE(t.Cache().HasSecurity(id)) << id;
     EXPECT_EQ(t.h.LogText().find("inquired unsuccessfully"), std::string::npos);
@@ -134,7 +138,7 @@ TEST(SecurityInquiry, APartialReplyIsFollowedByARequestForTheMissingIdsOnly) {
 TEST(SecurityInquiry, AReplyThatBringsNothingNewEndsItAndWhatNeverCameIsLoggedAndDropped) {
     Session t;
     t.Pend({10, 40, 41});  // the server does not hold 40 and 41
-    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 1);
+    EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 1);
     EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10, 40, 41}, {40, 41}}));
     EXPECT_NE(t.h.LogText().find("2 securities inquired unsuccessfully: 40,41"), std::string::npos);
     EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
@@ -145,7 +149,7 @@ TEST(SecurityInquiry, AServerThatNeverAnswersIsAskedOnce) {
     Session t;
     t.s.server.Inquiry().LimitAnswers(0);
     t.Pend({10, 11});
-    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 0);
+    EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 0);
     EXPECT_EQ(t.Asked().size(), 1u);
     EXPECT_NE(t.h.LogText().find("2 securities inquired unsuccessfully: 10,11"), std::string::npos);
 }
@@ -154,7 +158,7 @@ TEST(SecurityInquiry, AServerThatTricklesIsBoundedByTheRounds) {
     Session t;
     // One new security per reply, for more ids than the rounds allow.
     std::map<uint16_t, std::vector<uint8_t>> records;
-    for (uint16_t id = 100; id < 100 + CTSClient::kMaxInquiryRounds + 5; ++id) {
+    for (uint16_t id = 100; id < 100 + kMaxInquiryRounds + 5; ++id) {
         testserver::SecNewRecord r = testserver::SecNewOf(t.model, t.model.securities[0]);
         r.secid = id;
         r.code = "S" + std::to_string(id);
@@ -163,8 +167,8 @@ TEST(SecurityInquiry, AServerThatTricklesIsBoundedByTheRounds) {
     }
     t.s.server.Inquiry().SetRecords(records);
     t.s.server.Inquiry().LimitAnswers(1);
-    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), int32_t(CTSClient::kMaxInquiryRounds));
-    EXPECT_EQ(t.Asked().size(), CTSClient::kMaxInquiryRounds);
+    EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), int32_t(kMaxInquiryRounds));
+    EXPECT_EQ(t.Asked().size(), kMaxInquiryRounds);
     EXPECT_NE(t.h.LogText().find("5 securities inquired unsuccessfully: "), std::string::npos);
 }
 
@@ -172,7 +176,7 @@ TEST(SecurityInquiry, WithoutASessionNothingIsSentAndTheIdsAreLogged) {
     Session t;
     t.h.client->OnRequestFailure();
     t.Pend({10});
-    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 0);
+    EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 0);
     EXPECT_TRUE(t.Asked().empty());
     EXPECT_NE(t.h.LogText().find("1 securities inquired unsuccessfully: 10"), std::string::npos);
 }
@@ -182,7 +186,7 @@ TEST(SecurityInquiry, AnEventOtherThanASecurityFailsTheRequest) {
     t.s.server.SetHandler(RQ_INQUIRE_SECURITY, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
                                                   testserver::ReplyOptions&) { out.WriteByte(41); });
     t.Pend({10});
-    EXPECT_EQ(t.h.client->InquirePendingSecurities(nullptr), 0);
+    EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 0);
     EXPECT_NE(t.h.LogText().find("RQ_INQUIRE_SECURITY invalid event"), std::string::npos);
     EXPECT_FALSE(t.h.client->IsSessionEstablished());  // the request-failure handling ran
     EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
@@ -199,7 +203,7 @@ TEST(SecurityInquiry, KeptBackOperationsRunWhenTheirSecurityArrivesAndWaitOtherw
         kept.Keep(10, [&ran] { ran.push_back("10 second"); });
     }
     t.Pend({10, 40});
-    t.h.client->InquirePendingSecurities(nullptr);
+    InquirePendingSecurities(*t.h.client, nullptr);
     EXPECT_EQ(ran, (std::vector<std::string>{"10 first", "10 second"}));
     {
         CWriteGuard g(t.h.client->GetLock());
@@ -210,7 +214,7 @@ TEST(SecurityInquiry, KeptBackOperationsRunWhenTheirSecurityArrivesAndWaitOtherw
     testserver::SecNewRecord r = testserver::SecNewOf(t.model, t.model.securities[0]);
     r.secid = 40;
     t.s.server.AnnounceSecurity(r);
-    ASSERT_GE(t.h.client->MainRequest(), 0);
+    ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(ran.back(), "40");
     // A session's end drops what still waits.
     {
@@ -248,14 +252,14 @@ TEST(SecSpec, IsGatedOnTheSessionAndTheFirstSnapshot) {
     Server s;
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
-    EXPECT_FALSE(h.client->GetSecSpec({1}));  // no snapshot yet
+    EXPECT_FALSE(GetSecSpec(*h.client, {1}));  // no snapshot yet
     EXPECT_TRUE(s.server.Specs().Requests().empty());
 }
 
 TEST(SecSpec, WritesTheFieldsIntoTheRecordsAndNeverAsksTwice) {
     Session t;
     t.s.server.Specs().SetSpec(1, testserver::SecSpec{"Alfa Industries", 100000, 19782, "RU000A", "1-01-00001-A"});
-    const auto asked = t.h.client->GetSecSpec({1, 2, 99});  // 99 is not held: never asked for
+    const auto asked = GetSecSpec(*t.h.client, {1, 2, 99});  // 99 is not held: never asked for
     ASSERT_TRUE(asked);
     EXPECT_EQ(*asked, (std::vector<uint16_t>{1, 2, 99}));
     EXPECT_EQ(t.s.server.Specs().Requests(), (std::vector<std::vector<uint16_t>>{{1, 2}}));
@@ -268,7 +272,7 @@ TEST(SecSpec, WritesTheFieldsIntoTheRecordsAndNeverAsksTwice) {
     EXPECT_STREQ(alfa->m_isin.data(), "RU000A");
     EXPECT_STREQ(alfa->m_regNumber.data(), "1-01-00001-A");
     EXPECT_EQ(t.Cache().GetSecurityData(2)->m_specReceived, 1u);
-    ASSERT_TRUE(t.h.client->GetSecSpec({1}));
+    ASSERT_TRUE(GetSecSpec(*t.h.client, {1}));
     EXPECT_EQ(t.s.server.Specs().Requests().size(), 1u);  // received earlier: nothing sent
 }
 
@@ -280,7 +284,7 @@ TEST(SecSpec, AMaskOfZeroSetsOnlyTheReceivedFlag) {
                               out.WritePacked64(0);
                               out.WriteWord(65535);
                           });
-    ASSERT_TRUE(t.h.client->GetSecSpec({1}));
+    ASSERT_TRUE(GetSecSpec(*t.h.client, {1}));
     const auto alfa = t.Cache().GetSecurityData(1);
     EXPECT_EQ(alfa->m_specReceived, 1u);
     EXPECT_STREQ(alfa->m_fullName.data(), "");
@@ -300,7 +304,7 @@ TEST(SecSpec, AReplyThatLeavesIdsOutEndsAfterNothingNew) {
         out.WriteWord(ids[0] == 1 ? 1 : 7);
         out.WritePacked64(0);
     });
-    EXPECT_THROW(t.h.client->GetSecSpec({1, 2}), std::runtime_error);  // 7 is not held
+    EXPECT_THROW(GetSecSpec(*t.h.client, {1, 2}), std::runtime_error);  // 7 is not held
     EXPECT_EQ(asked, (std::vector<std::vector<uint16_t>>{{1, 2}, {2}}));
     EXPECT_NE(t.h.LogText().find("RQ_SEC_SPEC incorrect server response"), std::string::npos);
 }
@@ -310,7 +314,7 @@ TEST(SecSpec, AnEmptyReplyEndsTheRequest) {
     int requests = 0;
     t.s.server.SetHandler(RQ_SEC_SPEC, [&requests](testserver::Connection&, CSocketStream&, CSocketStream&,
                                                    testserver::ReplyOptions&) { ++requests; });
-    ASSERT_TRUE(t.h.client->GetSecSpec({1, 2}));
+    ASSERT_TRUE(GetSecSpec(*t.h.client, {1, 2}));
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(t.Cache().GetSecurityData(1)->m_specReceived, 0u);
 }

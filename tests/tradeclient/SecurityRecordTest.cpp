@@ -23,8 +23,8 @@ using testserver::SecNewRecord;
 namespace {
 
 // Markets 0, 1, 4, 6, 14 with key column 30; types 0 to 17; boards 1 to 8.
-SecurityReadLists Lists(uint32_t systemVersion = 0) {
-    SecurityReadLists l;
+ReaderContext Lists(uint32_t systemVersion = 0) {
+    ReaderContext l;
     l.markets.resize(16, CMarket::Empty());
     for (uint8_t id : {0, 1, 4, 6, 14}) {
         l.markets[id].id = id;
@@ -71,7 +71,7 @@ SecNewRecord Share() {
     return r;
 }
 
-CSecurityData Decode(const std::vector<uint8_t>& bytes, const SecurityReadLists& lists) {
+CSecurityData Decode(const std::vector<uint8_t>& bytes, const ReaderContext& lists) {
     // The event's size block, as the loop opens it.
     std::vector<uint8_t> framed{uint8_t(bytes.size() >> 8), uint8_t(bytes.size())};
     framed.insert(framed.end(), bytes.begin(), bytes.end());
@@ -86,7 +86,7 @@ CSecurityData Decode(const SecNewRecord& r, uint32_t version = 0) {
     return Decode(testserver::EncodeSecNew(r, version), Lists(version));
 }
 
-std::string Failure(const std::vector<uint8_t>& bytes, const SecurityReadLists& lists) {
+std::string Failure(const std::vector<uint8_t>& bytes, const ReaderContext& lists) {
     try {
         Decode(bytes, lists);
     } catch (const std::runtime_error& e) {
@@ -194,7 +194,7 @@ TEST(SecurityRecord, ClassLetterFollowsMarketAndKind) {
 }
 
 TEST(SecurityRecord, ListChecksComeInTheirOrder) {
-    SecurityReadLists lists = Lists();
+    ReaderContext lists = Lists();
     struct Case {
         uint8_t market, kind;
         uint16_t board;
@@ -226,7 +226,7 @@ TEST(SecurityRecord, ListChecksComeInTheirOrder) {
 }
 
 TEST(SecurityRecord, KeyColumnOfTheMarket) {
-    SecurityReadLists lists = Lists();
+    ReaderContext lists = Lists();
     lists.columnIndex = [](uint8_t) { return -1; };
     SecNewRecord r = Share();
     r.market = 0;
@@ -260,7 +260,7 @@ TEST(SecurityRecord, SecondNameStrikeAndBoardByte) {
 
     SecNewRecord bond = Share();
     bond.market = 6;
-    SecurityReadLists lists = Lists();
+    ReaderContext lists = Lists();
     EXPECT_EQ(std::string(Decode(testserver::EncodeSecNew(bond, 0), lists).m_secondName.data()),
               std::string(u8"Alfa- ГЦБ"_w1251));
     lists.english = true;
@@ -331,7 +331,7 @@ TEST(SecurityRecord, CurrencyOfTheMarketAndUnknownCodes) {
 
     // A code the dictionary does not hold is added only on market 14, and only
     // a code of three capital letters ever is.
-    SecurityReadLists lists = Lists();
+    ReaderContext lists = Lists();
     std::vector<std::string> logged;
     lists.log = [&logged](const std::string& line) { logged.push_back(line); };
     r = Share();
@@ -424,7 +424,7 @@ TEST(SecurityRecord, ABoardWithMoreDecimalsThanPricesCarryIsLeftOut) {
     SecNewRecord r = Share();
     r.boards.push_back(SecNewBoard{4, 1, 1, 10, 0, 1.0, "", 0, 0, ""});
     r.boards.push_back(SecNewBoard{7, 1, 1, 9, 0, 1.0, "", 0, 0, ""});
-    SecurityReadLists lists = Lists();
+    ReaderContext lists = Lists();
     std::vector<std::string> logged;
     lists.log = [&logged](const std::string& line) { logged.push_back(line); };
     const CSecurityData d = Decode(testserver::EncodeSecNew(r, 0), lists);

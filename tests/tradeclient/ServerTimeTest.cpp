@@ -9,6 +9,7 @@
 
 #include "support/TzScope.h"
 #include "tradeclient/LoadTestServer.h"
+#include "tradeclient/ServerTime.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -38,7 +39,7 @@ TEST(ServerTime, TheDifferenceComparesWallClocksInTheirOwnZones) {
         s.SetClock(WallClock(c.zone, 3));
         Harness h;
         ASSERT_EQ(h.Login(s.Port()), 0);
-        ASSERT_EQ(h.client->SyncServerTime(), 1);
+        ASSERT_EQ(SyncServerTime(*h.client), 1);
         int32_t seconds = 0;
         ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&seconds), 1u);
         // 3 s, or 4 when a second turned between our reading and the server's.
@@ -53,7 +54,7 @@ TEST(ServerTime, TheServersZoneBlockIsKept) {
     LoadServer s;
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
-    ASSERT_EQ(h.client->SyncServerTime(), 1);
+    ASSERT_EQ(SyncServerTime(*h.client), 1);
     const TimeZoneRecord zone = h.client->GetCache().GetServerTimeZone();
     EXPECT_EQ(std::memcmp(&zone, s.zone, 16), 0);
     EXPECT_EQ(zone.bias, -180);
@@ -65,12 +66,12 @@ TEST(ServerTime, AFailedRequestLeavesTheDifferenceAlone) {
     TzScope tz("UTC0");
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
-    ASSERT_EQ(h.client->SyncServerTime(), 1);
+    ASSERT_EQ(SyncServerTime(*h.client), 1);
     int32_t before = 99;
     ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&before), 1u);
     s.SetClock(WallClock(0, 100));
     s.EmptyTimeReplies(true);
-    EXPECT_EQ(h.client->SyncServerTime(), 0);
+    EXPECT_EQ(SyncServerTime(*h.client), 0);
     int32_t after = 99;
     ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&after), 1u);
     EXPECT_EQ(after, before);

@@ -8,6 +8,8 @@
 
 #include "model/ReferenceRecords.h"
 #include "tradeclient/LoadTestServer.h"
+#include "tradeclient/ServerTime.h"
+#include "tradeclient/StaticDataLoad.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -22,7 +24,7 @@ struct Loaded {
     int32_t Load(std::vector<Bytes> portions) {
         s.Serve(std::move(portions));
         if (h.Login(s.Port()) != 0) return -1;
-        return h.client->LoadStaticData();
+        return LoadStaticData(*h.client);
     }
     std::string Log() {
         h.client->Close(0, nullptr);
@@ -210,33 +212,9 @@ TEST(StaticDataLoad, AFailedFirstTimeRequestStopsTheLoadBeforeAnyList) {
 TEST(StaticDataLoad, BeforeTheLoginNothingIsAsked) {
     LoadServer s;
     Harness h;
-    EXPECT_EQ(h.client->SyncServerTime(), 0);
-    EXPECT_EQ(h.client->LoadStaticData(), 0);
+    EXPECT_EQ(SyncServerTime(*h.client), 0);
+    EXPECT_EQ(LoadStaticData(*h.client), 0);
     EXPECT_EQ(s.server.RequestsServed(), 0u);
-}
-
-// R_BOARD: one board record in an event, stored only over an empty slot or a
-// board of the same code.
-TEST(BoardEvent, StoresOverAnEmptySlotOrTheSameCodeOnly) {
-    Harness h;
-    auto event = [&](uint16_t id, const char* code, const char* name) {
-        CSocketStream bytes;
-        bytes.Reset(true);
-        StartupData::WriteBoard(bytes, id, 1, code, name, 0, 0, "", 0, 0);
-        bytes.ResetWrite();
-        CWriteGuard g(h.client->GetLock());
-        h.client->Stream().SetExternalData(bytes.Body(), bytes.WrittenSize());
-        return h.client->BoardsRequest(false);
-    };
-    EXPECT_EQ(event(3, "TQBR", "First"), 1);
-    EXPECT_EQ(event(3, "TQBR", "Renamed"), 1);
-    EXPECT_EQ(event(3, "OTHER", "Other"), 0);
-    const std::vector<CBoard> boards = h.client->GetCache().GetBoards();
-    ASSERT_EQ(boards.size(), 4u);
-    EXPECT_STREQ(boards[3].code.data(), "TQBR");
-    EXPECT_STREQ(boards[3].name.data(), "Renamed");
-    EXPECT_EQ(event(65535, "X", "X"), 1);  // no board: nothing to store
-    EXPECT_EQ(h.client->GetCache().GetBoards().size(), 4u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "common/ProcessSwitches.h"
 #include "tradeclient/EventRun.h"
 #include "testserver/EventEncoders.h"
-#include "tradeclient/EventReaders.h"
+#include "tradeclient/SysParamsEvent.h"
 #include "transport/XMessage.h"
 
 using namespace qxa;

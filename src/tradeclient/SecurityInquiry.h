@@ -1,0 +1,27 @@
+#pragma once
+// The securities inquiry: the securities the readers met without knowing them.
+#include <cstdint>
+#include <vector>
+
+namespace qxa {
+
+class CMainData;
+class CTSClient;
+
+// Rounds of one inquiry or specification request at most.
+inline constexpr uint32_t kMaxInquiryRounds = 32;
+
+// Asks the server for the securities the readers met without knowing them
+// (the cache's waiting ids), stores what comes (announced in the batch when
+// one is given), logs and drops the ids that did not come, then replays the
+// operations kept back for the securities that are now held. The number
+// of securities received. Nothing is sent without a session; a failed
+// exchange runs the request-failure handling.
+int32_t InquirePendingSecurities(CTSClient& session, CMainData* batch);
+// The exchanges of one inquiry: the ids received, in the order they came.
+// Each round asks only for the ids still missing and the inquiry ends after
+// a reply that brings none of them, or after kMaxInquiryRounds. Throws on a
+// failed exchange or a malformed reply.
+std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vector<uint16_t>& ids, CMainData* batch);
+
+}  // namespace qxa
