@@ -68,8 +68,11 @@ struct Decoded {
             // The messages live in the cache the output reads.
             for (size_t k = messages.size(); k < batch.m_Messages.size(); ++k) {
                 CServerMessage m;
-                reader.cache.GetMessageAt(static_cast<int32_t>(batch.m_Messages[k]), &m);
-                batch.m_Messages[k] = static_cast<uint32_t>(cache.AddMessage(m));
+                reader.cache.Read([&](const CacheStores& s) {
+                    return s.messages.GetMessageAt(static_cast<int32_t>(batch.m_Messages[k]), &m);
+                });
+                batch.m_Messages[k] =
+                    static_cast<uint32_t>(cache.Write([&](CacheStores& s) { return s.messages.AddMessage(m); }));
                 messages.push_back(m);
             }
         }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <exception>
 
+#include "cache/TSCache.h"
 #include "common/MsvcInt.h"
 #include "common/RWLock.h"
 #include "dispatcher/SrvDsp.h"
-#include "output/NewsStore.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -45,7 +45,7 @@ NewsRequestSender SenderOf(CTSClient& client) {
 
 }  // namespace
 
-bool GetNewsBody(const TiXmlElement& command, const CNewsStore& store, const NewsRequestSender& send,
+bool GetNewsBody(const TiXmlElement& command, const CTSCache& cache, const NewsRequestSender& send,
                  std::string& output) {
     return Guarded(output, [&] {
         const char* text = command.Attribute("news_id");
@@ -60,7 +60,7 @@ bool GetNewsBody(const TiXmlElement& command, const CNewsStore& store, const New
             return false;
         }
         const uint32_t newsId = static_cast<uint32_t>(id);
-        if (!store.HasHeader(newsId)) {
+        if (!cache.Read([&](const CacheStores& s) { return s.news.HasHeader(newsId); })) {
             output = "Header with id = " + std::to_string(newsId) + " not found";
             return false;
         }
@@ -68,7 +68,7 @@ bool GetNewsBody(const TiXmlElement& command, const CNewsStore& store, const New
     });
 }
 
-bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const NewsRequestSender& send,
+bool GetOldNews(const TiXmlElement& command, const CTSCache& cache, const NewsRequestSender& send,
                 std::string& output) {
     return Guarded(output, [&] {
         const char* text = command.Attribute("count");
@@ -85,7 +85,7 @@ bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const News
             output = "News count must be in interval from 1 to 100. Received value is " + std::to_string(count);
             return false;
         }
-        const int64_t oldest = store.OldestId();
+        const int64_t oldest = cache.Read([](const CacheStores& s) { return s.news.OldestId(); });
         const int64_t top = oldest > 0 ? oldest : 0;
         CNewsRequest request{0, static_cast<uint32_t>(kMaxNewsId), static_cast<uint8_t>(count),
                              CNewsRequest::kOlderHeaders};
@@ -100,13 +100,13 @@ bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const News
 bool GetNewsBodyCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
     CTSClient& client = dispatcher->TradeClient();
     CWriteGuard guard(client.GetLock());
-    return GetNewsBody(command, dispatcher->BatchOutput().News(), SenderOf(client), output);
+    return GetNewsBody(command, dispatcher->Cache(), SenderOf(client), output);
 }
 
 bool GetOldNewsCommand(CSrvDsp* dispatcher, TiXmlElement& command, std::string& output) {
     CTSClient& client = dispatcher->TradeClient();
     CWriteGuard guard(client.GetLock());
-    return GetOldNews(command, dispatcher->BatchOutput().News(), SenderOf(client), output);
+    return GetOldNews(command, dispatcher->Cache(), SenderOf(client), output);
 }
 
 }  // namespace qxa

@@ -45,7 +45,7 @@ bool GetServerTimeDifferenceCommand(CSrvDsp* dispatcher, TiXmlElement& /*command
         CWriteGuard guard(client.GetLock());
         // A failed measurement leaves the last difference, which is what is answered.
         client.SyncServerTime();
-        client.GetCache().GetServerTimeDiff(&diff);
+        client.GetCache().Write([&](CacheStores& s) { return s.session.GetServerTimeDiff(&diff); });
     }
     output = "diff=\"" + std::to_string(diff) + "\"";
     return true;

@@ -51,7 +51,7 @@ uint32_t CTSClient::LoginExtRequest(CLoginExtParams& record) {
         int32_t sent = 0;
         if (m_stream.ReadPacked32(sent)) {
             value = sent;
-            m_cache.SetLoginExtValue(static_cast<uint32_t>(sent));
+            m_cache.Write([&](CacheStores& s) { s.session.loginExtValue = static_cast<uint32_t>(sent); });
         }
     }
     if (action < 0 || action >= kActionsKnown) Fail("RQ_LOGIN_EXT Invalid action", true);

@@ -64,7 +64,7 @@ int32_t CTSClient::MainRequest() {
     CRQStat& stat = m_owner->mainRequestStat;
     stat.Start();
     auto batch = std::make_unique<CMainData>();
-    const uint32_t pipeAtStart = m_cache.GetServerRights();
+    const uint32_t pipeAtStart = m_cache.Read([](const CacheStores& s) { return s.session.serverRights; });
     CycleHost host(*this, m_lock);
     CEventLoop loop(m_stream, host, stat, *batch);
     bool pollAgain = false;
@@ -89,10 +89,13 @@ int32_t CTSClient::MainRequest() {
         // The securities the events named without the cache knowing them come
         // now, in this poll's batch, so that their messages go with it.
         InquirePendingSecurities(batch.get());
-        if (IsSnapshotAccepted() && m_cache.GetServerRights() != pipeAtStart) {
+        if (IsSnapshotAccepted() &&
+            m_cache.Read([](const CacheStores& s) { return s.session.serverRights; }) != pipeAtStart) {
             // Until the securities arrive with their events no market has one to refresh.
-            const auto opened = FindOpenedGate(m_cache.GetMarkets(), pipeAtStart, m_cache.GetServerRights(),
-                                               [](uint8_t) { return true; });
+            const auto opened =
+                FindOpenedGate(m_cache.Read([](const CacheStores& s) { return s.lists.Markets(); }), pipeAtStart,
+                               m_cache.Read([](const CacheStores& s) { return s.session.serverRights; }),
+                               [](uint8_t) { return true; });
             if (opened) LogLine() << "GtUp:" << unsigned{*opened};
         }
 

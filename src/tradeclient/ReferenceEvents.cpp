@@ -28,12 +28,14 @@ void ReadEdpRate(CEventContext& c) {
     // A security the cache does not hold yet leaves the rate without one,
     // counted as unresolved.
     CTSCache& cache = c.host.Cache();
-    if (const auto security = cache.FindSecurity(rate.market, FixedCharsView(rate.secCode))) {
+    if (const auto security = cache.Read([&](const CacheStores& s) {
+            return s.securities.FindSecurity(rate.market, FixedCharsView(rate.secCode));
+        })) {
         rate.secid = security->m_wSymbol;
         const CPit* primary = security->FindPit(kBoardPrimary);
         rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
     }
-    cache.PutEdpRate(rate);
+    cache.Write([&](CacheStores& s) { s.edpRates.PutEdpRate(rate); });
     c.flags.edpRateSeen = true;
 }
 

@@ -29,7 +29,7 @@ std::vector<uint16_t> CTSClient::SecSpecRequest(const std::vector<uint16_t>& ids
     // Known securities whose specification has not come yet; the others are never asked for.
     std::set<uint16_t> wanted;
     for (const uint16_t id : ids) {
-        const auto held = m_cache.GetSecurityData(id);
+        const auto held = m_cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(id); });
         if (held && held->m_specReceived == 0) wanted.insert(id);
     }
     std::set<uint16_t> received;
@@ -61,7 +61,8 @@ std::vector<uint16_t> CTSClient::SecSpecRequest(const std::vector<uint16_t>& ids
                 done = true;
                 break;
             }
-            if (!m_cache.HasSecurity(id)) Fail(kSpecResponse, true);
+            if (!m_cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(id); }))
+                Fail(kSpecResponse, true);
             int64_t mask = 0;
             if (!m_stream.ReadPacked64(mask)) Fail(kSpecResponse, true);
             CSecurityData fields;
@@ -72,14 +73,16 @@ std::vector<uint16_t> CTSClient::SecSpecRequest(const std::vector<uint16_t>& ids
             }
             // Readers off the WorkUp thread copy records under the read lock: the
             // fields go in under the write lock.
-            m_cache.UpdateSecurity(id, [&](CSecurityData& record) {
-                for (int bit = 0; bit < kSecSpecFieldBits; ++bit) {
-                    if ((uint64_t(mask) >> bit) & 1) CopySecSpecField(bit, fields, record);
-                }
-                if (std::strncmp(record.m_currencyText.data(), "RUR", record.m_currencyText.size()) == 0) {
-                    std::memcpy(record.m_currencyText.data(), "RUB", 4);
-                }
-                record.m_specReceived = 1;
+            m_cache.Write([&](CacheStores& s) {
+                return s.securities.UpdateSecurity(id, [&](CSecurityData& record) {
+                    for (int bit = 0; bit < kSecSpecFieldBits; ++bit) {
+                        if ((uint64_t(mask) >> bit) & 1) CopySecSpecField(bit, fields, record);
+                    }
+                    if (std::strncmp(record.m_currencyText.data(), "RUR", record.m_currencyText.size()) == 0) {
+                        std::memcpy(record.m_currencyText.data(), "RUB", 4);
+                    }
+                    record.m_specReceived = 1;
+                });
             });
             if (wanted.count(id) && received.insert(id).second) ++fresh;
             if (ids.size() == 1) {

@@ -25,7 +25,7 @@ int32_t CTSClient::InquirePendingSecurities(CMainData* batch) {
     int32_t received = 0;
     try {
         std::vector<uint16_t> waiting;
-        m_cache.GetPendingSecurities(&waiting, 0);
+        m_cache.Read([&](const CacheStores& s) { return s.securities.GetPendingSecurities(&waiting, 0); });
         if (!waiting.empty() && IsSessionEstablished()) {
             received = static_cast<int32_t>(InquireSecurityRequest(waiting, batch).size());
         }
@@ -34,17 +34,19 @@ int32_t CTSClient::InquirePendingSecurities(CMainData* batch) {
     }
     // Received ids leave the set; what never came is logged once and dropped:
     // a later reference adds it again.
-    if (m_cache.TakePendingSecurities(false) > 0) {
+    if (m_cache.Write([](CacheStores& s) { return s.securities.TakePendingSecurities(false); }) > 0) {
         std::vector<uint16_t> left;
-        m_cache.GetPendingSecurities(&left, 2);
+        m_cache.Read([&](const CacheStores& s) { return s.securities.GetPendingSecurities(&left, 2); });
         std::ostringstream ids;
         for (size_t i = 0; i < left.size(); ++i) ids << (i ? "," : "") << left[i];
         LogLine() << left.size() << " securities inquired unsuccessfully: " << ids.str();
         m_log.flush();
-        m_cache.TakePendingSecurities(true);
+        m_cache.Write([](CacheStores& s) { return s.securities.TakePendingSecurities(true); });
     }
     // Operations waiting for a security that still did not come stay kept.
-    m_keptBack.Replay([this](uint16_t secid) { return m_cache.HasSecurity(secid); });
+    m_keptBack.Replay([this](uint16_t secid) {
+        return m_cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(secid); });
+    });
     return received;
 }
 
@@ -93,8 +95,9 @@ std::vector<uint16_t> CTSClient::InquireSecurityRequest(const std::vector<uint16
                 ++fresh;
                 order.push_back(id);
             }
-            const auto data = m_cache.GetSecurityData(id);
-            if (data && data->m_bySecType == kKindOption17) m_cache.MarkInquiredSecurity(id);
+            const auto data = m_cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(id); });
+            if (data && data->m_bySecType == kKindOption17)
+                m_cache.Write([&](CacheStores& s) { return s.securities.MarkInquiredSecurity(id); });
         }
         m_stream.CloseBlock();
         if (fresh == 0) break;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "common/ProcessSwitches.h"
 #include "common/TimeZone.h"
@@ -12,17 +13,18 @@ namespace qxa {
 
 SecurityReadLists SecurityReadListsOf(const CTSCache& cache, std::function<void(const std::string&)> log) {
     SecurityReadLists lists;
-    lists.markets = cache.GetMarkets();
-    lists.secTypes = cache.GetSecTypes();
-    lists.boards = cache.GetBoards();
-    const std::vector<CSymbolColumn> columns = cache.GetSymbolColumns();
     std::array<int32_t, 256> positions;
     positions.fill(-1);
-    for (const CSymbolColumn& column : columns) {
-        if (positions[column.id] < 0) positions[column.id] = cache.GetSymbolColumnIndex(column.id);
-    }
+    cache.Read([&](const CacheStores& s) {
+        lists.markets = s.lists.Markets();
+        lists.secTypes = s.lists.SecTypes();
+        lists.boards = s.lists.Boards();
+        for (const CSymbolColumn& column : s.lists.SymbolColumns()) {
+            if (positions[column.id] < 0) positions[column.id] = s.lists.GetSymbolColumnIndex(column.id);
+        }
+        lists.systemVersion = s.session.serverSysVersion;
+    });
     lists.columnIndex = [positions](uint8_t id) { return positions[id]; };
-    lists.systemVersion = cache.GetServerSysVersion();
     lists.english = LanguageSwitch.load() == 1;
     FindTimeZone("UTC", lists.utc);
     lists.now = 0;  // now
@@ -32,7 +34,7 @@ SecurityReadLists SecurityReadListsOf(const CTSCache& cache, std::function<void(
 
 uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch, const SecurityReadLists& lists) {
     const CSecurityData record = DecodeSecurityRecord(stream, lists);
-    if (!cache.PutSecurity(record)) {
+    if (!cache.Write([&](CacheStores& s) { return PutSecurity(s, record); })) {
         if (lists.log) lists.log("RQ_GET_SECURITIES: security " + std::to_string(record.m_wSymbol) + " refused.");
         return kNoSecurity;
     }

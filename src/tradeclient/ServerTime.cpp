@@ -31,7 +31,7 @@ int32_t CTSClient::TimeRequest() {
     if (!m_stream.ReadPacked32(serverTime)) Fail("RQ_TIME incorrect buffer", true);
     std::array<uint8_t, kZoneKeySize> zone{};
     if (!m_stream.ReadBytes(kZoneKeySize, zone.data(), true)) Fail("RQ_TIME incorrect buffer (Timezone)", true);
-    m_cache.SetServerTimeZone(zone.data());
+    m_cache.Write([&](CacheStores& s) { s.session.SetServerTimeZone(zone.data()); });
     return serverTime;
 }
 
@@ -46,7 +46,7 @@ bool CTSClient::MeasureServerTime() {
     const int32_t difference =
         ServerTimeDifferenceTenths(static_cast<int32_t>(static_cast<int64_t>(serverTime) - *local), roundTrip);
     m_lastTimeSync = start;
-    m_cache.SetServerTimeDiff(difference);
+    m_cache.Write([&](CacheStores& s) { s.session.SetServerTimeDiff(difference); });
     if (!IsSnapshotAccepted())
         LogLine() << "Server time:" << TimeText(serverTime) << ", RQL:" << roundTrip << ", Diff*10:" << difference;
     return true;

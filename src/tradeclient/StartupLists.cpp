@@ -67,7 +67,7 @@ int32_t CTSClient::MarketsRequest() {
                           m_stream.ReadByte(market.pipeFlag) && m_stream.ReadByte(market.keyColumn) &&
                           m_stream.ReadByte(market.thirdByte) && m_stream.ReadByte(market.currency);
         if (!read) Fail(kMarketsLabel, true);
-        m_cache.PutMarket(market);
+        m_cache.Write([&](CacheStores& s) { s.lists.PutMarket(market); });
         ++count;
     }
 }
@@ -84,7 +84,7 @@ int32_t CTSClient::BoardTypesRequest() {
         }
         if (!(ReadText(m_stream, type.name) && ReadText(m_stream, type.code) && m_stream.ReadByte(type.flag)))
             Fail(kBoardsLabel, true);
-        m_cache.PutBoardType(type);
+        m_cache.Write([&](CacheStores& s) { s.lists.PutBoardType(type); });
         ++count;
     }
 }
@@ -106,7 +106,7 @@ int32_t CTSClient::BoardsRequest(bool startup) {
             return 1;
         }
         if (!ReadBoardFields(m_stream, board)) Fail(kBoardsLabel, true);
-        return m_cache.UpdateBoard(board) ? 1 : 0;
+        return m_cache.Write([&](CacheStores& s) { return s.lists.UpdateBoard(board); }) ? 1 : 0;
     }
     uint32_t count = 0;
     for (;;) {
@@ -119,7 +119,7 @@ int32_t CTSClient::BoardsRequest(bool startup) {
             return 1;
         }
         if (!ReadBoardFields(m_stream, board)) Fail(kBoardsLabel, true);
-        m_cache.PutBoard(board);
+        m_cache.Write([&](CacheStores& s) { s.lists.PutBoard(board); });
         ++count;
     }
 }
@@ -141,7 +141,7 @@ int32_t CTSClient::SecTypeRequest() {
                           m_stream.ReadChar(character);
         if (!read) Fail(kSecTypesLabel, true);
         type.flag = static_cast<int8_t>(character);
-        m_cache.PutSecType(type);
+        m_cache.Write([&](CacheStores& s) { s.lists.PutSecType(type); });
         ++count;
     }
 }
@@ -159,7 +159,7 @@ int32_t CTSClient::CandleKindRequest() {
         }
         if (!(ReadText(m_stream, kind.name) && m_stream.ReadPacked32(kind.period) && m_stream.ReadPacked32(kind.shift)))
             Fail(kCandleKindsLabel, true);
-        m_cache.PutCandleKind(kind);
+        m_cache.Write([&](CacheStores& s) { s.lists.PutCandleKind(kind); });
         ++count;
     }
 }
@@ -173,7 +173,7 @@ int32_t CTSClient::SymbolColumnsRequest() {
         column.format = builtIn[i].format;
         CopyText(column.caption, english ? builtIn[i].english : builtIn[i].russian);
         CopyText(column.shortName, builtIn[i].shortName);
-        m_cache.PutSymbolColumn(column);
+        m_cache.Write([&](CacheStores& s) { s.lists.PutSymbolColumn(column); });
     }
     constexpr uint8_t kEndOfColumns = 255;
     uint32_t count = 0;
@@ -193,7 +193,7 @@ int32_t CTSClient::SymbolColumnsRequest() {
         const bool starred = caption[0] == '*';
         column.starred = starred ? 1 : 0;
         CopyText(column.caption, std::string_view(caption.data() + (starred ? 1 : 0)));
-        m_cache.PutSymbolColumn(column);
+        m_cache.Write([&](CacheStores& s) { s.lists.PutSymbolColumn(column); });
         ++count;
     }
 }
