@@ -80,7 +80,8 @@ struct Decoded {
         replyCount = replies.size();
     }
 
-    CTSCache cache{nullptr};
+    // The output keeps its news headers in the cache: each run starts it afresh.
+    mutable CTSCache cache{nullptr};
     CMainData batch;
     std::vector<CServerMessage> messages;
     std::vector<CNewsHeader> headers;
@@ -142,6 +143,7 @@ std::vector<std::string> RunOutput(benchmark::State* state, const Decoded& event
     KeepingHost host;
     CBatchOutput output(host, events.cache);
     if (state) state->PauseTiming();
+    events.cache.Write([](CacheStores& s) { s.news.Clear(); });
     CMainData batch = events.batch;
     host.texts.reserve(events.headers.size() + 1);
     if (state) state->ResumeTiming();

@@ -3,7 +3,9 @@
 // cache holds them all under its one lock and hands them out only with it held
 // (CTSCache::Read, CTSCache::Write). An operation that touches one store is that
 // store's method; one that spans stores is a free function over CacheStores in
-// the operations file of its record kind (SecurityOps.h, RateOps.h).
+// the operations file of its record kind (SecurityOps.h, RateOps.h). A new store
+// is a member here and a line in Clear; its operations that span stores go in a
+// file pair of their own, and the cache's header does not change.
 #include "cache/CacheEvents.h"
 #include "cache/EdpRates.h"
 #include "cache/IdCounters.h"

@@ -62,11 +62,10 @@ public:
     bool IsMarketEmpty(uint8_t market) const;
     const std::map<uint16_t, std::unique_ptr<CSecurity>>& BySecid() const { return m_bySecid; }
     const std::map<CSecurityKey, CSecurity*>& ByKey() const { return m_byKey; }
-    size_t Size() const { return m_bySecid.size(); }
 
     // --- copies and lookups of held securities ---
     bool HasSecurity(uint16_t secid) const { return Get(secid) != nullptr; }
-    size_t GetSecurityCount() const { return Size(); }
+    size_t GetSecurityCount() const { return m_bySecid.size(); }
     // Copies of a held security's data; nullopt when not held.
     std::optional<CSecurityData> GetSecurityData(uint16_t secid) const;
     // The code is cut to 25 characters; an empty code finds a security without one.
@@ -75,8 +74,8 @@ public:
     // Runs `read` on every security, in secid order, or in market-and-code order
     // with `byKey` (a security under several keys once). `read` keeps no reference.
     void ForEachSecurity(const std::function<void(const CSecurity&)>& read, bool byKey = false) const;
-    // Runs `write` on the held security (the fields the security specification
-    // request fills); false when not held.
+    // Runs `write` on the held security (the fields SecSpecRequest fills); false
+    // when not held.
     bool UpdateSecurity(uint16_t secid, const std::function<void(CSecurityData&)>& write);
 
     // --- values and market data of held securities (a secid not held changes nothing) ---
