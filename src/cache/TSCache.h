@@ -14,7 +14,6 @@
 // readers. Lock order: the trade client's lock, then this one, then the leaf
 // locks (the currency dictionary, the owner's network statistics, the log); no
 // request to the server and no trade client's lock inside Read or Write.
-#include <functional>
 #include <type_traits>
 #include <utility>
 
