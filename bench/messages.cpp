@@ -88,22 +88,22 @@ void PutReferenceLists(CTSCache& cache) {
     std::strcpy(market.code.data(), "STOCK");
     market.keyColumn = 30;
     market.currency = 1;
-    cache.PutMarket(market);
+    cache.Write([&](CacheStores& s) { s.lists.PutMarket(market); });
     CBoard board;
     board.id = 1;
     board.market = 1;
     std::strcpy(board.code.data(), "TQBR");
     board.kindBits = 1;
     board.boardType = 1;
-    cache.PutBoard(board);
+    cache.Write([&](CacheStores& s) { s.lists.PutBoard(board); });
     CSecType type;
     type.id = 0;
     std::strcpy(type.code.data(), "SHARE");
-    cache.PutSecType(type);
+    cache.Write([&](CacheStores& s) { s.lists.PutSecType(type); });
     CSymbolColumn column;
     column.id = 30;
     column.format = 31;
-    cache.PutSymbolColumn(column);
+    cache.Write([&](CacheStores& s) { s.lists.PutSymbolColumn(column); });
 }
 
 // One run of the whole path; the reader's cache is made, empty, outside the timing.

@@ -120,7 +120,9 @@ void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOu
     if (stream.GetCursor() > stream.GetDataEnd()) std::abort();
     for (uint32_t index : batch->m_Messages) {
         CServerMessage m;
-        if (!host.cache.GetMessageAt(static_cast<int32_t>(index), &m)) std::abort();
+        if (!host.cache.Read(
+                [&](const CacheStores& s) { return s.messages.GetMessageAt(static_cast<int32_t>(index), &m); }))
+            std::abort();
     }
     for (const CNewsBody& body : batch->m_NewsBodies)
         if (body.data.size() != body.length || body.length > 0xFFFF) std::abort();

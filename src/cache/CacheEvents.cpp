@@ -1,10 +1,11 @@
 #include "cache/CacheEvents.h"
 
+#include <cstring>
 #include <limits>
 
 namespace qxa {
 
-void CCacheEvents::Unsubscribe(int32_t id) {
+void CCacheEvents::UnsubscribeEvents(int32_t id) {
     std::erase_if(m_subscribers, [id](const auto& entry) { return entry.first.id == id; });
 }
 
@@ -16,6 +17,16 @@ std::vector<std::pair<int32_t, uint64_t>> CCacheEvents::SubscribersOf(int32_t cl
         found.emplace_back(it->first.id, it->second);
     }
     return found;
+}
+
+bool CCacheEvents::PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind) {
+    CCacheEvent event;
+    event.kind = kind;
+    event.key = std::numeric_limits<uint64_t>::max();
+    event.body.push_back(result);
+    if (text) event.body.insert(event.body.end(), text, text + std::strlen(text));
+    QueueEvent(std::move(event));
+    return true;
 }
 
 }  // namespace qxa

@@ -39,15 +39,18 @@ struct CDeferredEvent {
 class CCacheEvents {
 public:
     // Registering a key again replaces its pointer.
-    void Subscribe(const CEventSubscription& key, uint64_t pointer) { m_subscribers[key] = pointer; }
-    void Unsubscribe(int32_t id);
+    void SubscribeEvents(const CEventSubscription& key, uint64_t pointer) { m_subscribers[key] = pointer; }
+    void UnsubscribeEvents(int32_t id);
     // The subscribers of {client, kind}, in subscriber-id order, as {id, pointer}.
     std::vector<std::pair<int32_t, uint64_t>> SubscribersOf(int32_t client, uint32_t kind) const;
-    void Queue(CCacheEvent event) { m_queue.push_back(std::move(event)); }
-    const std::vector<CCacheEvent>& Queued() const { return m_queue; }
-    void Defer(uint32_t kind, uint64_t key) { m_deferred.push_back({kind, key}); }
-    std::size_t QueuedCount() const { return m_queue.size(); }
-    std::size_t DeferredCount() const { return m_deferred.size(); }
+    void QueueEvent(CCacheEvent event) { m_queue.push_back(std::move(event)); }
+    const std::vector<CCacheEvent>& GetQueuedEvents() const { return m_queue; }
+    void DeferEvent(uint32_t kind, uint64_t key) { m_deferred.push_back({kind, key}); }
+    std::size_t GetQueuedEventCount() const { return m_queue.size(); }
+    std::size_t GetDeferredEventCount() const { return m_deferred.size(); }
+    // Queues the result of a password change (the kind given, key all ones, the
+    // result byte then the text); always true.
+    bool PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind);
     // The queued events go with the session; the deferred ones are kept: they
     // name records by key, and a retry drops those whose records are gone.
     void ClearQueue() { m_queue.clear(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "model/FixedChars.h"
 
@@ -21,7 +22,7 @@ bool SameCode(std::string_view a, std::string_view b, std::size_t max) {
 
 }  // namespace
 
-void CEdpRates::Put(const CEdpRate& rate) {
+void CEdpRates::PutEdpRate(const CEdpRate& rate) {
     const std::string_view code = FixedCharsView(rate.code);
     for (CEdpRate& held : m_rates) {
         if (SameCode(FixedCharsView(held.code), code, kKeyLength)) {
@@ -32,14 +33,15 @@ void CEdpRates::Put(const CEdpRate& rate) {
     m_rates.push_back(rate);
 }
 
-std::optional<CEdpRate> CEdpRates::Find(std::string_view code) const {
+std::optional<CEdpRate> CEdpRates::GetEdpRecord(const char* text) const {
+    const std::string_view code = text ? text : "";
     for (const CEdpRate& held : m_rates) {
         if (SameCode(FixedCharsView(held.code), code, std::string_view::npos)) return held;
     }
     return std::nullopt;
 }
 
-std::size_t CEdpRates::UnresolvedCount() const {
+std::size_t CEdpRates::GetUnresolvedEdpRateCount() const {
     return static_cast<std::size_t>(
         std::count_if(m_rates.begin(), m_rates.end(), [](const CEdpRate& r) { return !r.HasSecurity(); }));
 }

@@ -4,7 +4,6 @@
 // under its lock.
 #include <cstddef>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "model/EdpRate.h"
@@ -13,11 +12,13 @@ namespace qxa {
 
 class CEdpRates {
 public:
-    // Replaces the record of the same code or appends it.
-    void Put(const CEdpRate& rate);
-    std::optional<CEdpRate> Find(std::string_view code) const;
+    // Keyed by the first 4 characters of the code, any letter case: replaces the
+    // record of the same key or appends it.
+    void PutEdpRate(const CEdpRate& rate);
+    // By the whole code, any letter case; a null code finds nothing.
+    std::optional<CEdpRate> GetEdpRecord(const char* code) const;
     // Records still without a security.
-    std::size_t UnresolvedCount() const;
+    std::size_t GetUnresolvedEdpRateCount() const;
     std::size_t Count() const { return m_rates.size(); }
     void Clear() { m_rates.clear(); }
 

@@ -22,12 +22,12 @@ int32_t COrderCounters::GroupOf(uint8_t kind) {
     }
 }
 
-void COrderCounters::Add(uint8_t kind, uint32_t delta) {
+void COrderCounters::AddOrderKindCount(uint8_t kind, uint32_t delta) {
     const int32_t group = GroupOf(kind);
     if (group >= 0) m_counts[group] += delta;  // unsigned: -1 wraps to a subtraction
 }
 
-uint32_t COrderCounters::Get(uint8_t kind) const {
+uint32_t COrderCounters::GetOrderCount(uint8_t kind) const {
     const int32_t group = GroupOf(kind);
     return group >= 0 ? m_counts[group] : 0;
 }

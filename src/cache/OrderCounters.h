@@ -15,9 +15,9 @@ public:
     // The group of a kind, 0 to 5; -1 for a kind that is not counted.
     static int32_t GroupOf(uint8_t kind);
     // Adds the delta (-1 subtracts) to the kind's group.
-    void Add(uint8_t kind, uint32_t delta);
+    void AddOrderKindCount(uint8_t kind, uint32_t delta);
     // The count of the kind's group; 0 for a kind that is not counted.
-    uint32_t Get(uint8_t kind) const;
+    uint32_t GetOrderCount(uint8_t kind) const;
     void Clear() { m_counts.fill(0); }
 
 private:

@@ -19,8 +19,9 @@ public:
     }
     // A pair never stored reads as 1.0.
     double Get(int32_t first, int32_t second) const { return Find(first, second).value_or(1.0); }
-    // Get with the second index of the money id (1..8; any other id never matches).
-    double GetByCurrency(int32_t first, uint32_t moneyId) const {
+    // The pair {index, the money id's index}; 1.0 when never stored (a money id
+    // other than 1..8 never matches).
+    double GetCrossRate(int32_t first, uint32_t moneyId) const {
         return Get(first, moneyId >= 1 && moneyId <= 8 ? int32_t(moneyId) - 1 : -1);
     }
     size_t Size() const { return m_rates.size(); }

@@ -176,6 +176,19 @@ int32_t CReferenceLists::GetSymbolColumnIndex(uint8_t parameterId) const {
 
 void CReferenceLists::PutSettleCode(const CSettleCodeRecord& record) { m_settleCodes.push_back(record); }
 
+CValueColumns CReferenceLists::GetValueColumns() const {
+    CValueColumns c;
+    c.bid = GetSymbolColumnIndex(6);
+    c.offer = GetSymbolColumnIndex(7);
+    c.bidQuantity = GetSymbolColumnIndex(4);
+    c.offerQuantity = GetSymbolColumnIndex(5);
+    c.volatility = GetSymbolColumnIndex(24);
+    c.underlying = GetSymbolColumnIndex(35);
+    c.buyDeposit = GetSymbolColumnIndex(54);
+    c.sellDeposit = GetSymbolColumnIndex(55);
+    return c;
+}
+
 void CReferenceLists::Clear() {
     m_markets.clear();
     m_columns.clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cache/ValueColumns.h"
 #include "model/ReferenceRecords.h"
 
 namespace qxa {
@@ -67,6 +68,8 @@ public:
     int32_t GetSymbolColumnCount(bool indexed) const;
     int32_t GetSymbolColumnIndex(uint8_t parameterId) const;  // -1 without a column
     const std::vector<CSymbolColumn>& SymbolColumns() const { return m_columns; }
+    // The column positions of the parameter ids the values read.
+    CValueColumns GetValueColumns() const;
 
     void PutSettleCode(const CSettleCodeRecord& record);
     size_t SettleCodeCount() const { return m_settleCodes.size(); }

@@ -4,21 +4,24 @@
 
 namespace qxa {
 
-void CRoutingSchemes::Put(uint32_t group, const CRoutingSchemeList& schemes) {
-    platform::MutexLock lock(m_mutex);
+bool CRoutingSchemes::PutRoutingScheme(uint32_t group, const CRoutingSchemeList& schemes) {
     m_groups[group] = schemes;
+    return true;
 }
 
-bool CRoutingSchemes::Get(uint32_t group, CRoutingSchemeList& out) const {
-    platform::MutexLock lock(m_mutex);
+bool CRoutingSchemes::GetRoutingSchemes(uint32_t group, CRoutingSchemeList& out) const {
     auto it = m_groups.find(group);
     if (it == m_groups.end()) return false;
     out = it->second;
     return true;
 }
 
-bool CRoutingSchemes::FindText(uint32_t group, uint8_t scheme, std::array<char, 13>& out) const {
-    platform::MutexLock lock(m_mutex);
+bool CRoutingSchemes::GetGroupRoutingText(uint32_t group, uint8_t scheme, std::array<char, 13>& out) const {
+    if (scheme == kAutoRouting) {
+        out.fill(0);
+        std::memcpy(out.data(), "AUTO", 4);
+        return true;
+    }
     auto it = m_groups.find(group);
     if (it == m_groups.end()) return false;
     for (const CRoutingScheme& entry : it->second) {
@@ -30,24 +33,14 @@ bool CRoutingSchemes::FindText(uint32_t group, uint8_t scheme, std::array<char, 
     return false;
 }
 
-uint8_t CRoutingSchemes::FindId(uint32_t group, const char* text) const {
+uint8_t CRoutingSchemes::GetGroupRoutingId(uint32_t group, const char* text) const {
     if (!text) return 0;
-    platform::MutexLock lock(m_mutex);
+    if (std::strcmp(text, "Auto") == 0) return kAutoRouting;
     auto it = m_groups.find(group);
     if (it == m_groups.end()) return 0;
     for (const CRoutingScheme& entry : it->second)
         if (std::strncmp(entry.text.data(), text, entry.text.size()) == 0 && strnlen(text, 13) < 13) return entry.id;
     return 0;
-}
-
-size_t CRoutingSchemes::GroupCount() const {
-    platform::MutexLock lock(m_mutex);
-    return m_groups.size();
-}
-
-void CRoutingSchemes::Clear() {
-    platform::MutexLock lock(m_mutex);
-    m_groups.clear();
 }
 
 }  // namespace qxa

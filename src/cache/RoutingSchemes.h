@@ -1,13 +1,13 @@
 #pragma once
 // The routing schemes of each routing group, replaced as a whole by each set of
-// routing-scheme events. A leaf lock of its own: callers may hold the cache's
-// lock, nothing is taken while this one is held.
+// routing-scheme events. No lock of its own: the cache holds it under its lock.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "model/ReferenceRecords.h"
-#include "platform/Mutex.h"
 
 namespace qxa {
 
@@ -15,19 +15,23 @@ using CRoutingSchemeList = std::vector<CRoutingScheme>;
 
 class CRoutingSchemes {
 public:
-    void Put(uint32_t group, const CRoutingSchemeList& schemes);
+    // The automatic scheme, known to every group.
+    static constexpr uint8_t kAutoRouting = 240;
+
+    // Replaces the group's list; always true.
+    bool PutRoutingScheme(uint32_t group, const CRoutingSchemeList& schemes);
     // False when the group has no list.
-    bool Get(uint32_t group, CRoutingSchemeList& out) const;
-    // The text of a scheme of the group; false, out unchanged, when absent.
-    bool FindText(uint32_t group, uint8_t scheme, std::array<char, 13>& out) const;
-    // The id of the first scheme of the group with the text (exact); 0 when none.
-    uint8_t FindId(uint32_t group, const char* text) const;
-    size_t GroupCount() const;
-    void Clear();
+    bool GetRoutingSchemes(uint32_t group, CRoutingSchemeList& out) const;
+    // Scheme 240 is "AUTO" in any group; false, out unchanged, for an unknown scheme.
+    bool GetGroupRoutingText(uint32_t group, uint8_t scheme, std::array<char, 13>& out) const;
+    // "Auto" (exactly) is 240; otherwise the id of the first scheme of the group
+    // with the text (exact); 0 when none.
+    uint8_t GetGroupRoutingId(uint32_t group, const char* text) const;
+    size_t GroupCount() const { return m_groups.size(); }
+    void Clear() { m_groups.clear(); }
 
 private:
-    mutable platform::Mutex m_mutex;
-    std::map<uint32_t, CRoutingSchemeList> m_groups QXA_GUARDED_BY(m_mutex);
+    std::map<uint32_t, CRoutingSchemeList> m_groups;
 };
 
 }  // namespace qxa

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cache/SymbolMap.h"
+#include "cache/ValueColumns.h"
 #include "model/SecurityData.h"
 
 namespace qxa {
@@ -12,18 +13,6 @@ namespace qxa {
 // The option price of a call (or put) on S at strike K, volatility v in units of
 // 0.0001 and T years. The risk room provides the model.
 using OptionPriceFn = int32_t (*)(uint8_t call, int32_t S, int32_t K, int32_t v, double T);
-
-// The column positions the market data reads by parameter id; -1 when absent.
-struct CValueColumns {
-    int32_t bid = -1;            // id 6
-    int32_t offer = -1;          // id 7
-    int32_t bidQuantity = -1;    // id 4
-    int32_t offerQuantity = -1;  // id 5
-    int32_t volatility = -1;     // id 24
-    int32_t underlying = -1;     // id 35
-    int32_t buyDeposit = -1;     // id 54
-    int32_t sellDeposit = -1;    // id 55
-};
 
 class CSecurity : public CSecurityData {
 public:

@@ -89,7 +89,44 @@ bool CSecurityStore::IsMarketEmpty(uint8_t market) const {
     return m_byKey.lower_bound(MakeSecurityKey(market, {})) == m_byKey.end();
 }
 
-bool CSecurityStore::AddPending(uint16_t secid, bool asked) {
+std::optional<CSecurityData> CSecurityStore::GetSecurityData(uint16_t secid) const {
+    const CSecurity* security = Get(secid);
+    if (!security) return std::nullopt;
+    return CSecurityData(*security);
+}
+
+std::optional<CSecurityData> CSecurityStore::FindSecurity(uint8_t market, std::string_view code) const {
+    const CSecurity* security = FindByKey(MakeSecurityKey(market, code));
+    if (!security) return std::nullopt;
+    return CSecurityData(*security);
+}
+
+std::optional<CSecurityData> CSecurityStore::FindSecurityByText(std::string_view text) const {
+    const CSecurity* security = FindByText(text);
+    if (!security) return std::nullopt;
+    return CSecurityData(*security);
+}
+
+void CSecurityStore::ForEachSecurity(const std::function<void(const CSecurity&)>& read, bool byKey) const {
+    if (byKey) {
+        // A security whose code changed is under more than one key: visit it once.
+        std::set<uint16_t> seen;
+        for (const auto& [key, security] : m_byKey) {
+            if (seen.insert(security->m_wSymbol).second) read(*security);
+        }
+        return;
+    }
+    for (const auto& [secid, security] : m_bySecid) read(*security);
+}
+
+bool CSecurityStore::UpdateSecurity(uint16_t secid, const std::function<void(CSecurityData&)>& write) {
+    CSecurity* security = Get(secid);
+    if (!security) return false;
+    write(*security);
+    return true;
+}
+
+bool CSecurityStore::AddPendingSecurity(uint16_t secid, bool asked) {
     if (asked) {
         auto it = m_pending.find(secid);
         if (it != m_pending.end()) it->second = 1;
@@ -100,7 +137,7 @@ bool CSecurityStore::AddPending(uint16_t secid, bool asked) {
     return true;
 }
 
-int32_t CSecurityStore::TakePending(bool all) {
+int32_t CSecurityStore::TakePendingSecurities(bool all) {
     if (all) {
         m_pending.clear();
         return 0;
@@ -109,7 +146,7 @@ int32_t CSecurityStore::TakePending(bool all) {
     return static_cast<int32_t>(m_pending.size());
 }
 
-bool CSecurityStore::GetPending(std::vector<uint16_t>* out, uint8_t mode) const {
+bool CSecurityStore::GetPendingSecurities(std::vector<uint16_t>* out, uint8_t mode) const {
     if (out) out->clear();
     for (const auto& [secid, asked] : m_pending) {
         const bool take = mode == kPendingAll || (mode == kPendingToAsk ? asked == 0 : asked != 0);
@@ -120,7 +157,7 @@ bool CSecurityStore::GetPending(std::vector<uint16_t>* out, uint8_t mode) const 
     return out && !out->empty();
 }
 
-bool CSecurityStore::PutInitRecord(const CSecInitRecord& received, uint64_t tag) {
+bool CSecurityStore::PutSecInitRecord(const CSecInitRecord& received, uint64_t tag) {
     for (CSecInitRecord& stored : m_initRecords) {
         if (stored.Matches(received)) {
             stored.Assign(received);
@@ -131,7 +168,7 @@ bool CSecurityStore::PutInitRecord(const CSecInitRecord& received, uint64_t tag)
     return false;
 }
 
-bool CSecurityStore::TakeAnsweredInitRecords(std::vector<CSecInitRecord>& out) {
+bool CSecurityStore::TakeAnsweredSecInitRecords(std::vector<CSecInitRecord>& out) {
     out.clear();
     auto keep = m_initRecords.begin();
     for (auto it = m_initRecords.begin(); it != m_initRecords.end(); ++it) {
@@ -143,6 +180,12 @@ bool CSecurityStore::TakeAnsweredInitRecords(std::vector<CSecInitRecord>& out) {
     }
     m_initRecords.erase(keep, m_initRecords.end());
     return !out.empty();
+}
+
+bool CSecurityStore::TakeNewSecuritiesFlag() {
+    const bool value = m_newSecurities;
+    m_newSecurities = false;
+    return value;
 }
 
 void CSecurityStore::Clear() {

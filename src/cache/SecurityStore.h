@@ -5,11 +5,13 @@
 // the security initialisation records.
 //
 // No lock of its own: the cache holds it under its lock, and nothing leaves the
-// cache by address.
+// cache by address (the addresses below are for the cache's own operations).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -60,22 +62,80 @@ public:
     bool IsMarketEmpty(uint8_t market) const;
     const std::map<uint16_t, std::unique_ptr<CSecurity>>& BySecid() const { return m_bySecid; }
     const std::map<CSecurityKey, CSecurity*>& ByKey() const { return m_byKey; }
-    size_t Size() const { return m_bySecid.size(); }
 
-    bool AddPending(uint16_t secid, bool asked);
-    int32_t TakePending(bool all);
-    bool GetPending(std::vector<uint16_t>* out, uint8_t mode) const;
-    void MarkInquired(uint16_t secid) { m_inquired.insert(secid); }
-    const std::set<uint16_t>& Inquired() const { return m_inquired; }
-    void ClearInquired() { m_inquired.clear(); }
+    // --- copies and lookups of held securities ---
+    bool HasSecurity(uint16_t secid) const { return Get(secid) != nullptr; }
+    size_t GetSecurityCount() const { return m_bySecid.size(); }
+    // Copies of a held security's data; nullopt when not held.
+    std::optional<CSecurityData> GetSecurityData(uint16_t secid) const;
+    // The code is cut to 25 characters; an empty code finds a security without one.
+    std::optional<CSecurityData> FindSecurity(uint8_t market, std::string_view code) const;
+    std::optional<CSecurityData> FindSecurityByText(std::string_view text) const;
+    // Runs `read` on every security, in secid order, or in market-and-code order
+    // with `byKey` (a security under several keys once). `read` keeps no reference.
+    void ForEachSecurity(const std::function<void(const CSecurity&)>& read, bool byKey = false) const;
+    // Runs `write` on the held security (the fields SecSpecRequest fills); false
+    // when not held.
+    bool UpdateSecurity(uint16_t secid, const std::function<void(CSecurityData&)>& write);
 
+    // --- values and market data of held securities (a secid not held changes nothing) ---
+    // The attribute codes and status parameters of the value events.
+    static constexpr uint8_t kAttrRate = 10;
+    static constexpr uint8_t kAttrCollateral = 11;
+    static constexpr uint8_t kAttrObligation = 12;
+    static constexpr uint8_t kAttrOnOff = 13;
+    static constexpr uint8_t kAttrMarketPermit = 14;
+    static constexpr uint8_t kAttrResident = 56;
+    static constexpr uint8_t kAttrDefSettleCode = 67;
+    static constexpr uint8_t kAttrGo = 78;
+    static constexpr uint64_t kStatusShortParam = 2048;
+    static constexpr uint64_t kStatusMarginParam = 4096;
+    // Sets the signed-price flag of the board's pit; false without the security or the pit.
+    bool SetPitSignPrice(uint16_t secid, uint16_t board, uint8_t value);
+    void SetSecAttributeWord(uint16_t secid, uint8_t code, std::string_view text);
+    void SetSecurityGO(uint16_t secid, uint8_t code, int64_t first, int64_t second);
+    void SetSecBoardParams(uint16_t secid, uint8_t mask, int32_t first, int32_t second, uint32_t third,
+                           uint16_t fourth);
+    void SetSecBoardValue(uint16_t secid, uint8_t mask, uint32_t first, uint32_t second);
+    void SetSecBoardDouble(uint16_t secid, uint16_t board, double value);
+    void UpdateSecClose(uint16_t secid, uint32_t value);
+    void PutQuote(uint16_t secid, const CQuoteEntry& entry, uint16_t board);
+    // Copies of a board's values and counters; false (0) without the security or its data.
+    bool GetColumnValues(uint16_t secid, uint16_t board, std::vector<int32_t>& out) const;
+    uint32_t GetValuesVersion(uint16_t secid, uint16_t board) const;
+    uint32_t GetBookVersion(uint16_t secid, uint16_t board) const;
+
+    // --- pending and inquired securities ---
+    // asked false: adds a secid the store does not hold (keeping a pending flag);
+    // false for a held one. asked true: marks a pending entry as asked.
+    bool AddPendingSecurity(uint16_t secid, bool asked);
+    // all false: drops the asked entries and returns the number left; all true:
+    // drops every entry and returns 0.
+    int32_t TakePendingSecurities(bool all);
+    // Mode 0 the entries still to ask, 1 the asked ones, 2 all, in secid order;
+    // without an output, whether any entry is taken.
+    bool GetPendingSecurities(std::vector<uint16_t>* out, uint8_t mode) const;
+    bool MarkInquiredSecurity(uint16_t secid) {
+        m_inquired.insert(secid);
+        return true;
+    }
+    const std::set<uint16_t>& GetInquiredSecurities() const { return m_inquired; }
+    bool ClearInquiredSecurities() {
+        m_inquired.clear();
+        return true;
+    }
+
+    // Set by Put for a security the store did not hold.
     void SetNewSecurities(bool value) { m_newSecurities = value; }
     bool NewSecurities() const { return m_newSecurities; }
+    // Reads and clears the flag.
+    bool TakeNewSecuritiesFlag();
 
+    // --- security initialisation records ---
     // True when a stored record matched and was updated; false when the record was
     // appended (or, past kMaxInitRecords, dropped).
-    bool PutInitRecord(const CSecInitRecord& received, uint64_t tag);
-    bool TakeAnsweredInitRecords(std::vector<CSecInitRecord>& out);
+    bool PutSecInitRecord(const CSecInitRecord& received, uint64_t tag);
+    bool TakeAnsweredSecInitRecords(std::vector<CSecInitRecord>& out);
     size_t InitRecordCount() const { return m_initRecords.size(); }
 
     void Clear();

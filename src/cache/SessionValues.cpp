@@ -5,17 +5,23 @@
 
 namespace qxa {
 
-void CSessionValues::SetFlagLetters(const char* letters) {
+void CSessionValues::SetServerFlagLetters(const char* letters) {
     flagLetters.fill(0);
     if (letters) std::memcpy(flagLetters.data(), letters, strnlen(letters, kFlagLettersMax));
 }
 
-bool CSessionValues::HasFlagLetter(char letter) const {
+bool CSessionValues::HasServerFlagLetter(char letter) const {
     if (letter == 0) return false;
     return std::memchr(flagLetters.data(), letter, strnlen(flagLetters.data(), kFlagLettersMax)) != nullptr;
 }
 
-void CSessionValues::SetTimeZone(const TimeZoneRecord& zone) {
+void CSessionValues::SetServerTimeZone(const uint8_t* zone16) {
+    TimeZoneRecord zone{};
+    if (zone16) std::memcpy(&zone, zone16, sizeof zone);
+    SetServerTimeZone(zone);
+}
+
+void CSessionValues::SetServerTimeZone(const TimeZoneRecord& zone) {
     serverTimeZone = zone;
     TimeZoneRecord utc;
     std::optional<int32_t> difference;
@@ -23,7 +29,17 @@ void CSessionValues::SetTimeZone(const TimeZoneRecord& zone) {
     zoneOffset = difference.value_or(-1);
 }
 
-void CSessionValues::AddTimeDiffSample(int32_t tenths) {
+bool CSessionValues::ServerTimeToUtc(uint32_t t, uint32_t* out) const {
+    if (out) *out = t - static_cast<uint32_t>(zoneOffset);
+    return true;
+}
+
+bool CSessionValues::UtcToServerTime(uint32_t t, uint32_t* out) const {
+    if (out) *out = t + static_cast<uint32_t>(zoneOffset);
+    return true;
+}
+
+void CSessionValues::SetServerTimeDiff(int32_t tenths) {
     timeDiffKnown = 1;
     if (timeDiffSamples < kTimeDiffSamplesKept) ++timeDiffSamples;
     for (int32_t i = timeDiffSamples - 1; i > 0; --i) timeDiffTenths[i] = timeDiffTenths[i - 1];
@@ -43,6 +59,36 @@ bool CSessionValues::ComputeTimeDiff() {
     const int64_t tenths = weights ? sum / weights : 0;
     timeDiff = static_cast<int32_t>(std::lround(static_cast<double>(tenths) / 10.0));  // half away from zero
     return true;
+}
+
+uint32_t CSessionValues::GetServerTimeDiff(int32_t* seconds) {
+    if (!ComputeTimeDiff()) return 0;
+    if (seconds) *seconds = timeDiff;
+    return 1;
+}
+
+bool CSessionValues::SetFortsSession(uint32_t number) {
+    if (number == fortsSession) return false;
+    fortsSession = number;
+    return true;
+}
+
+void CSessionValues::ClearSession() {
+    zoneOffset = 0;
+    serverMode = 0;
+    loginFlag1 = 0;
+    loginFlag2 = 0;
+    serverRights = 0;
+    loginFlag4 = 0;
+    serverBuild = 0;
+    serverSysVersion = 0;
+    serverProtocol = 0;
+    timeDiffKnown = 0;
+    timeDiff = 0;
+    timeDiffSamples = 0;
+    serverTimeZone = TimeZoneRecord{};
+    fortsSession = 0;
+    flagLetters[0] = 0;
 }
 
 }  // namespace qxa

@@ -36,18 +36,43 @@ struct CSessionValues {
     std::array<int32_t, 3> timeDiffTenths{};  // newest first
     uint32_t fortsSession = 0;
 
-    void SetFlagLetters(const char* letters);
-    bool HasFlagLetter(char letter) const;
+    void SetServerMode(uint8_t mode, uint32_t rights) {
+        serverMode = mode;
+        serverRights = rights;
+    }
+    bool IsServerModeM() const { return serverMode == 'm'; }
+    // At most 15 letters are kept.
+    void SetServerFlagLetters(const char* letters);
+    // False for the letter 0.
+    bool HasServerFlagLetter(char letter) const;
 
-    // The zone key and its offset to UTC now; -1 when the offset cannot be had.
-    void SetTimeZone(const TimeZoneRecord& zone);
+    // The server's zone key of the time request (16 bytes, TimeZoneRecord; null
+    // is the empty key) and its offset to UTC now, -1 when that cannot be had.
+    void SetServerTimeZone(const uint8_t* zone16);
+    void SetServerTimeZone(const TimeZoneRecord& zone);
+    // t minus, respectively plus, the zone offset in 32-bit arithmetic; always true.
+    bool ServerTimeToUtc(uint32_t t, uint32_t* out) const;
+    bool UtcToServerTime(uint32_t t, uint32_t* out) const;
 
-    // Takes a sample in tenths of a second and recomputes the difference.
-    void AddTimeDiffSample(int32_t tenths);
-    // Recomputes and stores the difference in seconds; false (nothing stored)
-    // before the first sample.
+    // Takes a measured difference server minus local, in tenths of a second,
+    // and recomputes the difference.
+    void SetServerTimeDiff(int32_t tenths);
+    // Recomputes the difference in whole seconds (rounded half away from zero)
+    // and gives it in `seconds` when given; 0 and the output untouched before
+    // the first sample, else 1.
+    uint32_t GetServerTimeDiff(int32_t* seconds);
+    int32_t GetLastTimeDiffSample() const { return timeDiffTenths[0]; }
+
+    // True when the number changed.
+    bool SetFortsSession(uint32_t number);
+
+    // Empties what a session sets. Kept: the overnight flag, the login extension
+    // value and the last time-difference sample (the next login or time
+    // synchronisation sets them again).
+    void ClearSession();
+
+private:
     bool ComputeTimeDiff();
-    int32_t LastTimeDiffSample() const { return timeDiffTenths[0]; }
 };
 
 }  // namespace qxa

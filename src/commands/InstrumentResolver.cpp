@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "commands/CommandValues.h"
 #include "platform/Cp1251Literal.h"
@@ -41,7 +42,8 @@ std::optional<uint16_t> IdOfDigits(const std::string& digits) {
 std::string TextOf(const TiXmlElement* e) { return e && e->GetText() ? e->GetText() : ""; }
 
 CSecurityData FindBySecId(const CTSCache& cache, uint16_t id) {
-    const std::optional<CSecurityData> s = cache.GetSecurityData(id);
+    const std::optional<CSecurityData> s =
+        cache.Read([&](const CacheStores& stores) { return stores.securities.GetSecurityData(id); });
     if (!s) Refuse(std::string(kNotFound) + " (secid=" + std::to_string(id) + ")");
     return *s;
 }
@@ -49,7 +51,8 @@ CSecurityData FindBySecId(const CTSCache& cache, uint16_t id) {
 std::optional<CSecurityData> FindBySeccodeBoard(const CTSCache& cache, const std::string& board,
                                                 const std::string& seccode) {
     if (board.empty() || seccode.empty()) return std::nullopt;
-    std::optional<CSecurityData> s = cache.GetSecurityByCode(seccode, "", board);
+    std::optional<CSecurityData> s =
+        cache.Read([&](const CacheStores& stores) { return GetSecurityByCode(stores, seccode, "", board); });
     if (!s) Refuse(std::string(kNotFound) + " " + PairText(seccode, board));
     return s;
 }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <exception>
 
+#include "cache/TSCache.h"
 #include "common/MsvcInt.h"
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
-#include "output/NewsStore.h"
 #include "tradeclient/NewsRequests.h"
 #include "tradeclient/TSClient.h"
 
@@ -46,7 +46,7 @@ NewsRequestSender SenderOf(CTSClient& client) {
 
 }  // namespace
 
-bool GetNewsBody(const TiXmlElement& command, const CNewsStore& store, const NewsRequestSender& send,
+bool GetNewsBody(const TiXmlElement& command, const CTSCache& cache, const NewsRequestSender& send,
                  std::string& output) {
     return Guarded(output, [&] {
         const char* text = command.Attribute("news_id");
@@ -61,7 +61,7 @@ bool GetNewsBody(const TiXmlElement& command, const CNewsStore& store, const New
             return false;
         }
         const uint32_t newsId = static_cast<uint32_t>(id);
-        if (!store.HasHeader(newsId)) {
+        if (!cache.Read([&](const CacheStores& s) { return s.news.HasHeader(newsId); })) {
             output = "Header with id = " + std::to_string(newsId) + " not found";
             return false;
         }
@@ -69,7 +69,7 @@ bool GetNewsBody(const TiXmlElement& command, const CNewsStore& store, const New
     });
 }
 
-bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const NewsRequestSender& send,
+bool GetOldNews(const TiXmlElement& command, const CTSCache& cache, const NewsRequestSender& send,
                 std::string& output) {
     return Guarded(output, [&] {
         const char* text = command.Attribute("count");
@@ -86,7 +86,7 @@ bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const News
             output = "News count must be in interval from 1 to 100. Received value is " + std::to_string(count);
             return false;
         }
-        const int64_t oldest = store.OldestId();
+        const int64_t oldest = cache.Read([](const CacheStores& s) { return s.news.OldestId(); });
         const int64_t top = oldest > 0 ? oldest : 0;
         CNewsRequest request{0, static_cast<uint32_t>(kMaxNewsId), static_cast<uint8_t>(count),
                              CNewsRequest::kOlderHeaders};
@@ -101,13 +101,13 @@ bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const News
 bool GetNewsBodyCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
     CTSClient& client = context.TradeClient();
     CWriteGuard guard(client.GetLock());
-    return GetNewsBody(command, context.News(), SenderOf(client), output);
+    return GetNewsBody(command, context.Cache(), SenderOf(client), output);
 }
 
 bool GetOldNewsCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
     CTSClient& client = context.TradeClient();
     CWriteGuard guard(client.GetLock());
-    return GetOldNews(command, context.News(), SenderOf(client), output);
+    return GetOldNews(command, context.Cache(), SenderOf(client), output);
 }
 
 }  // namespace qxa

@@ -13,22 +13,22 @@
 
 namespace qxa {
 
-class CNewsStore;
 class CommandContext;
+class CTSCache;
 
 // Sends the request: true when it went to the server.
 using NewsRequestSender = std::function<bool(const CNewsRequest&)>;
 
-// The commands' steps over a store and a sender. A request that could not be sent
-// fails without a message; a standard exception inside gives its text, any other
-// "Unknown error".
-bool GetNewsBody(const TiXmlElement& command, const CNewsStore& store, const NewsRequestSender& send,
+// The commands' steps over the cache's news store and a sender. The store is read
+// under the cache's lock, the request sent after it is released. A request that
+// could not be sent fails without a message; a standard exception inside gives its
+// text, any other "Unknown error".
+bool GetNewsBody(const TiXmlElement& command, const CTSCache& cache, const NewsRequestSender& send,
                  std::string& output);
-bool GetOldNews(const TiXmlElement& command, const CNewsStore& store, const NewsRequestSender& send,
-                std::string& output);
+bool GetOldNews(const TiXmlElement& command, const CTSCache& cache, const NewsRequestSender& send, std::string& output);
 
 // The registered handlers: each runs under the write side of the trade client's
-// lock, over the store of the dispatcher's message output.
+// lock, over the news store of the trade client's cache.
 bool GetNewsBodyCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 bool GetOldNewsCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "cache/TSCache.h"
 #include "commands/CommandValues.h"
 #include "common/Log.h"
 #include "cache/TSCache.h"
@@ -47,7 +48,8 @@ MarketText ParseMarket(const char* text, uint8_t& market) {
 // when the record lacks it; false (with an `error` message) when that fails.
 bool SendSecInfo(CommandContext& dsp, uint16_t secid, const std::string& secidText) {
     try {
-        std::optional<CSecurityData> security = dsp.Cache().GetSecurityData(secid);
+        std::optional<CSecurityData> security =
+            dsp.Cache().Read([&](const CacheStores& s) { return s.securities.GetSecurityData(secid); });
         if (!security) throw std::runtime_error("the security is no longer held");
         if (security->m_specReceived == 0) {
             std::optional<std::vector<uint16_t>> result;
@@ -58,7 +60,7 @@ bool SendSecInfo(CommandContext& dsp, uint16_t secid, const std::string& secidTe
             } catch (...) {
                 throw std::runtime_error("GetSecSpec exception");
             }
-            security = dsp.Cache().GetSecurityData(secid);
+            security = dsp.Cache().Read([&](const CacheStores& s) { return s.securities.GetSecurityData(secid); });
             if (!security) throw std::runtime_error("the security is no longer held");
             if (!result && security->m_specReceived == 0) throw std::runtime_error("GetSecSpec returned null");
         }
@@ -92,7 +94,8 @@ bool GetSecuritiesInfoCommand(CommandContext& context, TiXmlElement& command, st
             case MarketText::OutOfRange: dsp.SendError("Market value is out of range"); continue;
             case MarketText::Ok: break;
         }
-        const std::optional<CSecurityData> security = dsp.Cache().FindSecurity(market, code);
+        const std::optional<CSecurityData> security =
+            dsp.Cache().Read([&](const CacheStores& s) { return s.securities.FindSecurity(market, code); });
         if (!security) {
             const std::string where = std::string("seccode(") + code + "), market(" + marketText + ")";
             LogError("Failed to get symbol. " + where);
@@ -123,7 +126,8 @@ bool GetSecuritiesInfoCommand(CommandContext& context, TiXmlElement& command, st
         const size_t first = digits.find_first_not_of('0');
         const std::string significant = first == std::string::npos ? "0" : digits.substr(first);
         const unsigned long id = significant.size() <= 5 ? std::stoul(significant) : 65535;
-        if (id >= 65535 || !dsp.Cache().HasSecurity(uint16_t(id))) {
+        if (id >= 65535 ||
+            !dsp.Cache().Read([&](const CacheStores& s) { return s.securities.HasSecurity(uint16_t(id)); })) {
             LogError(std::string("Failed to get symbol ") + text);
             dsp.SendError(std::string("Cannot find security (secid=") + text + ")");
             continue;

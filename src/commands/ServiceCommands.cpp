@@ -46,7 +46,7 @@ bool GetServerTimeDifferenceCommand(CommandContext& context, TiXmlElement& /*com
         CWriteGuard guard(client.GetLock());
         // A failed measurement leaves the last difference, which is what is answered.
         SyncServerTime(client);
-        client.GetCache().GetServerTimeDiff(&diff);
+        client.GetCache().Write([&](CacheStores& s) { return s.session.GetServerTimeDiff(&diff); });
     }
     output = "diff=\"" + std::to_string(diff) + "\"";
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // What a command handler may use of the dispatcher: the client's callback, the
 // posted commands of the WorkUp thread, the session (the trade client, its cache,
-// the news) and the connection's state. The dispatcher is the one implementation;
+// its news store) and the connection's state. The dispatcher is the one implementation;
 // tests put a small one in its place. Texts are Windows-1251.
 #include <chrono>
 #include <cstdint>
@@ -15,7 +15,6 @@ class TiXmlElement;
 
 namespace qxa {
 
-class CNewsStore;
 class CTSCache;
 class CTSClient;
 struct CLoginExtParams;
@@ -42,8 +41,6 @@ public:
     virtual CTSClient& TradeClient() = 0;
     // The trade client's cache.
     virtual CTSCache& Cache() = 0;
-    // The news headers and bodies that arrived since the login.
-    virtual CNewsStore& News() = 0;
     // The id of the server the session is on, as the server status carries it.
     virtual uint32_t ServerId() const = 0;
 

@@ -44,7 +44,8 @@ bool CanRequestPositions(bool snapshotAccepted, uint32_t serverRights) {
 }
 
 bool CanRequestPositions(CTSClient& client) {
-    return CanRequestPositions(client.IsSnapshotAccepted(), client.GetCache().GetServerRights());
+    return CanRequestPositions(client.IsSnapshotAccepted(),
+                               client.GetCache().Read([](const CacheStores& s) { return s.session.serverRights; }));
 }
 
 }  // namespace qxa

@@ -161,7 +161,6 @@ public:
     CTSClient& TradeClient() override { return m_tradeClient; }
     // The trade client's cache.
     CTSCache& Cache() override { return m_tradeClient.GetCache(); }
-    CNewsStore& News() override { return m_batchOutput.News(); }
     uint32_t ServerId() const override { return m_sessionRecord.serverId.load(); }
     ConnectionState State() const override { return m_states.State(); }
     bool Connect(const TiXmlElement& command, std::string& result) override;

@@ -2,6 +2,7 @@
 // preparation on the connect command's thread, everything else on the WorkUp thread.
 #include <memory>
 
+#include "cache/TSCache.h"
 #include "common/Log.h"
 #include "common/XmlText.h"
 #include "crypto/CryptoContext.h"
@@ -39,7 +40,7 @@ bool CSrvDsp::Init() {
 int32_t CSrvDsp::Login(int32_t mode) {
     LogQuietly(xclog::info, "Preparing for login...");
     // The news of an earlier session say nothing about this one.
-    m_batchOutput.News().Clear();
+    Cache().Write([](CacheStores& s) { s.news.Clear(); });
     CConnectParams params;
     // Ours until a login succeeds with it; from then on the trade client's, which
     // releases it when it closes.
@@ -171,7 +172,7 @@ void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {
 
 void CSrvDsp::OnSnapshotDone() {
     // The cache's lock is taken and released inside: no leaf lock is held meanwhile.
-    const uint32_t rights = Cache().GetServerRights();
+    const uint32_t rights = Cache().Read([](const CacheStores& s) { return s.session.serverRights; });
     m_changedClients.OnSnapshotDone(m_states.ShutdownEvent(), rights);
 }
 

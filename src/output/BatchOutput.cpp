@@ -69,7 +69,7 @@ void CBatchOutput::SendBatchBoards(const Block& self, CMainData& batch, uint32_t
 }
 
 void CBatchOutput::SendBatchNews(const Block&, CMainData& batch, uint32_t) {
-    SendNews(m_host, m_news, batch.m_NewsHeaders, batch.m_NewsBodies, m_host.IsUtcTime(), m_cache);
+    SendNews(m_host, batch.m_NewsHeaders, batch.m_NewsBodies, m_host.IsUtcTime(), m_cache);
 }
 
 void CBatchOutput::SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t) {
@@ -82,7 +82,9 @@ void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint3
     messages.reserve(batch.m_Messages.size());
     for (const uint32_t index : batch.m_Messages) {
         CServerMessage message;
-        if (index <= INT32_MAX && m_cache.GetMessageAt(static_cast<int32_t>(index), &message))
+        if (index <= INT32_MAX && m_cache.Read([&](const CacheStores& s) {
+                return s.messages.GetMessageAt(static_cast<int32_t>(index), &message);
+            }))
             messages.push_back(std::move(message));
     }
     const bool utcTime = m_host.IsUtcTime();

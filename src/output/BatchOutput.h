@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "output/NewsStore.h"
-
 namespace qxa {
 
 class CMainData;
@@ -23,17 +21,14 @@ class IOutputHost;
 
 class CBatchOutput {
 public:
-    // All outlive the output; without zone names no security shows its zone.
-    CBatchOutput(IOutputHost& host, const CTSCache& cache, CTimeZoneNames* zoneNames = nullptr)
+    // All outlive the output; without zone names no security shows its zone. The
+    // news messages keep the headers in the cache's news store.
+    CBatchOutput(IOutputHost& host, CTSCache& cache, CTimeZoneNames* zoneNames = nullptr)
         : m_host(host), m_cache(cache), m_zoneNames(zoneNames) {}
 
     // `snapshotCompleted` is non-zero for the batch that carried the end of the
     // server's first snapshot. The batch stays the caller's. Lets nothing out.
     void OnCallbackAtom(CMainData& batch, uint32_t snapshotCompleted) noexcept;
-
-    // The news store of the news messages and the news commands; every login
-    // attempt empties it.
-    CNewsStore& News() { return m_news; }
 
 private:
     // One block of the output: its name and line for the failure lines, its writer.
@@ -52,9 +47,8 @@ private:
     void SendServerMessages(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
 
     IOutputHost& m_host;
-    const CTSCache& m_cache;
+    CTSCache& m_cache;
     CTimeZoneNames* m_zoneNames;
-    CNewsStore m_news;
 };
 
 // The overnight notice: event 24 with the value 0.

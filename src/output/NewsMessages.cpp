@@ -5,11 +5,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "cache/NewsStore.h"
+#include "cache/TSCache.h"
+#include "common/Log.h"
 #include "common/XmlEscape.h"
 #include "output/CDataText.h"
 #include "output/GuardedRun.h"
 #include "output/MomentDigits.h"
-#include "output/NewsStore.h"
 #include "output/OutputHost.h"
 #include "output/OutputTime.h"
 
@@ -29,8 +31,9 @@ void ReportBodyFailure(IOutputHost& host, std::string_view what, uint32_t line) 
     });
 }
 
-void SendBody(IOutputHost& host, const CNewsStore& store, CNewsBody& body) {
-    if (store.HeaderFlags(body.newsId) & CNewsHeader::kPackedBody) {
+void SendBody(IOutputHost& host, const CTSCache& cache, CNewsBody& body) {
+    const uint8_t flags = cache.Read([&](const CacheStores& s) { return s.news.HeaderFlags(body.newsId); });
+    if (flags & CNewsHeader::kPackedBody) {
         if (!UnpackNewsBody(body)) {
             throw std::runtime_error(
                 "Failed to unpack body! Damaged package (news_id = " + std::to_string(body.newsId) + ")");
@@ -66,10 +69,10 @@ std::string WriteNewsBodyXml(const CNewsBody& body) {
     return out;
 }
 
-void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies,
-              bool utcTime, const CTSCache& cache) {
+void SendNews(IOutputHost& host, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies, bool utcTime,
+              CTSCache& cache) {
     ForEachGuarded(host, kNewsContext, __LINE__, headers, [&](const CNewsHeader& header) {
-        store.AddHeader(header.newsId, header.flags);
+        cache.Write([&](CacheStores& s) { s.news.AddHeader(header.newsId, header.flags); });
         host.PushCallbackMessage(ClientMessage(WriteNewsHeaderXml(header, utcTime, cache), 0));
     });
     headers.clear();
@@ -78,19 +81,22 @@ void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& he
     // Every part is checked, none is left out: a part of an unknown item goes no further.
     std::vector<CNewsBody> known;
     for (CNewsBody& body : bodies) {
-        if (store.HasHeader(body.newsId)) {
+        if (cache.Read([&](const CacheStores& s) { return s.news.HasHeader(body.newsId); })) {
             known.push_back(std::move(body));
         } else {
             ReportBodyFailure(host, "Header with id = " + std::to_string(body.newsId) + " not found", __LINE__);
         }
     }
     bodies.clear();
-    if (!store.MergeBodies(known)) {
+    std::vector<std::string> drops;  // logged once the cache's lock is released
+    const bool joined = cache.Write([&](CacheStores& s) { return s.news.MergeBodies(known, drops); });
+    for (const std::string& line : drops) XCLOG(xclog::error) << line;
+    if (!joined) {
         host.LogException(kNewsContext, "Errors in processing truncated bodies", kOutputLogFile, __LINE__);
     }
     for (CNewsBody& body : known) {
         try {
-            SendBody(host, store, body);
+            SendBody(host, cache, body);
         } catch (const std::exception& e) {
             ReportBodyFailure(host, e.what(), __LINE__);
         } catch (...) {

@@ -14,7 +14,6 @@
 
 namespace qxa {
 
-class CNewsStore;
 class CTSCache;
 class IOutputHost;
 
@@ -24,14 +23,15 @@ std::string WriteNewsHeaderXml(const CNewsHeader& header, bool utcTime, const CT
 // The body's text: its bytes up to its length and up to the first zero byte.
 std::string WriteNewsBodyXml(const CNewsBody& body);
 
-// The news of one batch: each header's flags go into the store and the header is
-// sent; a body whose header the store does not know is reported and dropped; the
+// The news of one batch: each header's flags go into the cache's news store and
+// the header is sent; a body whose header the store does not know is reported and
+// dropped; the
 // rest are joined with the parts kept from earlier batches, and each complete body
 // is unpacked when its header says so and sent. A body that fails (unknown header,
 // a body that does not unpack or unpacks past its bound) is logged and reported as
 // "<error>CallBackNews: ..</error>", and the next one is still sent. Both lists are
 // empty afterwards.
-void SendNews(IOutputHost& host, CNewsStore& store, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies,
-              bool utcTime, const CTSCache& cache);
+void SendNews(IOutputHost& host, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies, bool utcTime,
+              CTSCache& cache);
 
 }  // namespace qxa

@@ -10,7 +10,7 @@ uint32_t ToUtcTime(uint32_t t, bool utcTime, const CTSCache& cache, std::optiona
     if (!utcTime) return t;
     if (securityOffset) return t - static_cast<uint32_t>(*securityOffset);
     uint32_t out = t;
-    cache.ServerTimeToUtc(t, &out);
+    cache.Read([&](const CacheStores& s) { return s.session.ServerTimeToUtc(t, &out); });
     return out;
 }
 
@@ -18,7 +18,7 @@ uint32_t FromUtcTime(uint32_t t, bool utcTime, const CTSCache& cache, std::optio
     if (!utcTime) return t;
     if (securityOffset) return t + static_cast<uint32_t>(*securityOffset);
     uint32_t out = t;
-    cache.UtcToServerTime(t, &out);
+    cache.Read([&](const CacheStores& s) { return s.session.UtcToServerTime(t, &out); });
     return out;
 }
 

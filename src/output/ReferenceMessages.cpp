@@ -62,10 +62,14 @@ std::string WriteCandleKindsXml(const std::vector<CCandleKind>& kinds) {
     return out + "</candlekinds>";
 }
 
-void SendMarkets(IOutputHost& host, const CTSCache& cache) { SendIfAny(host, WriteMarketsXml(cache.GetMarkets())); }
-void SendBoards(IOutputHost& host, const CTSCache& cache) { SendIfAny(host, WriteBoardsXml(cache.GetBoards())); }
+void SendMarkets(IOutputHost& host, const CTSCache& cache) {
+    SendIfAny(host, WriteMarketsXml(cache.Read([](const CacheStores& s) { return s.lists.Markets(); })));
+}
+void SendBoards(IOutputHost& host, const CTSCache& cache) {
+    SendIfAny(host, WriteBoardsXml(cache.Read([](const CacheStores& s) { return s.lists.Boards(); })));
+}
 void SendCandleKinds(IOutputHost& host, const CTSCache& cache) {
-    SendIfAny(host, WriteCandleKindsXml(cache.GetCandleKinds()));
+    SendIfAny(host, WriteCandleKindsXml(cache.Read([](const CacheStores& s) { return s.lists.CandleKinds(); })));
 }
 
 }  // namespace qxa

@@ -37,7 +37,8 @@ std::string PointCost(double value) {
 
 std::string WriteSecInfoUpdateXml(const CSecParamChange& change, const CTSCache& cache) {
     if (change.mask == 0) throw std::runtime_error("SecParam mask is null.");
-    const std::optional<CSecurityData> found = cache.GetSecurityData(change.secid);
+    const std::optional<CSecurityData> found =
+        cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(change.secid); });
     if (!found) throw std::runtime_error("Can not find symbol by id (" + std::to_string(change.secid) + ")");
     const CSecurityData& sec = *found;
     const uint8_t kind = sec.m_bySecType;

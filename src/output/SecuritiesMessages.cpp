@@ -1,5 +1,6 @@
 #include "output/SecuritiesMessages.h"
 
+#include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
 #include "common/FixedText.h"
@@ -115,7 +116,7 @@ SecurityParts PartsOf(const CSecurityData& s, const SecurityRights& rights, CTim
 }  // namespace
 
 SecurityRights SecurityRightsOf(const CTSCache& cache, uint16_t secid) {
-    const uint32_t rights = cache.GetSecurityRights(secid);
+    const uint32_t rights = cache.Read([&](const CacheStores& s) { return GetSecurityRights(s, secid); });
     return SecurityRights{(rights & kRightTradeable) != 0, (rights & kRightMarketOrders) != 0};
 }
 
@@ -173,7 +174,8 @@ std::string WriteNewSecuritiesMessage(const CTSCache& cache, const std::vector<C
     std::string elements;
     bool held = false;
     for (const CNewSecurity& item : announced) {
-        const std::optional<CSecurityData> security = cache.GetSecurityData(item.secid);
+        const std::optional<CSecurityData> security =
+            cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(item.secid); });
         if (!security) continue;
         held = true;
         elements += WriteNewSecurityXml(*security, SecurityRightsOf(cache, item.secid), zoneNames);
@@ -184,8 +186,10 @@ std::string WriteNewSecuritiesMessage(const CTSCache& cache, const std::vector<C
 
 std::string WriteAllSecuritiesMessage(const CTSCache& cache, CTimeZoneNames* zoneNames) {
     std::vector<CSecurityData> all;
-    all.reserve(cache.GetSecurityCount());
-    cache.ForEachSecurity([&all](const CSecurity& s) { all.push_back(s); }, true);
+    cache.Read([&all](const CacheStores& stores) {
+        all.reserve(stores.securities.GetSecurityCount());
+        stores.securities.ForEachSecurity([&all](const CSecurity& s) { all.push_back(s); }, true);
+    });
     std::string out = "<securities>";
     for (const CSecurityData& s : all)
         out += WriteListedSecurityXml(s, SecurityRightsOf(cache, s.m_wSymbol), zoneNames);

@@ -30,9 +30,10 @@ void LogHostMemory(xclog::Logger& logger) {
 
 std::string CServerStatus::BuildServerStatus() {
     std::string out = "<server_status";
-    Attribute(out, "sys_ver", std::to_string(m_cache.GetServerSysVersion()));
-    Attribute(out, "build", std::to_string(m_cache.GetServerBuild()));
-    const TimeZoneRecord zone = m_cache.GetServerTimeZone();
+    const CSessionValues session = m_cache.Read([](const CacheStores& s) { return s.session; });
+    Attribute(out, "sys_ver", std::to_string(session.serverSysVersion));
+    Attribute(out, "build", std::to_string(session.serverBuild));
+    const TimeZoneRecord zone = session.serverTimeZone;
     std::string zoneName;
     // The name is the system's: escaped all the same, an attribute cannot be broken by it.
     if (m_zoneNames.GetName(&zone, zoneName)) Attribute(out, "server_tz", XmlEscape(zoneName));
@@ -49,7 +50,8 @@ std::string OvernightStatusXml(bool overnight) {
 }
 
 void SendOvernightStatus(IOutputHost& host, const CTSCache& cache) {
-    host.PushCallbackMessage(ClientMessage(OvernightStatusXml(cache.GetLoginFlag3() != 0), 0));
+    host.PushCallbackMessage(ClientMessage(
+        OvernightStatusXml(cache.Read([](const CacheStores& s) { return s.session.loginFlag3; }) != 0), 0));
 }
 
 }  // namespace qxa

@@ -19,8 +19,10 @@ constexpr uint32_t kConnectTimeoutMs = 10000;
 
 int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath) {
     CWriteGuard guard(m_lock);
-    m_cache.SetServerSysVersion(0);
-    m_cache.SetServerBuild(0);
+    m_cache.Write([](CacheStores& s) {
+        s.session.serverSysVersion = 0;
+        s.session.serverBuild = 0;
+    });
     OpenTradeClientLog(m_log, logPath && *logPath ? logPath : kDefaultTradeClientLog, 0,
                        static_cast<int32_t>(connectionKind));
     const uint32_t largest = m_owner->packetSize >= 8 ? m_owner->packetSize - 8 : 0;

@@ -290,16 +290,18 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
         if (request >= session) request = session / 2;
         LogLine() << "Request timeout " << request << " ms.";
 
-        m_cache.SetServerMode(static_cast<uint8_t>(mode), static_cast<uint32_t>(pipeStatus));
-        m_cache.SetLoginFlag1(flag1);
-        m_cache.SetLoginFlag2(flag2);
-        m_cache.SetLoginFlag3(flag3);
-        m_cache.SetLoginFlag4(flag4);
-        m_cache.SetServerSysVersion(static_cast<uint32_t>(sysVersion));
-        m_cache.SetServerBuild(static_cast<uint32_t>(build));
-        m_cache.SetLoginExtValue(static_cast<uint32_t>(extValue));
-        m_cache.SetServerFlagLetters(letters.data());
-        m_cache.SetServerProtocol(protocol);
+        m_cache.Write([&](CacheStores& s) {
+            s.session.SetServerMode(static_cast<uint8_t>(mode), static_cast<uint32_t>(pipeStatus));
+            s.session.loginFlag1 = flag1;
+            s.session.loginFlag2 = flag2;
+            s.session.loginFlag3 = flag3;
+            s.session.loginFlag4 = flag4;
+            s.session.serverSysVersion = static_cast<uint32_t>(sysVersion);
+            s.session.serverBuild = static_cast<uint32_t>(build);
+            s.session.loginExtValue = static_cast<uint32_t>(extValue);
+            s.session.SetServerFlagLetters(letters.data());
+            s.session.serverProtocol = protocol;
+        });
         // From the next request on, both directions use the session keys.
         if (kind == 0) m_stream.SetKeySync(sessionSync.data(), sessionKey.data(), false);
         m_owner->loginDate = PackedDateToday();

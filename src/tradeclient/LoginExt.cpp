@@ -29,7 +29,7 @@ uint32_t LoginExt(CTSClient& session, CLoginExtParams& record) {
 
 uint32_t LoginExtRequest(CTSClient& session, CLoginExtParams& record) {
     CWriteGuard guard(session.GetLock());
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     stream.Reset(true);
     // The code is a secret: written untraced, never in a dump.
@@ -56,7 +56,7 @@ uint32_t LoginExtRequest(CTSClient& session, CLoginExtParams& record) {
         int32_t sent = 0;
         if (stream.ReadPacked32(sent)) {
             value = sent;
-            m_cache.SetLoginExtValue(static_cast<uint32_t>(sent));
+            cache.Write([&](CacheStores& s) { s.session.loginExtValue = static_cast<uint32_t>(sent); });
         }
     }
     if (action < 0 || action >= kActionsKnown) session.Fail("RQ_LOGIN_EXT Invalid action", true);

@@ -103,7 +103,7 @@ int32_t RefreshMainData(CTSClient& session) {
 
 int32_t MainRequest(CTSClient& session) {
     CWriteGuard guard(session.GetLock());
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CConnectionData& owner = session.Owner();
     CSocketStream& stream = session.Stream();
     if (owner.abortEvent.IsSet()) return 0;
@@ -111,7 +111,7 @@ int32_t MainRequest(CTSClient& session) {
     CRQStat& stat = owner.mainRequestStat;
     stat.Start();
     auto batch = std::make_unique<CMainData>();
-    const uint32_t pipeAtStart = m_cache.GetServerRights();
+    const uint32_t pipeAtStart = cache.Read([](const CacheStores& s) { return s.session.serverRights; });
     CycleHost host(session, session.GetLock());
     CEventLoop loop(stream, host, stat, *batch);
     bool pollAgain = false;
@@ -136,9 +136,10 @@ int32_t MainRequest(CTSClient& session) {
         // The securities the events named without the cache knowing them come
         // now, in this poll's batch, so that their messages go with it.
         InquirePendingSecurities(session, batch.get());
-        if (session.IsSnapshotAccepted() && m_cache.GetServerRights() != pipeAtStart) {
+        if (session.IsSnapshotAccepted() && cache.Read([](const CacheStores& s) { return s.session.serverRights; }) != pipeAtStart) {
             // Until the securities arrive with their events no market has one to refresh.
-            const auto opened = FindOpenedGate(m_cache.GetMarkets(), pipeAtStart, m_cache.GetServerRights(),
+            const auto opened = FindOpenedGate(cache.Read([](const CacheStores& s) { return s.lists.Markets(); }), pipeAtStart,
+                                               cache.Read([](const CacheStores& s) { return s.session.serverRights; }),
                                                [](uint8_t) { return true; });
             if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
         }

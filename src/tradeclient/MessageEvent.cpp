@@ -52,7 +52,7 @@ void ReadServerMessage(CEventContext& c) {
     const CMessageMoment moment = MessageMoment(time, c.host.Session().sessionDate);
     message.date = moment.date;
     message.time = moment.time;
-    const int32_t index = c.host.Cache().AddMessage(message);
+    const int32_t index = c.host.Cache().Write([&](CacheStores& s) { return s.messages.AddMessage(message); });
     c.batch.m_Messages.push_back(static_cast<uint32_t>(index));
 }
 

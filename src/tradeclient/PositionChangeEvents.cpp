@@ -16,7 +16,7 @@ bool ReadChange(CEventContext& c, uint32_t& client) {
     uint8_t kind = 0;
     if (!c.stream.Read(client) || !c.stream.ReadByte(kind)) return false;
     c.batch.MarkClientMarket(client, kind);
-    c.host.Cache().IncIdCounter(client);
+    c.host.Cache().Write([&](CacheStores& s) { return s.idCounters.IncIdCounter(client); });
     return true;
 }
 

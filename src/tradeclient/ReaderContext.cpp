@@ -9,17 +9,19 @@ namespace qxa {
 
 ReaderContext MakeReaderContext(const CTSCache& cache) {
     ReaderContext lists;
-    lists.markets = cache.GetMarkets();
-    lists.secTypes = cache.GetSecTypes();
-    lists.boards = cache.GetBoards();
-    const std::vector<CSymbolColumn> columns = cache.GetSymbolColumns();
     std::array<int32_t, 256> positions;
     positions.fill(-1);
-    for (const CSymbolColumn& column : columns) {
-        if (positions[column.id] < 0) positions[column.id] = cache.GetSymbolColumnIndex(column.id);
-    }
+    // One read for all the lists, so that they are of one moment.
+    cache.Read([&](const CacheStores& s) {
+        lists.markets = s.lists.Markets();
+        lists.secTypes = s.lists.SecTypes();
+        lists.boards = s.lists.Boards();
+        for (const CSymbolColumn& column : s.lists.SymbolColumns()) {
+            if (positions[column.id] < 0) positions[column.id] = s.lists.GetSymbolColumnIndex(column.id);
+        }
+        lists.systemVersion = s.session.serverSysVersion;
+    });
     lists.columnIndex = [positions](uint8_t id) { return positions[id]; };
-    lists.systemVersion = cache.GetServerSysVersion();
     lists.english = LanguageSwitch.load() == 1;
     FindTimeZone("UTC", lists.utc);
     lists.now = 0;  // now

@@ -21,7 +21,7 @@ void ReadBoardEvent(CEventContext& c) {
         return;
     }
     if (!ReadBoardFields(c.stream, board)) c.Fail(kBoardsLabel);
-    if (!c.host.Cache().UpdateBoard(board)) c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
+    if (!c.host.Cache().Write([&](CacheStores& s) { return s.lists.UpdateBoard(board); })) c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
     // The securities after it in this reply see the board.
     c.readers.ListsChanged();
 }
@@ -38,12 +38,14 @@ void ReadEdpRate(CEventContext& c) {
     // A security the cache does not hold yet leaves the rate without one,
     // counted as unresolved.
     CTSCache& cache = c.host.Cache();
-    if (const auto security = cache.FindSecurity(rate.market, FixedCharsView(rate.secCode))) {
+    if (const auto security = cache.Read([&](const CacheStores& s) {
+            return s.securities.FindSecurity(rate.market, FixedCharsView(rate.secCode));
+        })) {
         rate.secid = security->m_wSymbol;
         const CPit* primary = security->FindPit(kBoardPrimary);
         rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
     }
-    cache.PutEdpRate(rate);
+    cache.Write([&](CacheStores& s) { s.edpRates.PutEdpRate(rate); });
     c.flags.edpRateSeen = true;
 }
 

@@ -49,7 +49,7 @@ void ReadSecInitEvent(CEventContext& c) {
     record.kindChar = static_cast<char>(first);
     record.lastChar = static_cast<char>(last);
     KeepLanguage(record.longText, LanguageSwitch.load(std::memory_order_relaxed) != 0);
-    c.host.Cache().PutSecInitRecord(record, 0);
+    c.host.Cache().Write([&](CacheStores& s) { return s.securities.PutSecInitRecord(record, 0); });
     c.batch.m_SecInitVerify.push_back(record);
 }
 

@@ -32,12 +32,12 @@ std::optional<std::vector<uint16_t>> GetSecSpec(CTSClient& session, const std::v
 
 std::vector<uint16_t> SecSpecRequest(CTSClient& session, const std::vector<uint16_t>& ids) {
     CWriteGuard guard(session.GetLock());
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     // Known securities whose specification has not come yet; the others are never asked for.
     std::set<uint16_t> wanted;
     for (const uint16_t id : ids) {
-        const auto held = m_cache.GetSecurityData(id);
+        const auto held = cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(id); });
         if (held && held->m_specReceived == 0) wanted.insert(id);
     }
     std::set<uint16_t> received;
@@ -69,7 +69,7 @@ std::vector<uint16_t> SecSpecRequest(CTSClient& session, const std::vector<uint1
                 done = true;
                 break;
             }
-            if (!m_cache.HasSecurity(id)) session.Fail(kSpecResponse, true);
+            if (!cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(id); })) session.Fail(kSpecResponse, true);
             int64_t mask = 0;
             if (!stream.ReadPacked64(mask)) session.Fail(kSpecResponse, true);
             CSecurityData fields;
@@ -80,14 +80,16 @@ std::vector<uint16_t> SecSpecRequest(CTSClient& session, const std::vector<uint1
             }
             // Readers off the WorkUp thread copy records under the read lock: the
             // fields go in under the write lock.
-            m_cache.UpdateSecurity(id, [&](CSecurityData& record) {
-                for (int bit = 0; bit < kSecSpecFieldBits; ++bit) {
-                    if ((uint64_t(mask) >> bit) & 1) CopySecSpecField(bit, fields, record);
-                }
-                if (std::strncmp(record.m_currencyText.data(), "RUR", record.m_currencyText.size()) == 0) {
-                    std::memcpy(record.m_currencyText.data(), "RUB", 4);
-                }
-                record.m_specReceived = 1;
+            cache.Write([&](CacheStores& s) {
+                return s.securities.UpdateSecurity(id, [&](CSecurityData& record) {
+                    for (int bit = 0; bit < kSecSpecFieldBits; ++bit) {
+                        if ((uint64_t(mask) >> bit) & 1) CopySecSpecField(bit, fields, record);
+                    }
+                    if (std::strncmp(record.m_currencyText.data(), "RUR", record.m_currencyText.size()) == 0) {
+                        std::memcpy(record.m_currencyText.data(), "RUB", 4);
+                    }
+                    record.m_specReceived = 1;
+                });
             });
             if (wanted.count(id) && received.insert(id).second) ++fresh;
             if (ids.size() == 1) {

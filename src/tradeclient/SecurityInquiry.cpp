@@ -28,38 +28,40 @@ constexpr RequestRule kInquiryRule{kGateSession, OnRequestError::EndSessionOnStd
 
 int32_t InquirePendingSecurities(CTSClient& session, CMainData* batch) {
     CWriteGuard guard(session.GetLock());
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     const int32_t received = GatedRun(session, kInquiryRule, int32_t{0}, [&] {
         std::vector<uint16_t> waiting;
-        m_cache.GetPendingSecurities(&waiting, 0);
+        cache.Read([&](const CacheStores& s) { return s.securities.GetPendingSecurities(&waiting, 0); });
         if (waiting.empty()) return int32_t{0};
         return static_cast<int32_t>(InquireSecurityRequest(session, waiting, batch).size());
     });
     // Received ids leave the set; what never came is logged once and dropped:
     // a later reference adds it again.
-    if (m_cache.TakePendingSecurities(false) > 0) {
+    if (cache.Write([](CacheStores& s) { return s.securities.TakePendingSecurities(false); }) > 0) {
         std::vector<uint16_t> left;
-        m_cache.GetPendingSecurities(&left, 2);
+        cache.Read([&](const CacheStores& s) { return s.securities.GetPendingSecurities(&left, 2); });
         std::ostringstream ids;
         for (size_t i = 0; i < left.size(); ++i) ids << (i ? "," : "") << left[i];
         session.LogLine() << left.size() << " securities inquired unsuccessfully: " << ids.str();
         session.Log().flush();
-        m_cache.TakePendingSecurities(true);
+        cache.Write([](CacheStores& s) { return s.securities.TakePendingSecurities(true); });
     }
     // Operations waiting for a security that still did not come stay kept.
-    session.KeptBack().Replay([&m_cache](uint16_t secid) { return m_cache.HasSecurity(secid); });
+    session.KeptBack().Replay([&cache](uint16_t secid) {
+        return cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(secid); });
+    });
     return received;
 }
 
 std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vector<uint16_t>& ids, CMainData* batch) {
     CWriteGuard guard(session.GetLock());
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     const std::set<uint16_t> asked(ids.begin(), ids.end());
     std::set<uint16_t> delivered;
     std::vector<uint16_t> order;     // the ids received, in the order they came
     std::vector<std::string> lines;  // the reader's, for the trade log after each record
-    ReaderContext lists = MakeReaderContext(m_cache);
+    ReaderContext lists = MakeReaderContext(cache);
     lists.log = [&lines](const std::string& line) { lines.push_back(line); };
     const uint32_t bodyLimit = std::min<uint32_t>(session.Owner().packetSize, CSocketStream::kMaxBody);
     // Every round asks for the ids still missing; a reply that brings none of
@@ -87,7 +89,7 @@ std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vect
             if (!stream.OpenBlock(false, 2)) session.Fail("RQ_INQUIRE_SECURITY:R_SEC_NEW: incorrect event size", true);
             uint16_t id = kNoSecurity;
             try {
-                id = ReadSecurities(stream, m_cache, batch, lists);
+                id = ReadSecurities(stream, cache, batch, lists);
             } catch (const std::runtime_error& e) {
                 session.Fail(e.what(), true);
             }
@@ -98,8 +100,9 @@ std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vect
                 ++fresh;
                 order.push_back(id);
             }
-            const auto data = m_cache.GetSecurityData(id);
-            if (data && data->m_bySecType == kKindOption17) m_cache.MarkInquiredSecurity(id);
+            const auto data = cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(id); });
+            if (data && data->m_bySecType == kKindOption17)
+                cache.Write([&](CacheStores& s) { return s.securities.MarkInquiredSecurity(id); });
         }
         stream.CloseBlock();
         if (fresh == 0) break;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "model/MainData.h"
 #include "tradeclient/EventReader.h"
@@ -11,7 +12,7 @@ namespace qxa {
 
 uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch, const ReaderContext& lists) {
     const CSecurityData record = DecodeSecurityRecord(stream, lists);
-    if (!cache.PutSecurity(record)) {
+    if (!cache.Write([&](CacheStores& s) { return PutSecurity(s, record); })) {
         if (lists.log) lists.log("RQ_GET_SECURITIES: security " + std::to_string(record.m_wSymbol) + " refused.");
         return kNoSecurity;
     }

@@ -22,7 +22,7 @@ constexpr RequestRule kTimeRule{kGateSession, OnRequestError::KeepSession};
 }  // namespace
 
 int32_t TimeRequest(CTSClient& session) {
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     stream.Reset(true);
     stream.ResetWrite();
@@ -38,13 +38,13 @@ int32_t TimeRequest(CTSClient& session) {
     if (!stream.ReadPacked32(serverTime)) session.Fail("RQ_TIME incorrect buffer", true);
     std::array<uint8_t, kZoneKeySize> zone{};
     if (!stream.ReadBytes(kZoneKeySize, zone.data(), true)) session.Fail("RQ_TIME incorrect buffer (Timezone)", true);
-    m_cache.SetServerTimeZone(zone.data());
+    cache.Write([&](CacheStores& s) { s.session.SetServerTimeZone(zone.data()); });
     return serverTime;
 }
 
 bool MeasureServerTime(CTSClient& session) {
     if (!session.IsSessionEstablished()) return false;
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     // Both clocks are wall clocks counted as if they were UTC.
     const std::optional<int64_t> local = LocalTimeRoundTrip(CurrentTimeAdjusted());
     if (!local) return false;
@@ -54,7 +54,7 @@ bool MeasureServerTime(CTSClient& session) {
     const int32_t difference =
         ServerTimeDifferenceTenths(static_cast<int32_t>(static_cast<int64_t>(serverTime) - *local), roundTrip);
     session.NoteTimeSync(start);
-    m_cache.SetServerTimeDiff(difference);
+    cache.Write([&](CacheStores& s) { s.session.SetServerTimeDiff(difference); });
     if (!session.IsSnapshotAccepted())
         session.LogLine() << "Server time:" << TimeText(serverTime) << ", RQL:" << roundTrip
                           << ", Diff*10:" << difference;

@@ -28,21 +28,21 @@ void Notice(CEventContext& c, uint32_t value = 0) { c.batch.m_Notices.emplace_ba
 void ReadSupervisor(CEventContext& c) {
     uint8_t value = 0;
     if (!c.stream.ReadByte(value)) c.Fail("RQ_MAIN R_SUPERVISOR: return incorrect buffer");
-    c.host.Cache().SetLoginFlag1(value);
+    c.host.Cache().Write([&](CacheStores& s) { s.session.loginFlag1 = value; });
     Notice(c);
 }
 
 void ReadPipeStatus(CEventContext& c) {
     uint32_t value = 0;
     if (!c.stream.Read(value)) c.Fail("RQ_MAIN R_PIPESTATUS: return incorrect buffer");
-    c.host.Cache().SetServerRights(value);
+    c.host.Cache().Write([&](CacheStores& s) { s.session.serverRights = value; });
     Notice(c);
 }
 
 void ReadOvernight(CEventContext& c) {
     uint8_t value = 0;
     if (!c.stream.ReadByte(value)) c.Fail("RQ_MAIN R_OVERNIGHT: return incorrect buffer");
-    c.host.Cache().SetLoginFlag3(value);
+    c.host.Cache().Write([&](CacheStores& s) { s.session.loginFlag3 = value; });
     Notice(c);
 }
 
@@ -54,7 +54,8 @@ void ReadPasswordResult(CEventContext& c) {
     if (!c.stream.InBlock(true)) return;
     std::array<char, kPasswordTextMax + 1> text{};
     if (!c.stream.ReadString(kPasswordTextMax, text.data())) c.Fail("RQ_MAIN R_PWD_RESULT 2 return incorrect buffer");
-    c.host.Cache().PutPasswordResultEvent(result, text.data(), kPasswordResultEvent);
+    c.host.Cache().Write(
+        [&](CacheStores& s) { return s.events.PutPasswordResultEvent(result, text.data(), kPasswordResultEvent); });
 }
 
 void ReadOptionExpiration(CEventContext& c) {
@@ -105,7 +106,7 @@ void ReadFortsSession(CEventContext& c) {
         c.host.DumpTrace();
         return;
     }
-    c.host.Cache().SetFortsSession(number);
+    c.host.Cache().Write([&](CacheStores& s) { return s.session.SetFortsSession(number); });
 }
 
 }  // namespace qxa

@@ -59,7 +59,7 @@ bool ReadStartupId(CTSClient& session, ReadId readId, const char* reader, const 
 }  // namespace
 
 int32_t MarketsRequest(CTSClient& session) {
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
@@ -78,13 +78,13 @@ int32_t MarketsRequest(CTSClient& session) {
                           stream.ReadByte(market.pipeFlag) && stream.ReadByte(market.keyColumn) &&
                           stream.ReadByte(market.thirdByte) && stream.ReadByte(market.currency);
         if (!read) session.Fail(kMarketsLabel, true);
-        m_cache.PutMarket(market);
+        cache.Write([&](CacheStores& s) { s.lists.PutMarket(market); });
         ++count;
     }
 }
 
 int32_t BoardTypesRequest(CTSClient& session) {
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
@@ -98,13 +98,13 @@ int32_t BoardTypesRequest(CTSClient& session) {
         }
         if (!(ReadText(stream, type.name) && ReadText(stream, type.code) && stream.ReadByte(type.flag)))
             session.Fail(kBoardsLabel, true);
-        m_cache.PutBoardType(type);
+        cache.Write([&](CacheStores& s) { s.lists.PutBoardType(type); });
         ++count;
     }
 }
 
 int32_t BoardsRequest(CTSClient& session) {
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
@@ -118,13 +118,13 @@ int32_t BoardsRequest(CTSClient& session) {
             return 1;
         }
         if (!ReadBoardFields(stream, board)) session.Fail(kBoardsLabel, true);
-        m_cache.PutBoard(board);
+        cache.Write([&](CacheStores& s) { s.lists.PutBoard(board); });
         ++count;
     }
 }
 
 int32_t SecTypeRequest(CTSClient& session) {
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
@@ -143,13 +143,13 @@ int32_t SecTypeRequest(CTSClient& session) {
                           stream.ReadChar(character);
         if (!read) session.Fail(kSecTypesLabel, true);
         type.flag = static_cast<int8_t>(character);
-        m_cache.PutSecType(type);
+        cache.Write([&](CacheStores& s) { s.lists.PutSecType(type); });
         ++count;
     }
 }
 
 int32_t CandleKindRequest(CTSClient& session) {
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
@@ -163,13 +163,13 @@ int32_t CandleKindRequest(CTSClient& session) {
         }
         if (!(ReadText(stream, kind.name) && stream.ReadPacked32(kind.period) && stream.ReadPacked32(kind.shift)))
             session.Fail(kCandleKindsLabel, true);
-        m_cache.PutCandleKind(kind);
+        cache.Write([&](CacheStores& s) { s.lists.PutCandleKind(kind); });
         ++count;
     }
 }
 
 int32_t SymbolColumnsRequest(CTSClient& session) {
-    CTSCache& m_cache = session.GetCache();
+    CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     const bool english = LanguageSwitch.load() != 0;
     const CBuiltInColumn* builtIn = BuiltInColumns();
@@ -179,7 +179,7 @@ int32_t SymbolColumnsRequest(CTSClient& session) {
         column.format = builtIn[i].format;
         CopyText(column.caption, english ? builtIn[i].english : builtIn[i].russian);
         CopyText(column.shortName, builtIn[i].shortName);
-        m_cache.PutSymbolColumn(column);
+        cache.Write([&](CacheStores& s) { s.lists.PutSymbolColumn(column); });
     }
     constexpr uint8_t kEndOfColumns = 255;
     uint32_t count = 0;
@@ -200,7 +200,7 @@ int32_t SymbolColumnsRequest(CTSClient& session) {
         const bool starred = caption[0] == '*';
         column.starred = starred ? 1 : 0;
         CopyText(column.caption, std::string_view(caption.data() + (starred ? 1 : 0)));
-        m_cache.PutSymbolColumn(column);
+        cache.Write([&](CacheStores& s) { s.lists.PutSymbolColumn(column); });
         ++count;
     }
 }

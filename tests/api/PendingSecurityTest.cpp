@@ -74,14 +74,15 @@ TEST(PendingSecurity, IsInquiredInTheNextPollAndReachesTheClient) {
     EXPECT_EQ(Find({"secid=\"70\""}), -1);
 
     // What a reader does when an event names a security the cache does not hold.
-    ASSERT_TRUE(app.Dispatcher().Cache().AddPendingSecurity(70, false));
+    ASSERT_TRUE(
+        app.Dispatcher().Cache().Write([&](CacheStores& s) { return s.securities.AddPendingSecurity(70, false); }));
     ASSERT_TRUE(WaitFor([] { return Find({"<securities>", "secid=\"70\"", "<seccode>HIDN</seccode>"}) >= 0; }));
     const int inquired = Find({"<securities>", "secid=\"70\""});
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         EXPECT_EQ(g_messages[size_t(inquired)].find("ALFA"), std::string::npos) << "only the inquired one";
     }
-    EXPECT_TRUE(app.Dispatcher().Cache().HasSecurity(70));
+    EXPECT_TRUE(app.Dispatcher().Cache().Read([&](const CacheStores& s) { return s.securities.HasSecurity(70); }));
     EXPECT_EQ(server.Inquiry().Requests(), (std::vector<std::vector<uint16_t>>{{70}}));
 
     Take(app.UnInitialize());

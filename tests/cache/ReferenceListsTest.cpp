@@ -62,27 +62,27 @@ CSymbolColumn Column(uint8_t id) {
 }
 
 TEST(ReferenceLists, AFreshCacheFindsNothing) {
-    CTSCache c(nullptr);
-    EXPECT_FALSE(c.GetMarket(0, nullptr));
-    EXPECT_FALSE(c.GetMarket(255, nullptr));
-    EXPECT_TRUE(c.GetMarkets().empty());
-    EXPECT_TRUE(c.GetBoards().empty());
-    EXPECT_EQ(c.GetBoardCode(65535), "");
-    EXPECT_EQ(c.FindBoardByCode(""), kNoBoard);
-    EXPECT_EQ(c.GetSecTypeFlagById(0), 0);
-    EXPECT_EQ(c.FindCandleKind(0), -1);
-    EXPECT_EQ(c.GetSymbolColumnCount(true), 0);
-    EXPECT_EQ(c.GetSymbolColumnCount(false), 0);
-    EXPECT_EQ(c.GetSymbolColumnIndex(4), -1);
+    CacheStores c;
+    EXPECT_FALSE(c.lists.GetMarket(0, nullptr));
+    EXPECT_FALSE(c.lists.GetMarket(255, nullptr));
+    EXPECT_TRUE(c.lists.Markets().empty());
+    EXPECT_TRUE(c.lists.Boards().empty());
+    EXPECT_EQ(c.lists.GetBoardCode(65535), "");
+    EXPECT_EQ(c.lists.FindBoardByCode(""), kNoBoard);
+    EXPECT_EQ(c.lists.GetSecTypeFlagById(0), 0);
+    EXPECT_EQ(c.lists.FindCandleKind(0), -1);
+    EXPECT_EQ(c.lists.GetSymbolColumnCount(true), 0);
+    EXPECT_EQ(c.lists.GetSymbolColumnCount(false), 0);
+    EXPECT_EQ(c.lists.GetSymbolColumnIndex(4), -1);
 }
 
 TEST(ReferenceLists, MarketsGrowWithEmptySlotsAndKeepMarketZero) {
-    CTSCache c(nullptr);
-    c.PutMarket(Market(0, "zero"));
-    c.PutMarket(Market(1, "one"));
-    c.PutMarket(Market(5, "five"));
+    CacheStores c;
+    c.lists.PutMarket(Market(0, "zero"));
+    c.lists.PutMarket(Market(1, "one"));
+    c.lists.PutMarket(Market(5, "five"));
 
-    const std::vector<CMarket> markets = c.GetMarkets();
+    const std::vector<CMarket> markets = c.lists.Markets();
     ASSERT_EQ(markets.size(), 6u);
     EXPECT_STREQ(markets[0].name.data(), "zero");  // not overwritten when the list grew
     for (int gap = 2; gap <= 4; ++gap) {
@@ -90,47 +90,47 @@ TEST(ReferenceLists, MarketsGrowWithEmptySlotsAndKeepMarketZero) {
         EXPECT_EQ(markets[gap].keyColumn, 255) << gap;
     }
     CMarket out;
-    ASSERT_TRUE(c.GetMarket(0, &out));
+    ASSERT_TRUE(c.lists.GetMarket(0, &out));
     EXPECT_STREQ(out.name.data(), "zero");
-    ASSERT_TRUE(c.GetMarket(5, &out));
+    ASSERT_TRUE(c.lists.GetMarket(5, &out));
     EXPECT_STREQ(out.name.data(), "five");
-    EXPECT_FALSE(c.GetMarket(3, &out));
+    EXPECT_FALSE(c.lists.GetMarket(3, &out));
 }
 
 TEST(ReferenceLists, AnEmptySlotIsNeverFoundAsRecordZero) {
-    CTSCache c(nullptr);
-    c.PutMarket(Market(5, "five"));
-    const std::vector<CMarket> markets = c.GetMarkets();
+    CacheStores c;
+    c.lists.PutMarket(Market(5, "five"));
+    const std::vector<CMarket> markets = c.lists.Markets();
     ASSERT_EQ(markets.size(), 6u);
     EXPECT_EQ(markets[0].id, kNoMarket);  // the empty market of slot 0
-    EXPECT_FALSE(c.GetMarket(0, nullptr));
+    EXPECT_FALSE(c.lists.GetMarket(0, nullptr));
 
     CSecType type;
     type.id = 3;
     type.flag = -2;
     type.lastByte = 3;
-    c.PutSecType(type);
-    EXPECT_EQ(c.GetSecTypeFlagById(3), -2);
-    EXPECT_TRUE(c.GetSecTypeBit1ById(3));
-    EXPECT_TRUE(c.GetSecTypeBit2ById(3));
-    EXPECT_EQ(c.GetSecTypes()[0].id, kNoSecType);
-    EXPECT_EQ(c.GetSecTypeFlagById(0), 0);
-    EXPECT_FALSE(c.GetSecTypeBit1ById(0));
+    c.lists.PutSecType(type);
+    EXPECT_EQ(c.lists.GetSecTypeFlagById(3), -2);
+    EXPECT_TRUE(c.lists.GetSecTypeBit1ById(3));
+    EXPECT_TRUE(c.lists.GetSecTypeBit2ById(3));
+    EXPECT_EQ(c.lists.SecTypes()[0].id, kNoSecType);
+    EXPECT_EQ(c.lists.GetSecTypeFlagById(0), 0);
+    EXPECT_FALSE(c.lists.GetSecTypeBit1ById(0));
 }
 
 TEST(ReferenceLists, AMarketWithACurrencyTheDictionaryLacksIsKeptWithoutOne) {
     testsupport::TempDir dir;
     xclog::InitLogSinks(dir.path().string(), 3);
-    CTSCache c(nullptr);
-    c.Clear(true);
-    c.PutMarket(Market(1, "known", 2));
-    c.PutMarket(Market(2, "unknown", 9));
+    CacheStores c;
+    CTSCache(nullptr).Clear(true);  // a fresh currency dictionary
+    c.lists.PutMarket(Market(1, "known", 2));
+    c.lists.PutMarket(Market(2, "unknown", 9));
     xclog::RemoveAllSinks();
 
     CMarket out;
-    ASSERT_TRUE(c.GetMarket(1, &out));
+    ASSERT_TRUE(c.lists.GetMarket(1, &out));
     EXPECT_EQ(out.currency, 2);
-    ASSERT_TRUE(c.GetMarket(2, &out));
+    ASSERT_TRUE(c.lists.GetMarket(2, &out));
     EXPECT_STREQ(out.name.data(), "unknown");
     EXPECT_EQ(out.currency, 0);
     const std::string log = testsupport::ReadRaw(testsupport::DspLog(dir.path()));
@@ -139,26 +139,26 @@ TEST(ReferenceLists, AMarketWithACurrencyTheDictionaryLacksIsKeptWithoutOne) {
 }
 
 TEST(ReferenceLists, BoardsByIdAndCode) {
-    CTSCache c(nullptr);
-    c.PutBoard(Board(3, "TQBR", "shares"));
-    c.PutBoard(Board(1, "EQOB"));
-    EXPECT_EQ(c.GetBoards().size(), 4u);
-    EXPECT_EQ(c.GetBoards()[0].id, kNoBoard);
-    EXPECT_EQ(c.GetBoardCode(3), "TQBR");
-    EXPECT_EQ(c.GetBoardName(3), "shares");
-    EXPECT_EQ(c.GetBoardFlag(3), 7);
-    EXPECT_EQ(c.GetBoardCode(4), "");
-    EXPECT_EQ(c.GetBoardName(65535), "");
-    EXPECT_EQ(c.GetBoardFlag(100), 0);
-    EXPECT_EQ(c.FindBoardByCode("TQBR"), 3);
-    EXPECT_EQ(c.FindBoardByCode("EQOB"), 1);
-    EXPECT_EQ(c.FindBoardByCode("TQB"), kNoBoard);
-    EXPECT_EQ(c.FindBoardByCode(""), kNoBoard);  // an empty slot is no board
-    EXPECT_EQ(c.FindBoardByCode(nullptr), kNoBoard);
+    CacheStores c;
+    c.lists.PutBoard(Board(3, "TQBR", "shares"));
+    c.lists.PutBoard(Board(1, "EQOB"));
+    EXPECT_EQ(c.lists.Boards().size(), 4u);
+    EXPECT_EQ(c.lists.Boards()[0].id, kNoBoard);
+    EXPECT_EQ(c.lists.GetBoardCode(3), "TQBR");
+    EXPECT_EQ(c.lists.GetBoardName(3), "shares");
+    EXPECT_EQ(c.lists.GetBoardFlag(3), 7);
+    EXPECT_EQ(c.lists.GetBoardCode(4), "");
+    EXPECT_EQ(c.lists.GetBoardName(65535), "");
+    EXPECT_EQ(c.lists.GetBoardFlag(100), 0);
+    EXPECT_EQ(c.lists.FindBoardByCode("TQBR"), 3);
+    EXPECT_EQ(c.lists.FindBoardByCode("EQOB"), 1);
+    EXPECT_EQ(c.lists.FindBoardByCode("TQB"), kNoBoard);
+    EXPECT_EQ(c.lists.FindBoardByCode(""), kNoBoard);  // an empty slot is no board
+    EXPECT_EQ(c.lists.FindBoardByCode(nullptr), kNoBoard);
 
-    EXPECT_TRUE(c.SetBoardName(3, "a name longer than thirty characters in all"));
-    EXPECT_EQ(c.GetBoardName(3), "a name longer than thirty char");
-    EXPECT_FALSE(c.SetBoardName(9, "x"));
+    EXPECT_TRUE(c.lists.SetBoardName(3, "a name longer than thirty characters in all"));
+    EXPECT_EQ(c.lists.GetBoardName(3), "a name longer than thirty char");
+    EXPECT_FALSE(c.lists.SetBoardName(9, "x"));
 }
 
 TEST(ReferenceLists, UpdateBoardRefusesASlotHeldByAnotherCode) {
@@ -174,51 +174,51 @@ TEST(ReferenceLists, UpdateBoardRefusesASlotHeldByAnotherCode) {
         {"beyond the end", 70, "FAR", true},
     };
     for (const Case& k : cases) {
-        CTSCache c(nullptr);
-        c.PutBoard(Board(3, "TQBR", "old"));
-        EXPECT_EQ(c.UpdateBoard(Board(k.id, k.code, "new")), k.stored) << k.what;
-        EXPECT_EQ(c.GetBoardName(k.id), k.stored ? "new" : "old") << k.what;
-        EXPECT_EQ(c.GetBoardCode(3), "TQBR") << k.what;
+        CacheStores c;
+        c.lists.PutBoard(Board(3, "TQBR", "old"));
+        EXPECT_EQ(c.lists.UpdateBoard(Board(k.id, k.code, "new")), k.stored) << k.what;
+        EXPECT_EQ(c.lists.GetBoardName(k.id), k.stored ? "new" : "old") << k.what;
+        EXPECT_EQ(c.lists.GetBoardCode(3), "TQBR") << k.what;
     }
 }
 
 TEST(ReferenceLists, UpdateBoardTypeRefusesASlotHeldByAnotherName) {
-    CTSCache c(nullptr);
-    c.PutBoardType(BoardType(2, "Main"));
-    EXPECT_FALSE(c.UpdateBoardType(BoardType(2, "Other")));
-    EXPECT_STREQ(c.GetBoardTypes()[2].name.data(), "Main");
-    EXPECT_TRUE(c.UpdateBoardType(BoardType(2, "Main")));
-    EXPECT_TRUE(c.UpdateBoardType(BoardType(0, "Into the empty slot")));  // slot 0 was an empty record
-    EXPECT_STREQ(c.GetBoardTypes()[0].name.data(), "Into the empty slot");
-    EXPECT_TRUE(c.UpdateBoardType(BoardType(9, "Far")));
-    EXPECT_EQ(c.GetBoardTypes().size(), 10u);
+    CacheStores c;
+    c.lists.PutBoardType(BoardType(2, "Main"));
+    EXPECT_FALSE(c.lists.UpdateBoardType(BoardType(2, "Other")));
+    EXPECT_STREQ(c.lists.BoardTypes()[2].name.data(), "Main");
+    EXPECT_TRUE(c.lists.UpdateBoardType(BoardType(2, "Main")));
+    EXPECT_TRUE(c.lists.UpdateBoardType(BoardType(0, "Into the empty slot")));  // slot 0 was an empty record
+    EXPECT_STREQ(c.lists.BoardTypes()[0].name.data(), "Into the empty slot");
+    EXPECT_TRUE(c.lists.UpdateBoardType(BoardType(9, "Far")));
+    EXPECT_EQ(c.lists.BoardTypes().size(), 10u);
 }
 
 TEST(ReferenceLists, CandleKindsAreSortedAndTheLaterDuplicateCounts) {
-    CTSCache c(nullptr);
-    c.PutCandleKind(Kind(3, 3600));
-    c.PutCandleKind(Kind(1, 60));
-    c.PutCandleKind(Kind(2, 300, 0));
-    c.PutCandleKind(Kind(2, 900, 30));
-    const std::vector<CCandleKind> kinds = c.GetCandleKinds();
+    CacheStores c;
+    c.lists.PutCandleKind(Kind(3, 3600));
+    c.lists.PutCandleKind(Kind(1, 60));
+    c.lists.PutCandleKind(Kind(2, 300, 0));
+    c.lists.PutCandleKind(Kind(2, 900, 30));
+    const std::vector<CCandleKind> kinds = c.lists.CandleKinds();
     ASSERT_EQ(kinds.size(), 4u);
     EXPECT_EQ(kinds[0].period, 60);
     EXPECT_EQ(kinds[1].period, 300);
     EXPECT_EQ(kinds[2].period, 900);
     EXPECT_EQ(kinds[3].period, 3600);
-    EXPECT_EQ(c.FindCandleKind(2), 2);
-    EXPECT_EQ(c.GetCandlePeriod(2), 900);
-    EXPECT_EQ(c.GetCandleShift(2), 30);
-    EXPECT_EQ(c.FindCandleKind(9), -1);
-    EXPECT_EQ(c.GetCandlePeriod(9), 0);
-    EXPECT_EQ(c.GetCandleShift(9), 0);
+    EXPECT_EQ(c.lists.FindCandleKind(2), 2);
+    EXPECT_EQ(c.lists.GetCandlePeriod(2), 900);
+    EXPECT_EQ(c.lists.GetCandleShift(2), 30);
+    EXPECT_EQ(c.lists.FindCandleKind(9), -1);
+    EXPECT_EQ(c.lists.GetCandlePeriod(9), 0);
+    EXPECT_EQ(c.lists.GetCandleShift(9), 0);
 }
 
 TEST(ReferenceLists, AlignToCandle) {
-    CTSCache c(nullptr);
-    c.PutCandleKind(Kind(1, 300));
-    c.PutCandleKind(Kind(2, 86400, 10800));
-    c.PutCandleKind(Kind(3, 0));
+    CacheStores c;
+    c.lists.PutCandleKind(Kind(1, 300));
+    c.lists.PutCandleKind(Kind(2, 86400, 10800));
+    c.lists.PutCandleKind(Kind(3, 0));
     struct Case {
         int64_t t;
         uint8_t id;
@@ -229,21 +229,21 @@ TEST(ReferenceLists, AlignToCandle) {
         {1000, 3, 1000},                   // a period of 0 leaves the time as it is
         {1000, 9, 0},                      // an unknown kind
     };
-    for (const Case& k : cases) EXPECT_EQ(c.AlignToCandle(k.t, k.id), k.start) << k.t << " kind " << int(k.id);
+    for (const Case& k : cases) EXPECT_EQ(c.lists.AlignToCandle(k.t, k.id), k.start) << k.t << " kind " << int(k.id);
 }
 
 TEST(ReferenceLists, ColumnsFromId241AreKeptButNotIndexed) {
-    CTSCache c(nullptr);
-    for (uint8_t id : {254, 241, 252}) c.PutSymbolColumn(Column(id));
-    for (uint8_t id : {4, 30, 240, 4}) c.PutSymbolColumn(Column(id));
-    EXPECT_EQ(c.GetSymbolColumnCount(false), 7);
-    EXPECT_EQ(c.GetSymbolColumnCount(true), 4);  // the repeated id takes a slot too
-    EXPECT_EQ(c.GetSymbolColumnIndex(4), 0);     // and keeps its first index
-    EXPECT_EQ(c.GetSymbolColumnIndex(30), 1);
-    EXPECT_EQ(c.GetSymbolColumnIndex(240), 2);
-    EXPECT_EQ(c.GetSymbolColumnIndex(254), -1);
-    EXPECT_EQ(c.GetSymbolColumnIndex(241), -1);
-    EXPECT_EQ(c.GetSymbolColumns()[0].id, 254);
+    CacheStores c;
+    for (uint8_t id : {254, 241, 252}) c.lists.PutSymbolColumn(Column(id));
+    for (uint8_t id : {4, 30, 240, 4}) c.lists.PutSymbolColumn(Column(id));
+    EXPECT_EQ(c.lists.GetSymbolColumnCount(false), 7);
+    EXPECT_EQ(c.lists.GetSymbolColumnCount(true), 4);  // the repeated id takes a slot too
+    EXPECT_EQ(c.lists.GetSymbolColumnIndex(4), 0);     // and keeps its first index
+    EXPECT_EQ(c.lists.GetSymbolColumnIndex(30), 1);
+    EXPECT_EQ(c.lists.GetSymbolColumnIndex(240), 2);
+    EXPECT_EQ(c.lists.GetSymbolColumnIndex(254), -1);
+    EXPECT_EQ(c.lists.GetSymbolColumnIndex(241), -1);
+    EXPECT_EQ(c.lists.SymbolColumns()[0].id, 254);
 }
 
 TEST(ReferenceLists, ParseSettleCode) {
@@ -258,26 +258,26 @@ TEST(ReferenceLists, ParseSettleCode) {
 }
 
 TEST(ReferenceLists, ClearEmptiesEveryList) {
-    CTSCache c(nullptr);
-    c.PutMarket(Market(1, "one"));
-    c.PutBoard(Board(1, "B"));
-    c.PutBoardType(BoardType(1, "T"));
+    CacheStores c;
+    c.lists.PutMarket(Market(1, "one"));
+    c.lists.PutBoard(Board(1, "B"));
+    c.lists.PutBoardType(BoardType(1, "T"));
     CSecType type;
     type.id = 1;
-    c.PutSecType(type);
-    c.PutCandleKind(Kind(1, 60));
-    c.PutSymbolColumn(Column(4));
-    c.PutSettleCode(CSettleCodeRecord{});
-    c.Clear(false);
-    EXPECT_TRUE(c.GetMarkets().empty());
-    EXPECT_TRUE(c.GetBoards().empty());
-    EXPECT_TRUE(c.GetBoardTypes().empty());
-    EXPECT_TRUE(c.GetSecTypes().empty());
-    EXPECT_TRUE(c.GetCandleKinds().empty());
-    EXPECT_TRUE(c.GetSymbolColumns().empty());
-    EXPECT_EQ(c.GetSymbolColumnCount(true), 0);
-    EXPECT_EQ(c.GetSymbolColumnIndex(4), -1);
-    EXPECT_EQ(c.GetSettleCodeCount(), 0u);
+    c.lists.PutSecType(type);
+    c.lists.PutCandleKind(Kind(1, 60));
+    c.lists.PutSymbolColumn(Column(4));
+    c.lists.PutSettleCode(CSettleCodeRecord{});
+    c.Clear();
+    EXPECT_TRUE(c.lists.Markets().empty());
+    EXPECT_TRUE(c.lists.Boards().empty());
+    EXPECT_TRUE(c.lists.BoardTypes().empty());
+    EXPECT_TRUE(c.lists.SecTypes().empty());
+    EXPECT_TRUE(c.lists.CandleKinds().empty());
+    EXPECT_TRUE(c.lists.SymbolColumns().empty());
+    EXPECT_EQ(c.lists.GetSymbolColumnCount(true), 0);
+    EXPECT_EQ(c.lists.GetSymbolColumnIndex(4), -1);
+    EXPECT_EQ(c.lists.SettleCodeCount(), 0u);
 }
 
 }  // namespace

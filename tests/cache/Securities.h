@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/RateOps.h"
+#include "cache/SecurityOps.h"
 #include "model/FixedChars.h"
 
 namespace qxa::test {
@@ -11,25 +12,25 @@ namespace qxa::test {
 // Parameter columns: ids 1, 4, 5, 6, 7, 14 (key), 15 (change), 24, 35, 54, 55.
 inline const std::vector<uint8_t> kColumnIds = {1, 4, 5, 6, 7, 14, 15, 24, 35, 54, 55};
 
-inline void FillLists(CTSCache& cache) {
+inline void FillLists(CacheStores& cache) {
     for (uint8_t id : {0, 1, 4, 14}) {
         CMarket market;
         market.id = id;
         market.keyColumn = 14;
         SetFixedChars(market.name, id == 1 ? "Stock market" : "Market");
-        cache.PutMarket(market);
+        cache.lists.PutMarket(market);
     }
     for (uint16_t id : {1, 2, 3, 4}) {
         CBoard board;
         board.id = id;
         SetFixedChars(board.code, id == 1 ? "TQBR" : id == 2 ? "SMAL" : id == 3 ? "PSEQ" : "FUTS");
         SetFixedChars(board.name, id == 1 ? "Main" : "Other");
-        cache.PutBoard(board);
+        cache.lists.PutBoard(board);
     }
     for (uint8_t id : kColumnIds) {
         CSymbolColumn column;
         column.id = id;
-        cache.PutSymbolColumn(column);
+        cache.lists.PutSymbolColumn(column);
     }
 }
 

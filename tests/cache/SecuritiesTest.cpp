@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cache/Securities.h"
+#include "cache/TSCache.h"
 #include "cache/WebSecurity.h"
 #include "common/CurrencyDict.h"
 
@@ -14,187 +15,183 @@ using namespace qxa::test;
 
 namespace {
 
-const CSecurity* AddressOf(const CTSCache& cache, uint16_t secid) {
-    const CSecurity* address = nullptr;
-    cache.ReadSecurity(secid, [&](const CSecurity& s) { address = &s; });
-    return address;
-}
+const CSecurity* AddressOf(const CacheStores& cache, uint16_t secid) { return cache.securities.Get(secid); }
 
 TEST(CacheSecurities, ASecurityAnnouncedAgainIsReplacedInPlace) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
-    ASSERT_TRUE(cache.PutSecurity(Record(10, 1, "SBER")));
-    EXPECT_TRUE(cache.TakeNewSecuritiesFlag());
-    EXPECT_FALSE(cache.TakeNewSecuritiesFlag());
+    ASSERT_TRUE(PutSecurity(cache, Record(10, 1, "SBER")));
+    EXPECT_TRUE(cache.securities.TakeNewSecuritiesFlag());
+    EXPECT_FALSE(cache.securities.TakeNewSecuritiesFlag());
     const CSecurity* before = AddressOf(cache, 10);
     ASSERT_NE(before, nullptr);
-    cache.UpdateSecParams(10, std::vector<int32_t>(kColumnIds.size(), 5), 1);
-    EXPECT_EQ(cache.GetValuesVersion(10, 1), 1u);
+    UpdateSecParams(cache, 10, std::vector<int32_t>(kColumnIds.size(), 5), 1);
+    EXPECT_EQ(cache.securities.GetValuesVersion(10, 1), 1u);
 
     CSecurityData again = Record(10, 1, "SBER", "Sberbank", {3});
     again.m_status = 0x01;
-    ASSERT_TRUE(cache.PutSecurity(again));
-    EXPECT_FALSE(cache.TakeNewSecuritiesFlag());
+    ASSERT_TRUE(PutSecurity(cache, again));
+    EXPECT_FALSE(cache.securities.TakeNewSecuritiesFlag());
     EXPECT_EQ(AddressOf(cache, 10), before);
-    const auto held = cache.GetSecurityData(10);
+    const auto held = cache.securities.GetSecurityData(10);
     ASSERT_TRUE(held);
     EXPECT_EQ(FixedCharsView(held->m_shortName), "Sberbank");
     EXPECT_EQ(held->m_status, 0x01);
     ASSERT_EQ(held->Pits().size(), 1u);
     EXPECT_EQ(held->Pits()[0].m_BoardID, 3);
     std::vector<int32_t> values;
-    EXPECT_FALSE(cache.GetColumnValues(10, 1, values));  // the market data went with the old boards
-    EXPECT_EQ(cache.GetValuesVersion(10, 1), 0u);
-    EXPECT_EQ(cache.GetSecurityCount(), 1u);
+    EXPECT_FALSE(cache.securities.GetColumnValues(10, 1, values));  // the market data went with the old boards
+    EXPECT_EQ(cache.securities.GetValuesVersion(10, 1), 0u);
+    EXPECT_EQ(cache.securities.GetSecurityCount(), 1u);
 }
 
 TEST(CacheSecurities, AKind17SecurityKeepsWhatItHad) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
     CSecurityData option = Record(11, 14, "OPT1");
     option.m_bySecType = kKindOption17;
-    ASSERT_TRUE(cache.PutSecurity(option));
-    cache.AddPendingSecurity(12, false);
+    ASSERT_TRUE(PutSecurity(cache, option));
+    cache.securities.AddPendingSecurity(12, false);
     CSecurityData changed = Record(11, 14, "OPT2", "Changed");
     changed.m_bySecType = kKindOption17;
-    ASSERT_TRUE(cache.PutSecurity(changed));
-    EXPECT_EQ(cache.GetSecurityData(11)->CodeView(), "OPT1");
-    EXPECT_FALSE(cache.FindSecurity(14, "OPT2"));
+    ASSERT_TRUE(PutSecurity(cache, changed));
+    EXPECT_EQ(cache.securities.GetSecurityData(11)->CodeView(), "OPT1");
+    EXPECT_FALSE(cache.securities.FindSecurity(14, "OPT2"));
 }
 
 TEST(CacheSecurities, RecordsThatCannotBeHeldAreRefused) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
     CSecurityData wide = Record(12, 1, "WIDE");
     wide.MutablePits()[0].decimals = kMaxDecimals + 1;
-    EXPECT_FALSE(cache.PutSecurity(wide));
-    EXPECT_FALSE(cache.HasSecurity(12));
+    EXPECT_FALSE(PutSecurity(cache, wide));
+    EXPECT_FALSE(cache.securities.HasSecurity(12));
     CSecurityData none = Record(kNoSecurity, 1, "NONE");
-    EXPECT_FALSE(cache.PutSecurity(none));
-    EXPECT_EQ(cache.GetSecurityCount(), 0u);
+    EXPECT_FALSE(PutSecurity(cache, none));
+    EXPECT_EQ(cache.securities.GetSecurityCount(), 0u);
 }
 
 TEST(CacheSecurities, LookupsByKeyCodeBoardAndText) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
-    ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER", "Sberbank", {1, 2})));
-    ASSERT_TRUE(cache.PutSecurity(Record(2, 4, "SBER", "Sber future", {4})));
-    ASSERT_TRUE(cache.PutSecurity(Record(3, 14, "", "gazprom", {4})));
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER", "Sberbank", {1, 2})));
+    ASSERT_TRUE(PutSecurity(cache, Record(2, 4, "SBER", "Sber future", {4})));
+    ASSERT_TRUE(PutSecurity(cache, Record(3, 14, "", "gazprom", {4})));
     // The code changes: both codes find the security.
-    ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER2", "Sberbank", {1, 2})));
-    EXPECT_EQ(cache.FindSecurity(1, "SBER")->m_wSymbol, 1);
-    EXPECT_EQ(cache.FindSecurity(1, "SBER2")->m_wSymbol, 1);
-    EXPECT_FALSE(cache.FindSecurity(0, "SBER"));
-    EXPECT_EQ(cache.FindSecurity(14, "")->m_wSymbol, 3);
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER2", "Sberbank", {1, 2})));
+    EXPECT_EQ(cache.securities.FindSecurity(1, "SBER")->m_wSymbol, 1);
+    EXPECT_EQ(cache.securities.FindSecurity(1, "SBER2")->m_wSymbol, 1);
+    EXPECT_FALSE(cache.securities.FindSecurity(0, "SBER"));
+    EXPECT_EQ(cache.securities.FindSecurity(14, "")->m_wSymbol, 3);
 
-    EXPECT_EQ(cache.GetSecurityByCode("SBER", "", "")->m_wSymbol, 1);
-    EXPECT_EQ(cache.GetSecurityByCode("SBER", "", "FUTS")->m_wSymbol, 2);
-    EXPECT_FALSE(cache.GetSecurityByCode("SBER", "", "PSEQ"));
-    EXPECT_FALSE(cache.GetSecurityByCode("", "", ""));
-    EXPECT_EQ(cache.GetSecurityByCode("SBER", "Stock marketX", "")->m_wSymbol, 1);  // first 10 characters
-    EXPECT_EQ(cache.GetSecurityByCode("SBER", "Market", "")->m_wSymbol, 2);
+    EXPECT_EQ(GetSecurityByCode(cache, "SBER", "", "")->m_wSymbol, 1);
+    EXPECT_EQ(GetSecurityByCode(cache, "SBER", "", "FUTS")->m_wSymbol, 2);
+    EXPECT_FALSE(GetSecurityByCode(cache, "SBER", "", "PSEQ"));
+    EXPECT_FALSE(GetSecurityByCode(cache, "", "", ""));
+    EXPECT_EQ(GetSecurityByCode(cache, "SBER", "Stock marketX", "")->m_wSymbol, 1);  // first 10 characters
+    EXPECT_EQ(GetSecurityByCode(cache, "SBER", "Market", "")->m_wSymbol, 2);
 
-    EXPECT_EQ(cache.FindSecurityByBoardName("Main", "Sberbank")->m_wSymbol, 1);
-    EXPECT_FALSE(cache.FindSecurityByBoardName("Main", "Sber future"));
-    EXPECT_EQ(cache.FindSecurityByBoardName("", "Sber future")->m_wSymbol, 2);
+    EXPECT_EQ(FindSecurityByBoardName(cache, "Main", "Sberbank")->m_wSymbol, 1);
+    EXPECT_FALSE(FindSecurityByBoardName(cache, "Main", "Sber future"));
+    EXPECT_EQ(FindSecurityByBoardName(cache, "", "Sber future")->m_wSymbol, 2);
 
-    EXPECT_EQ(cache.FindSecurityByText("sber2")->m_wSymbol, 1);
-    EXPECT_EQ(cache.FindSecurityByText("GAZPROM")->m_wSymbol, 3);
-    EXPECT_EQ(cache.FindSecurityByText("????????????")->m_wSymbol, 3);
-    EXPECT_FALSE(cache.FindSecurityByText("none"));
+    EXPECT_EQ(cache.securities.FindSecurityByText("sber2")->m_wSymbol, 1);
+    EXPECT_EQ(cache.securities.FindSecurityByText("GAZPROM")->m_wSymbol, 3);
+    EXPECT_EQ(cache.securities.FindSecurityByText("????????????")->m_wSymbol, 3);
+    EXPECT_FALSE(cache.securities.FindSecurityByText("none"));
 
-    EXPECT_FALSE(cache.IsMarketEmpty(0));  // a larger market has securities
-    EXPECT_FALSE(cache.IsMarketEmpty(14));
-    EXPECT_TRUE(cache.IsMarketEmpty(15));
+    EXPECT_FALSE(cache.securities.IsMarketEmpty(0));  // a larger market has securities
+    EXPECT_FALSE(cache.securities.IsMarketEmpty(14));
+    EXPECT_TRUE(cache.securities.IsMarketEmpty(15));
 
     std::vector<uint16_t> byKey;
-    cache.ForEachSecurity([&](const CSecurity& s) { byKey.push_back(s.m_wSymbol); }, true);
+    cache.securities.ForEachSecurity([&](const CSecurity& s) { byKey.push_back(s.m_wSymbol); }, true);
     EXPECT_EQ(byKey, (std::vector<uint16_t>{1, 2, 3}));
 }
 
 TEST(CacheSecurities, PendingAndInquiredSets) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
-    ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER")));
-    EXPECT_FALSE(cache.AddPendingSecurity(1, false));  // held
-    EXPECT_TRUE(cache.AddPendingSecurity(5, false));
-    EXPECT_TRUE(cache.AddPendingSecurity(3, false));
-    EXPECT_TRUE(cache.AddPendingSecurity(9, true));  // not pending: not added
-    EXPECT_FALSE(cache.GetPendingSecurities(nullptr, 1));
-    EXPECT_TRUE(cache.GetPendingSecurities(nullptr, 0));
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER")));
+    EXPECT_FALSE(cache.securities.AddPendingSecurity(1, false));  // held
+    EXPECT_TRUE(cache.securities.AddPendingSecurity(5, false));
+    EXPECT_TRUE(cache.securities.AddPendingSecurity(3, false));
+    EXPECT_TRUE(cache.securities.AddPendingSecurity(9, true));  // not pending: not added
+    EXPECT_FALSE(cache.securities.GetPendingSecurities(nullptr, 1));
+    EXPECT_TRUE(cache.securities.GetPendingSecurities(nullptr, 0));
     std::vector<uint16_t> ids{77};
-    EXPECT_TRUE(cache.GetPendingSecurities(&ids, 0));
+    EXPECT_TRUE(cache.securities.GetPendingSecurities(&ids, 0));
     EXPECT_EQ(ids, (std::vector<uint16_t>{3, 5}));
 
     // The inquiry answers 5: PutSecurity marks it asked; asking 0 again keeps the mark.
-    ASSERT_TRUE(cache.PutSecurity(Record(5, 1, "GAZP")));
-    EXPECT_TRUE(cache.AddPendingSecurity(3, false));
-    EXPECT_TRUE(cache.GetPendingSecurities(&ids, 1));
+    ASSERT_TRUE(PutSecurity(cache, Record(5, 1, "GAZP")));
+    EXPECT_TRUE(cache.securities.AddPendingSecurity(3, false));
+    EXPECT_TRUE(cache.securities.GetPendingSecurities(&ids, 1));
     EXPECT_EQ(ids, (std::vector<uint16_t>{5}));
-    EXPECT_TRUE(cache.GetPendingSecurities(&ids, 2));
+    EXPECT_TRUE(cache.securities.GetPendingSecurities(&ids, 2));
     EXPECT_EQ(ids, (std::vector<uint16_t>{3, 5}));
-    EXPECT_EQ(cache.TakePendingSecurities(false), 1);
-    EXPECT_TRUE(cache.GetPendingSecurities(&ids, 2));
+    EXPECT_EQ(cache.securities.TakePendingSecurities(false), 1);
+    EXPECT_TRUE(cache.securities.GetPendingSecurities(&ids, 2));
     EXPECT_EQ(ids, (std::vector<uint16_t>{3}));
-    EXPECT_EQ(cache.TakePendingSecurities(true), 0);
-    EXPECT_FALSE(cache.GetPendingSecurities(&ids, 2));
+    EXPECT_EQ(cache.securities.TakePendingSecurities(true), 0);
+    EXPECT_FALSE(cache.securities.GetPendingSecurities(&ids, 2));
     EXPECT_TRUE(ids.empty());
 
-    EXPECT_TRUE(cache.MarkInquiredSecurity(5));
-    EXPECT_TRUE(cache.MarkInquiredSecurity(5));
-    EXPECT_EQ(cache.GetInquiredSecurities(), (std::set<uint16_t>{5}));
-    EXPECT_TRUE(cache.ClearInquiredSecurities());
-    EXPECT_TRUE(cache.GetInquiredSecurities().empty());
+    EXPECT_TRUE(cache.securities.MarkInquiredSecurity(5));
+    EXPECT_TRUE(cache.securities.MarkInquiredSecurity(5));
+    EXPECT_EQ(cache.securities.GetInquiredSecurities(), (std::set<uint16_t>{5}));
+    EXPECT_TRUE(cache.securities.ClearInquiredSecurities());
+    EXPECT_TRUE(cache.securities.GetInquiredSecurities().empty());
 }
 
 TEST(CacheSecurities, InitRecordsMatchUpdateAndAreTakenWhenAnswered) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     CSecInitRecord asked;
     asked.kindChar = 'I';
     asked.requestKind = 110;
     SetFixedChars(asked.code1, "SBER");
     SetFixedChars(asked.code2, "*");
-    EXPECT_FALSE(cache.PutSecInitRecord(asked, 42));
+    EXPECT_FALSE(cache.securities.PutSecInitRecord(asked, 42));
     std::vector<CSecInitRecord> answered;
-    EXPECT_FALSE(cache.TakeAnsweredSecInitRecords(answered));
+    EXPECT_FALSE(cache.securities.TakeAnsweredSecInitRecords(answered));
 
     CSecInitRecord reply = asked;
     SetFixedChars(reply.code2, "anything");
     SetFixedChars(reply.text3, "done");
-    EXPECT_TRUE(cache.PutSecInitRecord(reply, 0));  // the stored "*" matches on the first code
-    EXPECT_TRUE(cache.TakeAnsweredSecInitRecords(answered));
+    EXPECT_TRUE(cache.securities.PutSecInitRecord(reply, 0));  // the stored "*" matches on the first code
+    EXPECT_TRUE(cache.securities.TakeAnsweredSecInitRecords(answered));
     ASSERT_EQ(answered.size(), 1u);
     EXPECT_EQ(answered[0].owner, 42u);
     EXPECT_EQ(FixedCharsView(answered[0].text3), "done");
-    EXPECT_FALSE(cache.TakeAnsweredSecInitRecords(answered));
+    EXPECT_FALSE(cache.securities.TakeAnsweredSecInitRecords(answered));
 }
 
 TEST(CacheSecurities, ClearEmptiesTheSecuritiesAndTheirSets) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
-    ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER")));
-    cache.AddPendingSecurity(2, false);
-    cache.MarkInquiredSecurity(1);
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER")));
+    cache.securities.AddPendingSecurity(2, false);
+    cache.securities.MarkInquiredSecurity(1);
     CSecInitRecord record;
-    cache.PutSecInitRecord(record, 1);
-    cache.Clear(false);
-    EXPECT_EQ(cache.GetSecurityCount(), 0u);
-    EXPECT_FALSE(cache.FindSecurity(1, "SBER"));
-    EXPECT_FALSE(cache.GetPendingSecurities(nullptr, 2));
-    EXPECT_TRUE(cache.GetInquiredSecurities().empty());
-    EXPECT_FALSE(cache.TakeNewSecuritiesFlag());
-    EXPECT_FALSE(cache.PutSecInitRecord(record, 1));  // appended again: the old one is gone
+    cache.securities.PutSecInitRecord(record, 1);
+    cache.Clear();
+    EXPECT_EQ(cache.securities.GetSecurityCount(), 0u);
+    EXPECT_FALSE(cache.securities.FindSecurity(1, "SBER"));
+    EXPECT_FALSE(cache.securities.GetPendingSecurities(nullptr, 2));
+    EXPECT_TRUE(cache.securities.GetInquiredSecurities().empty());
+    EXPECT_FALSE(cache.securities.TakeNewSecuritiesFlag());
+    EXPECT_FALSE(cache.securities.PutSecInitRecord(record, 1));  // appended again: the old one is gone
 }
 
 TEST(CacheSecurities, PutSecurityQueuesTheSecurityEventForItsSubscribers) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
-    ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER")));
-    EXPECT_EQ(cache.GetQueuedEventCount(), 0u);  // nobody subscribed
-    cache.SubscribeEvents({kAllClients, int32_t(kEventSecurity), 7}, 0x1234);
-    cache.SubscribeEvents({kAllClients, int32_t(kEventRate), 8}, 0x99);
-    ASSERT_TRUE(cache.PutSecurity(Record(2, 1, "GAZP", "Gazprom")));
-    const auto events = cache.GetQueuedEvents();
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER")));
+    EXPECT_EQ(cache.events.GetQueuedEventCount(), 0u);  // nobody subscribed
+    cache.events.SubscribeEvents({kAllClients, int32_t(kEventSecurity), 7}, 0x1234);
+    cache.events.SubscribeEvents({kAllClients, int32_t(kEventRate), 8}, 0x99);
+    ASSERT_TRUE(PutSecurity(cache, Record(2, 1, "GAZP", "Gazprom")));
+    const auto events = cache.events.GetQueuedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventSecurity);
     EXPECT_EQ(events[0].key, 0x1234u);
@@ -211,50 +208,59 @@ TEST(CacheSecurities, PutSecurityQueuesTheSecurityEventForItsSubscribers) {
 
     CSecurityData special = Record(3, 14, "EURUSD");
     special.m_market14Kind = 7;
-    ASSERT_TRUE(cache.PutSecurity(special));
+    ASSERT_TRUE(PutSecurity(cache, special));
     CSecurityData noBit = Record(4, 11, "X");
-    ASSERT_TRUE(cache.PutSecurity(noBit));
-    EXPECT_EQ(cache.GetQueuedEventCount(), 1u);
-    cache.UnsubscribeEvents(7);
-    ASSERT_TRUE(cache.PutSecurity(Record(5, 1, "LKOH")));
-    EXPECT_EQ(cache.GetQueuedEventCount(), 1u);
+    ASSERT_TRUE(PutSecurity(cache, noBit));
+    EXPECT_EQ(cache.events.GetQueuedEventCount(), 1u);
+    cache.events.UnsubscribeEvents(7);
+    ASSERT_TRUE(PutSecurity(cache, Record(5, 1, "LKOH")));
+    EXPECT_EQ(cache.events.GetQueuedEventCount(), 1u);
 }
 
 TEST(CacheSecurities, WritesIntoHeldRecordsGoThroughTheCache) {
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
-    ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER")));
-    EXPECT_TRUE(cache.UpdateSecurity(1, [](CSecurityData& s) {
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER")));
+    EXPECT_TRUE(cache.securities.UpdateSecurity(1, [](CSecurityData& s) {
         SetFixedChars(s.m_fullName, "Sberbank of Russia");
         s.m_specReceived = 1;
     }));
-    EXPECT_FALSE(cache.UpdateSecurity(2, [](CSecurityData&) { FAIL(); }));
-    EXPECT_EQ(FixedCharsView(cache.GetSecurityData(1)->m_fullName), "Sberbank of Russia");
-    EXPECT_TRUE(cache.SetPitSignPrice(1, 2, 2));
-    EXPECT_FALSE(cache.SetPitSignPrice(1, 3, 2));
-    EXPECT_FALSE(cache.SetPitSignPrice(9, 2, 2));
-    EXPECT_TRUE(cache.GetSecurityData(1)->IsSignPriceBoard(2));
+    EXPECT_FALSE(cache.securities.UpdateSecurity(2, [](CSecurityData&) { FAIL(); }));
+    EXPECT_EQ(FixedCharsView(cache.securities.GetSecurityData(1)->m_fullName), "Sberbank of Russia");
+    EXPECT_TRUE(cache.securities.SetPitSignPrice(1, 2, 2));
+    EXPECT_FALSE(cache.securities.SetPitSignPrice(1, 3, 2));
+    EXPECT_FALSE(cache.securities.SetPitSignPrice(9, 2, 2));
+    EXPECT_TRUE(cache.securities.GetSecurityData(1)->IsSignPriceBoard(2));
 }
 
 // Readers on other threads copy under the read lock while the WorkUp side
 // announces the same securities again (their boards freed and replaced) and
 // writes specification fields and signed-price flags; the sanitizer builds
 // catch a reader that touches a record being replaced.
+// Under the cache's lock: readers on other threads copy while the securities
+// are replaced in place.
 TEST(CacheSecurities, ReadersCopyWhileSecuritiesAreReplaced) {
     CTSCache cache(nullptr);
-    FillLists(cache);
     constexpr uint16_t kCount = 50;
-    for (uint16_t id = 0; id < kCount; ++id) ASSERT_TRUE(cache.PutSecurity(Record(id, 1, "S")));
+    cache.Write([](CacheStores& s) {
+        FillLists(s);
+        for (uint16_t id = 0; id < kCount; ++id) ASSERT_TRUE(PutSecurity(s, Record(id, 1, "S")));
+    });
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> reads{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < 3; ++r) {
         readers.emplace_back([&] {
             while (!stop.load()) {
-                uint64_t pits = 0;
-                cache.ForEachSecurity([&](const CSecurity& s) { pits += s.Pits().size(); });
+                uint64_t pits = cache.Read([](const CacheStores& stores) {
+                    uint64_t count = 0;
+                    stores.securities.ForEachSecurity([&](const CSecurity& s) { count += s.Pits().size(); });
+                    return count;
+                });
                 for (uint16_t id = 0; id < kCount; ++id) {
-                    if (auto copy = cache.GetSecurityData(id)) pits += copy->Pits().size();
+                    const auto copy =
+                        cache.Read([&](const CacheStores& stores) { return stores.securities.GetSecurityData(id); });
+                    if (copy) pits += copy->Pits().size();
                 }
                 EXPECT_GT(pits, 0u);
                 ++reads;
@@ -264,9 +270,12 @@ TEST(CacheSecurities, ReadersCopyWhileSecuritiesAreReplaced) {
     for (int round = 0; round < 200 || reads.load() < 20; ++round) {
         for (uint16_t id = 0; id < kCount; ++id) {
             std::vector<uint16_t> boards = round % 2 ? std::vector<uint16_t>{1, 2, 3} : std::vector<uint16_t>{2};
-            ASSERT_TRUE(cache.PutSecurity(Record(id, 1, "S", "N", boards)));
-            cache.UpdateSecurity(id, [&](CSecurityData& s) { s.m_spec4 = round; });
-            cache.SetPitSignPrice(id, 2, 2);
+            ASSERT_TRUE(
+                cache.Write([&](CacheStores& stores) { return PutSecurity(stores, Record(id, 1, "S", "N", boards)); }));
+            cache.Write([&](CacheStores& stores) {
+                return stores.securities.UpdateSecurity(id, [&](CSecurityData& s) { s.m_spec4 = round; });
+            });
+            cache.Write([&](CacheStores& stores) { return stores.securities.SetPitSignPrice(id, 2, 2); });
         }
         if (round > 100000) break;
     }

@@ -61,24 +61,24 @@ TEST(SecurityMemory, TenThousandSecuritiesOnThreeBoardsFitWellUnder100MB) {
     EXPECT_LT(sizeof(CSecurity), 2048u);
     EXPECT_LT(sizeof(CPit), 96u);
 
-    CTSCache cache(nullptr);
+    CacheStores cache;
     FillLists(cache);
     for (uint8_t id = 100; id < 160; ++id) {  // a realistic column list: 71 columns
         CSymbolColumn column;
         column.id = id;
-        cache.PutSymbolColumn(column);
+        cache.lists.PutSymbolColumn(column);
     }
     const size_t before = ResidentBytes();
     ASSERT_GT(before, 0u);
     constexpr uint16_t kSecurities = 10000;
-    std::vector<int32_t> values(cache.GetSymbolColumnCount(true), 100);
+    std::vector<int32_t> values(cache.lists.GetSymbolColumnCount(true), 100);
     for (uint16_t id = 0; id < kSecurities; ++id) {
         const std::string code = "SEC" + std::to_string(id);
-        ASSERT_TRUE(cache.PutSecurity(Record(id, 1, code.c_str(), code.c_str(), {1, 2, 3})));
-        for (uint16_t board : {1, 2, 3}) cache.UpdateSecParams(id, values, board);
+        ASSERT_TRUE(PutSecurity(cache, Record(id, 1, code.c_str(), code.c_str(), {1, 2, 3})));
+        for (uint16_t board : {1, 2, 3}) UpdateSecParams(cache, id, values, board);
     }
     const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
-    EXPECT_EQ(cache.GetSecurityCount(), kSecurities);
+    EXPECT_EQ(cache.securities.GetSecurityCount(), kSecurities);
     std::cout << "10000 securities x 3 boards: resident growth " << grown / 1024 << " KiB, "
               << "sizeof(CSecurity) " << sizeof(CSecurity) << ", sizeof(CPit) " << sizeof(CPit) << "\n";
     if (kShadowedHeap) GTEST_SKIP() << "resident size is not the heap's under ThreadSanitizer";

@@ -19,172 +19,169 @@ class SecurityValues : public ::testing::Test {
 protected:
     void SetUp() override {
         FillLists(cache);
-        ASSERT_TRUE(cache.PutSecurity(Record(1, 1, "SBER")));
+        ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER")));
         CSecurityData future = Record(2, 4, "SiZ5", "Si", {4});
         future.m_bySecType = kKindFuture;
-        ASSERT_TRUE(cache.PutSecurity(future));
+        ASSERT_TRUE(PutSecurity(cache, future));
     }
-    CSecurityData Held(uint16_t secid) { return *cache.GetSecurityData(secid); }
-    CTSCache cache{nullptr};
+    CSecurityData Held(uint16_t secid) { return *cache.securities.GetSecurityData(secid); }
+    CacheStores cache;
 };
 
 TEST_F(SecurityValues, AttributesSetTheirStatusBits) {
-    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 0);
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrOnOff, 0);
     EXPECT_EQ(Held(1).m_status, 0x0C);
-    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 5);  // OR-ed in unmasked
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrOnOff, 5);  // OR-ed in unmasked
     EXPECT_EQ(Held(1).m_status, 0x0D);
-    cache.SetSecAttribute(1, CTSCache::kAttrMarketPermit, 0);
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrMarketPermit, 0);
     EXPECT_EQ(Held(1).m_status, 0x09);
-    cache.SetSecAttribute(1, CTSCache::kAttrResident, 0x40);
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrResident, 0x40);
     EXPECT_EQ(Held(1).m_status, 0x49);
-    cache.SetSecAttribute(1, CTSCache::kAttrCollateral, 0x1FF);
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrCollateral, 0x1FF);
     EXPECT_EQ(Held(1).m_collateralFlag, 0xFF);
-    cache.SetSecStatus(1, CTSCache::kStatusShortParam, 0);
+    SetSecStatus(cache, 1, CSecurityStore::kStatusShortParam, 0);
     EXPECT_EQ(Held(1).m_status & kStatusShortSales, 0);
-    cache.SetSecStatus(1, CTSCache::kStatusMarginParam, 1);
+    SetSecStatus(cache, 1, CSecurityStore::kStatusMarginParam, 1);
     EXPECT_EQ(Held(1).m_status2, kStatus2Margin);
-    cache.SetSecAttributeWord(1, CTSCache::kAttrDefSettleCode, "Y2-longer-than-twelve");
+    cache.securities.SetSecAttributeWord(1, CSecurityStore::kAttrDefSettleCode, "Y2-longer-than-twelve");
     EXPECT_EQ(FixedCharsView(Held(1).m_defaultSettleCode), "Y2-longer-th");
-    cache.SetSecAttribute(99, CTSCache::kAttrOnOff, 1);  // not held: nothing
-    EXPECT_FALSE(cache.HasSecurity(99));
+    SetSecAttribute(cache, 99, CSecurityStore::kAttrOnOff, 1);  // not held: nothing
+    EXPECT_FALSE(cache.securities.HasSecurity(99));
 }
 
 TEST_F(SecurityValues, TheRateAttributeCountsWithoutAnEventOthersQueueOne) {
-    cache.SubscribeEvents({kAllClients, int32_t(kEventSecurity), 1}, 5);
-    cache.SetSecAttribute(1, CTSCache::kAttrRate, 1234);
+    cache.events.SubscribeEvents({kAllClients, int32_t(kEventSecurity), 1}, 5);
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrRate, 1234);
     EXPECT_EQ(Held(1).m_rateValue, 1234);
-    EXPECT_EQ(cache.GetQueuedEventCount(), 0u);
-    cache.SetSecAttribute(1, 15, 1);  // no field, but an event
-    EXPECT_EQ(cache.GetQueuedEventCount(), 1u);
-    cache.SetSecStatus(1, 77, 1);  // unknown parameter: nothing at all
-    EXPECT_EQ(cache.GetQueuedEventCount(), 1u);
+    EXPECT_EQ(cache.events.GetQueuedEventCount(), 0u);
+    SetSecAttribute(cache, 1, 15, 1);  // no field, but an event
+    EXPECT_EQ(cache.events.GetQueuedEventCount(), 1u);
+    SetSecStatus(cache, 1, 77, 1);  // unknown parameter: nothing at all
+    EXPECT_EQ(cache.events.GetQueuedEventCount(), 1u);
 }
 
 TEST_F(SecurityValues, DepositsByKindAndSign) {
-    cache.SetSecurityGO(2, CTSCache::kAttrGo, 100, 200);
-    cache.SetSecurityGO(2, CTSCache::kAttrGo, -1, 500);
+    cache.securities.SetSecurityGO(2, CSecurityStore::kAttrGo, 100, 200);
+    cache.securities.SetSecurityGO(2, CSecurityStore::kAttrGo, -1, 500);
     EXPECT_EQ(Held(2).m_futBuyDeposit, 100);
     EXPECT_EQ(Held(2).m_futSellDeposit, 500);
-    cache.SetSecurityGO(2, 77, 1, 1);  // not the deposit code
+    cache.securities.SetSecurityGO(2, 77, 1, 1);  // not the deposit code
     EXPECT_EQ(Held(2).m_futBuyDeposit, 100);
-    cache.SetSecBoardParams(2, 1 | 4 | 128, -7, 9, 33, 44);
+    cache.securities.SetSecBoardParams(2, 1 | 4 | 128, -7, 9, 33, 44);
     EXPECT_EQ(Held(2).m_futBuyDeposit, -7);
     EXPECT_EQ(Held(2).m_futSellDeposit, 500);
     EXPECT_EQ(Held(2).m_paramBit4, 33u);
     EXPECT_EQ(Held(2).m_paramBit128, 44);
-    cache.SetSecurityGO(1, CTSCache::kAttrGo, 100, 200);  // a share keeps no deposits
+    cache.securities.SetSecurityGO(1, CSecurityStore::kAttrGo, 100, 200);  // a share keeps no deposits
     EXPECT_EQ(Held(1).m_futBuyDeposit, 0);
-    cache.SetSecBoardValue(1, 16 | 32, 5, 6);
+    cache.securities.SetSecBoardValue(1, 16 | 32, 5, 6);
     EXPECT_EQ(Held(1).m_paramBit16, 5u);
     EXPECT_EQ(Held(1).m_paramBit32, 6u);
-    cache.UpdateSecClose(1, 777);
+    cache.securities.UpdateSecClose(1, 777);
     EXPECT_EQ(Held(1).m_prevClose, 777);
 }
 
 TEST_F(SecurityValues, ParameterUpdatesCountDirectionsAndTheCloseOnce) {
     auto values = NoValues();
-    EXPECT_EQ(cache.UpdateSecParams(1, values, 1), 0);  // nothing changes but the counter
-    EXPECT_EQ(cache.GetValuesVersion(1, 1), 1u);
+    EXPECT_EQ(UpdateSecParams(cache, 1, values, 1), 0);  // nothing changes but the counter
+    EXPECT_EQ(cache.securities.GetValuesVersion(1, 1), 1u);
     values[5] = 1000;  // key (id 14)
     values[6] = 50;    // change (id 15)
     values[3] = 990;   // bid (id 6)
-    EXPECT_EQ(cache.UpdateSecParams(1, values, 1), 1);
+    EXPECT_EQ(UpdateSecParams(cache, 1, values, 1), 1);
     EXPECT_EQ(Held(1).m_prevClose, 950);
     EXPECT_EQ(Held(1).m_keyDirection, 1);
     EXPECT_EQ(Held(1).m_bidDirection, 1);
     values = NoValues();
     values[3] = 980;
-    EXPECT_EQ(cache.UpdateSecParams(1, values, kBoardPrimary), 0);  // other columns only
+    EXPECT_EQ(UpdateSecParams(cache, 1, values, kBoardPrimary), 0);  // other columns only
     EXPECT_EQ(Held(1).m_keyDirection, 1);
     EXPECT_EQ(Held(1).m_bidDirection, -1);
     values[5] = 900;
     values[6] = 10;
-    EXPECT_EQ(cache.UpdateSecParams(1, values, 1), -1);
+    EXPECT_EQ(UpdateSecParams(cache, 1, values, 1), -1);
     EXPECT_EQ(Held(1).m_prevClose, 950);  // derived once only
     std::vector<int32_t> held;
-    ASSERT_TRUE(cache.GetColumnValues(1, 1, held));
+    ASSERT_TRUE(cache.securities.GetColumnValues(1, 1, held));
     EXPECT_EQ(held[5], 900);
     EXPECT_EQ(held[0], kNoValue);
-    EXPECT_EQ(cache.GetValuesVersion(1, 1), 4u);
-    EXPECT_EQ(cache.UpdateSecParams(1, values, 3), 0);  // not one of its boards
-    EXPECT_EQ(cache.UpdateSecParams(99, values, 1), 0);
+    EXPECT_EQ(cache.securities.GetValuesVersion(1, 1), 4u);
+    EXPECT_EQ(UpdateSecParams(cache, 1, values, 3), 0);  // not one of its boards
+    EXPECT_EQ(UpdateSecParams(cache, 99, values, 1), 0);
 }
 
 TEST_F(SecurityValues, AValueListShorterThanTheBoardsColumnsIsNotReadPastItsEnd) {
     std::vector<int32_t> shortList = {7, 8, 9};
-    cache.UpdateSecParams(1, shortList, 1);
+    UpdateSecParams(cache, 1, shortList, 1);
     std::vector<int32_t> held;
-    ASSERT_TRUE(cache.GetColumnValues(1, 1, held));
+    ASSERT_TRUE(cache.securities.GetColumnValues(1, 1, held));
     ASSERT_EQ(held.size(), kColumnIds.size());
     EXPECT_EQ(held[0], 7);
     EXPECT_EQ(held[2], 9);
     for (size_t i = 3; i < held.size(); ++i) EXPECT_EQ(held[i], kNoValue) << i;
-    EXPECT_EQ(cache.UpdateSecParams(1, {}, 1), 0);
+    EXPECT_EQ(UpdateSecParams(cache, 1, {}, 1), 0);
     std::vector<int32_t> longList(kColumnIds.size() + 5, 1);
-    cache.UpdateSecParams(1, longList, 1);  // the extra values have no columns
-    ASSERT_TRUE(cache.GetColumnValues(1, 1, held));
+    UpdateSecParams(cache, 1, longList, 1);  // the extra values have no columns
+    ASSERT_TRUE(cache.securities.GetColumnValues(1, 1, held));
     EXPECT_EQ(held.size(), kColumnIds.size());
 }
 
 TEST_F(SecurityValues, PointCostsCountOnlyWhenTheyChange) {
-    cache.UpdateSecParams(1, NoValues(), 2);
-    cache.SetSecBoardDouble(1, 2, 2.5);
-    cache.SetSecBoardDouble(1, 2, 2.5);
-    EXPECT_EQ(cache.GetValuesVersion(1, 2), 2u);
+    UpdateSecParams(cache, 1, NoValues(), 2);
+    cache.securities.SetSecBoardDouble(1, 2, 2.5);
+    cache.securities.SetSecBoardDouble(1, 2, 2.5);
+    EXPECT_EQ(cache.securities.GetValuesVersion(1, 2), 2u);
     EXPECT_DOUBLE_EQ(Held(1).GetPointCost(2, false), 2.5);
-    cache.SetSecBoardDouble(1, 9, 1.0);
+    cache.securities.SetSecBoardDouble(1, 9, 1.0);
 }
 
 TEST_F(SecurityValues, QuotesUpdateTheTableAndTheBookVersion) {
-    cache.PutQuote(1, {100, 0, 5, -2}, 1);
-    cache.PutQuote(1, {101, 0, -2, -2}, 1);  // nothing stored, still counted
-    EXPECT_EQ(cache.GetBookVersion(1, 1), 2u);
-    bool found = false;
-    cache.ReadSecurity(1, [&](const CSecurity& s) {
-        const CSymbolData* data = s.Symbols().GetData(1);
-        ASSERT_NE(data, nullptr);
-        ASSERT_EQ(data->m_quotes.size(), 1u);
-        EXPECT_EQ(data->m_quotes.at(100), (CQuoteEntry{100, 0, 5, -2}));
-        found = true;
-    });
-    EXPECT_TRUE(found);
-    cache.PutQuote(1, {100, 0, 0, -2}, 1);
-    cache.ReadSecurity(1, [&](const CSecurity& s) { EXPECT_TRUE(s.Symbols().GetData(1)->m_quotes.empty()); });
+    cache.securities.PutQuote(1, {100, 0, 5, -2}, 1);
+    cache.securities.PutQuote(1, {101, 0, -2, -2}, 1);  // nothing stored, still counted
+    EXPECT_EQ(cache.securities.GetBookVersion(1, 1), 2u);
+    const CSecurity* s = cache.securities.Get(1);
+    ASSERT_NE(s, nullptr);
+    const CSymbolData* data = s->Symbols().GetData(1);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->m_quotes.size(), 1u);
+    EXPECT_EQ(data->m_quotes.at(100), (CQuoteEntry{100, 0, 5, -2}));
+    cache.securities.PutQuote(1, {100, 0, 0, -2}, 1);
+    EXPECT_TRUE(s->Symbols().GetData(1)->m_quotes.empty());
 }
 
 TEST_F(SecurityValues, PairRatesFillTheTablesOfThePairsCurrencies) {
     CSecurityData pair = Record(3, 14, "EURUSD");
     pair.m_market14Kind = 7;
-    ASSERT_TRUE(cache.PutSecurity(pair));
+    ASSERT_TRUE(PutSecurity(cache, pair));
     const int32_t eur = CurrencyDictionary().GetIndex("EUR", false);
     const int32_t usd = CurrencyDictionary().GetIndex("USD", false);
-    cache.SubscribeEvents({kAllClients, int32_t(kEventRate), 1}, 5);
-    cache.SetSecurityRate(3, 1.08);
-    cache.SetSecurityRate2(3, 1.09);
+    cache.events.SubscribeEvents({kAllClients, int32_t(kEventRate), 1}, 5);
+    SetSecurityRate(cache, 3, 1.08);
+    SetSecurityRate2(cache, 3, 1.09);
     EXPECT_DOUBLE_EQ(Held(3).m_rate1, 1.08);
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate2(eur, CurrencyIdOf(usd)), 1.09);
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(usd, CurrencyIdOf(eur)), 1.0);  // never stored
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, 0), 1.0);                  // money id 0: no pair
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, 9), 1.0);
-    const auto events = cache.GetQueuedEvents();
+    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
+    EXPECT_DOUBLE_EQ(cache.rates2.GetCrossRate(eur, CurrencyIdOf(usd)), 1.09);
+    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(usd, CurrencyIdOf(eur)), 1.0);  // never stored
+    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, 0), 1.0);                  // money id 0: no pair
+    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, 9), 1.0);
+    const auto events = cache.events.GetQueuedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventRate);
     EXPECT_STREQ(reinterpret_cast<const char*>(events[0].body.data()), "EUR");
     EXPECT_STREQ(reinterpret_cast<const char*>(events[0].body.data() + 5), "USD");
 
-    cache.SetSecurityRate(99, 5.0);  // not held: no table changes
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(-1, 0), 1.0);
+    SetSecurityRate(cache, 99, 5.0);  // not held: no table changes
+    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(-1, 0), 1.0);
     CSecurityData euro = Record(4, 1, "EURB");
     euro.m_currency = eur;
-    ASSERT_TRUE(cache.PutSecurity(euro));
-    EXPECT_DOUBLE_EQ(cache.GetSecToMoneyRate(4, CurrencyIdOf(usd)), 1.08);
-    EXPECT_DOUBLE_EQ(cache.GetSecToMoneyRate(99, CurrencyIdOf(usd)), 0.0);
+    ASSERT_TRUE(PutSecurity(cache, euro));
+    EXPECT_DOUBLE_EQ(GetSecToMoneyRate(cache, 4, CurrencyIdOf(usd)), 1.08);
+    EXPECT_DOUBLE_EQ(GetSecToMoneyRate(cache, 99, CurrencyIdOf(usd)), 0.0);
 
-    cache.Clear(false);  // the rates outlive the session
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
-    cache.PutPairRate(1, eur, usd, 0.0);
-    EXPECT_DOUBLE_EQ(cache.GetCrossRate(eur, CurrencyIdOf(usd)), 0.0);
+    cache.Clear();  // the rates outlive the session
+    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
+    PutPairRate(cache, 1, eur, usd, 0.0);
+    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 0.0);
 }
 
 TEST(CurrencyRates, IdsIndexesAndCodes) {
@@ -208,24 +205,24 @@ TEST(CurrencyRates, IdsIndexesAndCodes) {
     table.Put(0, 1, 2.0);
     table.Put(0, 1, 3.0);
     EXPECT_DOUBLE_EQ(table.Get(0, 1), 3.0);
-    EXPECT_DOUBLE_EQ(table.GetByCurrency(0, 2), 3.0);
+    EXPECT_DOUBLE_EQ(table.GetCrossRate(0, 2), 3.0);
 }
 
 TEST_F(SecurityValues, RightsOfTheSecurityAloneOrOfAClient) {
-    EXPECT_EQ(cache.GetSecurityRights(99), kRightsUnknown);
-    EXPECT_EQ(cache.GetSecurityRights(1), kRightTradeable | kRightMarketOrders | kRightShortSales);
-    EXPECT_TRUE(cache.IsSecurityTradeable(1));
-    EXPECT_TRUE(cache.HasMarketPermit(1));
-    cache.SetSecAttribute(1, CTSCache::kAttrMarketPermit, 0);
-    EXPECT_FALSE(cache.HasMarketPermit(1));
-    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 1);
-    EXPECT_FALSE(cache.IsSecurityTradeable(1));  // the strict test needs both trading bits
+    EXPECT_EQ(GetSecurityRights(cache, 99), kRightsUnknown);
+    EXPECT_EQ(GetSecurityRights(cache, 1), kRightTradeable | kRightMarketOrders | kRightShortSales);
+    EXPECT_TRUE(IsSecurityTradeable(cache, 1));
+    EXPECT_TRUE(HasMarketPermit(cache, 1));
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrMarketPermit, 0);
+    EXPECT_FALSE(HasMarketPermit(cache, 1));
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrOnOff, 1);
+    EXPECT_FALSE(IsSecurityTradeable(cache, 1));  // the strict test needs both trading bits
     CRightsClient spot;
     spot.tradingFlag = 1;
-    cache.SetSecAttribute(1, CTSCache::kAttrOnOff, 3);
-    EXPECT_EQ(cache.GetSecurityRights(1, &spot), kRightTradeable);
+    SetSecAttribute(cache, 1, CSecurityStore::kAttrOnOff, 3);
+    EXPECT_EQ(GetSecurityRights(cache, 1, &spot), kRightTradeable);
     const uint8_t none = 0x10;
-    EXPECT_EQ(cache.GetSecurityRights(1, &spot, &none), 0u);
+    EXPECT_EQ(GetSecurityRights(cache, 1, &spot, &none), 0u);
 }
 
 TEST_F(SecurityValues, TheTheoreticalPriceOfAKind17OptionRefreshesItsRate) {
@@ -234,21 +231,21 @@ TEST_F(SecurityValues, TheTheoreticalPriceOfAKind17OptionRefreshesItsRate) {
     option.m_strike = 100;
     option.m_status |= kStatusCall;
     option.m_expiryDate = 40000;  // far ahead
-    ASSERT_TRUE(cache.PutSecurity(option));
+    ASSERT_TRUE(PutSecurity(cache, option));
     uint32_t newRate = 0;
     auto values = NoValues();
-    cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
+    UpdateSecParams(cache, 5, values, 4, &BlackOptionValue, &newRate);
     EXPECT_EQ(newRate, 100u);  // no underlying or volatility yet: the price 100 ...
     EXPECT_EQ(Held(5).m_rateValue, 100);
-    cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
+    UpdateSecParams(cache, 5, values, 4, &BlackOptionValue, &newRate);
     EXPECT_EQ(newRate, static_cast<uint32_t>(kNoValue));  // ... and then unchanged
     values[8] = 100;                                      // underlying (id 35)
     values[7] = 2000;                                     // volatility (id 24), 20 %
-    cache.UpdateSecParams(5, values, 4, &BlackOptionValue, &newRate);
+    UpdateSecParams(cache, 5, values, 4, &BlackOptionValue, &newRate);
     EXPECT_GT(Held(5).m_rateValue, 0);  // an at-the-money call over decades
     EXPECT_LT(Held(5).m_rateValue, 100);
     EXPECT_EQ(uint32_t(Held(5).m_rateValue), newRate);
-    cache.UpdateSecParams(1, values, 1, &BlackOptionValue, &newRate);  // not kind 17
+    UpdateSecParams(cache, 1, values, 1, &BlackOptionValue, &newRate);  // not kind 17
     EXPECT_EQ(newRate, static_cast<uint32_t>(kNoValue));
 }
 

@@ -12,7 +12,6 @@
 
 #include "dispatcher/CommandContext.h"
 #include "model/LoginExtParams.h"
-#include "output/NewsStore.h"
 
 namespace cmdtest {
 
@@ -31,7 +30,6 @@ public:
     }
     CTSClient& TradeClient() override { throw std::logic_error("no trade client"); }
     CTSCache& Cache() override { throw std::logic_error("no cache"); }
-    CNewsStore& News() override { return news; }
     uint32_t ServerId() const override { return serverId; }
     platform::CriticalSection& StateMutex() override { return mutex; }
     ConnectionState State() const override { return state; }
@@ -67,7 +65,6 @@ public:
     bool disconnectAccepted = true;
     bool workUpThread = false;
     uint32_t serverId = 0;
-    CNewsStore news;
     // What the handler did, in order: its messages to the client and its calls.
     std::vector<std::string> calls;
 

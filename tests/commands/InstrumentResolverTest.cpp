@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "model/ConnectionData.h"
 #include "platform/CodePage.h"
@@ -47,19 +48,21 @@ struct Fixture {
     Fixture() {
         CMarket market;
         market.id = 1;
-        cache.PutMarket(market);  // securities are found by code within their markets
+        cache.Write([&](CacheStores& s) {
+            return s.lists.PutMarket(market);
+        });  // securities are found by code within their markets
         CSecurityData alfa;
         alfa.m_wSymbol = 4464;
         alfa.m_byMarket = 1;
         std::snprintf(alfa.m_code.data(), alfa.m_code.size(), "ALFA");
         alfa.PlacePit(Pit(3, "PSEQ", 0));
         alfa.PlacePit(Pit(1, "TQBR", 1));
-        cache.PutSecurity(alfa);
+        cache.Write([&](CacheStores& s) { return PutSecurity(s, alfa); });
         CSecurityData bare;
         bare.m_wSymbol = 9;
         bare.m_byMarket = 1;
         std::snprintf(bare.m_code.data(), bare.m_code.size(), "BARE");
-        cache.PutSecurity(bare);
+        cache.Write([&](CacheStores& s) { return PutSecurity(s, bare); });
     }
     std::unique_ptr<InstrumentResolver> Resolver(bool bySecId = false) {
         return InstrumentResolver::Create(cache, bySecId ? std::make_unique<SecIdStrategy>() : nullptr);

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "api/CommandRegistry.h"
+#include "cache/TSCache.h"
 #include "commands/NewsCommands.h"
 #include "dispatcher/SrvDsp.h"
-#include "output/NewsStore.h"
 
 using namespace qxa;
 
 namespace {
+
+void AddHeader(CTSCache& cache, uint32_t newsId, uint8_t flags) {
+    cache.Write([&](CacheStores& s) { s.news.AddHeader(newsId, flags); });
+}
 
 TiXmlElement Command(const char* id, const char* attribute, const char* value) {
     TiXmlElement element("command");
@@ -44,10 +48,10 @@ struct Case {
 }  // namespace
 
 TEST(NewsCommands, GetNewsBody) {
-    CNewsStore store;
-    store.AddHeader(0, 0);
-    store.AddHeader(42, 0x80);
-    store.AddHeader(2147483647u, 0);
+    CTSCache cache{nullptr};
+    AddHeader(cache, 0, 0);
+    AddHeader(cache, 42, 0x80);
+    AddHeader(cache, 2147483647u, 0);
     const std::string range = "Attribute \"news_id\" must be in interval from 0 to 2147483647";
     const Case cases[] = {
         {nullptr, false, "\"news_id\" attribute not found", {}},
@@ -65,7 +69,7 @@ TEST(NewsCommands, GetNewsBody) {
         SCOPED_TRACE(c.value ? c.value : "(none)");
         Sender sender;
         std::string output;
-        EXPECT_EQ(GetNewsBody(Command("get_news_body", "news_id", c.value), store, sender.Fn(), output), c.outcome);
+        EXPECT_EQ(GetNewsBody(Command("get_news_body", "news_id", c.value), cache, sender.Fn(), output), c.outcome);
         EXPECT_EQ(output, c.output);
         ASSERT_EQ(sender.sent.size(), c.request ? 1u : 0u);
         if (c.request) {
@@ -99,14 +103,14 @@ TEST(NewsCommands, GetOldNews) {
     for (const OldCase& oc : cases) {
         const Case& c = oc.c;
         SCOPED_TRACE(std::string(c.value ? c.value : "(none)") + " oldest " + std::to_string(oc.oldest));
-        CNewsStore store;
+        CTSCache cache{nullptr};
         if (oc.oldest >= 0) {
-            store.AddHeader(static_cast<uint32_t>(oc.oldest), 0);
-            store.AddHeader(static_cast<uint32_t>(oc.oldest) + 50, 0);
+            AddHeader(cache, static_cast<uint32_t>(oc.oldest), 0);
+            AddHeader(cache, static_cast<uint32_t>(oc.oldest) + 50, 0);
         }
         Sender sender;
         std::string output;
-        EXPECT_EQ(GetOldNews(Command("get_old_news", "count", c.value), store, sender.Fn(), output), c.outcome);
+        EXPECT_EQ(GetOldNews(Command("get_old_news", "count", c.value), cache, sender.Fn(), output), c.outcome);
         EXPECT_EQ(output, c.output);
         ASSERT_EQ(sender.sent.size(), c.request ? 1u : 0u);
         if (c.request) {
@@ -117,29 +121,29 @@ TEST(NewsCommands, GetOldNews) {
 
 // A request that was not sent fails without a message; a failure inside gives its text.
 TEST(NewsCommands, NotSentAndFailures) {
-    CNewsStore store;
-    store.AddHeader(5, 0);
+    CTSCache cache{nullptr};
+    AddHeader(cache, 5, 0);
     Sender refusing;
     refusing.answer = false;
     std::string output;
-    EXPECT_FALSE(GetNewsBody(Command("get_news_body", "news_id", "5"), store, refusing.Fn(), output));
+    EXPECT_FALSE(GetNewsBody(Command("get_news_body", "news_id", "5"), cache, refusing.Fn(), output));
     EXPECT_EQ(output, "");
-    EXPECT_FALSE(GetOldNews(Command("get_old_news", "count", "5"), store, refusing.Fn(), output));
+    EXPECT_FALSE(GetOldNews(Command("get_old_news", "count", "5"), cache, refusing.Fn(), output));
     EXPECT_EQ(output, "");
     EXPECT_EQ(refusing.sent.size(), 2u);
 
     const NewsRequestSender throwing = [](const CNewsRequest&) -> bool {
         throw std::runtime_error("RQ_GETNEWS write failed");
     };
-    EXPECT_FALSE(GetNewsBody(Command("get_news_body", "news_id", "5"), store, throwing, output));
+    EXPECT_FALSE(GetNewsBody(Command("get_news_body", "news_id", "5"), cache, throwing, output));
     EXPECT_EQ(output, "RQ_GETNEWS write failed");
     const NewsRequestSender odd = [](const CNewsRequest&) -> bool { throw 7; };
     output.clear();
-    EXPECT_FALSE(GetOldNews(Command("get_old_news", "count", "5"), store, odd, output));
+    EXPECT_FALSE(GetOldNews(Command("get_old_news", "count", "5"), cache, odd, output));
     EXPECT_EQ(output, "Unknown error");
 }
 
-// Registered as commands of the Ready state, over the dispatcher's store.
+// Registered as commands of the Ready state, over the news store of the dispatcher's cache.
 TEST(NewsCommands, RegisteredForTheReadyState) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
@@ -154,8 +158,8 @@ TEST(NewsCommands, RegisteredForTheReadyState) {
             result,
             "<result success=\"false\"><message>Cannot process this command without connection.</message></result>");
     }
-    // The handlers answer from the dispatcher's store (called here as the registry would once Ready).
-    dsp.News().AddHeader(11, 0);
+    // The handlers answer from the cache's store (called here as the registry would once Ready).
+    AddHeader(dsp.Cache(), 11, 0);
     std::string output;
     TiXmlElement unknown = Command("get_news_body", "news_id", "12");
     EXPECT_FALSE(GetNewsBodyCommand(dsp, unknown, output));

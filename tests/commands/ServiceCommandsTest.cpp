@@ -67,7 +67,7 @@ TEST(GetServerTimeDifference, AnswersTheLastDifferenceInWholeSeconds) {
          {Row{false, 0, "diff=\"0\""}, Row{true, 0, "diff=\"0\""}, Row{true, 24, "diff=\"2\""},
           Row{true, 25, "diff=\"3\""}, Row{true, -25, "diff=\"-3\""}, Row{true, -36001, "diff=\"-3600\""}}) {
         Rig rig;
-        if (r.sampled) rig.dsp.Cache().SetServerTimeDiff(r.tenths);
+        if (r.sampled) rig.dsp.Cache().Write([&](CacheStores& s) { return s.session.SetServerTimeDiff(r.tenths); });
         EXPECT_TRUE(GetServerTimeDifferenceCommand(rig.dsp, rig.command, rig.output));
         EXPECT_EQ(rig.output, r.output) << r.tenths;
     }

@@ -50,7 +50,7 @@ TEST(BatchOutput, OvernightOnlyForEventTwentyFourWithValueZero) {
     for (const OvernightCase& c : cases) {
         SCOPED_TRACE(c.notices.size());
         CTSCache cache(nullptr);
-        cache.SetLoginFlag3(c.overnightFlag);
+        cache.Write([&](CacheStores& s) { s.session.loginFlag3 = c.overnightFlag; });
         RecordingHost host;
         CBatchOutput output(host, cache);
         CMainData batch;
@@ -136,13 +136,13 @@ TEST(BatchOutput, NewsAndServerMessagesInTheirPlaces) {
     CTSCache cache(nullptr);
     TimeZoneRecord zone{};
     zone.bias = -180;
-    cache.SetServerTimeZone(zone);
+    cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(zone); });
     CServerMessage message;
     SetFixedChars(message.from, "Admin");
     message.time = 3600;
     message.text = "a]]>b";
     message.flags = 1;
-    const int32_t index = cache.AddMessage(message);
+    const int32_t index = cache.Write([&](CacheStores& s) { return s.messages.AddMessage(message); });
     RecordingHost host;
     host.utcTime = true;
     CBatchOutput output(host, cache);
@@ -170,6 +170,6 @@ TEST(BatchOutput, NewsAndServerMessagesInTheirPlaces) {
                   "<text><![CDATA[a]]]]><![CDATA[>b]]></text></message></messages>"}));
     EXPECT_TRUE(batch.m_NewsHeaders.empty());
     EXPECT_TRUE(batch.m_NewsBodies.empty());
-    EXPECT_TRUE(output.News().HasHeader(5));
+    EXPECT_TRUE(cache.Read([](const CacheStores& s) { return s.news.HasHeader(5); }));
     EXPECT_TRUE(host.logged.empty());
 }

@@ -61,7 +61,7 @@ TEST(MomentText, UtcTimeSwitch) {
     CTSCache cache(nullptr);
     TimeZoneRecord zone{};
     zone.bias = -180;  // the server is at UTC+3
-    cache.SetServerTimeZone(zone);
+    cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(zone); });
     const uint32_t server = 1234578690u;  // 14.02.2009 02:31:30 on the server's clock
     for (const char* tz : {"UTC0", "EST5EDT", "NZST-12NZDT"}) {
         TzScope pinned(tz);

@@ -10,7 +10,6 @@
 #include "cache/TSCache.h"
 #include "output/HostileTexts.h"
 #include "output/NewsMessages.h"
-#include "output/NewsStore.h"
 #include "output/Support.h"
 
 using namespace qxa;
@@ -59,10 +58,12 @@ TimeZoneRecord Zone(int16_t biasMinutes) {
 }
 
 struct News {
-    void Send() { SendNews(host, store, headers, bodies, utc, cache); }
+    void Send() { SendNews(host, headers, bodies, utc, cache); }
+    uint8_t HeaderFlags(uint32_t newsId) const {
+        return cache.Read([&](const CacheStores& s) { return s.news.HeaderFlags(newsId); });
+    }
 
     test::RecordingHost host;
-    CNewsStore store;
     CTSCache cache{nullptr};
     std::vector<CNewsHeader> headers;
     std::vector<CNewsBody> bodies;
@@ -73,7 +74,7 @@ struct News {
 
 TEST(NewsMessages, HeaderWithItsTimestamp) {
     CTSCache cache(nullptr);
-    cache.SetServerTimeZone(Zone(-180));
+    cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(Zone(-180)); });
     const CNewsHeader header = Header(42, 0, 1709629507, "Interfax", "Dividends");  // 2024-03-05 09:05:07
     EXPECT_EQ(WriteNewsHeaderXml(header, false, cache),
               "<news_header><id>42</id><timestamp>05.03.2024 09:05:07</timestamp><source><![CDATA[Interfax]]>"
@@ -91,7 +92,7 @@ TEST(NewsMessages, HeadersOnlySendOnlyHeaders) {
     EXPECT_EQ(news.host.messages[1].text.rfind("<news_header><id>2</id>", 0), 0u);
     for (const ClientMessage& m : news.host.messages) EXPECT_EQ(m.kind, 0u);
     EXPECT_TRUE(news.headers.empty());
-    EXPECT_EQ(news.store.HeaderFlags(2), 0x80);
+    EXPECT_EQ(news.HeaderFlags(2), 0x80);
     EXPECT_TRUE(news.host.logged.empty());
 }
 

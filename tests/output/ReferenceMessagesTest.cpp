@@ -109,9 +109,9 @@ TEST(ReferenceMessages, SentFromTheCacheOnlyWhenThereIsSomething) {
     SendCandleKinds(host, cache);
     EXPECT_TRUE(host.messages.empty());
 
-    cache.PutMarket(Market(1, "Shares"));
-    cache.PutBoard(Board(2, 1, "TQBR", "T+", 1));
-    cache.PutCandleKind(Kind(1, 60, "1 min"));
+    cache.Write([&](CacheStores& s) { return s.lists.PutMarket(Market(1, "Shares")); });
+    cache.Write([&](CacheStores& s) { return s.lists.PutBoard(Board(2, 1, "TQBR", "T+", 1)); });
+    cache.Write([&](CacheStores& s) { return s.lists.PutCandleKind(Kind(1, 60, "1 min")); });
     SendMarkets(host, cache);
     SendBoards(host, cache);
     SendCandleKinds(host, cache);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"
@@ -46,9 +47,9 @@ CSecParamChange Change(uint16_t secid, uint64_t mask) {
 
 struct Cache {
     Cache() {
-        cache.PutSecurity(Security(1, 4, kKindFuture, "SiH4", 0));
-        cache.PutSecurity(Security(2, 4, kKindOption, "Si<75>C\"", 2));
-        cache.PutSecurity(Security(3, 1, kKindShare, "", 3));
+        cache.Write([&](CacheStores& s) { return PutSecurity(s, Security(1, 4, kKindFuture, "SiH4", 0)); });
+        cache.Write([&](CacheStores& s) { return PutSecurity(s, Security(2, 4, kKindOption, "Si<75>C\"", 2)); });
+        cache.Write([&](CacheStores& s) { return PutSecurity(s, Security(3, 1, kKindShare, "", 3)); });
     }
     CTSCache cache{nullptr};
 };

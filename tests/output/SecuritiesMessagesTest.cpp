@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/TimeZoneNames.h"
@@ -208,10 +209,10 @@ TEST(SecInfo, TheSpecificationChildrenWhenSet) {
 TEST(BatchOutputSecurities, OneMessageForTheHeldNewSecuritiesAndNoneWithoutThem) {
     CConnectionData record;
     CTSCache cache(&record);
-    ASSERT_TRUE(cache.PutSecurity(Security(7)));
+    ASSERT_TRUE(cache.Write([&](CacheStores& s) { return PutSecurity(s, Security(7)); }));
     CSecurityData boardless;
     boardless.m_wSymbol = 8;
-    ASSERT_TRUE(cache.PutSecurity(boardless));
+    ASSERT_TRUE(cache.Write([&](CacheStores& s) { return PutSecurity(s, boardless); }));
     test::RecordingHost host;
     CBatchOutput output(host, cache);
     CMainData batch;
@@ -244,7 +245,8 @@ TEST(AllSecurities, EveryHeldSecurityByMarketAndCode) {
     CSecurityData z = Security(1);
     z.m_byMarket = 4;
     SetText(z.m_code, "AAAA");
-    for (const CSecurityData& s : {b, a, z}) ASSERT_TRUE(cache.PutSecurity(s));
+    for (const CSecurityData& s : {b, a, z})
+        ASSERT_TRUE(cache.Write([&](CacheStores& stores) { return PutSecurity(stores, s); }));
     TiXmlDocument doc;
     doc.Parse(WriteAllSecuritiesMessage(cache, nullptr).c_str());
     std::vector<std::string> ids;

@@ -82,13 +82,13 @@ TEST(ServerMessages, TheMomentShownWithUtcTimeOffAndOn) {
     };
     for (const Case& c : cases) {
         CTSCache cache(nullptr);
-        cache.SetServerTimeZone(Zone(c.bias));
+        cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(Zone(c.bias)); });
         const CServerMessage m = Message(0, "", c.date, c.time, "");
         EXPECT_EQ(ServerMessageMoment(m, c.utc, cache), c.expected)
             << "bias " << c.bias << " date " << c.date << " time " << c.time << " utc " << c.utc;
     }
     CTSCache cache(nullptr);
-    cache.SetServerTimeZone(Zone(-180));
+    cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(Zone(-180)); });
     std::string out;
     AppendServerMessageXml(out, Message(0, "", PackDate(24, 3, 5), Hms(1, 0, 0), ""), true, cache, LocalToday());
     EXPECT_NE(out.find("<date>4/03/2024 22:00:00</date>"), std::string::npos) << out;

@@ -48,9 +48,9 @@ TEST_P(ServerStatusTest, Text) {
     CConnectionData session;
     session.serverId = 3;
     CTSCache cache(&session);
-    cache.SetServerSysVersion(600);
-    cache.SetServerBuild(7123);
-    cache.SetServerTimeZone(Zone(c.zoneBias));
+    cache.Write([&](CacheStores& s) { s.session.serverSysVersion = 600; });
+    cache.Write([&](CacheStores& s) { s.session.serverBuild = 7123; });
+    cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(Zone(c.zoneBias)); });
     CTimeZoneNames names(NamedZones("Moscow \"MSK\""));
     test::RecordingHost host;
     host.ready = c.ready;
@@ -92,7 +92,7 @@ TEST(ServerStatus, OvernightFromTheCacheFlag) {
     CTSCache cache(nullptr);
     test::RecordingHost host;
     SendOvernightStatus(host, cache);
-    cache.SetLoginFlag3(1);
+    cache.Write([&](CacheStores& s) { s.session.loginFlag3 = 1; });
     SendOvernightStatus(host, cache);
     EXPECT_EQ(host.Texts(),
               (std::vector<std::string>{"<overnight status=\"false\"/>", "<overnight status=\"true\"/>"}));
@@ -101,7 +101,7 @@ TEST(ServerStatus, OvernightFromTheCacheFlag) {
 
 TEST(OutputTime, ServerTimeUnlessUtcIsAskedFor) {
     CTSCache cache(nullptr);
-    cache.SetServerTimeZone(Zone(-180));  // UTC+3
+    cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(Zone(-180)); });  // UTC+3
     const uint32_t server = 1700010800u;
     EXPECT_EQ(ToUtcTime(server, false, cache), server);
     EXPECT_EQ(FromUtcTime(server, false, cache), server);

@@ -65,12 +65,15 @@ TEST(InlineEventsPoll, MessagesNewsBoardsAndSessionValuesReachTheirPlaces) {
     const auto& seen = p.sink.batches[1];
     ASSERT_EQ(seen.messages.size(), 1u);
     CServerMessage m;
-    ASSERT_TRUE(p.h.client->GetCache().GetMessageAt(static_cast<int32_t>(seen.messages[0]), &m));
+    ASSERT_TRUE(p.h.client->GetCache().Read([&](const CacheStores& stores) {
+        return stores.messages.GetMessageAt(static_cast<int32_t>(seen.messages[0]), &m);
+    }));
     EXPECT_EQ(m.text, "Market opens");
     EXPECT_TRUE(m.IsUrgent());
     EXPECT_EQ(seen.newsHeaders, 1u);
     EXPECT_EQ(seen.newsBodies, 3u);
-    EXPECT_EQ(p.h.client->GetCache().GetBoardCode(40), "BRD");
+    EXPECT_EQ(p.h.client->GetCache().Read([&](const CacheStores& stores) { return stores.lists.GetBoardCode(40); }),
+              "BRD");
     EXPECT_EQ(p.h.record.serverDelay, 4u);
     EXPECT_NE(p.h.LogText().find("R_MONEY_CHANGE: client not found: 9, skipped."), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cache/SecurityOps.h"
 #include "common/DateTime.h"
 #include "model/PackedDate.h"
 #include "model/Pit.h"
@@ -34,7 +35,7 @@ TEST(ServerMessageEvent, IsKeptInTheCacheAndItsPositionInTheBatch) {
     ASSERT_EQ(run->thrown, "");
     ASSERT_EQ(run->batch.m_Messages, std::vector<uint32_t>{0});
     CServerMessage m;
-    ASSERT_TRUE(run->host.cache.GetMessageAt(0, &m));
+    ASSERT_TRUE(run->host.cache.Read([&](const CacheStores& stores) { return stores.messages.GetMessageAt(0, &m); }));
     EXPECT_EQ(m.flags, 1);
     EXPECT_EQ(FixedCharsView(m.from), "Adm");
     EXPECT_EQ(m.text, "Hi");
@@ -47,7 +48,7 @@ TEST(ServerMessageEvent, ACutMessageFailsThePoll) {
     const auto run = RunEvents({1, 0x01, 'A', 0, 0x82});
     EXPECT_EQ(run->thrown, "RQ_MAIN R_MSG: return incorrect buffer");
     EXPECT_TRUE(run->Logged("RQ_MAIN R_MSG: return incorrect buffer\n<trace>"));
-    EXPECT_EQ(run->host.cache.GetMessageCount(), 0u);
+    EXPECT_EQ(run->host.cache.Read([&](const CacheStores& stores) { return stores.messages.GetMessageCount(); }), 0u);
 }
 
 struct MomentCase {
@@ -127,7 +128,7 @@ TEST(PositionChangeEvents, MarkTheClientAndCountTheChange) {
     const auto run = RunEvents({50, 0x70, 3, 51, 0x70, 2, 17});
     EXPECT_EQ(run->thrown, "");
     EXPECT_EQ(run->batch.m_ClientMarkets.at(7), 0x4u | 0x2u);
-    EXPECT_EQ(run->host.cache.GetIdCounter(7), 2u);
+    EXPECT_EQ(run->host.cache.Read([&](const CacheStores& stores) { return stores.idCounters.GetIdCounter(7); }), 2u);
     EXPECT_EQ(run->batch.m_Notices, (std::vector<CEventKindPair>{{17, 0}}));
 }
 
@@ -153,12 +154,12 @@ TEST(SessionEvents, StoreTheirValuesAndNotices) {
                      107, 0x90};             // derivatives session 9
     const auto run = RunEvents(body);
     ASSERT_EQ(run->thrown, "");
-    EXPECT_EQ(run->host.cache.GetLoginFlag1(), 1);
-    EXPECT_EQ(run->host.cache.GetServerRights(), 0x15u);
-    EXPECT_EQ(run->host.cache.GetLoginFlag3(), 1);
+    EXPECT_EQ(run->host.cache.Read([&](const CacheStores& stores) { return stores.session.loginFlag1; }), 1);
+    EXPECT_EQ(run->host.cache.Read([&](const CacheStores& stores) { return stores.session.serverRights; }), 0x15u);
+    EXPECT_EQ(run->host.cache.Read([&](const CacheStores& stores) { return stores.session.loginFlag3; }), 1);
     EXPECT_EQ(run->host.session.currencyRatePair, (std::array<int32_t, 2>{3, -4}));
     EXPECT_EQ(run->host.session.serverDelay, 45000u);
-    EXPECT_EQ(run->host.cache.GetFortsSession(), 9u);
+    EXPECT_EQ(run->host.cache.Read([&](const CacheStores& stores) { return stores.session.fortsSession; }), 9u);
     EXPECT_EQ(run->batch.m_ClientMarkets.at(41), 1u << 4);
     EXPECT_EQ(run->batch.m_Notices, (std::vector<CEventKindPair>{{22, 0}, {23, 0}, {24, 0}, {57, 41}, {66, 0}}));
 }
@@ -166,12 +167,14 @@ TEST(SessionEvents, StoreTheirValuesAndNotices) {
 TEST(SessionEvents, APasswordResultCarriesItsTextOnlyInsideAWrapperThatHoldsIt) {
     const auto outside = RunEvents({25, 3, 17});
     EXPECT_EQ(outside->batch.m_Notices, (std::vector<CEventKindPair>{{25, 3}, {17, 0}}));
-    EXPECT_EQ(outside->host.cache.GetQueuedEventCount(), 0u);
+    EXPECT_EQ(outside->host.cache.Read([&](const CacheStores& stores) { return stores.events.GetQueuedEventCount(); }),
+              0u);
 
     const auto inside = RunEvents({95, 0, 5, 25, 3, 'o', 'k', 0, 17});
     EXPECT_EQ(inside->thrown, "");
     EXPECT_EQ(inside->batch.m_Notices, (std::vector<CEventKindPair>{{25, 3}, {17, 0}}));
-    EXPECT_EQ(inside->host.cache.GetQueuedEventCount(), 1u);
+    EXPECT_EQ(inside->host.cache.Read([&](const CacheStores& stores) { return stores.events.GetQueuedEventCount(); }),
+              1u);
 
     EXPECT_EQ(RunEvents({95, 0, 4, 25, 3, 'o', 'k'})->thrown, "RQ_MAIN R_PWD_RESULT 2 return incorrect buffer");
 }
@@ -180,7 +183,7 @@ TEST(SessionEvents, AnUnreadableDerivativesSessionIsLoggedAndTheReplyReadOn) {
     const auto run = RunEvents({95, 0, 1, 107, 17});
     EXPECT_EQ(run->thrown, "");
     EXPECT_TRUE(run->Logged("R_FORTS_SESSION: incorrect buffer\n<trace>"));
-    EXPECT_EQ(run->host.cache.GetFortsSession(), 0u);
+    EXPECT_EQ(run->host.cache.Read([&](const CacheStores& stores) { return stores.session.fortsSession; }), 0u);
     EXPECT_EQ(run->batch.m_Notices, (std::vector<CEventKindPair>{{17, 0}}));
 }
 
@@ -209,13 +212,16 @@ TEST(ReferenceEvents, AnEdpRateIsKeptWithoutASecurityUntilOneIsKnown) {
     const auto run = RunEvents(body);
     ASSERT_EQ(run->thrown, "");
     EXPECT_TRUE(run->flags.edpRateSeen);
-    const auto rate = run->host.cache.GetEdpRecord("usd");
+    const auto rate =
+        run->host.cache.Read([&](const CacheStores& stores) { return stores.edpRates.GetEdpRecord("usd"); });
     ASSERT_TRUE(rate);
     EXPECT_EQ(FixedCharsView(rate->secCode), "SBER");
     EXPECT_EQ(rate->market, 1);
     EXPECT_EQ(rate->rate, 5);
     EXPECT_FALSE(rate->HasSecurity());
-    EXPECT_EQ(run->host.cache.GetUnresolvedEdpRateCount(), 1u);
+    EXPECT_EQ(
+        run->host.cache.Read([&](const CacheStores& stores) { return stores.edpRates.GetUnresolvedEdpRateCount(); }),
+        1u);
     EXPECT_EQ(RunEvents({110, 'U', 0, 'S', 0})->thrown, "RQ_MAIN R_EDP_RATE: incorrect buffer");
 }
 
@@ -231,13 +237,18 @@ TEST(ReferenceEvents, AnEdpRateOfAKnownSecurityTakesItsPrimaryBoardsDecimals) {
     pit.decimals = 3;
     ASSERT_TRUE(security.PlacePit(pit));
     const Bytes body{110, 'U', 'S', 'D', 0, 'S', 'B', 'E', 'R', 0, 1, 0x50};
-    const auto run = RunEvents(body, [&](EventRun& r) { ASSERT_TRUE(r.host.cache.PutSecurity(security)); });
+    const auto run = RunEvents(body, [&](EventRun& r) {
+        ASSERT_TRUE(r.host.cache.Write([&](CacheStores& s) { return PutSecurity(s, security); }));
+    });
     ASSERT_EQ(run->thrown, "");
-    const auto rate = run->host.cache.GetEdpRecord("USD");
+    const auto rate =
+        run->host.cache.Read([&](const CacheStores& stores) { return stores.edpRates.GetEdpRecord("USD"); });
     ASSERT_TRUE(rate);
     EXPECT_EQ(rate->secid, 31);
     EXPECT_EQ(rate->decimals, 3);
-    EXPECT_EQ(run->host.cache.GetUnresolvedEdpRateCount(), 0u);
+    EXPECT_EQ(
+        run->host.cache.Read([&](const CacheStores& stores) { return stores.edpRates.GetUnresolvedEdpRateCount(); }),
+        0u);
 }
 
 // A board is stored over an empty slot or a board of the same code; an event
@@ -246,7 +257,7 @@ TEST(ReferenceEvents, ABoardIsStoredOverAnEmptySlotOrTheSameCodeOnly) {
     const auto run =
         RunEvents(Join({BoardEvent(3, "TQBR", "First"), BoardEvent(3, "TQBR", "Renamed"), {52, 0xFF, 0xFF}, {17}}));
     ASSERT_EQ(run->thrown, "");
-    const std::vector<CBoard> boards = run->host.cache.GetBoards();
+    const std::vector<CBoard> boards = run->host.cache.Read([](const CacheStores& s) { return s.lists.Boards(); });
     ASSERT_EQ(boards.size(), 4u);
     EXPECT_STREQ(boards[3].code.data(), "TQBR");
     EXPECT_STREQ(boards[3].name.data(), "Renamed");
@@ -268,8 +279,9 @@ TEST(ReferenceEvents, ABoardTheCacheRefusesOrThatIsCutShortFailsThePoll) {
         const auto failed = RunEvents(Join({BoardEvent(3, "TQBR", "First"), c.second, {17}}));
         EXPECT_EQ(failed->thrown, c.thrown);
         EXPECT_TRUE(failed->Logged(c.thrown));
-        EXPECT_STREQ(failed->host.cache.GetBoards()[3].code.data(), "TQBR");
-        EXPECT_EQ(failed->host.cache.GetBoards().size(), 4u);
+        EXPECT_STREQ(failed->host.cache.Read([](const CacheStores& s) { return s.lists.Boards(); })[3].code.data(),
+                     "TQBR");
+        EXPECT_EQ(failed->host.cache.Read([](const CacheStores& s) { return s.lists.Boards(); }).size(), 4u);
     }
 }
 

@@ -34,7 +34,7 @@ MarketModel Model() {
 }
 
 void ExpectModelInCache(CTSCache& cache, const MarketModel& m) {
-    const std::vector<CMarket> markets = cache.GetMarkets();
+    const std::vector<CMarket> markets = cache.Read([&](const CacheStores& stores) { return stores.lists.Markets(); });
     size_t slots = 0;
     for (const auto& r : m.markets) slots = std::max<size_t>(slots, r.id + 1u);
     ASSERT_EQ(markets.size(), slots);
@@ -46,29 +46,34 @@ void ExpectModelInCache(CTSCache& cache, const MarketModel& m) {
         EXPECT_EQ(markets[r.id].keyColumn, r.keyColumn);
         EXPECT_EQ(markets[r.id].currency, r.currency);
     }
-    const std::vector<CBoardType> types = cache.GetBoardTypes();
+    const std::vector<CBoardType> types =
+        cache.Read([&](const CacheStores& stores) { return stores.lists.BoardTypes(); });
     for (const auto& r : m.boardTypes) {
         ASSERT_LT(r.id, types.size());
         EXPECT_EQ(types[r.id].code.data(), r.code);
     }
-    const std::vector<CBoard> boards = cache.GetBoards();
+    const std::vector<CBoard> boards = cache.Read([&](const CacheStores& stores) { return stores.lists.Boards(); });
     for (const auto& r : m.boards) {
         ASSERT_LT(r.id, boards.size());
         EXPECT_EQ(boards[r.id].code.data(), r.code);
         EXPECT_EQ(boards[r.id].market, r.market);
         EXPECT_EQ(boards[r.id].boardType, r.type);
     }
-    const std::vector<CSecType> secTypes = cache.GetSecTypes();
+    const std::vector<CSecType> secTypes =
+        cache.Read([&](const CacheStores& stores) { return stores.lists.SecTypes(); });
     for (const auto& r : m.secTypes) {
         ASSERT_LT(r.id, secTypes.size());
         EXPECT_EQ(secTypes[r.id].name.data(), r.name);
         EXPECT_EQ(secTypes[r.id].orderOptions, r.orderOptions);
         EXPECT_EQ(secTypes[r.id].flag, r.character);
     }
-    EXPECT_EQ(cache.GetCandleKinds().size(), m.candleKinds.size());
-    for (const auto& r : m.candleKinds) EXPECT_EQ(cache.GetCandlePeriod(r.id), r.period);
+    EXPECT_EQ(cache.Read([&](const CacheStores& stores) { return stores.lists.CandleKinds(); }).size(),
+              m.candleKinds.size());
+    for (const auto& r : m.candleKinds)
+        EXPECT_EQ(cache.Read([&](const CacheStores& stores) { return stores.lists.GetCandlePeriod(r.id); }), r.period);
     // The 13 built-in columns, then the server's, an asterisk turned into the mark.
-    const std::vector<CSymbolColumn> columns = cache.GetSymbolColumns();
+    const std::vector<CSymbolColumn> columns =
+        cache.Read([&](const CacheStores& stores) { return stores.lists.SymbolColumns(); });
     ASSERT_EQ(columns.size(), 13 + m.columns.size());
     EXPECT_EQ(columns[0].id, 254);
     EXPECT_EQ(columns[12].id, 243);
@@ -162,7 +167,8 @@ TEST(LoadEndToEnd, AnEmptyMarketListStopsTheLoad) {
     ASSERT_EQ(h.Login(s.Port()), 0);
     EXPECT_EQ(LoadStaticData(*h.client), 0);
     EXPECT_FALSE(h.client->IsReferenceDataLoaded());
-    EXPECT_TRUE(h.client->GetCache().GetBoardTypes().empty());
+    EXPECT_TRUE(
+        h.client->GetCache().Read([&](const CacheStores& stores) { return stores.lists.BoardTypes(); }).empty());
     h.client->Close(0, nullptr);
     EXPECT_NE(h.LogText().find(" MarketsRequest: Empty data."), std::string::npos);
 }
@@ -188,7 +194,7 @@ TEST(LoadEndToEnd, EachSecondStepActionGivesItsResultAndAnUnknownOneIsRefused) {
         EXPECT_EQ(std::string(r.message.data()), "answer " + std::to_string(action));
         EXPECT_EQ(r.value, action == 7 ? 555 : -1);
     }
-    EXPECT_EQ(h.client->GetCache().GetLoginExtValue(), 555u);
+    EXPECT_EQ(h.client->GetCache().Read([&](const CacheStores& stores) { return stores.session.loginExtValue; }), 555u);
     EXPECT_EQ(s.server.LoginExtRequests().back().code, "4321");
 
     s.server.SetLoginExtReply(1, {8, 0, "", 0});

@@ -110,7 +110,8 @@ TEST(LoginExt, EachKnownActionIsTheAnswer) {
         EXPECT_TRUE(h.client->IsSessionEstablished());
     }
     // Only action 7 brings the value the cache keeps.
-    EXPECT_EQ(h.client->GetCache().GetLoginExtValue(), 4242u);
+    EXPECT_EQ(h.client->GetCache().Read([&](const CacheStores& stores) { return stores.session.loginExtValue; }),
+              4242u);
 }
 
 TEST(LoginExt, TheRequestCarriesKindCodeAndOnlyForKind4TheValue) {

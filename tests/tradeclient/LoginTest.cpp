@@ -35,7 +35,7 @@ TEST(Login, RightPasswordGivesASession) {
         EXPECT_EQ(h.client->RequestCounter(), 2u);
     }
     EXPECT_EQ(h.record.serverId, 1);
-    EXPECT_EQ(h.client->GetCache().GetServerVersion(), 64u);
+    EXPECT_EQ(h.client->GetCache().Read([&](const CacheStores& stores) { return stores.session.serverProtocol; }), 64u);
     // The session keys are in place: the next request is understood.
     EXPECT_GE(Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 5), 0);
     EXPECT_EQ(ReadTransactReply(*h.client).payload, 5);
@@ -108,7 +108,7 @@ TEST(Login, ReplyEndingAtFieldThirteenLogsIn) {
     EXPECT_TRUE(h.client->IsSessionEstablished());
     EXPECT_EQ(h.record.serverId, 0);
     EXPECT_EQ(h.record.userId, 0u);
-    EXPECT_EQ(h.client->GetCache().GetServerVersion(), 62u);
+    EXPECT_EQ(h.client->GetCache().Read([&](const CacheStores& stores) { return stores.session.serverProtocol; }), 62u);
     EXPECT_GE(Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 1), 0);
 }
 
@@ -229,18 +229,18 @@ TEST(Login, EveryFieldOfThePasswordReplyIsStored) {
     EXPECT_EQ(h.record.prePollValue, 1u);
     EXPECT_EQ(h.record.serverDelay, 1u);
     EXPECT_NE(h.record.loginDate, 0);
-    CTSCache& cache = h.client->GetCache();
-    EXPECT_TRUE(cache.IsServerModeM());
-    EXPECT_EQ(cache.GetServerRights(), 0x30u);
-    EXPECT_EQ(cache.GetLoginFlag1(), 1);
-    EXPECT_EQ(cache.GetLoginFlag2(), 2);
-    EXPECT_EQ(cache.GetLoginFlag3(), 3);
-    EXPECT_EQ(cache.GetLoginFlag4(), 4);
-    EXPECT_EQ(cache.GetServerSysVersion(), 619u);
-    EXPECT_EQ(cache.GetServerBuild(), 77u);
-    EXPECT_EQ(cache.GetLoginExtValue(), 9u);
-    EXPECT_EQ(cache.GetServerVersion(), 63u);
-    EXPECT_TRUE(cache.HasServerFlagLetter('B'));
+    const CSessionValues v = h.client->GetCache().Read([](const CacheStores& stores) { return stores.session; });
+    EXPECT_TRUE(v.IsServerModeM());
+    EXPECT_EQ(v.serverRights, 0x30u);
+    EXPECT_EQ(v.loginFlag1, 1);
+    EXPECT_EQ(v.loginFlag2, 2);
+    EXPECT_EQ(v.loginFlag3, 3);
+    EXPECT_EQ(v.loginFlag4, 4);
+    EXPECT_EQ(v.serverSysVersion, 619u);
+    EXPECT_EQ(v.serverBuild, 77u);
+    EXPECT_EQ(v.loginExtValue, 9u);
+    EXPECT_EQ(v.serverProtocol, 63u);
+    EXPECT_TRUE(v.HasServerFlagLetter('B'));
     // Both directions now use the session key and synchro.
     {
         CWriteGuard g(h.client->GetLock());

@@ -19,17 +19,17 @@ void FillLists(EventRun& r) {
     CMarket market;
     market.id = 1;
     market.keyColumn = 14;
-    r.host.cache.PutMarket(market);
+    r.host.cache.Write([&](CacheStores& s) { s.lists.PutMarket(market); });
     CSymbolColumn key;
     key.id = 14;
-    r.host.cache.PutSymbolColumn(key);
+    r.host.cache.Write([&](CacheStores& s) { s.lists.PutSymbolColumn(key); });
     CSecType type;
     type.id = 0;
-    r.host.cache.PutSecType(type);
+    r.host.cache.Write([&](CacheStores& s) { s.lists.PutSecType(type); });
     CBoard board;
     board.id = 1;
     SetFixedChars(board.code, "TQBR");
-    r.host.cache.PutBoard(board);
+    r.host.cache.Write([&](CacheStores& s) { s.lists.PutBoard(board); });
 }
 
 Bytes Security(uint16_t secid, uint16_t board) {
@@ -58,7 +58,8 @@ TEST(ReaderContext, IsBuiltOnceForAReplyHoweverManySecuritiesItBrings) {
         const auto run = RunEvents(Join({reply, {17}}), FillLists);
         ASSERT_EQ(run->thrown, "");
         EXPECT_EQ(run->batch.m_NewSecurities.size(), c.securities);
-        for (uint16_t id = 100; id < 100 + c.securities; ++id) EXPECT_TRUE(run->host.cache.HasSecurity(id)) << id;
+        for (uint16_t id = 100; id < 100 + c.securities; ++id)
+            EXPECT_TRUE(run->host.cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(id); })) << id;
         EXPECT_EQ(run->contextBuilds, c.builds);
     }
 }
@@ -67,14 +68,14 @@ TEST(ReaderContext, ABoardEventBetweenTwoSecuritiesIsSeenByTheSecondOne) {
     // Board 2 is not in the lists until the event brings it.
     const auto without = RunEvents(Join({Security(7, 1), Security(8, 2)}), FillLists);
     EXPECT_EQ(without->thrown, "RQ_GET_SECURITIES: m_BoardID not in list");
-    EXPECT_TRUE(without->host.cache.HasSecurity(7));
-    EXPECT_FALSE(without->host.cache.HasSecurity(8));
+    EXPECT_TRUE(without->host.cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(7); }));
+    EXPECT_FALSE(without->host.cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(8); }));
 
     const auto run =
         RunEvents(Join({Security(7, 1), BoardEvent(2, "SMAL", "Small"), Security(8, 2), Security(9, 2)}), FillLists);
     ASSERT_EQ(run->thrown, "");
-    EXPECT_TRUE(run->host.cache.HasSecurity(7));
-    EXPECT_TRUE(run->host.cache.HasSecurity(8));
-    EXPECT_TRUE(run->host.cache.HasSecurity(9));
+    EXPECT_TRUE(run->host.cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(7); }));
+    EXPECT_TRUE(run->host.cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(8); }));
+    EXPECT_TRUE(run->host.cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(9); }));
     EXPECT_EQ(run->contextBuilds, 2u);
 }

@@ -68,7 +68,8 @@ struct Session {
     }
     CTSCache& Cache() { return h.client->GetCache(); }
     void Pend(std::initializer_list<uint16_t> ids) {
-        for (uint16_t id : ids) Cache().AddPendingSecurity(id, false);
+        for (uint16_t id : ids)
+            Cache().Write([&](CacheStores& stores) { return stores.securities.AddPendingSecurity(id, false); });
     }
     std::vector<std::vector<uint16_t>> Asked() { return s.server.Inquiry().Requests(); }
 };
@@ -77,7 +78,7 @@ TEST(Securities, TheSnapshotBringsTheMarketsSecuritiesWithTheirBoards) {
     Session t;
     ASSERT_EQ(t.sink.newSecurities.size(), 1u);
     EXPECT_EQ(t.sink.newSecurities[0], (std::vector<uint16_t>{1, 2}));
-    const auto alfa = t.Cache().GetSecurityData(1);
+    const auto alfa = t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetSecurityData(1); });
     ASSERT_TRUE(alfa);
     EXPECT_STREQ(alfa->m_code.data(), "ALFA");
     EXPECT_STREQ(alfa->m_shortName.data(), "Alfa");
@@ -85,8 +86,9 @@ TEST(Securities, TheSnapshotBringsTheMarketsSecuritiesWithTheirBoards) {
     EXPECT_EQ(alfa->GetPrimaryBoardId(), 1);
     EXPECT_STREQ(alfa->Pits()[0].boardCode.data(), "TQBR");
     EXPECT_EQ(alfa->GetBoardDecimals(1), 2);
-    EXPECT_FALSE(t.Cache().HasSecurity(10));  // kept for the inquiry
-    EXPECT_TRUE(t.Asked().empty());           // nothing was pending
+    EXPECT_FALSE(t.Cache().Read(
+        [&](const CacheStores& stores) { return stores.securities.HasSecurity(10); }));  // kept for the inquiry
+    EXPECT_TRUE(t.Asked().empty());                                                      // nothing was pending
 }
 
 TEST(Securities, AnnouncedLaterArrivesInItsPollAndAgainReplacesTheRecordInPlace) {
@@ -98,15 +100,15 @@ TEST(Securities, AnnouncedLaterArrivesInItsPollAndAgainReplacesTheRecordInPlace)
     t.s.server.AnnounceSecurity(later);
     ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{20}));
-    EXPECT_EQ(t.Cache().GetSecurityCount(), 3u);
+    EXPECT_EQ(t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetSecurityCount(); }), 3u);
 
     later.shortName = "Renamed";
     later.boards.resize(1);
     t.s.server.AnnounceSecurity(later);
     ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{20}));
-    EXPECT_EQ(t.Cache().GetSecurityCount(), 3u);
-    const auto held = t.Cache().GetSecurityData(20);
+    EXPECT_EQ(t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetSecurityCount(); }), 3u);
+    const auto held = t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetSecurityData(20); });
     ASSERT_TRUE(held);
     EXPECT_STREQ(held->m_shortName.data(), "Renamed");
     EXPECT_EQ(held->Pits().size(), 1u);
@@ -117,9 +119,10 @@ TEST(SecurityInquiry, APendingIdIsAskedForInTheNextPollAndAnnouncedInItsBatch) {
     t.Pend({10});
     ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10}}));
-    EXPECT_TRUE(t.Cache().HasSecurity(10));
+    EXPECT_TRUE(t.Cache().Read([&](const CacheStores& stores) { return stores.securities.HasSecurity(10); }));
     EXPECT_EQ(t.sink.newSecurities.back(), (std::vector<uint16_t>{10}));
-    EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
+    EXPECT_FALSE(
+        t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetPendingSecurities(nullptr, 2); }));
     // Nothing pending: the next poll asks for nothing.
     ASSERT_GE(MainRequest(*t.h.client), 0);
     EXPECT_EQ(t.Asked().size(), 1u);
@@ -131,7 +134,8 @@ TEST(SecurityInquiry, APartialReplyIsFollowedByARequestForTheMissingIdsOnly) {
     t.Pend({10, 11, 12});
     EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 3);
     EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10, 11, 12}, {11, 12}, {12}}));
-    for (uint16_t id : {10, 11, 12}) EXPECT_TRUE(t.Cache().HasSecurity(id)) << id;
+    for (uint16_t id : {10, 11, 12})
+        EXPECT_TRUE(t.Cache().Read([&](const CacheStores& stores) { return stores.securities.HasSecurity(id); })) << id;
     EXPECT_EQ(t.h.LogText().find("inquired unsuccessfully"), std::string::npos);
 }
 
@@ -141,7 +145,8 @@ TEST(SecurityInquiry, AReplyThatBringsNothingNewEndsItAndWhatNeverCameIsLoggedAn
     EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 1);
     EXPECT_EQ(t.Asked(), (std::vector<std::vector<uint16_t>>{{10, 40, 41}, {40, 41}}));
     EXPECT_NE(t.h.LogText().find("2 securities inquired unsuccessfully: 40,41"), std::string::npos);
-    EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
+    EXPECT_FALSE(
+        t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetPendingSecurities(nullptr, 2); }));
     EXPECT_TRUE(t.h.client->IsSessionEstablished());
 }
 
@@ -189,7 +194,8 @@ TEST(SecurityInquiry, AnEventOtherThanASecurityFailsTheRequest) {
     EXPECT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 0);
     EXPECT_NE(t.h.LogText().find("RQ_INQUIRE_SECURITY invalid event"), std::string::npos);
     EXPECT_FALSE(t.h.client->IsSessionEstablished());  // the request-failure handling ran
-    EXPECT_FALSE(t.Cache().GetPendingSecurities(nullptr, 2));
+    EXPECT_FALSE(
+        t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetPendingSecurities(nullptr, 2); }));
 }
 
 TEST(SecurityInquiry, KeptBackOperationsRunWhenTheirSecurityArrivesAndWaitOtherwise) {
@@ -263,7 +269,7 @@ TEST(SecSpec, WritesTheFieldsIntoTheRecordsAndNeverAsksTwice) {
     ASSERT_TRUE(asked);
     EXPECT_EQ(*asked, (std::vector<uint16_t>{1, 2, 99}));
     EXPECT_EQ(t.s.server.Specs().Requests(), (std::vector<std::vector<uint16_t>>{{1, 2}}));
-    const auto alfa = t.Cache().GetSecurityData(1);
+    const auto alfa = t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetSecurityData(1); });
     ASSERT_TRUE(alfa);
     EXPECT_EQ(alfa->m_specReceived, 1u);
     EXPECT_STREQ(alfa->m_fullName.data(), "Alfa Industries");
@@ -271,7 +277,8 @@ TEST(SecSpec, WritesTheFieldsIntoTheRecordsAndNeverAsksTwice) {
     EXPECT_EQ(alfa->m_expiryDate, 19782);
     EXPECT_STREQ(alfa->m_isin.data(), "RU000A");
     EXPECT_STREQ(alfa->m_regNumber.data(), "1-01-00001-A");
-    EXPECT_EQ(t.Cache().GetSecurityData(2)->m_specReceived, 1u);
+    EXPECT_EQ(t.Cache().Read([&](const CacheStores& s) { return s.securities.GetSecurityData(2); })->m_specReceived,
+              1u);
     ASSERT_TRUE(GetSecSpec(*t.h.client, {1}));
     EXPECT_EQ(t.s.server.Specs().Requests().size(), 1u);  // received earlier: nothing sent
 }
@@ -285,7 +292,7 @@ TEST(SecSpec, AMaskOfZeroSetsOnlyTheReceivedFlag) {
                               out.WriteWord(65535);
                           });
     ASSERT_TRUE(GetSecSpec(*t.h.client, {1}));
-    const auto alfa = t.Cache().GetSecurityData(1);
+    const auto alfa = t.Cache().Read([&](const CacheStores& s) { return s.securities.GetSecurityData(1); });
     EXPECT_EQ(alfa->m_specReceived, 1u);
     EXPECT_STREQ(alfa->m_fullName.data(), "");
     EXPECT_STREQ(alfa->m_shortName.data(), "Alfa");
@@ -316,7 +323,9 @@ TEST(SecSpec, AnEmptyReplyEndsTheRequest) {
                                                    testserver::ReplyOptions&) { ++requests; });
     ASSERT_TRUE(GetSecSpec(*t.h.client, {1, 2}));
     EXPECT_EQ(requests, 1);
-    EXPECT_EQ(t.Cache().GetSecurityData(1)->m_specReceived, 0u);
+    EXPECT_EQ(
+        t.Cache().Read([&](const CacheStores& stores) { return stores.securities.GetSecurityData(1); })->m_specReceived,
+        0u);
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ TEST(ServerTime, TheDifferenceComparesWallClocksInTheirOwnZones) {
         ASSERT_EQ(h.Login(s.Port()), 0);
         ASSERT_EQ(SyncServerTime(*h.client), 1);
         int32_t seconds = 0;
-        ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&seconds), 1u);
+        ASSERT_EQ(
+            h.client->GetCache().Write([&](CacheStores& stores) { return stores.session.GetServerTimeDiff(&seconds); }),
+            1u);
         // 3 s, or 4 when a second turned between our reading and the server's.
         EXPECT_GE(seconds, 3);
         EXPECT_LE(seconds, 4);
@@ -55,7 +57,8 @@ TEST(ServerTime, TheServersZoneBlockIsKept) {
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
     ASSERT_EQ(SyncServerTime(*h.client), 1);
-    const TimeZoneRecord zone = h.client->GetCache().GetServerTimeZone();
+    const TimeZoneRecord zone =
+        h.client->GetCache().Read([](const CacheStores& stores) { return stores.session.serverTimeZone; });
     EXPECT_EQ(std::memcmp(&zone, s.zone, 16), 0);
     EXPECT_EQ(zone.bias, -180);
 }
@@ -68,12 +71,14 @@ TEST(ServerTime, AFailedRequestLeavesTheDifferenceAlone) {
     ASSERT_EQ(h.Login(s.Port()), 0);
     ASSERT_EQ(SyncServerTime(*h.client), 1);
     int32_t before = 99;
-    ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&before), 1u);
+    ASSERT_EQ(
+        h.client->GetCache().Write([&](CacheStores& stores) { return stores.session.GetServerTimeDiff(&before); }), 1u);
     s.SetClock(WallClock(0, 100));
     s.EmptyTimeReplies(true);
     EXPECT_EQ(SyncServerTime(*h.client), 0);
     int32_t after = 99;
-    ASSERT_EQ(h.client->GetCache().GetServerTimeDiff(&after), 1u);
+    ASSERT_EQ(h.client->GetCache().Write([&](CacheStores& stores) { return stores.session.GetServerTimeDiff(&after); }),
+              1u);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(h.client->IsSessionEstablished());  // the clock alone resets nothing
     h.client->Close(0, nullptr);

@@ -33,7 +33,7 @@ struct Loaded {
 };
 
 void ExpectSampleLists(CTSCache& cache) {
-    const std::vector<CMarket> markets = cache.GetMarkets();
+    const std::vector<CMarket> markets = cache.Read([&](const CacheStores& stores) { return stores.lists.Markets(); });
     ASSERT_EQ(markets.size(), 5u);
     EXPECT_EQ(markets[0].id, kNoMarket);  // the empty slot 0
     EXPECT_EQ(markets[0].keyColumn, 255);
@@ -45,7 +45,7 @@ void ExpectSampleLists(CTSCache& cache) {
     EXPECT_EQ(markets[4].id, 4);
     EXPECT_EQ(markets[4].thirdByte, 7);
 
-    const std::vector<CBoard> boards = cache.GetBoards();
+    const std::vector<CBoard> boards = cache.Read([&](const CacheStores& stores) { return stores.lists.Boards(); });
     ASSERT_EQ(boards.size(), 8u);
     EXPECT_STREQ(boards[1].code.data(), "TQBR");
     EXPECT_EQ(boards[7].market, 4);
@@ -57,21 +57,23 @@ void ExpectSampleLists(CTSCache& cache) {
     EXPECT_EQ(boards[7].flag, 1);
     EXPECT_EQ(boards[7].boardType, 1);
 
-    const std::vector<CSecType> types = cache.GetSecTypes();
+    const std::vector<CSecType> types = cache.Read([&](const CacheStores& stores) { return stores.lists.SecTypes(); });
     ASSERT_EQ(types.size(), 5u);
     EXPECT_STREQ(types[4].code.data(), "FUT");
     EXPECT_EQ(types[0].lastByte, 1);
     EXPECT_EQ(types[0].orderOptions, 2);
     EXPECT_EQ(types[0].flag, 'S');
-    EXPECT_EQ(cache.GetSecTypeFlagById(4), -3);
+    EXPECT_EQ(cache.Read([&](const CacheStores& stores) { return stores.lists.GetSecTypeFlagById(4); }), -3);
 
-    const std::vector<CCandleKind> kinds = cache.GetCandleKinds();
+    const std::vector<CCandleKind> kinds =
+        cache.Read([&](const CacheStores& stores) { return stores.lists.CandleKinds(); });
     ASSERT_EQ(kinds.size(), 3u);
     EXPECT_EQ(kinds[2].period, 86400);
     EXPECT_EQ(kinds[2].shift, 10800);
 
     // The 13 built-in columns, then the server's.
-    const std::vector<CSymbolColumn> columns = cache.GetSymbolColumns();
+    const std::vector<CSymbolColumn> columns =
+        cache.Read([&](const CacheStores& stores) { return stores.lists.SymbolColumns(); });
     ASSERT_EQ(columns.size(), 15u);
     const uint8_t builtIn[] = {254, 241, 247, 252, 251, 250, 249, 248, 246, 245, 244, 242, 243};
     for (size_t i = 0; i < 13; ++i) EXPECT_EQ(columns[i].id, builtIn[i]) << i;
@@ -80,7 +82,7 @@ void ExpectSampleLists(CTSCache& cache) {
     EXPECT_EQ(columns[13].starred, 1);
     EXPECT_STREQ(columns[14].caption.data(), "Bid");
     EXPECT_EQ(columns[14].starred, 0);
-    EXPECT_EQ(cache.GetSymbolColumnIndex(30), 1);
+    EXPECT_EQ(cache.Read([&](const CacheStores& stores) { return stores.lists.GetSymbolColumnIndex(30); }), 1);
 }
 
 TEST(StaticDataLoad, EveryListIsReadWholeWhereverTheDataIsCut) {
@@ -128,7 +130,7 @@ TEST(StaticDataLoad, AnEmptyBoardListIsLoggedAndTheLoadGoesOn) {
     data.Column(9, 2, "Last", "LAST").End();
     Loaded l;
     EXPECT_EQ(l.Load({data.All()}), 1);
-    EXPECT_TRUE(l.h.client->GetCache().GetBoards().empty());
+    EXPECT_TRUE(l.h.client->GetCache().Read([&](const CacheStores& stores) { return stores.lists.Boards(); }).empty());
     EXPECT_TRUE(Has(l.Log(), " BoardsRequest: Empty data."));
 }
 
@@ -141,7 +143,9 @@ TEST(StaticDataLoad, AListThatNoPortionBringsStopsTheLoadBeforeTheNextList) {
     EXPECT_EQ(l.Load({data.All()}), 0);
     EXPECT_FALSE(l.h.client->IsReferenceDataLoaded());
     EXPECT_EQ(l.s.server.ProcessedCount(RQ_STARTUP), 2u);
-    EXPECT_EQ(l.h.client->GetCache().GetSymbolColumnCount(false), 0);  // the columns were not read
+    EXPECT_EQ(l.h.client->GetCache().Read(
+                  [&](const CacheStores& stores) { return stores.lists.GetSymbolColumnCount(false); }),
+              0);  // the columns were not read
     EXPECT_EQ(l.s.server.ProcessedCount(RQ_TIME), 1u);
     EXPECT_TRUE(Has(l.Log(), " CandleKindRequest: Invalid data."));
 }
@@ -192,7 +196,7 @@ TEST(StaticDataLoad, ABoardCodeLongerThanSevenCharactersFailsTheRecord) {
     data.Board(1, 1, "TQBRXXXX", "Board", 0, 0, "", 0, 0).EndOfBoards();
     Loaded l;
     EXPECT_EQ(l.Load({data.All()}), 0);
-    EXPECT_TRUE(l.h.client->GetCache().GetBoards().empty());
+    EXPECT_TRUE(l.h.client->GetCache().Read([&](const CacheStores& stores) { return stores.lists.Boards(); }).empty());
     EXPECT_TRUE(Has(l.Log(), "ReadBoards: incorrect buffer"));
 }
 

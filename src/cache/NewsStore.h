@@ -1,8 +1,8 @@
 #pragma once
 // The news store: the flags of every news header seen since the last login, and
-// the bodies still being put together from their parts. The dispatcher's message
-// output owns it; the news callback (WorkUp thread) and the news commands (client
-// threads) use it, so it has a leaf lock of its own.
+// the bodies still being put together from their parts. No lock of its own: the
+// cache holds it under its lock, for the news output (WorkUp thread) and the news
+// commands (client threads) alike.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "model/NewsBody.h"
-#include "platform/Mutex.h"
 
 namespace qxa {
 
@@ -42,8 +41,9 @@ public:
     // stays; a part of a kept item is appended to it, and the item, once its last
     // part came, takes the part's place in the batch. Afterwards the batch holds
     // exactly the complete bodies, in order. False when a part could not be joined
-    // (it is dropped).
-    bool MergeBodies(std::vector<CNewsBody>& batch);
+    // (it is dropped). An item dropped at a bound leaves its line for the log in
+    // `drops`, for the caller to log once the cache's lock is released.
+    bool MergeBodies(std::vector<CNewsBody>& batch, std::vector<std::string>& drops);
     // Items waiting for their last part.
     std::size_t PendingCount() const;
 
@@ -51,17 +51,14 @@ public:
     void Clear();
 
 private:
-    bool MergeLocked(std::vector<CNewsBody>& batch, std::vector<std::string>& drops);
     // Drops a kept item past a bound, its line for the log into `drops`; its later
     // parts are dropped as they come.
-    void DropPending(std::vector<CNewsBody>::iterator item, const char* why, std::vector<std::string>& drops)
-        QXA_REQUIRES(m_mutex);
-    void RememberDropped(uint32_t newsId) QXA_REQUIRES(m_mutex);
+    void DropPending(std::vector<CNewsBody>::iterator item, const char* why, std::vector<std::string>& drops);
+    void RememberDropped(uint32_t newsId);
 
-    mutable platform::Mutex m_mutex;
-    std::map<int32_t, uint8_t> m_headers QXA_GUARDED_BY(m_mutex);
-    std::vector<CNewsBody> m_pending QXA_GUARDED_BY(m_mutex);  // in the order they came
-    std::set<uint32_t> m_dropped QXA_GUARDED_BY(m_mutex);      // items dropped before their last part
+    std::map<int32_t, uint8_t> m_headers;
+    std::vector<CNewsBody> m_pending;  // in the order they came
+    std::set<uint32_t> m_dropped;      // items dropped before their last part
 };
 
 // The length a packed body may unpack to; a body that claims more is refused

@@ -8,7 +8,7 @@
 
 #include <zlib.h>
 
-#include "output/NewsStore.h"
+#include "cache/NewsStore.h"
 
 using namespace qxa;
 
@@ -22,6 +22,14 @@ CNewsBody Part(uint32_t id, const std::string& bytes, bool last, bool closed = f
     body.firstFlag = last;
     body.secondFlag = closed;
     return body;
+}
+
+// Joins the batch; the drop lines (the caller's to log) go to `drops` when given.
+bool Merge(CNewsStore& store, std::vector<CNewsBody>& batch, std::vector<std::string>* drops = nullptr) {
+    std::vector<std::string> lines;
+    const bool joined = store.MergeBodies(batch, lines);
+    if (drops) drops->insert(drops->end(), lines.begin(), lines.end());
+    return joined;
 }
 
 std::string Text(const CNewsBody& body) { return std::string(body.data.begin(), body.data.begin() + body.length); }
@@ -70,16 +78,16 @@ TEST(NewsStore, PartsJoinAcrossBatches) {
     CNewsStore store;
     // One batch: a body in one piece stays; the first part of another is kept.
     std::vector<CNewsBody> batch{Part(1, "whole", true), Part(2, "Hel", false)};
-    EXPECT_TRUE(store.MergeBodies(batch));
+    EXPECT_TRUE(Merge(store, batch));
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(Text(batch[0]), "whole");
     EXPECT_EQ(store.PendingCount(), 1u);
     // The next batches bring the middle and the last part.
     batch = {Part(2, "lo, ", false)};
-    EXPECT_TRUE(store.MergeBodies(batch));
+    EXPECT_TRUE(Merge(store, batch));
     EXPECT_TRUE(batch.empty());
     batch = {Part(3, "x", true), Part(2, "world", true)};
-    EXPECT_TRUE(store.MergeBodies(batch));
+    EXPECT_TRUE(Merge(store, batch));
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(Text(batch[0]), "x");
     EXPECT_EQ(batch[1].newsId, 2u);
@@ -91,7 +99,7 @@ TEST(NewsStore, PartsJoinAcrossBatches) {
 TEST(NewsStore, TwoPartsInOneBatchLeaveOneBody) {
     CNewsStore store;
     std::vector<CNewsBody> batch{Part(5, "ab", false), Part(5, "cd", true)};
-    EXPECT_TRUE(store.MergeBodies(batch));
+    EXPECT_TRUE(Merge(store, batch));
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(Text(batch[0]), "abcd");
     EXPECT_EQ(store.PendingCount(), 0u);
@@ -100,9 +108,9 @@ TEST(NewsStore, TwoPartsInOneBatchLeaveOneBody) {
 TEST(NewsStore, APartForAClosedItemIsRefused) {
     CNewsStore store;
     std::vector<CNewsBody> batch{Part(5, "ab", false, true)};
-    EXPECT_TRUE(store.MergeBodies(batch));
+    EXPECT_TRUE(Merge(store, batch));
     batch = {Part(5, "cd", true)};
-    EXPECT_FALSE(store.MergeBodies(batch));
+    EXPECT_FALSE(Merge(store, batch));
     EXPECT_TRUE(batch.empty());
     EXPECT_EQ(store.PendingCount(), 1u);  // it waits for the next login
     store.Clear();
@@ -116,29 +124,33 @@ TEST(NewsStore, AnItemPastItsBoundsIsDropped) {
         const char* name;
         uint32_t parts;
         std::string part;
+        std::string drop;  // how the line for the log begins
     };
     const Case cases[] = {
-        {"parts", CNewsStore::kMaxParts + 1, "p"},
-        {"bytes", CNewsStore::kMaxItemBytes / 60000 + 2, std::string(60000, 'b')},
+        {"parts", CNewsStore::kMaxParts + 1, "p", "News body 9 dropped (too many parts): "},
+        {"bytes", CNewsStore::kMaxItemBytes / 60000 + 2, std::string(60000, 'b'), "News body 9 dropped (too long): "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CNewsStore store;
         bool joined = true;
+        std::vector<std::string> drops;
         for (uint32_t i = 0; i < c.parts; ++i) {
             std::vector<CNewsBody> batch{Part(9, c.part, false)};
-            joined = store.MergeBodies(batch) && joined;
+            joined = Merge(store, batch, &drops) && joined;
             EXPECT_TRUE(batch.empty());
         }
         EXPECT_FALSE(joined);
+        ASSERT_EQ(drops.size(), 1u);
+        EXPECT_EQ(drops[0].rfind(c.drop, 0), 0u) << drops[0];
         EXPECT_EQ(store.PendingCount(), 0u);
         // The rest of the dropped item, its last part included, goes too.
         std::vector<CNewsBody> batch{Part(9, "tail", false), Part(9, "end", true)};
-        EXPECT_FALSE(store.MergeBodies(batch));
+        EXPECT_FALSE(Merge(store, batch));
         EXPECT_TRUE(batch.empty());
         // Then the id is an item like any other.
         batch = {Part(9, "new ", false), Part(9, "item", true)};
-        EXPECT_TRUE(store.MergeBodies(batch));
+        EXPECT_TRUE(Merge(store, batch));
         ASSERT_EQ(batch.size(), 1u);
         EXPECT_EQ(Text(batch[0]), "new item");
     }
@@ -146,14 +158,16 @@ TEST(NewsStore, AnItemPastItsBoundsIsDropped) {
 
 TEST(NewsStore, AtMostSoManyItemsWait) {
     CNewsStore store;
+    std::vector<std::string> drops;
     for (uint32_t id = 1; id <= CNewsStore::kMaxPendingItems + 1; ++id) {
         std::vector<CNewsBody> batch{Part(id, "first", false)};
-        store.MergeBodies(batch);
+        Merge(store, batch, &drops);
     }
     EXPECT_EQ(store.PendingCount(), CNewsStore::kMaxPendingItems);
+    EXPECT_EQ(drops, (std::vector<std::string>{"News body 1 dropped (too many news items pending): 1 parts, 5 bytes"}));
     // The oldest went to make room; the newest still completes.
     std::vector<CNewsBody> batch{Part(1, " last", true), Part(CNewsStore::kMaxPendingItems + 1, " last", true)};
-    EXPECT_FALSE(store.MergeBodies(batch));
+    EXPECT_FALSE(Merge(store, batch));
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(Text(batch[0]), "first last");
 }

@@ -1,4 +1,4 @@
-#include "output/NewsStore.h"
+#include "cache/NewsStore.h"
 
 #include <algorithm>
 #include <new>
@@ -21,37 +21,21 @@ std::size_t PartBytes(const CNewsBody& part) { return std::min<std::size_t>(part
 }  // namespace
 
 void CNewsStore::AddHeader(uint32_t newsId, uint8_t flags) {
-    platform::MutexLock lock(m_mutex);
     // News ids mostly grow: the end is where a new one usually goes.
     m_headers.insert_or_assign(m_headers.end(), static_cast<int32_t>(newsId), flags);
 }
 
-bool CNewsStore::HasHeader(uint32_t newsId) const {
-    platform::MutexLock lock(m_mutex);
-    return m_headers.count(static_cast<int32_t>(newsId)) != 0;
-}
+bool CNewsStore::HasHeader(uint32_t newsId) const { return m_headers.count(static_cast<int32_t>(newsId)) != 0; }
 
 uint8_t CNewsStore::HeaderFlags(uint32_t newsId) const {
-    platform::MutexLock lock(m_mutex);
     const auto it = m_headers.find(static_cast<int32_t>(newsId));
     if (it == m_headers.end()) throw std::runtime_error("Header with id = " + IdText(newsId) + " not found");
     return it->second;
 }
 
-int64_t CNewsStore::OldestId() const {
-    platform::MutexLock lock(m_mutex);
-    return m_headers.empty() ? -1 : int64_t{m_headers.begin()->first};
-}
+int64_t CNewsStore::OldestId() const { return m_headers.empty() ? -1 : int64_t{m_headers.begin()->first}; }
 
-bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch) {
-    std::vector<std::string> drops;  // logged once the lock is released: nothing else is taken under it
-    const bool joined = MergeLocked(batch, drops);
-    for (const std::string& line : drops) XCLOG(xclog::error) << line;
-    return joined;
-}
-
-bool CNewsStore::MergeLocked(std::vector<CNewsBody>& batch, std::vector<std::string>& drops) {
-    platform::MutexLock lock(m_mutex);
+bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch, std::vector<std::string>& drops) {
     bool joined = true;
     std::vector<CNewsBody> complete;
     for (CNewsBody& part : batch) {
@@ -101,13 +85,9 @@ bool CNewsStore::MergeLocked(std::vector<CNewsBody>& batch, std::vector<std::str
     return joined;
 }
 
-std::size_t CNewsStore::PendingCount() const {
-    platform::MutexLock lock(m_mutex);
-    return m_pending.size();
-}
+std::size_t CNewsStore::PendingCount() const { return m_pending.size(); }
 
 void CNewsStore::Clear() {
-    platform::MutexLock lock(m_mutex);
     m_headers.clear();
     m_pending.clear();
     m_dropped.clear();

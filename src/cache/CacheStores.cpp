@@ -1,0 +1,17 @@
+#include "cache/CacheStores.h"
+
+namespace qxa {
+
+void CacheStores::Clear() {
+    session.ClearSession();
+    lists.Clear();
+    securities.Clear();
+    orderCounts.Clear();
+    events.ClearQueue();
+    routing.Clear();
+    messages.Clear();
+    edpRates.Clear();
+    idCounters.Clear();
+}
+
+}  // namespace qxa

@@ -1,0 +1,47 @@
+#pragma once
+// The stores of the cache, one per record kind. None has a lock of its own: the
+// cache holds them all under its one lock and hands them out only with it held
+// (CTSCache::Read, CTSCache::Write). An operation that touches one store is that
+// store's method; one that spans stores is a free function over CacheStores in
+// the operations file of its record kind (SecurityOps.h, RateOps.h). A new store
+// is a member here and a line in Clear; its operations that span stores go in a
+// file pair of their own, and the cache's header does not change.
+#include "cache/CacheEvents.h"
+#include "cache/EdpRates.h"
+#include "cache/IdCounters.h"
+#include "cache/NewsStore.h"
+#include "cache/OrderCounters.h"
+#include "cache/RateTable.h"
+#include "cache/ReferenceLists.h"
+#include "cache/RoutingSchemes.h"
+#include "cache/SecurityStore.h"
+#include "cache/ServerMessageStore.h"
+#include "cache/SessionValues.h"
+
+namespace qxa {
+
+struct CacheStores {
+    CReferenceLists lists;
+    CSecurityStore securities;
+    CSessionValues session;
+    CServerMessageStore messages;
+    // Emptied at each login attempt (CSrvDsp::Login), not by Clear.
+    CNewsStore news;
+    // Currency-pair rates: table 1 (the securities' rates) and table 2 (their
+    // second rates, the ones that raise rate events).
+    CRateTable rates1;
+    CRateTable rates2;
+    CEdpRates edpRates;
+    CIdCounters idCounters;
+    COrderCounters orderCounts;
+    CRoutingSchemes routing;
+    CCacheEvents events;
+
+    // Empties what a session fills before the next connection. Kept: the two
+    // rate tables (rates of pairs set in earlier sessions), the deferred events
+    // and the subscribers, the session values Clear keeps (CSessionValues) and
+    // the news store.
+    void Clear();
+};
+
+}  // namespace qxa

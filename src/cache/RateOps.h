@@ -1,0 +1,25 @@
+#pragma once
+// The operations on currency rates that span stores (the rate tables with the
+// securities and the events), and the choice of table by number. They take the
+// stores, not the cache: the caller holds the cache's lock.
+#include <cstdint>
+#include <optional>
+
+#include "cache/CacheStores.h"
+
+namespace qxa {
+
+// The security's rate and its pair's rate in table 1; a secid not held changes nothing.
+void SetSecurityRate(CacheStores& stores, uint16_t secid, double rate);
+// The same in table 2, and a rate event for each all-clients subscriber of rates.
+void SetSecurityRate2(CacheStores& stores, uint16_t secid, double rate);
+// From a security's currency to a money currency (table 1, respectively 2);
+// 0.0 for a security not held, 1.0 for a pair never stored.
+double GetSecToMoneyRate(const CacheStores& stores, uint16_t secid, uint32_t moneyId);
+double GetSecToMoneyRate2(const CacheStores& stores, uint16_t secid, uint32_t moneyId);
+
+// Table 2 for `table` 2, table 1 for any other number.
+void PutPairRate(CacheStores& stores, uint32_t table, int32_t first, int32_t second, double rate);
+std::optional<double> FindPairRate(const CacheStores& stores, uint32_t table, int32_t first, int32_t second);
+
+}  // namespace qxa

@@ -1,0 +1,169 @@
+#include "cache/SecurityOps.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cache/WebSecurity.h"
+#include "common/Log.h"
+#include "model/FixedChars.h"
+
+namespace qxa {
+
+namespace {
+
+void SetAttributeOf(CacheStores& stores, CSecurity& security, uint8_t code, uint32_t value) {
+    CSecurity* s = &security;
+    switch (code) {
+        case CSecurityStore::kAttrRate:
+            s->m_rateValue = static_cast<int32_t>(value);
+            s->Symbols().IncValuesVersion(s->GetPrimaryBoardId());
+            return;  // no event
+        case CSecurityStore::kAttrCollateral: s->m_collateralFlag = static_cast<uint8_t>(value); break;
+        case CSecurityStore::kAttrObligation: s->m_obligationFlag = static_cast<uint8_t>(value); break;
+        case CSecurityStore::kAttrOnOff: s->m_status = static_cast<uint8_t>((s->m_status & 0xFC) | value); break;
+        case CSecurityStore::kAttrMarketPermit:
+            s->m_status = value ? (s->m_status | kStatusMarketOrders) : (s->m_status & ~kStatusMarketOrders);
+            break;
+        case CSecurityStore::kAttrResident: s->m_status = static_cast<uint8_t>((s->m_status & 0x3F) | value); break;
+        default: break;
+    }
+    QueueSecurityEvent(stores, *s);
+}
+
+}  // namespace
+
+bool PutSecurity(CacheStores& stores, const CSecurityData& record) {
+    if (record.m_wSymbol == kNoSecurity) return false;
+    if (!record.HasValidDecimals()) {
+        XCLOG(xclog::error) << "PutSecurity: security " << record.m_wSymbol << " refused: a board has more than "
+                            << int(kMaxDecimals) << " decimals";
+        return false;
+    }
+    bool added = false;
+    const uint32_t columns = static_cast<uint32_t>(stores.lists.GetSymbolColumnCount(true));
+    CSecurity& security = stores.securities.Put(record, columns, &added);
+    QueueSecurityEvent(stores, security);
+    stores.securities.AddPendingSecurity(record.m_wSymbol, true);
+    return true;
+}
+
+std::optional<CSecurityData> GetSecurityByCode(const CacheStores& stores, std::string_view code,
+                                               std::string_view marketName, std::string_view boardCode) {
+    if (code.empty()) return std::nullopt;
+    for (const CMarket& market : stores.lists.Markets()) {
+        if (market.id == kNoMarket) continue;
+        if (!marketName.empty() && marketName.substr(0, 10) != FixedCharsView(market.name).substr(0, 10)) continue;
+        const CSecurity* security = stores.securities.FindByKey(MakeSecurityKey(market.id, code));
+        if (!security) continue;
+        if (boardCode.empty() || security->FindBoardByCode(boardCode) != kBoardNone) return CSecurityData(*security);
+    }
+    return std::nullopt;
+}
+
+std::optional<CSecurityData> FindSecurityByBoardName(const CacheStores& stores, std::string_view boardName,
+                                                     std::string_view shortName) {
+    for (const CBoard& board : stores.lists.Boards()) {
+        if (board.id == kNoBoard) continue;
+        if (!boardName.empty() && FixedCharsView(board.name).substr(0, 31) != boardName.substr(0, 31)) continue;
+        if (const CSecurity* security = stores.securities.FindByBoardName(MakeBoardNameKey(board.id, shortName))) {
+            return CSecurityData(*security);
+        }
+        if (!boardName.empty()) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool QueueSecurityEvent(CacheStores& stores, const CSecurityData& security) {
+    if (security.IsMarket14Special()) return false;
+    bool queued = false;
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventSecurity)) {
+        CWebSecurity web;
+        if (!SecurityToWeb(security, nullptr, web)) continue;
+        CCacheEvent event;
+        event.kind = kEventSecurity;
+        event.key = pointer;
+        event.subscriber = id;
+        event.body.resize(sizeof web);
+        std::memcpy(event.body.data(), &web, sizeof web);
+        stores.events.QueueEvent(std::move(event));
+        queued = true;
+    }
+    return queued;
+}
+
+void SetSecStatus(CacheStores& stores, uint16_t secid, uint64_t parameter, uint32_t value) {
+    CSecurity* s = stores.securities.Get(secid);
+    if (!s) return;
+    if (parameter == CSecurityStore::kStatusShortParam) {
+        s->m_status = value ? (s->m_status | kStatusShortSales) : (s->m_status & ~kStatusShortSales);
+    } else if (parameter == CSecurityStore::kStatusMarginParam) {
+        s->m_status2 = value ? (s->m_status2 | kStatus2Margin) : (s->m_status2 & ~kStatus2Margin);
+    } else {
+        return;
+    }
+    QueueSecurityEvent(stores, *s);
+}
+
+void SetSecAttribute(CacheStores& stores, uint16_t secid, uint8_t code, uint32_t value) {
+    if (CSecurity* s = stores.securities.Get(secid)) SetAttributeOf(stores, *s, code, value);
+}
+
+int32_t UpdateSecParams(CacheStores& stores, uint16_t secid, const std::vector<int32_t>& values, uint16_t board,
+                        OptionPriceFn refreshRate, uint32_t* newRate) {
+    if (newRate) *newRate = static_cast<uint32_t>(kNoValue);
+    CSecurity* s = stores.securities.Get(secid);
+    if (!s) return 0;
+    const uint16_t id = s->ResolveBoard(board);
+    if (id == kBoardNone) return 0;
+    CSymbolData& data = s->BoardData(id);
+    const bool primary = id == s->GetPrimaryBoardId();
+    const int32_t bidColumn = stores.lists.GetSymbolColumnIndex(6);
+    const int32_t offerColumn = stores.lists.GetSymbolColumnIndex(7);
+    std::vector<int32_t>& held = data.m_values;
+    // A list shorter than the board's columns updates the columns it has.
+    const size_t count = std::min(values.size(), held.size());
+    int32_t direction = 0;
+    bool keyChanged = false;
+    bool changeChanged = false;
+    for (size_t n = count; n-- > 0;) {
+        const int32_t value = values[n];
+        if (value == kNoValue || value == held[n]) continue;
+        const int32_t i = static_cast<int32_t>(n);
+        if (i == s->m_keyColumn) {
+            direction = held[n] < value ? 1 : -1;
+            s->m_keyDirection = direction;
+            keyChanged = true;
+        } else if (i == bidColumn) {
+            s->m_bidDirection = held[n] >= value ? -1 : 1;
+        } else if (i == offerColumn) {
+            s->m_offerDirection = held[n] >= value ? -1 : 1;
+        }
+        if (i == s->m_changeColumn) changeChanged = true;
+        held[n] = value;
+    }
+    ++data.m_valuesVersion;
+    if (s->m_prevClose == 0 && keyChanged && changeChanged && primary && s->m_keyColumn < held.size() &&
+        s->m_changeColumn < held.size()) {
+        s->m_prevClose = held[s->m_keyColumn] - held[s->m_changeColumn];
+    }
+    data.m_paramsChanged = 1;
+    QueueSecurityEvent(stores, *s);
+    if (refreshRate && s->m_bySecType == kKindOption17) {
+        const int32_t price = s->GetTheoreticalPrice(stores.lists.GetValueColumns(), ~uint64_t(0), refreshRate);
+        if (price != s->m_rateValue) {
+            SetAttributeOf(stores, *s, CSecurityStore::kAttrRate, static_cast<uint32_t>(price));
+            if (newRate) *newRate = static_cast<uint32_t>(price);
+        }
+    }
+    return direction;
+}
+
+uint32_t GetSecurityRights(const CacheStores& stores, uint16_t secid, const CRightsClient* client,
+                           const uint8_t* templateFlags) {
+    const CSecurity* s = stores.securities.Get(secid);
+    if (!s) return kRightsUnknown;
+    if (!client) return s->GetSecurityOnlyRights();
+    return s->GetTradingRights(client, templateFlags, false, FixedCharsView(stores.session.flagLetters));
+}
+
+}  // namespace qxa
