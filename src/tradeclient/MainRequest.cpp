@@ -136,11 +136,12 @@ int32_t MainRequest(CTSClient& session) {
         // The securities the events named without the cache knowing them come
         // now, in this poll's batch, so that their messages go with it.
         InquirePendingSecurities(session, batch.get());
-        if (session.IsSnapshotAccepted() && cache.Read([](const CacheStores& s) { return s.session.serverRights; }) != pipeAtStart) {
+        if (session.IsSnapshotAccepted() &&
+            cache.Read([](const CacheStores& s) { return s.session.serverRights; }) != pipeAtStart) {
             // Until the securities arrive with their events no market has one to refresh.
-            const auto opened = FindOpenedGate(cache.Read([](const CacheStores& s) { return s.lists.Markets(); }), pipeAtStart,
-                                               cache.Read([](const CacheStores& s) { return s.session.serverRights; }),
-                                               [](uint8_t) { return true; });
+            const auto opened = FindOpenedGate(
+                cache.Read([](const CacheStores& s) { return s.lists.Markets(); }), pipeAtStart,
+                cache.Read([](const CacheStores& s) { return s.session.serverRights; }), [](uint8_t) { return true; });
             if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
         }
 

@@ -21,7 +21,8 @@ void ReadBoardEvent(CEventContext& c) {
         return;
     }
     if (!ReadBoardFields(c.stream, board)) c.Fail(kBoardsLabel);
-    if (!c.host.Cache().Write([&](CacheStores& s) { return s.lists.UpdateBoard(board); })) c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
+    if (!c.host.Cache().Write([&](CacheStores& s) { return s.lists.UpdateBoard(board); }))
+        c.Fail("RQ_MAIN R_BOARD: return incorrect buffer");
     // The securities after it in this reply see the board.
     c.readers.ListsChanged();
 }

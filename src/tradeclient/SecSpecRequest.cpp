@@ -69,7 +69,8 @@ std::vector<uint16_t> SecSpecRequest(CTSClient& session, const std::vector<uint1
                 done = true;
                 break;
             }
-            if (!cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(id); })) session.Fail(kSpecResponse, true);
+            if (!cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(id); }))
+                session.Fail(kSpecResponse, true);
             int64_t mask = 0;
             if (!stream.ReadPacked64(mask)) session.Fail(kSpecResponse, true);
             CSecurityData fields;
