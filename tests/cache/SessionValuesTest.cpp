@@ -5,23 +5,13 @@
 #include <cstring>
 
 #include "cache/CacheStores.h"
+#include "LoginValues.h"
 
 using namespace qxa;
 
 namespace {
 
-void Fill(CacheStores& c) {
-    c.session.SetServerMode('m', 0x30);
-    c.session.loginFlag1 = 1;
-    c.session.loginFlag2 = 2;
-    c.session.loginFlag3 = 3;
-    c.session.loginFlag4 = 4;
-    c.session.serverBuild = 77;
-    c.session.serverSysVersion = 619;
-    c.session.serverProtocol = 64;
-    c.session.loginExtValue = 9;
-    c.session.SetServerFlagLetters("ABC");
-}
+void Fill(CacheStores& c) { cachetest::FillLoginValues(c.session); }
 
 TEST(SessionValues, FreshValuesAreEmpty) {
     CacheStores c;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "LoginValues.h"
 #include "cache/RateOps.h"
 #include "cache/TSCache.h"
 #include "common/CurrencyDict.h"
@@ -75,16 +76,7 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
     CConnectionData owner;
     CTSCache c(&owner);
     c.Write([](CacheStores& s) {
-        s.session.SetServerMode('m', 0x30);
-        s.session.loginFlag1 = 1;
-        s.session.loginFlag2 = 2;
-        s.session.loginFlag3 = 3;
-        s.session.loginFlag4 = 4;
-        s.session.serverBuild = 77;
-        s.session.serverSysVersion = 619;
-        s.session.serverProtocol = 64;
-        s.session.loginExtValue = 9;
-        s.session.SetServerFlagLetters("ABC");
+        cachetest::FillLoginValues(s.session);
         s.session.SetServerTimeZone(TimeZoneRecord{-180});
         s.session.SetServerTimeDiff(35);
         s.session.SetFortsSession(3);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,11 +22,7 @@ std::string Printf(double value, int significant) {
     return std::string(buf, static_cast<size_t>(n));
 }
 
-double FromBits(uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
+double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 
 TEST(NumberText, GeneralTextAsPrintfAndStreamWriteIt) {
     using limits = std::numeric_limits<double>;

@@ -18,13 +18,6 @@ using namespace dsptest;
 
 namespace {
 
-std::vector<ClientMessage> DrainQueue(CSrvDsp& dsp) {
-    std::vector<ClientMessage> out;
-    ClientMessage m;
-    while (dsp.Queue().Pop(m)) out.push_back(m);
-    return out;
-}
-
 TEST(CallbackQueue, KeepsOrderAndCountsBytes) {
     CallbackQueue q;
     ClientMessage m(7);

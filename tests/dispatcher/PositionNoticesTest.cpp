@@ -10,25 +10,21 @@
 #include "common/Log.h"
 #include "dispatcher/PositionNotices.h"
 #include "dispatcher/SrvDsp.h"
+#include "Support.h"
+
+using namespace dsptest;
 
 using namespace qxa;
 
 namespace {
 
-std::vector<ClientMessage> Drain(CSrvDsp& dsp) {
-    std::vector<ClientMessage> out;
-    ClientMessage m;
-    while (dsp.Queue().Pop(m)) out.push_back(m);
-    return out;
-}
-
 TEST(SendClientPositions, WrapsTheBodyAndSendsNothingForAClientWithoutPositions) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
     EXPECT_FALSE(SendClientPositions(dsp, ""));
-    EXPECT_TRUE(Drain(dsp).empty());
+    EXPECT_TRUE(DrainQueue(dsp).empty());
     EXPECT_TRUE(SendClientPositions(dsp, "<money_position/>"));
-    const auto sent = Drain(dsp);
+    const auto sent = DrainQueue(dsp);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, "<positions><money_position/></positions>");
     EXPECT_EQ(sent[0].kind, 5);
@@ -54,7 +50,7 @@ TEST_P(UnionRemoval, GoesOutWhenTheLastClientOfTheUnionIsReleased) {
     IdRefCounter unions;
     for (int i = 0; i < c.references; ++i) unions.AddRef(c.unionId);
     EXPECT_EQ(SendUnionRemoval(dsp, unions, c.unionId, "U<1>", c.loggedIn, c.suppress), c.notice);
-    const auto sent = Drain(dsp);
+    const auto sent = DrainQueue(dsp);
     if (c.notice) {
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].text, "<union id=\"U&lt;1&gt;\" remove=\"true\"/>");

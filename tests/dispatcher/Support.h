@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/CallbackQueue.h"
 #include "common/Log.h"
 #include "common/TextBoundary.h"
+#include "dispatcher/SrvDsp.h"
 #include "support/LogFiles.h"
 #include "support/TempDir.h"
 
@@ -26,6 +28,14 @@ using testsupport::TempDir;
 
 using testsupport::Contains;
 using testsupport::Lines;
+
+// What the dispatcher's callback queue holds, taken out in order.
+inline std::vector<ClientMessage> DrainQueue(CSrvDsp& dsp) {
+    std::vector<ClientMessage> out;
+    ClientMessage m;
+    while (dsp.Queue().Pop(m)) out.push_back(m);
+    return out;
+}
 
 // Both logs open in a scratch directory, at the level that keeps every line.
 class OpenLogs {

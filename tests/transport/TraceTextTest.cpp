@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdarg>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -24,11 +25,7 @@ CSocketStream ReaderOf(const CSocketStream& writer) {
     return s;
 }
 
-double FromBits(uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
+double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 
 TEST(TraceText, EdgeValues) {
     using limits = std::numeric_limits<double>;
