@@ -1,11 +1,11 @@
 #include "output/SecInfoUpdates.h"
 
-#include <charconv>
 #include <optional>
 #include <stdexcept>
 
 #include "cache/TSCache.h"
 #include "common/FixedText.h"
+#include "common/NumberText.h"
 #include "common/XmlEscape.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"
@@ -24,13 +24,6 @@ std::string Deposit(int64_t mantissa) { return FixedToTextStatic(mantissa, 2, 0,
 
 [[noreturn]] void WrongKind(uint8_t kind, const char* which) {
     throw std::runtime_error("Wrong sectype (" + std::to_string(unsigned{kind}) + which);
-}
-
-// Six significant digits whatever the process's locale.
-std::string PointCost(double value) {
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    return std::string(buf, result.ptr);
 }
 
 }  // namespace
@@ -67,7 +60,7 @@ std::string WriteSecInfoUpdateXml(const CSecParamChange& change, const CTSCache&
         if (kind != kKindOption) WrongKind(kind, ",S3)");
         Element(out, "bgo_buy", Deposit(change.deposit3));
     }
-    if (change.mask & CSecParamChange::kPointCost) Element(out, "point_cost", PointCost(change.pointCost));
+    if (change.mask & CSecParamChange::kPointCost) Element(out, "point_cost", GeneralText(change.pointCost));
     const uint32_t decimals = sec.GetBoardDecimals(kBoardPrimary);
     if (change.mask & CSecParamChange::kMinPrice) Element(out, "minprice", FixedToString(change.minPrice, decimals));
     if (change.mask & CSecParamChange::kMaxPrice) Element(out, "maxprice", FixedToString(change.maxPrice, decimals));
