@@ -147,9 +147,17 @@ SecurityParts PartsOf(const CSecurityData& s, const SecurityRights& rights, CTim
 
 }  // namespace
 
-SecurityRights SecurityRightsOf(const CTSCache& cache, uint16_t secid) {
-    const uint32_t rights = cache.Read([&](const CacheStores& s) { return GetSecurityRights(s, secid); });
+namespace {
+
+SecurityRights RightsOf(const CacheStores& s, uint16_t secid) {
+    const uint32_t rights = GetSecurityRights(s, secid);
     return SecurityRights{(rights & kRightTradeable) != 0, (rights & kRightMarketOrders) != 0};
+}
+
+}  // namespace
+
+SecurityRights SecurityRightsOf(const CTSCache& cache, uint16_t secid) {
+    return cache.Read([&](const CacheStores& s) { return RightsOf(s, secid); });
 }
 
 namespace {
@@ -216,11 +224,16 @@ std::string WriteNewSecuritiesMessage(const CTSCache& cache, const std::vector<C
     std::string out = "<securities>";
     bool held = false;
     for (const CNewSecurity& item : announced) {
-        const std::optional<CSecurityData> security =
-            cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(item.secid); });
+        // The record and its rights in one visit of the cache.
+        SecurityRights rights{};
+        const std::optional<CSecurityData> security = cache.Read([&](const CacheStores& s) {
+            std::optional<CSecurityData> found = s.securities.GetSecurityData(item.secid);
+            if (found) rights = RightsOf(s, item.secid);
+            return found;
+        });
         if (!security) continue;
         held = true;
-        AppendNewSecurityXml(out, *security, SecurityRightsOf(cache, item.secid), zoneNames);
+        AppendNewSecurityXml(out, *security, rights, zoneNames);
     }
     if (!held) return {};
     out += "</securities>";
