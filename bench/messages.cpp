@@ -2,17 +2,21 @@
 // measured in the same run:
 //   the whole path: the bytes of the main data replies (events 40 as the test
 //   server writes them) through the event loop and its reader into the cache,
-//   then the batch output of each reply's batch / writing the same texts with a
-//   plain string builder from the records the server sent, as securities per
+//   then the batch output of each reply's batch / a plain decoder of the same
+//   bytes and a plain string builder writing the same texts, as securities per
 //   second (higher is better; the goal is at least half the builder's speed).
 // The ratio is printed at the end with its direction and goal; with
 // --benchmark_repetitions the ratio is that of the medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cache/TSCache.h"
@@ -45,7 +49,7 @@ public:
     int failures = 0;
 };
 
-// Shares of one market on its main board, and the replies that carry them.
+// Shares of one market on its main board, in the replies that carry them.
 struct Replies {
     Replies() {
         std::vector<uint8_t> reply;
@@ -60,20 +64,13 @@ struct Replies {
             r.boards = {testserver::SecNewBoard{1, 10, 1 + i % 9, 2, 0, 1.0, "T0", 1, 0, ""}};
             r.currencyCode = "RUR";
             const std::vector<uint8_t> event = testserver::SecNewEvent(r, testserver::kServerSystemVersion);
-            if (reply.size() + event.size() > kReplyBytes) {
-                bytes.push_back(std::move(reply));
-                records.emplace_back();
-                reply.clear();
-            }
-            if (records.empty()) records.emplace_back();
+            if (reply.size() + event.size() > kReplyBytes) bytes.push_back(std::exchange(reply, {}));
             reply.insert(reply.end(), event.begin(), event.end());
-            records.back().push_back(std::move(r));
         }
         bytes.push_back(std::move(reply));
     }
 
     std::vector<std::vector<uint8_t>> bytes;
-    std::vector<std::vector<testserver::SecNewRecord>> records;  // those of each reply
 };
 
 const Replies& Load() {
@@ -126,38 +123,138 @@ std::vector<std::string> RunWholePath(benchmark::State* state, const Replies& re
     return std::move(host.texts);
 }
 
-// The same texts, written plainly from the server's records: no decoding, no
-// cache, no escaping (the texts hold nothing to escape).
+// The same texts, written plainly from the same bytes: a straightforward
+// decoder of the event-40 layout that walks every field but keeps only what
+// the text needs, then a plain string builder. No trace, no cache, no escaping
+// (the texts hold nothing to escape), no checks beyond the bounds. The board
+// and the type come from the reference lists, which hold one of each here.
+class PlainReader {
+public:
+    PlainReader(const uint8_t* begin, const uint8_t* end) : m_p(begin), m_end(end) {}
+
+    bool More() const { return m_p < m_end; }
+    uint8_t Byte() { return *Take(1); }
+    uint16_t Word() {
+        const uint8_t* p = Take(2);
+        return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    }
+    // The low nibble in the first byte's top bits, sign in bit 3, the count of
+    // following little-endian bytes in bits 2-0.
+    int32_t Packed() {
+        const uint8_t first = Byte();
+        const uint8_t* p = Take(first & 7u);
+        uint32_t rest = 0;
+        for (uint32_t i = 0; i < (first & 7u); ++i) rest |= uint32_t{p[i]} << (8 * i);
+        const uint32_t m = rest << 4 | first >> 4;
+        return static_cast<int32_t>(first & 8u ? (m == 0 ? 0x80000000u : 0u - m) : m);
+    }
+    double Double() {
+        double v;
+        std::memcpy(&v, Take(8), 8);
+        return v;
+    }
+    // A zero-terminated text of at most n characters.
+    std::string_view Text(size_t n) {
+        const size_t scan = std::min<size_t>(n + 1, static_cast<size_t>(m_end - m_p));
+        const void* zero = std::memchr(m_p, 0, scan);
+        if (!zero) throw std::out_of_range("text without its end");
+        const std::string_view text(reinterpret_cast<const char*>(m_p), static_cast<const uint8_t*>(zero) - m_p);
+        m_p += text.size() + 1;
+        return text;
+    }
+    void Skip(size_t n) { Take(n); }
+    // The next n bytes as a reader of their own.
+    PlainReader Sub(size_t n) {
+        const uint8_t* begin = Take(n);
+        return PlainReader(begin, begin + n);
+    }
+
+private:
+    const uint8_t* Take(size_t n) {
+        if (static_cast<size_t>(m_end - m_p) < n) throw std::out_of_range("record too short");
+        return std::exchange(m_p, m_p + n);
+    }
+
+    const uint8_t* m_p;
+    const uint8_t* m_end;
+};
+
 template <class Number>
 void AppendNumber(std::string& out, Number value) {
     char buf[32];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
+// One record (the event's body) into its <security> element.
+void PlainSecurity(std::string& out, PlainReader in) {
+    const uint16_t secid = in.Word();
+    const uint8_t market = in.Byte();
+    const uint8_t kind = in.Byte();
+    in.Byte();  // instrument class, 'E' for shares of market 1
+    const std::string_view code = in.Text(25);
+    const std::string_view shortName = in.Text(30);
+    in.Text(12);  // isin
+    in.Byte();    // default decimals
+    in.Packed();  // price value
+    in.Byte();    // status
+    in.Packed();  // rate value
+    if (kind == 4 || kind == 5) {
+        if (in.Byte() & 12) in.Text(25);  // underlying
+    }
+    in.Byte();  // extra flags
+    int32_t lot = 0, minStep = 0;
+    uint8_t decimals = 0;
+    double pointCost = 0;
+    for (uint16_t board = in.Word(); board != 65535; board = in.Word()) {
+        lot = in.Packed();
+        minStep = in.Packed();
+        decimals = in.Byte();
+        in.Byte();  // board byte
+        pointCost = in.Double();
+        in.Text(12);  // settlement code
+        in.Byte();    // primary
+        in.Packed();  // accrued interest
+    }
+    const std::string_view currency = in.Text(4);
+    const uint8_t quotesType = in.Byte();
+    in.Byte();                               // market 14 kind
+    in.Packed();                             // base price
+    in.Skip(16);                             // time zone
+    if (in.More()) in.Text(5), in.Text(25);  // MIC, ticker
+    if (in.More()) in.Packed(), in.Packed(), in.Text(25), in.Text(6);
+
+    out += "<security secid=\"";
+    AppendNumber(out, secid);
+    out += "\" active=\"false\"><seccode>";
+    out += code;
+    out += "</seccode><instrclass>E</instrclass><currency>";
+    out += currency;
+    out += "</currency><board>TQBR</board><shortname>";
+    out += shortName;
+    out += "</shortname><decimals>";
+    AppendNumber(out, unsigned{decimals});
+    out += "</decimals><market>";
+    AppendNumber(out, unsigned{market});
+    out += "</market><sectype>SHARE</sectype><minstep>0.0";  // steps of 1 to 9 hundredths
+    AppendNumber(out, minStep);
+    out += "</minstep><lotsize>";
+    AppendNumber(out, lot);
+    out += "</lotsize><point_cost>";
+    AppendNumber(out, pointCost);
+    out += "</point_cost><quotestype>";
+    AppendNumber(out, unsigned{quotesType});
+    out += "</quotestype></security>";
+}
+
+// Each reply's events: a code byte, a big-endian 2-byte size, the record.
 void PlainBuild(std::vector<std::string>& texts, const Replies& replies) {
-    for (const std::vector<testserver::SecNewRecord>& records : replies.records) {
+    for (const std::vector<uint8_t>& reply : replies.bytes) {
+        PlainReader in(reply.data(), reply.data() + reply.size());
         std::string out = "<securities>";
-        for (const testserver::SecNewRecord& r : records) {
-            const testserver::SecNewBoard& board = r.boards.front();
-            out += "<security secid=\"";
-            AppendNumber(out, r.secid);
-            out += "\" active=\"false\"><seccode>";
-            out += r.code;
-            out += "</seccode><instrclass>E</instrclass><currency>";
-            out += r.currencyCode;
-            out += "</currency><board>TQBR</board><shortname>";
-            out += r.shortName;
-            out += "</shortname><decimals>";
-            AppendNumber(out, unsigned{board.decimals});
-            out += "</decimals><market>";
-            AppendNumber(out, unsigned{r.market});
-            out += "</market><sectype>SHARE</sectype><minstep>0.0";  // steps of 1 to 9 hundredths
-            AppendNumber(out, board.minStep);
-            out += "</minstep><lotsize>";
-            AppendNumber(out, board.lot);
-            out += "</lotsize><point_cost>";
-            AppendNumber(out, board.pointCost);
-            out += "</point_cost><quotestype>0</quotestype></security>";
+        while (in.More()) {
+            in.Byte();  // 40
+            const uint16_t size = in.Word();
+            PlainSecurity(out, in.Sub(size));
         }
         out += "</securities>";
         texts.push_back(std::move(out));
@@ -181,7 +278,7 @@ void BM_PlainBuilderReference(benchmark::State& state) {
     const Replies& replies = Load();
     for (auto _ : state) {
         std::vector<std::string> texts;
-        texts.reserve(replies.records.size());
+        texts.reserve(replies.bytes.size());
         PlainBuild(texts, replies);
         benchmark::DoNotOptimize(texts.data());
         state.PauseTiming();

@@ -3,6 +3,7 @@
 // owns it and keeps its address while it lives (a security announced again is
 // replaced in place); nothing outside the cache's lock holds it.
 #include <cstdint>
+#include <utility>
 
 #include "cache/SymbolMap.h"
 #include "cache/ValueColumns.h"
@@ -16,7 +17,8 @@ using OptionPriceFn = int32_t (*)(uint8_t call, int32_t S, int32_t K, int32_t v,
 
 class CSecurity : public CSecurityData {
 public:
-    CSecurity(const CSecurityData& data, uint32_t columnCount) : CSecurityData(data), m_columnCount(columnCount) {}
+    CSecurity(CSecurityData&& data, uint32_t columnCount)
+        : CSecurityData(std::move(data)), m_columnCount(columnCount) {}
 
     CSymbolMap& Symbols() { return m_symbols; }
     const CSymbolMap& Symbols() const { return m_symbols; }

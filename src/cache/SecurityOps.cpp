@@ -33,6 +33,10 @@ void SetAttributeOf(CacheStores& stores, CSecurity& security, uint8_t code, uint
 }  // namespace
 
 bool PutSecurity(CacheStores& stores, const CSecurityData& record) {
+    return PutSecurity(stores, CSecurityData(record));
+}
+
+bool PutSecurity(CacheStores& stores, CSecurityData&& record) {
     if (record.m_wSymbol == kNoSecurity) return false;
     if (!record.HasValidDecimals()) {
         XCLOG(xclog::error) << "PutSecurity: security " << record.m_wSymbol << " refused: a board has more than "
@@ -41,9 +45,9 @@ bool PutSecurity(CacheStores& stores, const CSecurityData& record) {
     }
     bool added = false;
     const uint32_t columns = static_cast<uint32_t>(stores.lists.GetSymbolColumnCount(true));
-    CSecurity& security = stores.securities.Put(record, columns, &added);
+    CSecurity& security = stores.securities.Put(std::move(record), columns, &added);
     QueueSecurityEvent(stores, security);
-    stores.securities.AddPendingSecurity(record.m_wSymbol, true);
+    stores.securities.AddPendingSecurity(security.m_wSymbol, true);
     return true;
 }
 

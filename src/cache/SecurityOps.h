@@ -17,6 +17,7 @@ namespace qxa {
 // the pending entry marked asked. False, nothing stored, for a record whose
 // pits carry more decimals than kMaxDecimals (logged) or whose id is 65535.
 bool PutSecurity(CacheStores& stores, const CSecurityData& record);
+bool PutSecurity(CacheStores& stores, CSecurityData&& record);
 
 // Walks the markets in slot order (a market name compares its first 10
 // characters); with a board code the security must have a board of it.

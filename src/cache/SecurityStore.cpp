@@ -31,7 +31,7 @@ CBoardNameKey MakeBoardNameKey(uint16_t board, std::string_view name) {
     return key;
 }
 
-CSecurity& CSecurityStore::Put(const CSecurityData& record, uint32_t columnCount, bool* added) {
+CSecurity& CSecurityStore::Put(CSecurityData&& record, uint32_t columnCount, bool* added) {
     *added = false;
     auto it = m_bySecid.find(record.m_wSymbol);
     CSecurity* security = nullptr;
@@ -41,9 +41,10 @@ CSecurity& CSecurityStore::Put(const CSecurityData& record, uint32_t columnCount
         if (security->m_bySecType == kKindOption17) return *security;
         security->Replace(record, columnCount);
     } else {
-        auto created = std::make_unique<CSecurity>(record, columnCount);
+        // A new security takes the record's boards rather than a copy of them.
+        auto created = std::make_unique<CSecurity>(std::move(record), columnCount);
         security = created.get();
-        m_bySecid.emplace(record.m_wSymbol, std::move(created));
+        m_bySecid.emplace(security->m_wSymbol, std::move(created));
         *added = true;
     }
     security->InitPairCurrencies();

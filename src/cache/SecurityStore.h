@@ -49,7 +49,7 @@ public:
     // was) takes the record's data in place and drops its market data; a new one
     // is created. Then the indexes. The result is the held security; `added`
     // tells whether it is new.
-    CSecurity& Put(const CSecurityData& record, uint32_t columnCount, bool* added);
+    CSecurity& Put(CSecurityData&& record, uint32_t columnCount, bool* added);
 
     CSecurity* Get(uint16_t secid);
     const CSecurity* Get(uint16_t secid) const;

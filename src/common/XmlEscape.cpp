@@ -40,6 +40,13 @@ std::string XmlEscape(std::string_view input) {
     return out;
 }
 
+bool NeedsXmlEscape(std::string_view input) {
+    for (char c : input) {
+        if (c == '&' || c == '"' || c == '\'' || c == '<' || c == '>' || IsForbiddenInXml(c)) return true;
+    }
+    return false;
+}
+
 std::string XmlEscapeKeepEntities(std::string_view input) {
     static constexpr std::array<std::string_view, 5> entities = {"&lt;", "&gt;", "&amp;", "&quot;", "&apos;"};
     std::string out;

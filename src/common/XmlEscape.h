@@ -11,6 +11,8 @@ namespace qxa {
 // cleared first; a NULL input leaves it empty.
 void XmlEscape(const char* input, std::string& output);
 std::string XmlEscape(std::string_view input);
+// Whether XmlEscape would change the text: most texts are copied as they are.
+bool NeedsXmlEscape(std::string_view input);
 
 // Like XmlEscape, but an entity reference already in the text (&lt; &gt; &amp; &quot;
 // &apos;) is kept, so the library's own texts that show a tag name as "&lt;init&gt;"

@@ -1,5 +1,9 @@
 #include "output/SecuritiesMessages.h"
 
+#include <array>
+#include <charconv>
+#include <cstring>
+
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
@@ -18,11 +22,35 @@ std::string_view Text(const std::array<char, N>& a) {
     return std::string_view(a.data(), strnlen(a.data(), N));
 }
 
-void Element(std::string& out, const char* tag, std::string_view text) {
-    out.append("<").append(tag).append(">").append(text).append("</").append(tag).append(">");
+// "<tag>text</tag>" in one growth of the text: a message holds thousands of them.
+void Element(std::string& out, std::string_view tag, std::string_view text) {
+    const size_t at = out.size();
+    out.resize(at + 2 * tag.size() + text.size() + 5);
+    char* p = out.data() + at;
+    const auto put = [&p](std::string_view piece) {
+        std::memcpy(p, piece.data(), piece.size());
+        p += piece.size();
+    };
+    *p++ = '<';
+    put(tag);
+    *p++ = '>';
+    put(text);
+    *p++ = '<';
+    *p++ = '/';
+    put(tag);
+    *p = '>';
 }
 
-void Escaped(std::string& out, const char* tag, std::string_view text) { Element(out, tag, XmlEscape(text)); }
+void Escaped(std::string& out, std::string_view tag, std::string_view text) {
+    if (NeedsXmlEscape(text)) return Element(out, tag, XmlEscape(text));
+    Element(out, tag, text);
+}
+
+// Decimal digits of an integer, in a buffer of the caller's.
+template <class Integer>
+std::string_view Digits(std::array<char, 24>& buf, Integer value) {
+    return std::string_view(buf.data(), std::to_chars(buf.data(), buf.data() + buf.size(), value).ptr - buf.data());
+}
 
 const char* YesNo(bool v) { return v ? "\"yes\"" : "\"no\""; }
 
@@ -41,8 +69,9 @@ struct SecurityParts {
     bool HasBoard() const { return primary != kBoardNone; }
 
     void Start(std::string& out) const {
+        std::array<char, 24> buf;
         out.append("<security secid=\"")
-            .append(std::to_string(s.m_wSymbol))
+            .append(Digits(buf, s.m_wSymbol))
             .append("\" active=\"")
             .append(Active() ? "true" : "false")
             .append("\">");
@@ -67,8 +96,9 @@ struct SecurityParts {
     void ShortName(std::string& out) const { Escaped(out, "shortname", s.GetShortName(false)); }
     uint8_t Decimals() const { return pit ? pit->decimals : s.m_defaultDecimals; }
     void DecimalsAndMarket(std::string& out) const {
-        Element(out, "decimals", std::to_string(unsigned{Decimals()}));
-        Element(out, "market", std::to_string(unsigned{s.m_byMarket}));
+        std::array<char, 24> buf;
+        Element(out, "decimals", Digits(buf, unsigned{Decimals()}));
+        Element(out, "market", Digits(buf, unsigned{s.m_byMarket}));
     }
     void SecType(std::string& out) const { Element(out, "sectype", InstrumentKindText(s.m_bySecType)); }
     void OpMask(std::string& out) const {
@@ -94,13 +124,15 @@ struct SecurityParts {
         if (HasBoard()) Element(out, "minstep", FixedToString(s.GetPriceStep(0, false, primary), Decimals()));
     }
     void LotSize(std::string& out) const {
-        if (HasBoard()) Element(out, "lotsize", std::to_string(int32_t(s.GetLotSize(primary, true))));
+        std::array<char, 24> buf;
+        if (HasBoard()) Element(out, "lotsize", Digits(buf, int32_t(s.GetLotSize(primary, true))));
     }
     void PointCost(std::string& out) const {
         if (HasBoard()) Element(out, "point_cost", PointCostText(s.GetPointCost(primary, false)));
     }
     void QuotesType(std::string& out, bool always) const {
-        if (HasBoard() || always) Element(out, "quotestype", std::to_string(int32_t(s.GetBoardQuotesType(primary))));
+        std::array<char, 24> buf;
+        if (HasBoard() || always) Element(out, "quotestype", Digits(buf, int32_t(s.GetBoardQuotesType(primary))));
     }
     void MicTicker(std::string& out, bool mic) const {
         const std::string_view text = mic ? Text(s.m_mic) : Text(s.m_ticker);
@@ -115,16 +147,25 @@ SecurityParts PartsOf(const CSecurityData& s, const SecurityRights& rights, CTim
 
 }  // namespace
 
-SecurityRights SecurityRightsOf(const CTSCache& cache, uint16_t secid) {
-    const uint32_t rights = cache.Read([&](const CacheStores& s) { return GetSecurityRights(s, secid); });
+namespace {
+
+SecurityRights RightsOf(const CacheStores& s, uint16_t secid) {
+    const uint32_t rights = GetSecurityRights(s, secid);
     return SecurityRights{(rights & kRightTradeable) != 0, (rights & kRightMarketOrders) != 0};
 }
 
-std::string WriteNewSecurityXml(const CSecurityData& security, const SecurityRights& rights,
-                                CTimeZoneNames* zoneNames) {
+}  // namespace
+
+SecurityRights SecurityRightsOf(const CTSCache& cache, uint16_t secid) {
+    return cache.Read([&](const CacheStores& s) { return RightsOf(s, secid); });
+}
+
+namespace {
+
+void AppendNewSecurityXml(std::string& out, const CSecurityData& security, const SecurityRights& rights,
+                          CTimeZoneNames* zoneNames) {
     const SecurityParts p = PartsOf(security, rights, zoneNames);
-    if (!p.HasBoard()) return {};
-    std::string out;
+    if (!p.HasBoard()) return;
     p.Start(out);
     p.Zone(out);
     p.Code(out);
@@ -142,6 +183,14 @@ std::string WriteNewSecurityXml(const CSecurityData& security, const SecurityRig
     p.MicTicker(out, true);
     p.MicTicker(out, false);
     out.append("</security>");
+}
+
+}  // namespace
+
+std::string WriteNewSecurityXml(const CSecurityData& security, const SecurityRights& rights,
+                                CTimeZoneNames* zoneNames) {
+    std::string out;
+    AppendNewSecurityXml(out, security, rights, zoneNames);
     return out;
 }
 
@@ -171,17 +220,24 @@ std::string WriteListedSecurityXml(const CSecurityData& security, const Security
 
 std::string WriteNewSecuritiesMessage(const CTSCache& cache, const std::vector<CNewSecurity>& announced,
                                       CTimeZoneNames* zoneNames) {
-    std::string elements;
+    // The elements are written in place, in one text that starts with its opening tag.
+    std::string out = "<securities>";
     bool held = false;
     for (const CNewSecurity& item : announced) {
-        const std::optional<CSecurityData> security =
-            cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(item.secid); });
+        // The record and its rights in one visit of the cache.
+        SecurityRights rights{};
+        const std::optional<CSecurityData> security = cache.Read([&](const CacheStores& s) {
+            std::optional<CSecurityData> found = s.securities.GetSecurityData(item.secid);
+            if (found) rights = RightsOf(s, item.secid);
+            return found;
+        });
         if (!security) continue;
         held = true;
-        elements += WriteNewSecurityXml(*security, SecurityRightsOf(cache, item.secid), zoneNames);
+        AppendNewSecurityXml(out, *security, rights, zoneNames);
     }
     if (!held) return {};
-    return "<securities>" + elements + "</securities>";
+    out += "</securities>";
+    return out;
 }
 
 std::string WriteAllSecuritiesMessage(const CTSCache& cache, CTimeZoneNames* zoneNames) {

@@ -11,22 +11,22 @@
 namespace qxa {
 
 uint16_t ReadSecurities(CSocketStream& stream, CTSCache& cache, CMainData* batch, const ReaderContext& lists) {
-    const CSecurityData record = DecodeSecurityRecord(stream, lists);
-    if (!cache.Write([&](CacheStores& s) { return PutSecurity(s, record); })) {
-        if (lists.log) lists.log("RQ_GET_SECURITIES: security " + std::to_string(record.m_wSymbol) + " refused.");
+    CSecurityData record = DecodeSecurityRecord(stream, lists);
+    const uint16_t secid = record.m_wSymbol;
+    // What the batch announces is taken before the cache takes the record.
+    CNewSecurity item;
+    item.market = record.m_byMarket;
+    item.code = record.m_code;
+    item.secid = secid;
+    item.market2 = record.m_byMarket;
+    item.shortName = record.m_shortName;
+    item.isin = record.m_isin;
+    if (!cache.Write([&](CacheStores& s) { return PutSecurity(s, std::move(record)); })) {
+        if (lists.log) lists.log("RQ_GET_SECURITIES: security " + std::to_string(secid) + " refused.");
         return kNoSecurity;
     }
-    if (batch) {
-        CNewSecurity item;
-        item.market = record.m_byMarket;
-        item.code = record.m_code;
-        item.secid = record.m_wSymbol;
-        item.market2 = record.m_byMarket;
-        item.shortName = record.m_shortName;
-        item.isin = record.m_isin;
-        batch->m_NewSecurities.push_back(item);
-    }
-    return record.m_wSymbol;
+    if (batch) batch->m_NewSecurities.push_back(item);
+    return secid;
 }
 
 void ReadSecNewEvent(CEventContext& context) {

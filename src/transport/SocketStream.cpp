@@ -3,12 +3,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string.h>
-
-#include "common/NumberText.h"
 
 namespace qxa {
 
@@ -37,8 +34,8 @@ CSocketStream& CSocketStream::operator=(const CSocketStream& other) {
     m_headerSync = other.m_headerSync;
     m_packetFlags = other.m_packetFlags;
     m_requestCode = other.m_requestCode;
-    m_readTrace.assign(other.m_readTrace);
-    m_writeTrace.assign(other.m_writeTrace);
+    m_readTrace = other.m_readTrace;
+    m_writeTrace = other.m_writeTrace;
     m_readTrace.reserve(kTraceReserve);
     m_writeTrace.reserve(kTraceReserve);
     m_traceMode = other.m_traceMode;
@@ -98,7 +95,7 @@ void CSocketStream::Reset(bool forWriting) {
 
 void CSocketStream::ResetWrite() {
     m_writeEnd = m_cursor;
-    if (m_traceMode == kTraceWrite) m_committedWriteTrace = m_writeTrace.size();
+    if (m_traceMode == kTraceWrite) m_committedWriteTrace = m_writeTrace.Mark();
 }
 
 bool CSocketStream::IsTransferComplete() const {
@@ -442,8 +439,8 @@ bool CSocketStream::InBlock(bool strict) {
         TraceValue('~', static_cast<int64_t>(m_blockEnd) - m_cursor);
         return true;
     }
-    std::string& t = m_traceMode == kTraceRead ? m_readTrace : m_writeTrace;
-    t += "~nul";
+    FieldTrace& t = m_traceMode == kTraceRead ? m_readTrace : m_writeTrace;
+    t.Literal("~nul");
     return !strict && m_blockEnd == kNoBlock;
 }
 
@@ -481,82 +478,33 @@ bool CSocketStream::SetExternalData(const void* data, uint32_t length) {
 
 // ---------------------------------------------------------------- trace
 
-std::string* CSocketStream::ActiveTrace() {
+FieldTrace* CSocketStream::ActiveTrace() {
     if (m_traceMode == kTraceRead) return &m_readTrace;
     if (m_traceMode == kTraceWrite) return &m_writeTrace;
     return nullptr;
 }
 
-namespace {
-// Decimal digits as printf's "%lld" and "%u" write them: the trace is written
-// for every field, and printf would cost more than reading the field.
-template <class Integer>
-void AppendDecimal(std::string& t, Integer value) {
-    char buf[24];
-    t.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
-
-// "letter:digits;" in one append, the commonest entry.
-template <class Integer>
-void AppendEntry(std::string& t, char letter, Integer value) {
-    char entry[24] = {letter, ':'};
-    char* end = std::to_chars(entry + 2, entry + sizeof entry - 1, value).ptr;
-    *end++ = ';';
-    t.append(entry, end);
-}
-}  // namespace
-
 void CSocketStream::TraceValue(char letter, int64_t value) {
-    std::string* t = ActiveTrace();
+    FieldTrace* t = ActiveTrace();
     if (!t) return;
     const bool countLine = (t == &m_readTrace && letter == '>') || (t == &m_writeTrace && letter == '<');
-    if (countLine && !t->empty()) *t += "\r\n";
-    AppendEntry(*t, letter, value);
+    if (countLine && !t->empty()) t->Literal("\r\n");
+    t->Value(letter, value);
 }
 
 void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
-    std::string* t = ActiveTrace();
+    FieldTrace* t = ActiveTrace();
     if (!t) return;
-    if (letter == 'E') *t += '\n';
-    if (n == 1) {
-        AppendEntry(*t, letter, unsigned{bytes[0]});
-        return;
-    }
-    *t += letter;
-    if (n > 1) AppendDecimal(*t, n);
-    *t += ':';
-    if (n > 1) {
-        static const char hex[] = "0123456789abcdef";
-        *t += 'x';
-        for (uint32_t i = 0; i < n; ++i) {
-            *t += hex[bytes[i] >> 4];
-            *t += hex[bytes[i] & 15];
-        }
-    }
-    *t += ';';
+    if (letter == 'E') t->Literal("\n");
+    t->Bytes(letter, bytes, n);
 }
 
 void CSocketStream::TraceString(char letter, const char* text, uint32_t n) {
-    std::string* t = ActiveTrace();
-    if (!t) return;
-    *t += letter;
-    if (n > 1) AppendDecimal(*t, n);
-    *t += ':';
-    const size_t len = (n < 2) ? (text && text[0] ? 1 : 0) : strnlen(text, n);
-    if (len == 0)
-        *t += "\\0";
-    else
-        t->append(text, len);
-    *t += ';';
+    if (FieldTrace* t = ActiveTrace()) t->String(letter, text, n);
 }
 
 void CSocketStream::TraceDouble(char letter, double value) {
-    std::string* t = ActiveTrace();
-    if (!t) return;
-    *t += letter;
-    *t += ':';
-    AppendGeneralText(*t, value, 16);  // printf's "%.16g"
-    *t += ';';
+    if (FieldTrace* t = ActiveTrace()) t->Double(letter, value);
 }
 
 uint32_t CSocketStream::TraceFlags() const {
@@ -564,10 +512,10 @@ uint32_t CSocketStream::TraceFlags() const {
 }
 
 std::string CSocketStream::TraceText(int which) {
-    if (which == 1) return m_readTrace;
+    if (which == 1) return m_readTrace.Text();
     // Entries made after the request was finished (send counts) are dropped.
-    if (m_writeTrace.size() > m_committedWriteTrace) m_writeTrace.resize(m_committedWriteTrace);
-    return m_writeTrace;
+    m_writeTrace.Truncate(m_committedWriteTrace);
+    return m_writeTrace.Text();
 }
 
 void CSocketStream::ClearTrace(uint32_t mask) {
@@ -606,7 +554,7 @@ void CSocketStream::DumpTrace(std::ostream& out) {
         ClearTrace(2);
     }
     if (!m_readTrace.empty()) {
-        out << "\nRD: " << m_readTrace;
+        out << "\nRD: " << m_readTrace.Text();
         const int64_t left = static_cast<int64_t>(m_dataEnd) - m_cursor;
         out << "\nLFT: " << left;
         if (left > 0 && !UnreadBytesAreSecret(m_requestCode)) {

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "transport/FieldTrace.h"
 #include "transport/NetSocket.h"
 
 namespace qxa {
@@ -163,7 +164,7 @@ public:
 private:
     bool CanRead(uint32_t n, bool applyBlock = true) const;
     bool CanWrite(uint32_t n) const;
-    std::string* ActiveTrace();
+    FieldTrace* ActiveTrace();
     bool ReadPackedRaw(bool is64, uint64_t& value, bool& negative);
     bool WritePackedRaw(bool is64, uint64_t magnitude, bool negative);
     bool EncryptPart(bool header, bool headerKey);
@@ -179,8 +180,8 @@ private:
     std::array<uint8_t, 8> m_streamSync{};
     std::array<uint8_t, 32> m_headerKey{};
     std::array<uint8_t, 8> m_headerSync{};
-    std::string m_readTrace;
-    std::string m_writeTrace;
+    FieldTrace m_readTrace;
+    FieldTrace m_writeTrace;
     uint8_t m_traceMode = kTraceNone;
     uint64_t m_committedWriteTrace = 0;
     Position m_dataEnd = kBodyStart;
