@@ -1,42 +1,44 @@
-// The `securities` messages of 10,000 new securities against their reference,
-// measured in the same run:
-//   the whole path: the bytes of the main data replies (events 40 as the test
-//   server writes them) through the event loop and its reader into the cache,
-//   then the batch output of each reply's batch / a plain decoder of the same
-//   bytes and a plain string builder writing the same texts, as securities per
-//   second (higher is better; the goal is at least half the builder's speed).
+// The callback XML of 100,000 small events against its reference, measured in the
+// same run:
+//   the whole path: the bytes of the main data replies (50,000 server messages and
+//   50,000 news headers, as the test server writes them) through the event loop
+//   and its readers into the cache and each reply's batch, then the batch output /
+//   a plain decoder of the same bytes and a plain string builder writing the same
+//   texts, as events per second (higher is better; the goal is at least half the
+//   reference's speed).
 // The ratio is printed at the end with its direction and goal; with
 // --benchmark_repetitions the ratio is that of the medians.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "cache/TSCache.h"
+#include "common/Calendar.h"
 #include "model/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"
-#include "testserver/SecurityEvents.h"
+#include "testserver/EventEncoders.h"
 #include "tradeclient/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
+#include "PlainReader.h"
 #include "Ratios.h"
 
 using namespace qxa;
+using benchplain::AppendNumber;
+using benchplain::PlainReader;
 
 namespace {
 
-constexpr int kSecurities = 10000;
+constexpr int kEvents = 100000;
 constexpr size_t kReplyBytes = 60000;  // a main data reply stays below the largest packet
+constexpr uint8_t kMessageEvent = 1;
+constexpr uint8_t kNewsEvent = 53;
 
 // Keeps the messages' texts, as the callback queue would.
 class KeepingHost : public IOutputHost {
@@ -49,71 +51,36 @@ public:
     int failures = 0;
 };
 
-// Shares of one market on its main board, in the replies that carry them.
-struct Replies {
-    Replies() {
-        std::vector<uint8_t> reply;
-        for (int i = 1; i <= kSecurities; ++i) {
-            testserver::SecNewRecord r;
-            r.secid = static_cast<uint16_t>(i);
-            r.market = 1;
-            r.code = "S" + std::to_string(i);
-            r.shortName = "Security " + std::to_string(i);
-            r.isin = "RU" + std::to_string(1000000000 + i);
-            r.decimals = 2;
-            r.boards = {testserver::SecNewBoard{1, 10, 1 + i % 9, 2, 0, 1.0, "T0", 1, 0, ""}};
-            r.currencyCode = "RUR";
-            const std::vector<uint8_t> event = testserver::SecNewEvent(r, testserver::kServerSystemVersion);
-            if (reply.size() + event.size() > kReplyBytes) bytes.push_back(std::exchange(reply, {}));
-            reply.insert(reply.end(), event.begin(), event.end());
-        }
-        bytes.push_back(std::move(reply));
+// Every other event a server message, the others news headers, in replies.
+std::vector<std::vector<uint8_t>> MakeReplies() {
+    std::vector<std::vector<uint8_t>> replies(1);
+    for (int i = 0; i < kEvents; ++i) {
+        const std::vector<uint8_t> event =
+            i % 2 ? testserver::EncodeNewsHeader({static_cast<uint32_t>(i), 1709629507 + i, "Interfax",
+                                                  "Headline number " + std::to_string(i), 0})
+                  : testserver::EncodeServerMessage({static_cast<uint8_t>(i % 4 == 0 ? 1 : 0), "Admin", 1709629507 + i,
+                                                     "Session notice " + std::to_string(i)});
+        if (replies.back().size() + event.size() > kReplyBytes) replies.emplace_back();
+        replies.back().insert(replies.back().end(), event.begin(), event.end());
     }
-
-    std::vector<std::vector<uint8_t>> bytes;
-};
-
-const Replies& Load() {
-    static const Replies replies;
     return replies;
 }
 
-// The reference lists the reader checks each record against, as the initial load leaves them.
-void PutReferenceLists(CTSCache& cache) {
-    CMarket market;
-    market.id = 1;
-    std::strcpy(market.code.data(), "STOCK");
-    market.keyColumn = 30;
-    market.currency = 1;
-    cache.Write([&](CacheStores& s) { s.lists.PutMarket(market); });
-    CBoard board;
-    board.id = 1;
-    board.market = 1;
-    std::strcpy(board.code.data(), "TQBR");
-    board.kindBits = 1;
-    board.boardType = 1;
-    cache.Write([&](CacheStores& s) { s.lists.PutBoard(board); });
-    CSecType type;
-    type.id = 0;
-    std::strcpy(type.code.data(), "SHARE");
-    cache.Write([&](CacheStores& s) { s.lists.PutSecType(type); });
-    CSymbolColumn column;
-    column.id = 30;
-    column.format = 31;
-    cache.Write([&](CacheStores& s) { s.lists.PutSymbolColumn(column); });
+const std::vector<std::vector<uint8_t>>& Replies() {
+    static const std::vector<std::vector<uint8_t>> replies = MakeReplies();
+    return replies;
 }
 
 // One run of the whole path; the reader's cache is made, empty, outside the timing.
-std::vector<std::string> RunWholePath(benchmark::State* state, const Replies& replies) {
+std::vector<std::string> RunWholePath(benchmark::State* state, const std::vector<std::vector<uint8_t>>& replies) {
     if (state) state->PauseTiming();
     CSocketStream stream;
     testsupport::FakeEventHost reader(stream, false);
-    PutReferenceLists(reader.cache);
     KeepingHost host;
-    host.texts.reserve(replies.bytes.size());
+    host.texts.reserve(size_t(kEvents) / 2 + replies.size());
     if (state) state->ResumeTiming();
     CBatchOutput output(host, reader.cache);
-    for (const std::vector<uint8_t>& reply : replies.bytes) {
+    for (const std::vector<uint8_t>& reply : replies) {
         stream.SetExternalData(reply.data(), static_cast<uint32_t>(reply.size()));
         CMainData batch;
         CRQStat stat;
@@ -123,169 +90,100 @@ std::vector<std::string> RunWholePath(benchmark::State* state, const Replies& re
     return std::move(host.texts);
 }
 
-// The same texts, written plainly from the same bytes: a straightforward
-// decoder of the event-40 layout that walks every field but keeps only what
-// the text needs, then a plain string builder. No trace, no cache, no escaping
-// (the texts hold nothing to escape), no checks beyond the bounds. The board
-// and the type come from the reference lists, which hold one of each here.
-class PlainReader {
-public:
-    PlainReader(const uint8_t* begin, const uint8_t* end) : m_p(begin), m_end(end) {}
-
-    bool More() const { return m_p < m_end; }
-    uint8_t Byte() { return *Take(1); }
-    uint16_t Word() {
-        const uint8_t* p = Take(2);
-        return static_cast<uint16_t>(p[0] << 8 | p[1]);
-    }
-    // The low nibble in the first byte's top bits, sign in bit 3, the count of
-    // following little-endian bytes in bits 2-0.
-    int32_t Packed() {
-        const uint8_t first = Byte();
-        const uint8_t* p = Take(first & 7u);
-        uint32_t rest = 0;
-        for (uint32_t i = 0; i < (first & 7u); ++i) rest |= uint32_t{p[i]} << (8 * i);
-        const uint32_t m = rest << 4 | first >> 4;
-        return static_cast<int32_t>(first & 8u ? (m == 0 ? 0x80000000u : 0u - m) : m);
-    }
-    double Double() {
-        double v;
-        std::memcpy(&v, Take(8), 8);
-        return v;
-    }
-    // A zero-terminated text of at most n characters.
-    std::string_view Text(size_t n) {
-        const size_t scan = std::min<size_t>(n + 1, static_cast<size_t>(m_end - m_p));
-        const void* zero = std::memchr(m_p, 0, scan);
-        if (!zero) throw std::out_of_range("text without its end");
-        const std::string_view text(reinterpret_cast<const char*>(m_p), static_cast<const uint8_t*>(zero) - m_p);
-        m_p += text.size() + 1;
-        return text;
-    }
-    void Skip(size_t n) { Take(n); }
-    // The next n bytes as a reader of their own.
-    PlainReader Sub(size_t n) {
-        const uint8_t* begin = Take(n);
-        return PlainReader(begin, begin + n);
-    }
-
-private:
-    const uint8_t* Take(size_t n) {
-        if (static_cast<size_t>(m_end - m_p) < n) throw std::out_of_range("record too short");
-        return std::exchange(m_p, m_p + n);
-    }
-
-    const uint8_t* m_p;
-    const uint8_t* m_end;
-};
-
-template <class Number>
-void AppendNumber(std::string& out, Number value) {
-    char buf[32];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+// The same texts, written plainly from the same bytes: each event's fields read in
+// their order, then a plain string builder. No trace, no cache, no escaping or CDATA
+// splitting (the texts hold nothing to escape or split), no checks beyond the bounds.
+void Two(std::string& out, int value) {
+    out += char('0' + value / 10);
+    out += char('0' + value % 10);
 }
 
-// One record (the event's body) into its <security> element.
-void PlainSecurity(std::string& out, PlainReader in) {
-    const uint16_t secid = in.Word();
-    const uint8_t market = in.Byte();
-    const uint8_t kind = in.Byte();
-    in.Byte();  // instrument class, 'E' for shares of market 1
-    const std::string_view code = in.Text(25);
-    const std::string_view shortName = in.Text(30);
-    in.Text(12);  // isin
-    in.Byte();    // default decimals
-    in.Packed();  // price value
-    in.Byte();    // status
-    in.Packed();  // rate value
-    if (kind == 4 || kind == 5) {
-        if (in.Byte() & 12) in.Text(25);  // underlying
-    }
-    in.Byte();  // extra flags
-    int32_t lot = 0, minStep = 0;
-    uint8_t decimals = 0;
-    double pointCost = 0;
-    for (uint16_t board = in.Word(); board != 65535; board = in.Word()) {
-        lot = in.Packed();
-        minStep = in.Packed();
-        decimals = in.Byte();
-        in.Byte();  // board byte
-        pointCost = in.Double();
-        in.Text(12);  // settlement code
-        in.Byte();    // primary
-        in.Packed();  // accrued interest
-    }
-    const std::string_view currency = in.Text(4);
-    const uint8_t quotesType = in.Byte();
-    in.Byte();                               // market 14 kind
-    in.Packed();                             // base price
-    in.Skip(16);                             // time zone
-    if (in.More()) in.Text(5), in.Text(25);  // MIC, ticker
-    if (in.More()) in.Packed(), in.Packed(), in.Text(25), in.Text(6);
-
-    out += "<security secid=\"";
-    AppendNumber(out, secid);
-    out += "\" active=\"false\"><seccode>";
-    out += code;
-    out += "</seccode><instrclass>E</instrclass><currency>";
-    out += currency;
-    out += "</currency><board>TQBR</board><shortname>";
-    out += shortName;
-    out += "</shortname><decimals>";
-    AppendNumber(out, unsigned{decimals});
-    out += "</decimals><market>";
-    AppendNumber(out, unsigned{market});
-    out += "</market><sectype>SHARE</sectype><minstep>0.0";  // steps of 1 to 9 hundredths
-    AppendNumber(out, minStep);
-    out += "</minstep><lotsize>";
-    AppendNumber(out, lot);
-    out += "</lotsize><point_cost>";
-    AppendNumber(out, pointCost);
-    out += "</point_cost><quotestype>";
-    AppendNumber(out, unsigned{quotesType});
-    out += "</quotestype></security>";
-}
-
-// Each reply's events: a code byte, a big-endian 2-byte size, the record.
-void PlainBuild(std::vector<std::string>& texts, const Replies& replies) {
-    for (const std::vector<uint8_t>& reply : replies.bytes) {
+void PlainBuild(std::vector<std::string>& texts, const std::vector<std::vector<uint8_t>>& replies) {
+    for (const std::vector<uint8_t>& reply : replies) {
         PlainReader in(reply.data(), reply.data() + reply.size());
-        std::string out = "<securities>";
+        // A reply's news headers go out before its server messages, one message each.
+        std::string messages;
         while (in.More()) {
-            in.Byte();  // 40
-            const uint16_t size = in.Word();
-            PlainSecurity(out, in.Sub(size));
+            const uint8_t code = in.Byte();
+            if (code == kNewsEvent) {
+                const int32_t id = in.Packed();
+                const calendar::Civil c = calendar::CivilFromSeconds(in.Packed());
+                const std::string_view source = in.Text(16);
+                const std::string_view title = in.Text(128);
+                in.Byte();  // flags
+                std::string out = "<news_header><id>";
+                AppendNumber(out, id);
+                out += "</id><timestamp>";
+                Two(out, c.day);
+                out += '.';
+                Two(out, c.month);
+                out += '.';
+                AppendNumber(out, int(c.year));
+                out += ' ';
+                Two(out, c.hour);
+                out += ':';
+                Two(out, c.minute);
+                out += ':';
+                Two(out, c.second);
+                out.append("</timestamp><source><![CDATA[").append(source);
+                out.append("]]></source><title><![CDATA[").append(title).append("]]></title></news_header>");
+                texts.push_back(std::move(out));
+            } else if (code == kMessageEvent) {
+                const uint8_t flags = in.Byte();
+                const std::string_view from = in.Text(20);
+                // A wall time: its day and time of day as the server's calendar has them.
+                const calendar::Civil c = calendar::CivilFromSeconds(in.Packed());
+                const std::string_view text = in.Text(1024);
+                if (messages.empty()) messages = "<messages>";
+                messages += "<message><date>";
+                AppendNumber(messages, c.day);
+                messages += '/';
+                Two(messages, c.month);
+                messages += '/';
+                AppendNumber(messages, int(c.year));
+                messages += ' ';
+                AppendNumber(messages, c.hour);
+                messages += ':';
+                Two(messages, c.minute);
+                messages += ':';
+                Two(messages, c.second);
+                messages.append("</date><urgent>").append(flags & 9 ? "Y" : "N").append("</urgent><from>");
+                messages.append(from).append("</from><text><![CDATA[").append(text).append("]]></text></message>");
+            } else {
+                throw std::runtime_error("an event the reference does not read: " + std::to_string(unsigned{code}));
+            }
         }
-        out += "</securities>";
-        texts.push_back(std::move(out));
+        if (!messages.empty()) texts.push_back(messages + "</messages>");
     }
 }
 
 void BM_WholePath(benchmark::State& state) {
-    const Replies& replies = Load();
+    const auto& replies = Replies();
     for (auto _ : state) {
         std::vector<std::string> texts = RunWholePath(&state, replies);
         benchmark::DoNotOptimize(texts.data());
         state.PauseTiming();
-        texts = {};
+        texts.clear();
+        texts.shrink_to_fit();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSecurities);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
 }
 BENCHMARK(BM_WholePath)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PlainBuilderReference(benchmark::State& state) {
-    const Replies& replies = Load();
+    const auto& replies = Replies();
     for (auto _ : state) {
         std::vector<std::string> texts;
-        texts.reserve(replies.bytes.size());
+        texts.reserve(size_t(kEvents) / 2 + replies.size());
         PlainBuild(texts, replies);
         benchmark::DoNotOptimize(texts.data());
         state.PauseTiming();
-        texts = {};
+        texts.clear();
+        texts.shrink_to_fit();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSecurities);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
 }
 BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -294,22 +192,24 @@ BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // Both sides must write the same text, or the ratio means nothing.
-    const Replies& replies = Load();
+    const auto& replies = Replies();
     std::vector<std::string> plain;
     PlainBuild(plain, replies);
     const std::vector<std::string> ours = RunWholePath(nullptr, replies);
     if (ours != plain) {
-        std::fprintf(stderr, "the whole path and the plain builder wrote different texts:\n%.600s\n%.600s\n",
-                     ours.empty() ? "(none)" : ours.front().c_str(), plain.front().c_str());
+        std::fprintf(stderr,
+                     "the whole path and the plain builder wrote different texts (%zu and %zu):\n%.400s\n%.400s\n",
+                     ours.size(), plain.size(), ours.empty() ? "(none)" : ours.front().c_str(),
+                     plain.empty() ? "(none)" : plain.front().c_str());
         return 1;
     }
-    std::printf("%d securities in %zu main data replies\n", kSecurities, replies.bytes.size());
+    std::printf("%d events in %zu main data replies\n", kEvents, replies.size());
     benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios, medians of the same run:\n");
-    // Securities per second: the reference's time over ours.
+    // Events per second: the reference's time over ours.
     benchratio::PrintRatio(
-        "securities messages from the replies' bytes", "ours/plain builder (securities per second)",
+        "callback XML of 100,000 events from the replies' bytes", "ours/plain builder (events per second)",
         benchratio::Ratio(reporter.Get("BM_PlainBuilderReference/real_time"), reporter.Get("BM_WholePath/real_time")),
         true, 0.5, "not measured");
     benchmark::Shutdown();
