@@ -27,7 +27,9 @@ void Element(std::string& out, std::string_view tag, std::string_view text) {
     const size_t at = out.size();
     out.resize(at + 2 * tag.size() + text.size() + 5);
     char* p = out.data() + at;
+    // An empty piece may have no address at all, which memcpy must not be given.
     const auto put = [&p](std::string_view piece) {
+        if (piece.empty()) return;
         std::memcpy(p, piece.data(), piece.size());
         p += piece.size();
     };
