@@ -28,6 +28,7 @@
 
 #include "PlainReader.h"
 #include "Ratios.h"
+#include "TimedTexts.h"
 
 using namespace qxa;
 using benchplain::AppendNumber;
@@ -159,31 +160,18 @@ void PlainBuild(std::vector<std::string>& texts, const std::vector<std::vector<u
 
 void BM_WholePath(benchmark::State& state) {
     const auto& replies = Replies();
-    for (auto _ : state) {
-        std::vector<std::string> texts = RunWholePath(&state, replies);
-        benchmark::DoNotOptimize(texts.data());
-        state.PauseTiming();
-        texts.clear();
-        texts.shrink_to_fit();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+    benchplain::TimeTexts(state, kEvents, [&] { return RunWholePath(&state, replies); });
 }
 BENCHMARK(BM_WholePath)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PlainBuilderReference(benchmark::State& state) {
     const auto& replies = Replies();
-    for (auto _ : state) {
+    benchplain::TimeTexts(state, kEvents, [&] {
         std::vector<std::string> texts;
         texts.reserve(size_t(kEvents) / 2 + replies.size());
         PlainBuild(texts, replies);
-        benchmark::DoNotOptimize(texts.data());
-        state.PauseTiming();
-        texts.clear();
-        texts.shrink_to_fit();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+        return texts;
+    });
 }
 BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,7 @@
 
 #include "PlainReader.h"
 #include "Ratios.h"
+#include "TimedTexts.h"
 
 using namespace qxa;
 
@@ -211,30 +212,19 @@ void PlainBuild(std::vector<std::string>& texts, const Replies& replies) {
 }
 
 void BM_WholePath(benchmark::State& state) {
-    const Replies& replies = Load();
-    for (auto _ : state) {
-        std::vector<std::string> texts = RunWholePath(&state, replies);
-        benchmark::DoNotOptimize(texts.data());
-        state.PauseTiming();
-        texts = {};
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSecurities);
+    const auto& replies = Load();
+    benchplain::TimeTexts(state, kSecurities, [&] { return RunWholePath(&state, replies); });
 }
 BENCHMARK(BM_WholePath)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PlainBuilderReference(benchmark::State& state) {
-    const Replies& replies = Load();
-    for (auto _ : state) {
+    const auto& replies = Load();
+    benchplain::TimeTexts(state, kSecurities, [&] {
         std::vector<std::string> texts;
         texts.reserve(replies.bytes.size());
         PlainBuild(texts, replies);
-        benchmark::DoNotOptimize(texts.data());
-        state.PauseTiming();
-        texts = {};
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSecurities);
+        return texts;
+    });
 }
 BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
@@ -147,22 +148,10 @@ SecurityParts PartsOf(const CSecurityData& s, const SecurityRights& rights, CTim
     return SecurityParts{s, rights, zoneNames, primary, primary == kBoardNone ? nullptr : s.FindPit(primary)};
 }
 
-}  // namespace
-
-namespace {
-
 SecurityRights RightsOf(const CacheStores& s, uint16_t secid) {
     const uint32_t rights = GetSecurityRights(s, secid);
     return SecurityRights{(rights & kRightTradeable) != 0, (rights & kRightMarketOrders) != 0};
 }
-
-}  // namespace
-
-SecurityRights SecurityRightsOf(const CTSCache& cache, uint16_t secid) {
-    return cache.Read([&](const CacheStores& s) { return RightsOf(s, secid); });
-}
-
-namespace {
 
 void AppendNewSecurityXml(std::string& out, const CSecurityData& security, const SecurityRights& rights,
                           CTimeZoneNames* zoneNames) {
@@ -188,6 +177,10 @@ void AppendNewSecurityXml(std::string& out, const CSecurityData& security, const
 }
 
 }  // namespace
+
+SecurityRights SecurityRightsOf(const CTSCache& cache, uint16_t secid) {
+    return cache.Read([&](const CacheStores& s) { return RightsOf(s, secid); });
+}
 
 std::string WriteNewSecurityXml(const CSecurityData& security, const SecurityRights& rights,
                                 CTimeZoneNames* zoneNames) {
@@ -243,14 +236,15 @@ std::string WriteNewSecuritiesMessage(const CTSCache& cache, const std::vector<C
 }
 
 std::string WriteAllSecuritiesMessage(const CTSCache& cache, CTimeZoneNames* zoneNames) {
-    std::vector<CSecurityData> all;
+    // Every record with its rights, in one visit of the cache.
+    std::vector<std::pair<CSecurityData, SecurityRights>> all;
     cache.Read([&all](const CacheStores& stores) {
         all.reserve(stores.securities.GetSecurityCount());
-        stores.securities.ForEachSecurity([&all](const CSecurity& s) { all.push_back(s); }, true);
+        stores.securities.ForEachSecurity(
+            [&](const CSecurity& s) { all.emplace_back(s, RightsOf(stores, s.m_wSymbol)); }, true);
     });
     std::string out = "<securities>";
-    for (const CSecurityData& s : all)
-        out += WriteListedSecurityXml(s, SecurityRightsOf(cache, s.m_wSymbol), zoneNames);
+    for (const auto& [security, rights] : all) out += WriteListedSecurityXml(security, rights, zoneNames);
     out += "</securities>";
     return out;
 }
