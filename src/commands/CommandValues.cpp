@@ -67,14 +67,19 @@ int32_t ParseOnBoard(const char* text, uint8_t decimals, const CSecurityData* se
 
 int32_t ParseValue(const char* text, uint8_t decimals, const CSecurityData* security, int32_t step, bool check,
                    bool allowSign) {
-    return ParseOnBoard(text, decimals, security, kBoardPrimary, step, check, allowSign);
+    // No board named: the step at the price is that of the security's first board
+    // that takes orders, which the step lookups call 65535.
+    return ParseOnBoard(text, decimals, security, kBoardNone, step, check, allowSign);
 }
 
 int32_t ParseBoardValue(const CSecurityData* security, const char* text, uint16_t board, bool check, bool allowSign) {
     if (!security) throw std::runtime_error("Failed to parse value. Invalid (null) symbol.");
     const CPit* pit = security->FindPit(board);
     const uint8_t decimals = pit ? pit->decimals : security->m_defaultDecimals;
-    return ParseOnBoard(text, decimals, security, board, security->GetMinStep(board), check, allowSign);
+    // The step lookups know boards by their own ids: 65280 (the primary board) and
+    // 65534 (the first) go to them as the id of the pit they name.
+    const uint16_t stepBoard = pit ? pit->m_BoardID : board;
+    return ParseOnBoard(text, decimals, security, stepBoard, security->GetMinStep(stepBoard), check, allowSign);
 }
 
 bool IsAllDigits(const char* text) {

@@ -28,11 +28,13 @@ inline constexpr uint8_t kMarketPriceBands = 12;  // steps follow the price
 // step at the price).
 int32_t ParseValueByRule(const char* text, uint8_t decimals, const ValueStepRule* rule, int32_t step, bool check,
                          bool allowSign);
-// The same with the security's market and its step at the price (null: no rule).
+// The same with the security's market and its step at the price on its first
+// board that takes orders (null: no rule).
 int32_t ParseValue(const char* text, uint8_t decimals, const CSecurityData* security, int32_t step, bool check,
                    bool allowSign);
 // With the decimals and fixed step of the security's board (its default
-// decimals when it has no such board); a null security is refused.
+// decimals when it has no such board; 65280 is its primary board, 65534 its
+// first); a null security is refused.
 int32_t ParseBoardValue(const CSecurityData* security, const char* text, uint16_t board, bool check, bool allowSign);
 
 // False for null; true when every character is an ASCII digit (so for "").

@@ -252,3 +252,66 @@ TEST(ParseBoardValue, TakesTheBoardsDecimalsAndStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A security of market 12 whose boards have no fixed step: the primary board
+// takes orders, the second one negotiated deals only.
+CSecurityData PriceBandSecurity() {
+    CSecurityData s;
+    s.m_wSymbol = 3;
+    s.m_byMarket = 12;
+    s.m_defaultDecimals = 2;
+    CPit primary;
+    primary.m_BoardID = 4;
+    primary.decimals = 2;
+    primary.primary = 1;
+    primary.boardKinds = kBoardKindOrder;
+    s.PlacePit(primary);
+    CPit negotiated;
+    negotiated.m_BoardID = 6;
+    negotiated.decimals = 2;
+    negotiated.minStep = 7;
+    negotiated.boardKinds = kBoardKindNegotiated;
+    s.PlacePit(negotiated);
+    return s;
+}
+
+TEST(ParseValue, TheStepAtThePriceIsThatOfTheSecuritysOrderBoard) {
+    const CSecurityData s = PriceBandSecurity();
+    try {
+        ParseValue("101.50", 2, &s, 0, true, false);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Invalid price value (10150) - illegal step for this price.");
+    }
+    EXPECT_EQ(ParseValue("101", 2, &s, 0, true, false), 10100);
+    EXPECT_EQ(ParseValue("100.99", 2, &s, 0, true, false), 10099);
+    EXPECT_EQ(ParseValue("101.50", 2, &s, 0, false, false), 10150);  // no check asked
+}
+
+TEST(ParseBoardValue, ThePrimaryAndFirstBoardIdsFindTheirPitsStep) {
+    const CSecurityData bands = PriceBandSecurity();
+    for (const uint16_t board : {kBoardPrimary, kBoardFirst, uint16_t{4}}) {
+        EXPECT_THROW(ParseBoardValue(&bands, "101.50", board, true, false), std::runtime_error) << board;
+        EXPECT_EQ(ParseBoardValue(&bands, "102", board, true, false), 10200) << board;
+    }
+    CSecurityData fixed;
+    fixed.m_byMarket = 1;
+    fixed.m_defaultDecimals = 4;
+    CPit pit;
+    pit.m_BoardID = 5;
+    pit.decimals = 2;
+    pit.minStep = 5;
+    pit.primary = 1;
+    fixed.PlacePit(pit);
+    try {
+        ParseBoardValue(&fixed, "12.34", kBoardPrimary, true, false);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Invalid price value (1234) - illegal price step.");
+    }
+    EXPECT_EQ(ParseBoardValue(&fixed, "12.35", kBoardPrimary, true, false), 1235);
+}
+
+}  // namespace
