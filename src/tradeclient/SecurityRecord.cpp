@@ -94,6 +94,14 @@ char ClassOf(uint8_t market, uint8_t kind, char received) {
     return received;
 }
 
+// The security's own currency code as it stands: "%" and "USR" stand for RUR
+// only as a board's settlement currency. Only three letters A-Z reach the
+// dictionary; anything else gives -1.
+int32_t SecurityCurrencyIndex(const std::string& code, bool add) {
+    if (!IsCurrencyCodeText(code)) return -1;
+    return CurrencyDictionary().GetIndex(code.c_str(), add);
+}
+
 }  // namespace
 
 CSecurityData DecodeSecurityRecord(CSocketStream& s, const ReaderContext& lists) {
@@ -210,7 +218,7 @@ CSecurityData DecodeSecurityRecord(CSocketStream& s, const ReaderContext& lists)
     if (code.empty()) {
         if (market.currency != 0) r.m_currency = CCurrencyDict::FromTableIndex(market.currency);
     } else {
-        r.m_currency = CurrencyIndexOfServerText(code, marketId == 14);
+        r.m_currency = SecurityCurrencyIndex(code, marketId == 14);
         if (r.m_currency == -1 && (r.m_status & 1) && marketId != 0 && marketId != 4 && marketId != 8 &&
             r.m_bySecType != kKindIndex && lists.log) {
             lists.log(std::to_string(unsigned{marketId}) + ":" + TextOf(r.m_code) + " CurrCode '" + code +

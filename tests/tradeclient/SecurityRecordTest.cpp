@@ -352,6 +352,24 @@ TEST(SecurityRecord, CurrencyOfTheMarketAndUnknownCodes) {
     }
 }
 
+TEST(SecurityRecord, OnlyABoardsSettlementCurrencyReadsUsrAndPercentAsRur) {
+    const int32_t rur = CurrencyDictionary().GetIndex("RUR", false);
+    ReaderContext lists = Lists(618);
+    std::vector<std::string> logged;
+    lists.log = [&logged](const std::string& line) { logged.push_back(line); };
+    for (const char* code : {"USR", "%"}) {
+        SecNewRecord r = Share();
+        r.statusFlags = 1;
+        r.currencyCode = code;
+        r.boards[0].settleCurrency = code;
+        const CSecurityData d = Decode(testserver::EncodeSecNew(r, 618), lists);
+        EXPECT_EQ(d.m_currency, -1) << code;
+        ASSERT_EQ(d.Pits().size(), 1u);
+        EXPECT_EQ(d.Pits()[0].currency, rur) << code;
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{"1:ALFA CurrCode 'USR' not found.", "1:ALFA CurrCode '%' not found."}));
+}
+
 struct CutCase {
     const char* name;
     void (*cut)(SecNewRecord&);
