@@ -29,10 +29,10 @@ TEST_F(Securities, TheMarketsSecuritiesArriveAfterConnectInOneMessage) {
     ASSERT_GE(at, 0) << Dump();
     const std::string m = messages.All()[size_t(at)];
     EXPECT_EQ(SecIds(m), (std::vector<std::string>{"1", "2", "3", "4"}));
-    // The file's security type 1 is the protocol's kind 1, a bond on market 1.
+    // The file's security type 0 is the protocol's kind 0, a share on market 1.
     EXPECT_NE(m.find("<security secid=\"1\" active=\"true\"><sec_tz><![CDATA[UTC]]></sec_tz><seccode>ALFA</seccode>"
-                     "<instrclass>B</instrclass><currency>RUR</currency><board>TQBR</board><shortname>Alfa "
-                     "Industries</shortname><decimals>2</decimals><market>1</market><sectype>BOND</sectype><opmask "
+                     "<instrclass>E</instrclass><currency>RUR</currency><board>TQBR</board><shortname>Alfa "
+                     "Industries</shortname><decimals>2</decimals><market>1</market><sectype>SHARE</sectype><opmask "
                      "usecredit=\"no\" bymarket=\"no\" nosplit=\"no\" fok=\"no\" ioc=\"yes\" immorcancel=\"no\" "
                      "cancelbalance=\"yes\"/><minstep>0.01</minstep><lotsize>10</lotsize><point_cost>1</point_cost>"
                      "<quotestype>0</quotestype></security>"),
