@@ -18,12 +18,16 @@ std::vector<uint8_t> EncodeSecSpec(const SecSpec& spec) {
     if (spec.expiryDate != 0) mask |= uint64_t{1} << 8;
     if (!spec.isin.empty()) mask |= uint64_t{1} << 36;
     if (!spec.regNumber.empty()) mask |= uint64_t{1} << 37;
+    if (spec.buyBackPrice != 0) mask |= uint64_t{1} << 38;
+    if (spec.buyBackDate != 0) mask |= uint64_t{1} << 39;
     s.WritePacked64(int64_t(mask));
     if (mask & (uint64_t{1} << 0)) s.WriteString(75, spec.fullName.c_str());
     if (mask & (uint64_t{1} << 3)) s.WritePacked64(spec.faceValue);
     if (mask & (uint64_t{1} << 8)) s.WritePacked32(spec.expiryDate);
     if (mask & (uint64_t{1} << 36)) s.WriteString(12, spec.isin.c_str());
     if (mask & (uint64_t{1} << 37)) s.WriteString(20, spec.regNumber.c_str());
+    if (mask & (uint64_t{1} << 38)) s.WritePacked32(spec.buyBackPrice);
+    if (mask & (uint64_t{1} << 39)) s.WritePacked32(spec.buyBackDate);
     const uint32_t n = s.GetCursor() - CSocketStream::kBodyStart;
     return std::vector<uint8_t>(s.Body(), s.Body() + n);
 }

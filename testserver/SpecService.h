@@ -18,11 +18,13 @@ namespace testserver {
 
 // A few fields of a security specification; the mask holds the bits of those set.
 struct SecSpec {
-    std::string fullName;    // bit 0, at most 75
-    int64_t faceValue = 0;   // bit 3
-    int32_t expiryDate = 0;  // bit 8, days since 1970
-    std::string isin;        // bit 36, at most 12
-    std::string regNumber;   // bit 37, at most 20
+    std::string fullName;      // bit 0, at most 75
+    int64_t faceValue = 0;     // bit 3
+    int32_t expiryDate = 0;    // bit 8, days since 1970
+    std::string isin;          // bit 36, at most 12
+    std::string regNumber;     // bit 37, at most 20
+    int32_t buyBackPrice = 0;  // bit 38, in the security's price decimals
+    int32_t buyBackDate = 0;   // bit 39, days since 1970
 };
 
 // The mask and fields of a specification, as the reply carries them after the id.

@@ -8,7 +8,6 @@
 #include "cache/TSCache.h"
 #include "commands/CommandValues.h"
 #include "common/Log.h"
-#include "cache/TSCache.h"
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
 #include "output/SecuritiesMessages.h"
@@ -97,9 +96,10 @@ bool GetSecuritiesInfoCommand(CommandContext& context, TiXmlElement& command, st
         const std::optional<CSecurityData> security =
             dsp.Cache().Read([&](const CacheStores& s) { return s.securities.FindSecurity(market, code); });
         if (!security) {
-            const std::string where = std::string("seccode(") + code + "), market(" + marketText + ")";
-            LogError("Failed to get symbol. " + where);
-            dsp.SendError("Failed to get symbol. " + where);
+            const std::string where = std::string(code) + "), market(" + marketText + ")";
+            LogError("Failed to get symbol. seccode(" + where);
+            // The client's text spells it so; clients match on it.
+            dsp.SendError("Failed to get symbol. secoode(" + where);
             continue;
         }
         if (!SendSecInfo(dsp, security->m_wSymbol, std::to_string(security->m_wSymbol))) return false;

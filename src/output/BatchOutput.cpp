@@ -9,6 +9,7 @@
 #include "output/GuardedRun.h"
 #include "output/NewsMessages.h"
 #include "output/OutputHost.h"
+#include "output/PitsMessage.h"
 #include "output/ReferenceMessages.h"
 #include "output/SecInfoUpdates.h"
 #include "output/SecuritiesMessages.h"
@@ -23,7 +24,7 @@ using B = CBatchOutput;
 const B::Block B::kBlocks[] = {
     {"Intraday status callback", &B::SendOvernight, __LINE__},
     {"New securities callback", &B::SendNewSecurities, __LINE__},
-    {"Pits callback", nullptr, __LINE__},
+    {"Pits callback", &B::SendBatchPits, __LINE__},
     {"Boards callback", &B::SendBatchBoards, __LINE__},
     {"Candles callback", nullptr, __LINE__},
     {"All trades callback", nullptr, __LINE__},
@@ -58,6 +59,13 @@ void CBatchOutput::SendOvernight(const Block&, CMainData& batch, uint32_t) {
     }
     if (!announced) return;
     SendOvernightStatus(m_host, m_cache);
+}
+
+void CBatchOutput::SendBatchPits(const Block&, CMainData& batch, uint32_t) {
+    // Also when no `securities` message went out: the boards of the same records.
+    if (batch.m_NewSecurities.empty()) return;
+    std::string text = WritePitsMessage(m_cache, batch.m_NewSecurities);
+    if (!text.empty()) m_host.PushCallbackMessage(ClientMessage(std::move(text), 0));
 }
 
 void CBatchOutput::SendBatchBoards(const Block& self, CMainData& batch, uint32_t) {

@@ -40,6 +40,7 @@ private:
     static const Block kBlocks[];
 
     void SendOvernight(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchPits(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchBoards(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendNewSecurities(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "cache/CurrencyRates.h"
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
 #include "common/FixedText.h"
+#include "common/Log.h"
 #include "common/NumberText.h"
 #include "common/XmlEscape.h"
 #include "model/TimeZoneNames.h"
@@ -54,6 +56,9 @@ template <class Integer>
 std::string_view Digits(std::array<char, 24>& buf, Integer value) {
     return std::string_view(buf.data(), std::to_chars(buf.data(), buf.data() + buf.size(), value).ptr - buf.data());
 }
+
+// Futures on bonds, futures and options show their lot in the specification.
+bool IsLotVolumeKind(uint8_t kind) { return kind == 3 || kind == kKindFuture || kind == kKindOption; }
 
 const char* YesNo(bool v) { return v ? "\"yes\"" : "\"no\""; }
 
@@ -254,6 +259,8 @@ std::string WriteSecInfoMessage(const CSecurityData& s, const std::string& secid
     const uint16_t primary = s.GetPrimaryBoardId();
     const CPit* primaryPit = primary == kBoardNone ? nullptr : s.FindPit(primary);
     const uint8_t decimals = primaryPit ? primaryPit->decimals : s.m_defaultDecimals;
+    // The face value and the buy-back price take the primary pit's decimals, the
+    // prices those of the primary board (the first pit when none is primary).
     const CPit* mainPit = s.FindPit(kBoardPrimary);
     const uint8_t faceDecimals = mainPit ? mainPit->decimals : s.m_defaultDecimals;
     const auto date = [&out](const char* tag, int32_t days) {
@@ -285,15 +292,36 @@ std::string WriteSecInfoMessage(const CSecurityData& s, const std::string& secid
         if (s.m_putCall != 0) Escaped(out, "put_call", std::string_view(&s.m_putCall, 1));
         Element(out, "opt_type", (s.m_derivFlags & 0x02) ? "M" : "P");
     }
-    // The specification's identification and buy-back terms, which the record keeps as well.
-    if (!Text(s.m_isin).empty()) Escaped(out, "isin", Text(s.m_isin));
-    if (!Text(s.m_regNumber).empty()) Escaped(out, "regnumber", Text(s.m_regNumber));
-    price("buybackprice", s.m_buyBackPrice);
-    date("buybackdate", s.m_buyBackDate);
     const int32_t accrued = s.GetAccruedInt(kBoardPrimary);
     if (accrued != 0) Element(out, "accruedint", FixedToString(accrued, 2));
     const double pointCost = s.GetMainPointCost(false);
     if (pointCost != 0.0) Element(out, "point_cost", PointCostText(pointCost));
+    // The deposit is a signed 32-bit amount on the wire, kept in an unsigned field.
+    amount("bgo_buy", static_cast<int32_t>(s.m_optBuyerDeposit));
+    const uint16_t mainBoard = s.GetMainBoardId();
+    if (IsLotVolumeKind(s.m_bySecType) && mainBoard != kBoardNone)
+        Element(out, "lot_volume", std::to_string(static_cast<int32_t>(s.GetLotSize(mainBoard, false))));
+    if (!Text(s.m_isin).empty()) Escaped(out, "isin", Text(s.m_isin));
+    if (!Text(s.m_regNumber).empty()) Escaped(out, "regnumber", Text(s.m_regNumber));
+    if (s.m_buyBackPrice != 0) Element(out, "buybackprice", FixedToTextStatic(s.m_buyBackPrice, faceDecimals, 0, 0));
+    if (s.m_buyBackDate != 0) {
+        const std::string text = DateTimeText(s.m_buyBackDate, 1, 0, 0, 0, 0);
+        if (!text.empty()) {
+            Element(out, "buybackdate", text);
+        } else {
+            XCLOG(xclog::warning) << "callBackSecInfo_raw::buypackdate: GetTime returns null for non-empty argument ("
+                                  << s.m_buyBackDate << ")";
+        }
+    }
+    if (!Text(s.m_currencyCode).empty()) {
+        const std::string code = CurrencyCodeOf(s.m_currency);
+        if (!code.empty()) {
+            Escaped(out, "currencyid", code);
+        } else {
+            XCLOG(xclog::warning) << "callBackSecInfo_raw::currencyid: CurrencyName returns empty value ("
+                                  << s.m_currency << ")";
+        }
+    }
     out += "</sec_info>";
     return out;
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
+#include "common/CurrencyDict.h"
 #include "model/ConnectionData.h"
 #include "model/TimeZoneNames.h"
 #include "output/BatchOutput.h"
@@ -206,6 +208,107 @@ TEST(SecInfo, TheSpecificationChildrenWhenSet) {
     EXPECT_EQ(Child(o, "opt_type"), "M");
 }
 
+TEST(SecInfo, EveryChildInItsOrder) {
+    CSecurityData s = Security();
+    s.m_bySecType = kKindOption;
+    SetText(s.m_fullName, "Alfa call");
+    SetText(s.m_specShortName, "ALFA-C");
+    s.m_expiryDate = 19782;  // 2024-02-29
+    s.m_clearingPrice = 10150;
+    s.m_minPrice = 9000;
+    s.m_maxPrice = 11000;
+    s.m_futBuyDeposit = 150000;
+    s.m_futSellDeposit = 160000;
+    s.m_optSellDeposit = 170000;
+    s.m_optBuyDeposit = 180000;
+    s.m_couponValue = 2550;
+    s.m_couponDate = 19783;
+    s.m_couponPeriod = 182;
+    s.m_faceValue = 100000;
+    s.m_putCall = 'C';
+    s.MutablePits()[0].accruedInt = 1234;
+    s.m_optBuyerDeposit = 12345;
+    SetText(s.m_isin, "RU000ALFA01");
+    SetText(s.m_regNumber, "1-01-00001-A");
+    s.m_buyBackPrice = 10150;
+    s.m_buyBackDate = 19784;
+    SetText(s.m_currencyCode, "RUR");
+    s.m_currency = CurrencyDictionary().GetIndex("RUR", false);
+    const std::string xml = WriteSecInfoMessage(s, "7");
+    EXPECT_EQ(Children(xml),
+              (std::vector<std::string>{"secname",        "seccode",    "market",       "pname",       "mat_date",
+                                        "clearing_price", "minprice",   "maxprice",     "buy_deposit", "sell_deposit",
+                                        "bgo_c",          "bgo_nc",     "coupon_value", "coupon_date", "coupon_period",
+                                        "facevalue",      "put_call",   "opt_type",     "accruedint",  "point_cost",
+                                        "bgo_buy",        "lot_volume", "isin",         "regnumber",   "buybackprice",
+                                        "buybackdate",    "currencyid"}));
+    EXPECT_EQ(Child(xml, "bgo_buy"), "123.45");
+    EXPECT_EQ(Child(xml, "lot_volume"), "10");
+    EXPECT_EQ(Child(xml, "buybackprice"), "101.50");  // the decimals kept, as the face value shows them
+    EXPECT_EQ(Child(xml, "clearing_price"), "101.5");
+    EXPECT_EQ(Child(xml, "buybackdate"), "2/03/2024");
+    EXPECT_EQ(Child(xml, "currencyid"), "RUB");
+    EXPECT_EQ(Child(xml, "accruedint"), "12.34");
+}
+
+TEST(SecInfo, TheLotVolumeOfFuturesOnBondsFuturesAndOptionsAsStored) {
+    struct Case {
+        uint8_t kind;
+        uint8_t market;
+        bool boards;
+        const char* lot;  // null: no element
+    };
+    const Case cases[] = {{3, 1, true, "10"},
+                          {kKindFuture, 4, true, "10"},
+                          {kKindOption, 5, true, "10"},
+                          {kKindShare, 1, true, nullptr},
+                          {kKindBond, 1, true, nullptr},
+                          {kKindOption17, 4, true, nullptr},
+                          {kKindFuture, 4, false, nullptr}};
+    for (const Case& c : cases) {
+        CSecurityData s = Security();
+        s.m_bySecType = c.kind;
+        s.m_byMarket = c.market;
+        if (!c.boards) s.MutablePits().clear();
+        const std::string xml = WriteSecInfoMessage(s, "7");
+        const std::vector<std::string> children = Children(xml);
+        const bool has = std::find(children.begin(), children.end(), "lot_volume") != children.end();
+        EXPECT_EQ(has, c.lot != nullptr) << xml;
+        if (c.lot) {
+            EXPECT_EQ(Child(xml, "lot_volume"), c.lot) << xml;
+        }
+    }
+}
+
+TEST(SecInfo, TheBuyBackPriceTakesThePrimaryPitsDecimals) {
+    // No pit is primary: prices take the first pit's decimals, the buy-back price
+    // (like the face value) the security's default ones.
+    CSecurityData s = Security();
+    for (CPit& pit : s.MutablePits()) pit.primary = 0;
+    s.m_defaultDecimals = 4;
+    s.m_clearingPrice = 10150;
+    s.m_buyBackPrice = 1015000;
+    s.m_faceValue = 10000000;
+    const std::string xml = WriteSecInfoMessage(s, "7");
+    EXPECT_EQ(Child(xml, "clearing_price"), "101.5");
+    EXPECT_EQ(Child(xml, "buybackprice"), "101.5000");
+    EXPECT_EQ(Child(xml, "facevalue"), "1000.0000");
+}
+
+TEST(SecInfo, AnUnshownDateOrCurrencyIsLeftOut) {
+    CSecurityData s = Security();
+    s.m_buyBackDate = -3;              // no date text
+    SetText(s.m_currencyCode, "XYZ");  // a code the dictionary lacks
+    s.m_currency = -1;
+    const std::vector<std::string> children = Children(WriteSecInfoMessage(s, "7"));
+    EXPECT_EQ(std::count(children.begin(), children.end(), "buybackdate"), 0);
+    EXPECT_EQ(std::count(children.begin(), children.end(), "currencyid"), 0);
+    SetText(s.m_currencyCode, "");  // none named: no element even for a known index
+    s.m_currency = CurrencyDictionary().GetIndex("RUR", false);
+    const std::vector<std::string> none = Children(WriteSecInfoMessage(s, "7"));
+    EXPECT_EQ(std::count(none.begin(), none.end(), "currencyid"), 0);
+}
+
 TEST(BatchOutputSecurities, OneMessageForTheHeldNewSecuritiesAndNoneWithoutThem) {
     CConnectionData record;
     CTSCache cache(&record);
@@ -231,8 +334,57 @@ TEST(BatchOutputSecurities, OneMessageForTheHeldNewSecuritiesAndNoneWithoutThem)
     item.secid = 7;
     batch.m_NewSecurities.push_back(item);
     output.OnCallbackAtom(batch, 0);
-    ASSERT_EQ(host.messages.size(), 2u);
+    ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_EQ(Children(host.messages[1].text), (std::vector<std::string>{"security"}));
+    // Then the boards of the held one, the primary board first.
+    EXPECT_EQ(host.messages[2].text,
+              "<pits><pit seccode=\"ALFA\" board =\"TQBR\"><market>1</market><decimals>2</decimals>"
+              "<minstep>0.05</minstep><lotsize>10</lotsize><point_cost>0.25</point_cost></pit>"
+              "<pit seccode=\"ALFA\" board =\"PSEQ\"><market>1</market><decimals>2</decimals>"
+              "<minstep>0.05</minstep><lotsize>10</lotsize><point_cost>0.25</point_cost></pit></pits>");
+    EXPECT_EQ(host.messages[2].kind, 0);
+}
+
+TEST(BatchOutputPits, OneMessageForTheBoardsOfEveryAnnouncedSecurityInTheirOrder) {
+    CConnectionData record;
+    CTSCache cache(&record);
+    CSecurityData future = Security(9);
+    future.m_byMarket = 4;  // the derivatives markets show a lot of 1
+    SetText(future.m_code, "F<&>");
+    ASSERT_TRUE(cache.Write([&](CacheStores& s) { return PutSecurity(s, Security(7)); }));
+    ASSERT_TRUE(cache.Write([&](CacheStores& s) { return PutSecurity(s, future); }));
+    test::RecordingHost host;
+    CBatchOutput output(host, cache);
+    CMainData batch;
+    for (const uint16_t secid : {9, 99, 7}) {
+        CNewSecurity item;
+        item.secid = secid;
+        batch.m_NewSecurities.push_back(item);
+    }
+    output.OnCallbackAtom(batch, 0);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(Children(host.messages[0].text), (std::vector<std::string>{"security", "security"}));
+    const std::string pits = host.messages[1].text;
+    TiXmlDocument doc;
+    doc.Parse(pits.c_str());
+    ASSERT_TRUE(doc.RootElement()) << pits;
+    EXPECT_STREQ(doc.RootElement()->Value(), "pits");
+    std::vector<std::string> seen;
+    for (const TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        seen.push_back(std::string(e->Value()) + " " + e->Attribute("seccode") + " " + e->Attribute("board") + " " +
+                       e->FirstChildElement("market")->GetText() + " " + e->FirstChildElement("lotsize")->GetText());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"pit F<&> TQBR 4 1", "pit F<&> PSEQ 4 1", "pit ALFA TQBR 1 10",
+                                              "pit ALFA PSEQ 1 10"}));
+
+    // A poll that announces nothing the cache holds sends neither message.
+    host.messages.clear();
+    CMainData unknown;
+    CNewSecurity item;
+    item.secid = 99;
+    unknown.m_NewSecurities.push_back(item);
+    output.OnCallbackAtom(unknown, 0);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(AllSecurities, EveryHeldSecurityByMarketAndCode) {
