@@ -95,9 +95,13 @@ fuzz: deps-fuzz
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$n $$seeds || exit 1; done; true
 
 # The demo client against the test server with the sample market; DEMO_ARGS=--verbose
-# prints each message's XML.
+# prints each message's XML. Builds only what it runs: the library, the test server and
+# the demo (not the tests).
 DEMO_ARGS ?=
-demo: build
+DEMO_TARGETS := qxmlaccessor testserver qxa_demo
+demo: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target $(DEMO_TARGETS)
 	tools/demo/run-demo.sh build/default $(DEMO_ARGS)
 
 clean:

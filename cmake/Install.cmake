@@ -1,9 +1,16 @@
 # What `cmake --install` puts under the prefix (GNU layout): the shared library and its
 # links, the two public headers, qxmlaccessor.pc and the CMake package
 # (find_package(qxmlaccessor), target qxmlaccessor::qxmlaccessor). The rooms are linked
-# into the library and are not installed; the package asks for nothing else.
+# into the library and are not installed; the package asks for nothing else. When the
+# test server is built, it installs beside the library as bin/qxmlaccessor-testserver
+# with its sample market (share/qxmlaccessor/market.xml), so that a client built against
+# the installed library has a server to talk to (component `testserver`).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+# The build keeps its debug information (RelWithDebInfo, Debug); what is installed
+# leaves it behind unless asked to keep it.
+option(QXA_INSTALL_STRIP "Strip the debug information and local symbols from the installed programs" ON)
 
 set(QXA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qxmlaccessor)
 
@@ -31,3 +38,28 @@ install(CODE "
   set(QXA_PC_VERSION \"${PROJECT_VERSION}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/InstallPkgConfig.cmake\")
 ")
+
+if(TARGET testserver)
+  install(PROGRAMS $<TARGET_FILE:testserver> DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME qxmlaccessor-testserver COMPONENT testserver)
+  install(FILES ${PROJECT_SOURCE_DIR}/testserver/market.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/qxmlaccessor
+          COMPONENT testserver)
+endif()
+
+if(QXA_INSTALL_STRIP AND NOT CMAKE_STRIP)
+  message(WARNING "No strip program was found (CMAKE_STRIP): the installed programs keep their debug information")
+elseif(QXA_INSTALL_STRIP)
+  # Each installed file, once it is in place (these run after the installs above).
+  install(CODE "
+    set(QXA_STRIP_PROGRAM \"${CMAKE_STRIP}\")
+    set(QXA_STRIP_FILES \"${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:qxmlaccessor>\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/InstallStrip.cmake\")
+  ")
+  if(TARGET testserver)
+    install(CODE "
+      set(QXA_STRIP_PROGRAM \"${CMAKE_STRIP}\")
+      set(QXA_STRIP_FILES \"${CMAKE_INSTALL_BINDIR}/qxmlaccessor-testserver\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/InstallStrip.cmake\")
+    " COMPONENT testserver)
+  endif()
+endif()

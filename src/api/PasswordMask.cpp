@@ -13,12 +13,18 @@ namespace qxa {
 
 namespace {
 
-constexpr std::string_view kPasswordElement = "password";
 // HoldsSecretName picks among them by their first letters.
 constexpr std::array<std::string_view, 4> kSecretNames = {"password", "oldpass", "newpass", "pin"};
 
-bool IsSecretAttribute(std::string_view name) {
-    return std::find(kSecretNames.begin(), kSecretNames.end(), name) != kSecretNames.end();
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// An element or attribute of a secret's name, in any case: a host may spell the name
+// as it likes, and the log must not hold the secret whichever spelling it chose.
+bool IsSecretName(std::string_view name) {
+    return std::any_of(kSecretNames.begin(), kSecretNames.end(), [name](std::string_view secret) {
+        return name.size() == secret.size() &&
+               std::equal(name.begin(), name.end(), secret.begin(), [](char a, char b) { return LowerAscii(a) == b; });
+    });
 }
 
 bool IsBlank(const std::string& s) {
@@ -31,19 +37,19 @@ bool IsBlank(const std::string& s) {
 struct Secret {
     std::string value;
     XmlRange range;
-    bool masked = true;  // false for a password element closed in its start tag
+    bool masked = true;  // false for a secret's element closed in its start tag
     bool operator==(const Secret& o) const { return value == o.value; }
 };
 
-// The secrets of the text in the order of the text: an element's own secret (a
-// password element's texts, joined) before those of its attributes.
+// The secrets of the text in the order of the text: an element's own secret (the
+// texts of an element of a secret's name, joined) before those of its attributes.
 class SecretScan : public XmlScanHandler {
 public:
     explicit SecretScan(std::string_view text) : m_text(text) {}
 
     bool OnElement(std::string_view name, size_t depth) override {
         m_open.resize(depth - 1);
-        if (name == kPasswordElement) {
+        if (IsSecretName(name)) {
             m_open.push_back(secrets.size());
             secrets.push_back({});
         } else {
@@ -52,7 +58,7 @@ public:
         return true;
     }
     bool OnAttribute(std::string_view name, XmlRange value, XmlValueKind kind, size_t) override {
-        if (IsSecretAttribute(name)) secrets.push_back({DecodeXmlValue(m_text, value, kind), value});
+        if (IsSecretName(name)) secrets.push_back({DecodeXmlValue(m_text, value, kind), value});
         return true;
     }
     bool OnText(XmlRange value, XmlValueKind kind, size_t depth) override {
@@ -86,14 +92,14 @@ std::vector<Secret> TreeSecrets(const TiXmlNode& document) {
     std::vector<Secret> secrets;
     for (const TiXmlNode* node = document.FirstChild(); node;) {
         if (const TiXmlElement* e = node->ToElement()) {
-            if (e->ValueStr() == kPasswordElement) {
+            if (IsSecretName(e->ValueStr())) {
                 Secret s;
                 for (const TiXmlNode* c = e->FirstChild(); c; c = c->NextSibling())
                     if (c->ToText()) s.value += c->ValueStr();
                 secrets.push_back(std::move(s));
             }
             for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
-                if (IsSecretAttribute(a->NameTStr())) secrets.push_back({a->ValueStr(), {}});
+                if (IsSecretName(a->NameTStr())) secrets.push_back({a->ValueStr(), {}});
         }
         if (node->FirstChild()) {
             node = node->FirstChild();
@@ -122,9 +128,7 @@ bool SecretNameAt(std::string_view text, size_t at, std::string_view lowerName) 
     if (text.size() - at < lowerName.size()) return false;
     if (at > 0 && IsNameChar(text[at - 1])) return false;
     for (size_t k = 0; k < lowerName.size(); ++k) {
-        char c = text[at + k];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerName[k]) return false;
+        if (LowerAscii(text[at + k]) != lowerName[k]) return false;
     }
     const size_t after = at + lowerName.size();
     return after == text.size() || !IsNameChar(text[after]);
@@ -184,7 +188,7 @@ std::string MaskParsedText(std::string_view text, const TiXmlNode& document) {
     out.reserve(text.size());
     size_t at = 0;
     for (XmlRange r : ranges) {
-        if (r.begin < at) continue;  // inside a password element already hidden
+        if (r.begin < at) continue;  // inside a secret's element already hidden
         out.append(text.substr(at, r.begin - at)).append("*");
         at = r.end;
     }

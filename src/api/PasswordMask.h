@@ -8,8 +8,8 @@ class TiXmlNode;
 namespace qxa {
 
 // For text the parser read into `document` without an error. The secrets the tree
-// holds are the content of every password element and the value of every attribute
-// named password, oldpass, newpass or pin, in any element; each becomes one "*" where
+// holds are the content of every element and the value of every attribute named
+// password, oldpass, newpass or pin, in any case, anywhere; each becomes one "*" where
 // the text holds it, and the rest of the text is kept byte for byte. The text is read
 // the way the parser reads it and every secret found there is checked against the
 // tree: where the two disagree, the text is masked as refused text is. Text beyond the

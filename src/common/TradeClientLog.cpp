@@ -35,7 +35,7 @@ bool RollOverLogFile(const std::string& name) {
     return !ec;
 }
 
-bool OpenTradeClientLog(std::ofstream& stream, const char* name, int32_t truncate, int32_t headerMode) {
+bool OpenTradeClientLog(platform::CloexecOfstream& stream, const char* name, int32_t truncate, int32_t headerMode) {
     std::string path = name && *name ? name : kDefaultTradeClientLog;
     bool rollCheck = truncate == 0;
     const std::tm now = LocalNow();

@@ -4,9 +4,10 @@
 // rolled over to "<name>.bak" when an open finds it at 1 MiB or more.
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <ostream>
 #include <string>
+
+#include "platform/CloexecOfstream.h"
 
 namespace qxa {
 
@@ -18,8 +19,9 @@ constexpr const char* kDefaultTradeClientLog = "tsclient.log";
 // nothing. An empty or null name is "tsclient.log". A name holding "%y%m%d"
 // becomes today's date in that form and is never rolled over. With
 // `truncate` the file is emptied and not rolled over. False when the name is
-// empty after formatting or the file cannot be opened.
-bool OpenTradeClientLog(std::ofstream& stream, const char* name, int32_t truncate, int32_t headerMode);
+// empty after formatting or the file cannot be opened. The file is opened
+// close-on-exec: the programs the host starts do not inherit it.
+bool OpenTradeClientLog(platform::CloexecOfstream& stream, const char* name, int32_t truncate, int32_t headerMode);
 
 // Replaces name + ".bak" by the file; true when the rename succeeded.
 bool RollOverLogFile(const std::string& name);

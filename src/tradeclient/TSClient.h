@@ -20,6 +20,7 @@
 #include "crypto/ProtocolConstants.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
+#include "platform/CloexecOfstream.h"
 #include "platform/Event.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
@@ -169,7 +170,7 @@ private:
     std::atomic<uint32_t> m_referenceDataLoaded{0};
     std::atomic<uint32_t> m_snapshotAccepted{0};
     std::atomic<uint16_t> m_startupFlags{0};
-    std::ofstream m_log QXA_GUARDED_BY(m_lock);
+    platform::CloexecOfstream m_log QXA_GUARDED_BY(m_lock);
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);
     CKeptBackOperations m_keptBack QXA_GUARDED_BY(m_lock);
 };

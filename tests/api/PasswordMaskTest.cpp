@@ -44,9 +44,14 @@ TEST(MaskPasswords, HidesEveryPasswordElementAndSecretAttribute) {
         {"<command id=\"x\" pin=\"\"/>", "<command id=\"x\" pin=\"*\"/>"},
         {"<command id=\"x\" value=\"pin=1\" title=\"a > b\" password=\"s\"/>",
          "<command id=\"x\" value=\"pin=1\" title=\"a > b\" password=\"*\"/>"},
-        // Names that only look alike stay.
+        // Names that only look alike stay, in any case.
         {"<command id=\"x\" pins=\"1\" password_hint=\"h\"><passwords>p</passwords></command>",
          "<command id=\"x\" pins=\"1\" password_hint=\"h\"><passwords>p</passwords></command>"},
+        {"<command id=\"x\" PINS=\"1\"><Passwords>p</Passwords><old_pass>o</old_pass></command>",
+         "<command id=\"x\" PINS=\"1\"><Passwords>p</Passwords><old_pass>o</old_pass></command>"},
+        // A secret's element of any of the names, nested in another.
+        {"<command id=\"x\"><pin>1</pin><NewPass a=\"b\">2</NewPass></command>",
+         "<command id=\"x\"><pin>*</pin><NewPass a=\"b\">*</NewPass></command>"},
         // The parser's own reading decides where a value begins and ends.
         {"<command id=\"x\" pin=1234/>", "<command id=\"x\" pin=*/>"},
         {"<command id=\"x\" pin=1234 id2=\"a\"/>", "<command id=\"x\" pin=* id2=\"a\"/>"},

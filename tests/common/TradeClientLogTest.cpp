@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/TradeClientLog.h"
+#include "support/OpenFiles.h"
 #include "support/TempDir.h"
 
 using namespace qxa;
@@ -40,7 +41,7 @@ protected:
 TEST_F(TradeClientLogTest, RollsOverAtExactlyOneMebibyte) {
     const std::string log = Path("20240305_ts.log");
     Fill(log, kTradeClientLogRollSize - 1);
-    std::ofstream s;
+    platform::CloexecOfstream s;
     ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 2));
     s.close();
     EXPECT_EQ(fs::file_size(log), kTradeClientLogRollSize);  // appended one "."
@@ -56,7 +57,7 @@ TEST_F(TradeClientLogTest, RollsOverAtExactlyOneMebibyte) {
 TEST_F(TradeClientLogTest, HeaderModesAndTruncation) {
     const std::string log = Path("a_ts.log");
     Fill(log, 5);
-    std::ofstream s;
+    platform::CloexecOfstream s;
     ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 0));
     s.close();
     const std::string appended = Read(log);
@@ -83,15 +84,27 @@ TEST_F(TradeClientLogTest, DatedNamesAreFormattedAndNeverRolled) {
     strftime(expected, sizeof expected, "trade_%y%m%d.log", &parts);
     const std::string dated = Path(expected);
     Fill(dated, kTradeClientLogRollSize + 1);
-    std::ofstream s;
+    platform::CloexecOfstream s;
     ASSERT_TRUE(OpenTradeClientLog(s, Path("trade_%y%m%d.log").c_str(), 0, 2));
     s.close();
     EXPECT_FALSE(fs::exists(dated + ".bak"));
     EXPECT_EQ(fs::file_size(dated), kTradeClientLogRollSize + 2);
 }
 
+// The trade log is open for the whole session: a program the host starts meanwhile
+// must not inherit it.
+TEST_F(TradeClientLogTest, TheLogIsOpenedCloseOnExec) {
+    const std::string log = Path("tsclient.log");
+    platform::CloexecOfstream s;
+    for (const int32_t truncate : {0, 1}) {
+        ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), truncate, 0));
+        EXPECT_EQ(testsupport::ClosedOnExec(log), std::optional<bool>(true)) << truncate;
+    }
+    s.close();
+}
+
 TEST_F(TradeClientLogTest, FailedOpenReportsFalse) {
-    std::ofstream s;
+    platform::CloexecOfstream s;
     EXPECT_FALSE(OpenTradeClientLog(s, Path("missing/dir/x.log").c_str(), 0, 0));
 }
 

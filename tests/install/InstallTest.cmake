@@ -1,12 +1,16 @@
 # The installed library as a client sees it: installs the build into a scratch prefix,
-# checks what landed there, builds the C client against the prefix with pkg-config and
-# with find_package(qxmlaccessor), and runs both.
+# checks what landed there (the library stripped unless STRIPPED is off, the test server
+# beside it), builds the C client against the prefix with pkg-config and with
+# find_package(qxmlaccessor), and runs both; then builds the example of examples/
+# against the prefix and runs it against the installed test server on loopback.
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DSOURCE_DIR=<tests/install>
-#         -DLIBDIR=<lib dir under the prefix> -DINCLUDEDIR=<...> -DBUILD_TYPE=<config>
+#         -DEXAMPLES_DIR=<examples> -DLIBDIR=<lib dir under the prefix> -DINCLUDEDIR=<...>
+#         -DBINDIR=<...> -DDATADIR=<...> -DBUILD_TYPE=<config> -DSTRIPPED=ON|OFF
 #         -DC_COMPILER=<cc> -DC_FLAGS=<flags for the client> -DLIBRARY_VERSION=2.21.8
 #         -DFULL_VERSION=6.19.2.21.8 -P InstallTest.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var BUILD_DIR WORK_DIR SOURCE_DIR LIBDIR INCLUDEDIR C_COMPILER LIBRARY_VERSION FULL_VERSION)
+foreach(var BUILD_DIR WORK_DIR SOURCE_DIR EXAMPLES_DIR LIBDIR INCLUDEDIR BINDIR DATADIR C_COMPILER LIBRARY_VERSION
+            FULL_VERSION)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -42,6 +46,8 @@ else()
   set(config noconfig)
 endif()
 set(expected
+  ${BINDIR}/qxmlaccessor-testserver
+  ${DATADIR}/qxmlaccessor/market.xml
   ${INCLUDEDIR}/qxmlaccessor.h
   ${INCLUDEDIR}/qxmlaccessor_version.h
   ${LIBDIR}/libqxmlaccessor.so
@@ -73,6 +79,24 @@ endif()
 string(FIND "${dynamic}" "${BUILD_DIR}" build_path)
 if(NOT build_path EQUAL -1)
   message(FATAL_ERROR "the installed library names the build tree:\n${dynamic}")
+endif()
+
+# --- What is installed carries no debug information or local symbols, unless asked to.
+foreach(file ${LIBDIR}/libqxmlaccessor.so.${LIBRARY_VERSION} ${BINDIR}/qxmlaccessor-testserver)
+  run(sections readelf -S -W ${prefix}/${file})
+  foreach(section .debug_info .symtab)
+    string(FIND "${sections}" " ${section} " at)
+    if(STRIPPED AND NOT at EQUAL -1)
+      message(FATAL_ERROR "${file} is installed with ${section}")
+    elseif(NOT STRIPPED AND at EQUAL -1)
+      message(FATAL_ERROR "${file} is installed without ${section}, and QXA_INSTALL_STRIP is off")
+    endif()
+  endforeach()
+endforeach()
+run(server_dynamic readelf -d ${prefix}/${BINDIR}/qxmlaccessor-testserver)
+string(FIND "${server_dynamic}" "${BUILD_DIR}" build_path)
+if(NOT build_path EQUAL -1)
+  message(FATAL_ERROR "the installed test server names the build tree:\n${server_dynamic}")
 endif()
 
 # --- The C client through pkg-config.
@@ -109,4 +133,34 @@ foreach(client client_pc consumer/client)
   list(LENGTH log_files log_count)
   expect_equal("${client}'s log files" "${log_count}" "2")
 endforeach()
-message(STATUS "Installed into ${prefix}; both clients ran")
+
+# --- The example, built against the prefix as its README says, lists the securities of
+# the installed test server's sample market.
+run(ignored ${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK_DIR}/examples
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${C_FLAGS}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+run(ignored ${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
+run(output bash ${SOURCE_DIR}/run-example.sh ${prefix} ${LIBDIR} ${WORK_DIR}/examples/list_securities
+    ${WORK_DIR}/logs_example)
+set(expected_lines
+  "connected to 127\\.0\\.0\\.1:[0-9]+ as example"
+  "security [0-9]+: ALFA( \\(.*\\))?"
+  "security [0-9]+: BETA( \\(.*\\))?"
+  "security [0-9]+: OFZ1( \\(.*\\))?"
+  "security [0-9]+: IDXF( \\(.*\\))?"
+  "disconnected")
+string(REPLACE "\n" ";" output_lines "${output}")
+list(FILTER output_lines EXCLUDE REGEX "^$")
+list(LENGTH output_lines output_count)
+list(LENGTH expected_lines expected_count)
+if(NOT output_count EQUAL expected_count)
+  message(FATAL_ERROR "the example's output:\n${output}")
+endif()
+foreach(i RANGE 0 5)
+  list(GET output_lines ${i} line)
+  list(GET expected_lines ${i} pattern)
+  if(NOT line MATCHES "^${pattern}$")
+    message(FATAL_ERROR "the example's line ${i}: \"${line}\" is not \"${pattern}\"; its output:\n${output}")
+  endif()
+endforeach()
+message(STATUS "Installed into ${prefix}; both clients and the example ran")

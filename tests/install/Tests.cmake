@@ -7,13 +7,16 @@ if(TARGET qxmlaccessor)
   if(QXA_SANITIZE)
     set(QXA_CLIENT_FLAGS "-fsanitize=${QXA_SANITIZE} -fno-omit-frame-pointer")
   endif()
+  # It also runs the example against the installed test server.
   add_test(NAME install COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
            -DWORK_DIR=${PROJECT_BINARY_DIR}/install_test -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/install
-           -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} -DBUILD_TYPE=${CMAKE_BUILD_TYPE}
+           -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+           -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} -DBINDIR=${CMAKE_INSTALL_BINDIR}
+           -DDATADIR=${CMAKE_INSTALL_DATADIR} -DBUILD_TYPE=${CMAKE_BUILD_TYPE} -DSTRIPPED=${QXA_INSTALL_STRIP}
            -DC_COMPILER=${CMAKE_C_COMPILER} "-DC_FLAGS=${QXA_CLIENT_FLAGS}" -DLIBRARY_VERSION=${PROJECT_VERSION}
            -DFULL_VERSION=${QXA_SYSTEM_VERSION}.${PROJECT_VERSION}
            -P ${PROJECT_SOURCE_DIR}/tests/install/InstallTest.cmake)
-  set_tests_properties(install PROPERTIES TIMEOUT 120)
+  set_tests_properties(install PROPERTIES TIMEOUT 240)
 endif()
 add_test(NAME install_as_subproject COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
          -DWORK_DIR=${PROJECT_BINARY_DIR}/subproject_test -DC_COMPILER=${CMAKE_C_COMPILER}
