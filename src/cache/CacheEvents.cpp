@@ -1,7 +1,10 @@
 #include "cache/CacheEvents.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "common/Log.h"
 
 namespace qxa {
 
@@ -20,9 +23,19 @@ std::vector<std::pair<int32_t, uint64_t>> CCacheEvents::SubscribersOf(int32_t cl
 }
 
 bool CCacheEvents::PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind) {
+    constexpr uint64_t kKey = std::numeric_limits<uint64_t>::max();
+    const auto isResult = [kind](const CCacheEvent& e) { return e.kind == kind && e.key == kKey; };
+    if (static_cast<std::size_t>(std::count_if(m_queue.begin(), m_queue.end(), isResult)) >= kPasswordResultsKept) {
+        m_queue.erase(std::find_if(m_queue.begin(), m_queue.end(), isResult));
+        if (!m_passwordResultsDropped) {
+            XCLOG(xclog::warning) << "Password change results: only the last " << kPasswordResultsKept
+                                  << " are kept, the older ones are dropped";
+            m_passwordResultsDropped = true;
+        }
+    }
     CCacheEvent event;
     event.kind = kind;
-    event.key = std::numeric_limits<uint64_t>::max();
+    event.key = kKey;
     event.body.push_back(result);
     if (text) event.body.insert(event.body.end(), text, text + std::strlen(text));
     QueueEvent(std::move(event));

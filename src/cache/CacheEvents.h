@@ -48,18 +48,26 @@ public:
     void DeferEvent(uint32_t kind, uint64_t key) { m_deferred.push_back({kind, key}); }
     std::size_t GetQueuedEventCount() const { return m_queue.size(); }
     std::size_t GetDeferredEventCount() const { return m_deferred.size(); }
+    // The password-change results the queue keeps: nothing takes them yet, and
+    // a server may send any number of them.
+    static constexpr std::size_t kPasswordResultsKept = 16;
     // Queues the result of a password change (the kind given, key all ones, the
-    // result byte then the text); always true.
+    // result byte then the text); always true. Past kPasswordResultsKept the
+    // oldest result goes, with a log line the first time in a session.
     bool PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind);
     // The queued events go with the session; the deferred ones are kept: they
     // name records by key, and a retry drops those whose records are gone.
-    void ClearQueue() { m_queue.clear(); }
+    void ClearQueue() {
+        m_queue.clear();
+        m_passwordResultsDropped = false;
+    }
     void ClearSubscribers() { m_subscribers.clear(); }
 
 private:
     std::map<CEventSubscription, uint64_t> m_subscribers;
     std::vector<CCacheEvent> m_queue;
     std::vector<CDeferredEvent> m_deferred;
+    bool m_passwordResultsDropped = false;
 };
 
 }  // namespace qxa

@@ -14,4 +14,9 @@ void CacheStores::Clear() {
     idCounters.Clear();
 }
 
+void CacheStores::ClearRates() {
+    rates1.Clear();
+    rates2.Clear();
+}
+
 }  // namespace qxa

@@ -42,6 +42,9 @@ struct CacheStores {
     // and the subscribers, the session values Clear keeps (CSessionValues) and
     // the news store.
     void Clear();
+    // Empties both rate tables: their keys are indexes of the currency
+    // dictionary, and a new dictionary gives the same indexes to other codes.
+    void ClearRates();
 };
 
 }  // namespace qxa

@@ -2,6 +2,8 @@
 // Currency-pair rates by {currency, currency} dictionary indexes. No lock of its
 // own: the cache holds its two tables under its lock. The stores of the rates
 // (the securities' rate events) and the cross-rate lookups join it with them.
+// The indexes mean something only with the dictionary that gave them: a table
+// is emptied whenever the dictionary starts afresh.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -25,6 +27,7 @@ public:
         return Get(first, moneyId >= 1 && moneyId <= 8 ? int32_t(moneyId) - 1 : -1);
     }
     size_t Size() const { return m_rates.size(); }
+    void Clear() { m_rates.clear(); }
 
 private:
     std::map<std::pair<int32_t, int32_t>, double> m_rates;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "cache/WebSecurity.h"
 #include "common/Log.h"
@@ -28,6 +29,17 @@ void SetAttributeOf(CacheStores& stores, CSecurity& security, uint8_t code, uint
         default: break;
     }
     QueueSecurityEvent(stores, *s);
+}
+
+// The last price less its change; 0 (no close yet) when that leaves 32 bits,
+// which no pair of real prices does.
+int32_t PreviousClose(uint16_t secid, int32_t last, int32_t change) {
+    const int64_t close = int64_t{last} - int64_t{change};
+    if (close >= std::numeric_limits<int32_t>::min() && close <= std::numeric_limits<int32_t>::max())
+        return static_cast<int32_t>(close);
+    XCLOG(xclog::warning) << "UpdateSecParams: security " << secid << ": the close " << last << " - " << change
+                          << " is outside 32 bits, not kept";
+    return 0;
 }
 
 }  // namespace
@@ -148,7 +160,7 @@ int32_t UpdateSecParams(CacheStores& stores, uint16_t secid, const std::vector<i
     ++data.m_valuesVersion;
     if (s->m_prevClose == 0 && keyChanged && changeChanged && primary && s->m_keyColumn < held.size() &&
         s->m_changeColumn < held.size()) {
-        s->m_prevClose = held[s->m_keyColumn] - held[s->m_changeColumn];
+        s->m_prevClose = PreviousClose(s->m_wSymbol, held[s->m_keyColumn], held[s->m_changeColumn]);
     }
     data.m_paramsChanged = 1;
     QueueSecurityEvent(stores, *s);

@@ -39,6 +39,9 @@ CSecurity& CSecurityStore::Put(CSecurityData&& record, uint32_t columnCount, boo
         security = it->second.get();
         // A kind-17 security keeps what it had and is not indexed again.
         if (security->m_bySecType == kKindOption17) return *security;
+        // The keys of the version replaced name it no more: a server that
+        // announces it again under ever new codes would grow the indexes.
+        Unindex(*security);
         security->Replace(record, columnCount);
     } else {
         // A new security takes the record's boards rather than a copy of them.
@@ -48,13 +51,24 @@ CSecurity& CSecurityStore::Put(CSecurityData&& record, uint32_t columnCount, boo
         *added = true;
     }
     security->InitPairCurrencies();
-    // Keys of an earlier version stay: the security keeps its address.
     m_byKey[MakeSecurityKey(security->m_byMarket, security->CodeView())] = security;
     for (const CPit& pit : security->Pits()) {
         m_byBoardName[MakeBoardNameKey(pit.m_BoardID, FixedCharsView(security->m_shortName))] = security;
     }
     if (*added) m_newSecurities = true;
     return *security;
+}
+
+void CSecurityStore::Unindex(const CSecurity& security) {
+    // A key that another security took since is that security's.
+    const auto drop = [&security](auto& index, const auto& key) {
+        const auto it = index.find(key);
+        if (it != index.end() && it->second == &security) index.erase(it);
+    };
+    drop(m_byKey, MakeSecurityKey(security.m_byMarket, security.CodeView()));
+    for (const CPit& pit : security.Pits()) {
+        drop(m_byBoardName, MakeBoardNameKey(pit.m_BoardID, FixedCharsView(security.m_shortName)));
+    }
 }
 
 CSecurity* CSecurityStore::Get(uint16_t secid) {
@@ -110,7 +124,7 @@ std::optional<CSecurityData> CSecurityStore::FindSecurityByText(std::string_view
 
 void CSecurityStore::ForEachSecurity(const std::function<void(const CSecurity&)>& read, bool byKey) const {
     if (byKey) {
-        // A security whose code changed is under more than one key: visit it once.
+        // A security once, whatever keys name it.
         std::set<uint16_t> seen;
         for (const auto& [key, security] : m_byKey) {
             if (seen.insert(security->m_wSymbol).second) read(*security);

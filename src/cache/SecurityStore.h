@@ -46,9 +46,9 @@ public:
     static constexpr size_t kMaxInitRecords = 4096;
 
     // Stores the record: a held security (other than kind 17, which stays as it
-    // was) takes the record's data in place and drops its market data; a new one
-    // is created. Then the indexes. The result is the held security; `added`
-    // tells whether it is new.
+    // was) takes the record's data in place, drops its market data and the index
+    // keys of its replaced version; a new one is created. Then the indexes. The
+    // result is the held security; `added` tells whether it is new.
     CSecurity& Put(CSecurityData&& record, uint32_t columnCount, bool* added);
 
     CSecurity* Get(uint16_t secid);
@@ -141,6 +141,9 @@ public:
     void Clear();
 
 private:
+    // Drops the security's market-and-code and board-and-name keys that still name it.
+    void Unindex(const CSecurity& security);
+
     std::map<uint16_t, std::unique_ptr<CSecurity>> m_bySecid;
     std::map<CSecurityKey, CSecurity*> m_byKey;
     std::map<CBoardNameKey, CSecurity*> m_byBoardName;

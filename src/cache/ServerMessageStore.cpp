@@ -1,15 +1,35 @@
 #include "cache/ServerMessageStore.h"
 
+#include <limits>
+
+#include "common/Log.h"
+
 namespace qxa {
 
 int32_t CServerMessageStore::AddMessage(const CServerMessage& message) {
+    const int64_t position = m_first + static_cast<int64_t>(m_messages.size());
+    if (position > std::numeric_limits<int32_t>::max()) {
+        if (!m_positionsUsedUp) {
+            XCLOG(xclog::warning) << "Server messages: positions used up, no more messages kept in this session";
+            m_positionsUsedUp = true;
+        }
+        return -1;
+    }
+    if (m_messages.size() >= kMaxMessages) {
+        m_messages.erase(m_messages.begin(), m_messages.begin() + kTrimCount);
+        m_first += kTrimCount;
+        XCLOG(xclog::warning) << "Server messages: " << kTrimCount << " oldest dropped, " << m_messages.size()
+                              << " kept";
+    }
     m_messages.push_back(message);
-    return static_cast<int32_t>(m_messages.size() - 1);
+    return static_cast<int32_t>(position);
 }
 
 bool CServerMessageStore::GetMessageAt(int32_t index, CServerMessage* out) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_messages.size() || !out) return false;
-    *out = m_messages[static_cast<size_t>(index)];
+    if (!out || index < m_first) return false;
+    const auto offset = static_cast<size_t>(index - m_first);
+    if (offset >= m_messages.size()) return false;
+    *out = m_messages[offset];
     return true;
 }
 

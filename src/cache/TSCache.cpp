@@ -15,6 +15,8 @@ void CTSCache::Clear(bool resetCurrencies) {
     if (!m_stores.lists.Markets().empty() && m_owner) m_owner->netStat.Reset();
     m_stores.Clear();
     if (resetCurrencies) {
+        // The rates are keyed by the indexes of the dictionary that ends here.
+        m_stores.ClearRates();
         CCurrencyDict& currencies = CurrencyDictionary();
         currencies.Clear();
         currencies.LoadPredefined();

@@ -34,7 +34,8 @@ public:
     // Empties the cache before a connection (CacheStores::Clear says what stays;
     // the owner and the lock stay too). When a market list had been loaded, the
     // owner's network statistics start a new session. With `resetCurrencies` the
-    // process-wide currency dictionary starts afresh.
+    // process-wide currency dictionary starts afresh, and the rate tables, keyed
+    // by its indexes, are emptied with it.
     void Clear(bool resetCurrencies);
     CConnectionData* GetOwner() const { return m_owner; }
 

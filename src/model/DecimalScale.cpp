@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
+#include "common/Log.h"
 #include "model/Pit.h"
 
 namespace qxa {
@@ -35,6 +37,16 @@ double ScaleRounded(double value, int32_t decimalsIn, int32_t decimalsOut) {
     return static_cast<double>(RoundHalfAway(value * Pow10Int(decimalsIn))) * Pow10Inverse(decimalsOut);
 }
 
-int64_t RoundHalfAway(double value) { return static_cast<int64_t>(std::round(value)); }
+int64_t RoundHalfAway(double value) {
+    const double rounded = std::round(value);
+    // 2^63 exactly: the first double past the 64-bit range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (rounded >= -kLimit && rounded < kLimit) return static_cast<int64_t>(rounded);
+    const int64_t saturated = std::isnan(value) ? 0
+                              : value > 0       ? std::numeric_limits<int64_t>::max()
+                                                : std::numeric_limits<int64_t>::min();
+    XCLOG(xclog::warning) << "RoundHalfAway: " << value << " is outside the 64-bit range, taken as " << saturated;
+    return saturated;
+}
 
 }  // namespace qxa

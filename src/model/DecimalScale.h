@@ -13,7 +13,8 @@ double Pow10Inverse(int32_t decimals);
 double ScaleInteger(uint64_t value, int32_t decimalsIn, int32_t decimalsOut);
 // (value x 10^in rounded half away from zero) x 10^-out.
 double ScaleRounded(double value, int32_t decimalsIn, int32_t decimalsOut);
-// Rounds half away from zero.
+// Rounds half away from zero. A value outside the 64-bit range takes the
+// nearest end of it, NaN 0, each with a warning in the log.
 int64_t RoundHalfAway(double value);
 
 }  // namespace qxa

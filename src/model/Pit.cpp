@@ -25,7 +25,8 @@ bool CPit::IsPriceOnStep(int32_t price) const {
     const int32_t step = GetStep(static_cast<uint32_t>(price), true);
     if (step == 0) return false;
     if (step == 1) return true;
-    return price % step == 0;
+    // In 64 bits: the lowest price over a step of -1 would trap in 32.
+    return int64_t{price} % int64_t{step} == 0;
 }
 
 uint32_t CPit::ShiftPrice(uint32_t price, int32_t steps) const {

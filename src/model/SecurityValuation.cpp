@@ -2,6 +2,7 @@
 // position values, currency texts and times.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/CurrencyDict.h"
 #include "model/DecimalScale.h"
@@ -189,9 +190,11 @@ int64_t CSecurityData::RoundToStep(uint16_t board, double value) const {
     const int64_t lower = r - r % step;
     const double d = value - double(lower);
     const double half = step / 2.0;
+    // A value saturated at the top of the range has no step above it.
+    const int64_t upper = lower > std::numeric_limits<int64_t>::max() - step ? lower : lower + step;
     if (d < half) return lower;
-    if (d > half) return lower + step;
-    return (lower / step) % 2 == 0 ? lower : lower + step;
+    if (d > half) return upper;
+    return (lower / step) % 2 == 0 ? lower : upper;
 }
 
 int64_t CSecurityData::ToStepPrice(uint16_t board, double value) const {

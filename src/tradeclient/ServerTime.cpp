@@ -51,8 +51,7 @@ bool MeasureServerTime(CTSClient& session) {
     const uint32_t start = TickCount();
     const int32_t serverTime = TimeRequest(session);
     const int32_t roundTrip = TicksSince(start);
-    const int32_t difference =
-        ServerTimeDifferenceTenths(static_cast<int32_t>(static_cast<int64_t>(serverTime) - *local), roundTrip);
+    const int32_t difference = ServerTimeDifferenceTenths(static_cast<int64_t>(serverTime) - *local, roundTrip);
     session.NoteTimeSync(start);
     cache.Write([&](CacheStores& s) { s.session.SetServerTimeDiff(difference); });
     if (!session.IsSnapshotAccepted())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "cache/Securities.h"
@@ -77,10 +78,7 @@ TEST(CacheSecurities, LookupsByKeyCodeBoardAndText) {
     ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER", "Sberbank", {1, 2})));
     ASSERT_TRUE(PutSecurity(cache, Record(2, 4, "SBER", "Sber future", {4})));
     ASSERT_TRUE(PutSecurity(cache, Record(3, 14, "", "gazprom", {4})));
-    // The code changes: both codes find the security.
-    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER2", "Sberbank", {1, 2})));
     EXPECT_EQ(cache.securities.FindSecurity(1, "SBER")->m_wSymbol, 1);
-    EXPECT_EQ(cache.securities.FindSecurity(1, "SBER2")->m_wSymbol, 1);
     EXPECT_FALSE(cache.securities.FindSecurity(0, "SBER"));
     EXPECT_EQ(cache.securities.FindSecurity(14, "")->m_wSymbol, 3);
 
@@ -95,7 +93,7 @@ TEST(CacheSecurities, LookupsByKeyCodeBoardAndText) {
     EXPECT_FALSE(FindSecurityByBoardName(cache, "Main", "Sber future"));
     EXPECT_EQ(FindSecurityByBoardName(cache, "", "Sber future")->m_wSymbol, 2);
 
-    EXPECT_EQ(cache.securities.FindSecurityByText("sber2")->m_wSymbol, 1);
+    EXPECT_EQ(cache.securities.FindSecurityByText("sber")->m_wSymbol, 1);
     EXPECT_EQ(cache.securities.FindSecurityByText("GAZPROM")->m_wSymbol, 3);
     EXPECT_EQ(cache.securities.FindSecurityByText("????????????")->m_wSymbol, 3);
     EXPECT_FALSE(cache.securities.FindSecurityByText("none"));
@@ -107,6 +105,36 @@ TEST(CacheSecurities, LookupsByKeyCodeBoardAndText) {
     std::vector<uint16_t> byKey;
     cache.securities.ForEachSecurity([&](const CSecurity& s) { byKey.push_back(s.m_wSymbol); }, true);
     EXPECT_EQ(byKey, (std::vector<uint16_t>{1, 2, 3}));
+}
+
+// A security announced again under a new code and name is found by those only:
+// the keys of the version it replaced go, so the indexes do not grow with each
+// announcement. A key another security took since stays that security's.
+TEST(CacheSecurities, AnnouncedAgainTheOldCodeAndNameFindItNoMore) {
+    CacheStores cache;
+    FillLists(cache);
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER", "Sberbank", {1, 2})));
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "SBER2", "Sberbank 2", {1, 3})));
+    EXPECT_FALSE(cache.securities.FindSecurity(1, "SBER"));
+    EXPECT_EQ(cache.securities.FindSecurity(1, "SBER2")->m_wSymbol, 1);
+    EXPECT_FALSE(FindSecurityByBoardName(cache, "Main", "Sberbank"));
+    EXPECT_EQ(FindSecurityByBoardName(cache, "Main", "Sberbank 2")->m_wSymbol, 1);
+
+    for (int n = 0; n < 1000; ++n) {
+        const std::string code = "X" + std::to_string(n);
+        ASSERT_TRUE(PutSecurity(cache, Record(1, 1, code.c_str(), code.c_str(), {1, 2})));
+    }
+    EXPECT_EQ(cache.securities.ByKey().size(), 1u);
+    EXPECT_EQ(cache.securities.FindSecurity(1, "X999")->m_wSymbol, 1);
+    EXPECT_EQ(FindSecurityByBoardName(cache, "Other", "X999")->m_wSymbol, 1);
+    EXPECT_FALSE(FindSecurityByBoardName(cache, "Other", "X998"));
+
+    // Security 2 takes the code of 1; 1 moving on leaves 2 under it.
+    ASSERT_TRUE(PutSecurity(cache, Record(2, 1, "X999", "X999", {1, 2})));
+    ASSERT_TRUE(PutSecurity(cache, Record(1, 1, "Y", "Y", {1, 2})));
+    EXPECT_EQ(cache.securities.FindSecurity(1, "X999")->m_wSymbol, 2);
+    EXPECT_EQ(FindSecurityByBoardName(cache, "Main", "X999")->m_wSymbol, 2);
+    EXPECT_EQ(cache.securities.FindSecurity(1, "Y")->m_wSymbol, 1);
 }
 
 TEST(CacheSecurities, PendingAndInquiredSets) {

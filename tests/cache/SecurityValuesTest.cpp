@@ -3,6 +3,9 @@
 // theoretical price and the rights the securities message reports.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "cache/CurrencyRates.h"
 #include "cache/Securities.h"
 #include "common/CurrencyDict.h"
@@ -108,6 +111,26 @@ TEST_F(SecurityValues, ParameterUpdatesCountDirectionsAndTheCloseOnce) {
     EXPECT_EQ(cache.securities.GetValuesVersion(1, 1), 4u);
     EXPECT_EQ(UpdateSecParams(cache, 1, values, 3), 0);  // not one of its boards
     EXPECT_EQ(UpdateSecParams(cache, 99, values, 1), 0);
+}
+
+// A last price and a change from the server whose difference leaves 32 bits
+// give no close (and no overflow); one that fits is kept.
+TEST_F(SecurityValues, ACloseOutsideThirtyTwoBitsIsNotKept) {
+    constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t last, change, close;
+    } cases[] = {
+        {kMax32, -1, 0}, {kNoValue + 1, 2, 0}, {kMax32, kNoValue + 1, 0}, {-5, kMax32, 0}, {kMax32, 1, kMax32 - 1}};
+    uint16_t secid = 10;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PutSecurity(cache, Record(secid, 1, ("C" + std::to_string(secid)).c_str())));
+        auto values = NoValues();
+        values[5] = c.last;
+        values[6] = c.change;
+        UpdateSecParams(cache, secid, values, 1);
+        EXPECT_EQ(Held(secid).m_prevClose, c.close) << c.last << " - " << c.change;
+        ++secid;
+    }
 }
 
 TEST_F(SecurityValues, AValueListShorterThanTheBoardsColumnsIsNotReadPastItsEnd) {

@@ -30,6 +30,27 @@ TEST(TSCache, ClearWithCurrenciesStartsTheDictionaryAfresh) {
     EXPECT_EQ(d.GetIndex("USD", false), 2);
 }
 
+// A new dictionary hands the same indexes to other codes: a rate kept across it
+// would come back under another pair (CHF/RUR as GBP/RUR).
+TEST(TSCache, ClearWithCurrenciesDropsTheRatesOfTheOldIndexes) {
+    CCurrencyDict& d = CurrencyDictionary();
+    CTSCache c(nullptr);
+    c.Clear(true);
+    const int32_t chf = d.Add("CHF");
+    const int32_t rur = d.GetIndex("RUR", false);
+    ASSERT_GE(chf, 8);
+    c.Write([&](CacheStores& s) {
+        PutPairRate(s, 1, chf, rur, 90.0);
+        PutPairRate(s, 2, chf, rur, 91.0);
+    });
+    c.Clear(true);
+    ASSERT_EQ(d.Add("GBP"), chf);
+    for (const uint32_t table : {1u, 2u}) {
+        EXPECT_FALSE(c.Read([&](const CacheStores& s) { return FindPairRate(s, table, chf, rur).has_value(); }))
+            << "table " << table;
+    }
+}
+
 uint64_t SessionGeneration(CConnectionData& owner) {
     uint64_t received, sent, sendCalls, receiveCalls, reconnections, connected, generation, recoveries;
     owner.netStat.GetAll(received, sent, sendCalls, receiveCalls, reconnections, connected, generation, recoveries);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -175,6 +176,44 @@ TEST(SecurityValues, RoundingToTheStep) {
     EXPECT_TRUE(s.CheckPriceStep(120, 1, step));
     EXPECT_FALSE(s.CheckPriceStep(125, 1, step));
     EXPECT_EQ(step, "10");
+}
+
+// Values a hostile server can send: no step, rounding or rounding to the step
+// traps or wraps round to the other sign.
+TEST(SecurityValues, HostileStepsAndValuesNeitherTrapNorWrap) {
+    constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+    const struct {
+        int32_t step;
+        int32_t price;
+        bool onStep;
+    } steps[] = {{-1, kMin32, true}, {-1, 7, true},          {-3, 9, true},
+                 {-3, 10, false},    {kMin32, kMin32, true}, {kMin32, -1, false}};
+    for (const auto& c : steps) EXPECT_EQ(Pit(1, c.step).IsPriceOnStep(c.price), c.onStep) << c.step << " " << c.price;
+
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int64_t rounded;  // RoundHalfAway
+        int64_t onStep;   // RoundToStep with a step of 100
+    } values[] = {
+        {nan, 0, 0},
+        {inf, kMax64, kMax64 - 7},
+        {-inf, kMin64, kMin64 + 8},
+        {1e300, kMax64, kMax64 - 7},
+        {-1e300, kMin64, kMin64 + 8},
+        {9.3e18, kMax64, kMax64 - 7},
+        {-9223372036854775808.0, kMin64, kMin64 + 8},  // -2^63 itself is in range
+        {2.5, 3, 0},
+    };
+    const CSecurityData s = Security(1, kKindShare, Pit(1, 100));
+    for (const auto& c : values) {
+        EXPECT_EQ(RoundHalfAway(c.value), c.rounded) << c.value;
+        EXPECT_EQ(s.RoundToStep(1, c.value), c.onStep) << c.value;
+    }
+    EXPECT_EQ(RoundHalfAway(9223372036854774784.0), 9223372036854774784);  // the last double below 2^63
 }
 
 TEST(SecurityValues, CurrencyTextsFallBackByMarket) {
