@@ -237,7 +237,11 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
         int32_t userId = 0, sysVersion = 0, build = 0, extValue = 0;
         std::array<char, 16> letters{};
         uint16_t protocol = 62;
+        // The record outlives the session: what this reply leaves out must not
+        // keep the previous session's value.
+        m_owner->subBroker = 0;
         m_owner->sessionByte1 = 0;
+        m_owner->sessionByte2 = 0;
         m_owner->serverId = 0;
         m_owner->sessionText1.fill(0);
         m_owner->sessionText2.fill(0);
