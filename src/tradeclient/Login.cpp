@@ -340,7 +340,7 @@ void CTSClient::SendHandshakeStep(const uint8_t* token, uint32_t length) {
     if (!m_stream.WritePacked32(static_cast<int32_t>(length)) || !m_stream.WriteBytes(length, token, false))
         Fail("RQ_HANDSHAKE write failed", true);
     m_stream.ResetWrite();
-    if (ExecuteRequest(RQ_HANDSHAKE, "RQ_HANDSHAKE", kLoginTimeoutMs) < 0) throw std::runtime_error("RQ_HANDSHAKE");
+    if (ExecuteRequest(RQ_HANDSHAKE, "RQ_HANDSHAKE", kLoginTimeoutMs) < 0) Fail("RQ_HANDSHAKE", true);
 }
 
 // The server's token, read into the provider's buffer; a longer one is refused.

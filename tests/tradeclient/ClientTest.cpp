@@ -3,7 +3,11 @@
 // logged-in session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <regex>
+#include <thread>
 
 #include "support/RelayProxy.h"
 #include "support/WaitFor.h"
@@ -99,6 +103,41 @@ TEST(Client, RequestFailureClearsTheGatesSignalsAbortAndLogsOut) {
     EXPECT_FALSE(h.client->IsReferenceDataLoaded());
     EXPECT_TRUE(h.record.abortEvent.IsSet());
     EXPECT_TRUE(WaitFor([&] { return s.server.LiveSessions() == 0u; }));
+}
+
+// A request failure on one thread while the poll accepts the snapshot and the
+// load ends on others: whatever the order, no gate is open without the
+// session, and once the failure is through the status never reads Ready.
+TEST(Client, ARequestFailureRacingTheSnapshotAndTheLoadLeavesNoGateOpen) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    CTSClient& client = *h.client;
+    std::atomic<int> started{0};
+    std::atomic<bool> failed{false};
+    auto accept = [&client] {
+        CWriteGuard g(client.GetLock());
+        client.OnSnapshotAccepted();
+    };
+    auto load = [&client] { client.SetStaticDataLoaded(); };
+    auto opener = [&](const std::function<void()>& open) {
+        ++started;
+        for (int i = 0; i < 200 && !failed.load(); ++i) open();
+        // The session is gone for good: a gate opened now opens on nothing.
+        while (!failed.load()) std::this_thread::yield();
+        open();
+    };
+    std::thread poll(opener, accept);
+    std::thread loader(opener, load);
+    EXPECT_TRUE(WaitFor([&] { return started.load() == 2; }));
+    client.OnRequestFailure();
+    failed = true;
+    poll.join();
+    loader.join();
+    EXPECT_FALSE(client.IsSessionEstablished());
+    EXPECT_FALSE(client.IsReferenceDataLoaded());
+    EXPECT_FALSE(client.IsSnapshotAccepted());
+    EXPECT_EQ(client.GetConnectionStatus(), kStatusNoSession);
 }
 
 TEST(Client, ProxyPasswordIsWipedAtClose) {
