@@ -30,6 +30,9 @@ namespace {
 constexpr uint32_t kHandshakeBufferSize = 2040;
 constexpr uint32_t kHandshakeDone = 0;
 constexpr uint32_t kHandshakeAnotherStep = 0x2000000D;
+// A handshake takes a few steps; a server that never ends it does not keep the
+// login (and the session's lock) for ever.
+constexpr uint32_t kMaxHandshakeSteps = 32;
 constexpr uint32_t kDigestSize = 20;
 constexpr uint32_t kHeaderKeyReserve = 64;
 
@@ -313,7 +316,7 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
                   << kClientProtocol << "=" << 0 << " BLD# " << build << "/" << kLibraryVersion << "=" << 0 << " SID# "
                   << unsigned{serverId} << " UID# " << static_cast<uint32_t>(userId);
     }
-    m_sessionEstablished = result == 0 ? 1 : 0;
+    m_gates.store(result == 0 ? kSessionGate : 0);
     if (result != 0) m_stream.AttachContext(nullptr);
     return result;
 }
@@ -359,7 +362,8 @@ int32_t CTSClient::Handshake(CCryptoContext& context) {
     SecretBytes<kHandshakeBufferSize> output;
     uint32_t inputLength = 0;
     bool first = true;
-    for (;;) {
+    for (uint32_t step = 0;; ++step) {
+        if (step == kMaxHandshakeSteps) Fail("RQ_HANDSHAKE: too many steps", true);
         uint32_t outputLength = kHandshakeBufferSize;
         const uint32_t r = context.Handshake(first ? nullptr : input.data(), inputLength, output.data(), &outputLength);
         first = false;
