@@ -58,6 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
                           "Connect/Login failed",
                           "Trade Stream Closed. Reason: 'Connect/Login failed'. S:300/3, R:1000/2, E:0, Rl:0"}));
 
+// The close writes what the connection's requests took before its summary,
+// and starts the next connection's figures afresh.
+TEST(Client, TheCloseWritesTheRequestStatisticsBeforeTheSummary) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    CRQStat& requests = h.record.requestStat;
+    requests.Enable(true);
+    requests.StartAt(1000);
+    requests.StopAt(1250, kTransact, true);
+    h.client->Close(0, nullptr);  // its logout is timed as well
+    const std::vector<std::string> lines = Texts(h.LogText());
+    const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text); };
+    const auto header = at("==  RQ statistics:  ==");
+    ASSERT_NE(header, lines.end()) << h.LogText();
+    const std::string code = std::to_string(unsigned{kTransact});
+    EXPECT_NE(at("RQ:" + code + " Requests:1 Total:250 Avg:250ms."), lines.end());
+    const auto summary = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.rfind("Trade Stream Closed.", 0) == 0; });
+    ASSERT_NE(summary, lines.end());
+    EXPECT_LT(header, summary);
+    EXPECT_TRUE(requests.IsEmpty());
+}
+
 TEST(Client, ADestroyedClientWritesNothingAfterItsClose) {
     Server s;
     Harness h;
