@@ -27,6 +27,7 @@ struct SessionOptions {
     int32_t sessionTimeout = 30;  // field 7; the client reads a value below 300 as seconds
     uint8_t secondStep = 0;       // field 25 (2: a second login step follows)
     uint8_t subBroker = 0;        // field 16
+    uint8_t sessionByte2 = 0;     // field 21
     uint8_t refuseWith = 0;       // not 0: refuse every login with this result byte
     std::string refusalText;      // with refuseWith 14: the server's message (at most 259 characters)
 

@@ -283,7 +283,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     out.WriteByte(0);                             // 18
     out.WriteString(65, "");                      // 19
     out.WriteString(13, "");                      // 20
-    out.WriteByte(0);                             // 21
+    out.WriteByte(opt.sessionByte2);              // 21
     out.WritePacked32(static_cast<int32_t>(id));  // 22 user id
     out.WriteByte(0);                             // 23
     out.WriteByte(opt.serverId);                  // 24

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "common/CurrencyDict.h"
 #include "common/Log.h"
@@ -120,10 +121,10 @@ bool CReferenceLists::GetSecTypeBit2ById(uint8_t type) const {
     return type < m_secTypes.size() && m_secTypes[type].id == type && (m_secTypes[type].lastByte & 2) != 0;
 }
 
-void CReferenceLists::PutCandleKind(const CCandleKind& kind) {
-    m_candleKinds.push_back(kind);
-    std::stable_sort(m_candleKinds.begin(), m_candleKinds.end(),
-                     [](const CCandleKind& a, const CCandleKind& b) { return a.period < b.period; });
+void CReferenceLists::PutCandleKind(const CCandleKind& kind) { m_candleKinds.insert(kind); }
+
+std::vector<CCandleKind> CReferenceLists::CandleKinds() const {
+    return std::vector<CCandleKind>(m_candleKinds.begin(), m_candleKinds.end());
 }
 
 const CCandleKind* CReferenceLists::FindCandleKindBackwards(uint8_t id) const {
@@ -133,8 +134,9 @@ const CCandleKind* CReferenceLists::FindCandleKindBackwards(uint8_t id) const {
 }
 
 int32_t CReferenceLists::FindCandleKind(uint8_t id) const {
-    const CCandleKind* kind = FindCandleKindBackwards(id);
-    return kind ? static_cast<int32_t>(kind - m_candleKinds.data()) : -1;
+    for (auto it = m_candleKinds.rbegin(); it != m_candleKinds.rend(); ++it)
+        if (it->id == id) return static_cast<int32_t>(std::distance(it, m_candleKinds.rend())) - 1;
+    return -1;
 }
 
 int32_t CReferenceLists::GetCandlePeriod(uint8_t id) const {

@@ -1,12 +1,13 @@
 #pragma once
 // The server's reference lists: markets, board types, boards and security types
-// in vectors indexed by id, candle kinds sorted by period, the parameter columns
+// in vectors indexed by id, candle kinds in order of period, the parameter columns
 // with their index, the settlement-code records.
 //
 // No lock of its own: the cache holds it under its lock (CTSCache), which is the
 // only way in for readers on other threads, so nothing here hands out an address.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,11 @@ public:
     bool GetSecTypeBit1ById(uint8_t type) const;
     bool GetSecTypeBit2ById(uint8_t type) const;
 
+    // Goes in at its place by period, after the kinds of the same period: a
+    // load of any size and order costs a search per kind, never a sort.
     void PutCandleKind(const CCandleKind& kind);
-    const std::vector<CCandleKind>& CandleKinds() const { return m_candleKinds; }
+    // Sorted by period; kinds of one period in the order they came.
+    std::vector<CCandleKind> CandleKinds() const;
     // Of two kinds with one id the one nearer the end of the sorted list counts.
     int32_t FindCandleKind(uint8_t id) const;   // its position, -1 when none
     int32_t GetCandlePeriod(uint8_t id) const;  // 0 when none
@@ -83,7 +87,11 @@ private:
     std::vector<CBoardType> m_boardTypes;
     std::vector<CBoard> m_boards;
     std::vector<CSecType> m_secTypes;
-    std::vector<CCandleKind> m_candleKinds;
+    struct ByPeriod {
+        bool operator()(const CCandleKind& a, const CCandleKind& b) const { return a.period < b.period; }
+    };
+    // A multiset puts an element after its equals.
+    std::multiset<CCandleKind, ByPeriod> m_candleKinds;
     std::vector<CSymbolColumn> m_columns;
     std::map<uint8_t, int32_t> m_columnIndex;
     int32_t m_indexedColumns = 0;

@@ -86,6 +86,8 @@ void CTSClient::CloseStream(uint32_t connectionKind, const char* reason) {
     m_owner->netStat.OnDisconnect();
     // Kept for the reconnections of a session only.
     m_owner->proxy.WipePassword();
+    // What the connection's requests took, before its summary line.
+    DumpStatistics(true);
     if (m_log.is_open()) {
         if (connectionKind == 0) {
             uint64_t received = 0, sent = 0, sendCalls = 0, receiveCalls = 0, reconnections = 0, connected = 0,

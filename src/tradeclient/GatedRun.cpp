@@ -2,11 +2,12 @@
 
 namespace qxa {
 
+static_assert(kGateSession == CTSClient::kSessionGate && kGateReferenceData == CTSClient::kReferenceDataGate &&
+              kGateSnapshot == CTSClient::kSnapshotGate);
+
 bool GatesOpen(const CTSClient& session, uint8_t gates) {
-    if ((gates & kGateSession) && !session.IsSessionEstablished()) return false;
-    if ((gates & kGateReferenceData) && !session.IsReferenceDataLoaded()) return false;
-    if ((gates & kGateSnapshot) && !session.IsSnapshotAccepted()) return false;
-    return true;
+    // One reading of the gates: never one gate of a session and another of the next.
+    return (session.Gates() & gates) == gates;
 }
 
 }  // namespace qxa

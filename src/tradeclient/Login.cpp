@@ -30,6 +30,9 @@ namespace {
 constexpr uint32_t kHandshakeBufferSize = 2040;
 constexpr uint32_t kHandshakeDone = 0;
 constexpr uint32_t kHandshakeAnotherStep = 0x2000000D;
+// A handshake takes a few steps; a server that never ends it does not keep the
+// login (and the session's lock) for ever.
+constexpr uint32_t kMaxHandshakeSteps = 32;
 constexpr uint32_t kDigestSize = 20;
 constexpr uint32_t kHeaderKeyReserve = 64;
 
@@ -237,7 +240,11 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
         int32_t userId = 0, sysVersion = 0, build = 0, extValue = 0;
         std::array<char, 16> letters{};
         uint16_t protocol = 62;
+        // The record outlives the session: what this reply leaves out must not
+        // keep the previous session's value.
+        m_owner->subBroker = 0;
         m_owner->sessionByte1 = 0;
+        m_owner->sessionByte2 = 0;
         m_owner->serverId = 0;
         m_owner->sessionText1.fill(0);
         m_owner->sessionText2.fill(0);
@@ -309,7 +316,7 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
                   << kClientProtocol << "=" << 0 << " BLD# " << build << "/" << kLibraryVersion << "=" << 0 << " SID# "
                   << unsigned{serverId} << " UID# " << static_cast<uint32_t>(userId);
     }
-    m_sessionEstablished = result == 0 ? 1 : 0;
+    m_gates.store(result == 0 ? kSessionGate : 0);
     if (result != 0) m_stream.AttachContext(nullptr);
     return result;
 }
@@ -336,7 +343,7 @@ void CTSClient::SendHandshakeStep(const uint8_t* token, uint32_t length) {
     if (!m_stream.WritePacked32(static_cast<int32_t>(length)) || !m_stream.WriteBytes(length, token, false))
         Fail("RQ_HANDSHAKE write failed", true);
     m_stream.ResetWrite();
-    if (ExecuteRequest(RQ_HANDSHAKE, "RQ_HANDSHAKE", kLoginTimeoutMs) < 0) throw std::runtime_error("RQ_HANDSHAKE");
+    if (ExecuteRequest(RQ_HANDSHAKE, "RQ_HANDSHAKE", kLoginTimeoutMs) < 0) Fail("RQ_HANDSHAKE", true);
 }
 
 // The server's token, read into the provider's buffer; a longer one is refused.
@@ -355,7 +362,8 @@ int32_t CTSClient::Handshake(CCryptoContext& context) {
     SecretBytes<kHandshakeBufferSize> output;
     uint32_t inputLength = 0;
     bool first = true;
-    for (;;) {
+    for (uint32_t step = 0;; ++step) {
+        if (step == kMaxHandshakeSteps) Fail("RQ_HANDSHAKE: too many steps", true);
         uint32_t outputLength = kHandshakeBufferSize;
         const uint32_t r = context.Handshake(first ? nullptr : input.data(), inputLength, output.data(), &outputLength);
         first = false;

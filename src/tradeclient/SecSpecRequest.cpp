@@ -19,8 +19,9 @@ namespace {
 
 constexpr const char* kSpecFailed = "RQ_SEC_SPEC failed";
 constexpr const char* kSpecResponse = "RQ_SEC_SPEC incorrect server response";
-// A reply without specifications has an empty body.
-constexpr RequestRule kSecSpecRule{kGateSession | kGateSnapshot, OnRequestError::PassOn, 0};
+// A reply without specifications has an empty body. A failed request ends
+// the session: its connection is no longer to be trusted.
+constexpr RequestRule kSecSpecRule{kGateSession | kGateSnapshot, OnRequestError::EndSession, 0};
 
 }  // namespace
 

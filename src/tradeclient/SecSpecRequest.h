@@ -12,7 +12,8 @@ class CTSClient;
 // With the session established and the first snapshot accepted, asks for
 // the specifications of the held securities among `ids` that do not have
 // theirs yet and writes them into the cache's records; the ids, or none
-// when the gate is closed (nothing is sent). Exceptions of the request pass on.
+// when the gate is closed (nothing is sent) or the request failed (then the
+// request failure handling has ended the session).
 std::optional<std::vector<uint16_t>> GetSecSpec(CTSClient& session, const std::vector<uint16_t>& ids);
 // The request itself, rounds bounded as the inquiry's. Throws "RQ_SEC_SPEC
 // failed" for a failed exchange and "RQ_SEC_SPEC incorrect server response"

@@ -21,8 +21,9 @@ namespace {
 
 constexpr uint8_t kEventSecNew = 40;
 constexpr uint8_t kReplyWanted = 1;
-// A cache report (no std::exception) goes on to the poll, which logs it.
-constexpr RequestRule kInquiryRule{kGateSession, OnRequestError::EndSessionOnStdError};
+// A cache report (no std::exception) goes on to the poll, which logs it. A
+// reply that holds none of the securities has an empty body.
+constexpr RequestRule kInquiryRule{kGateSession, OnRequestError::EndSessionOnStdError, 0};
 
 }  // namespace
 
@@ -79,7 +80,12 @@ std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vect
             if (stream.GetCursor() - CSocketStream::kBodyStart + 2 > bodyLimit || !stream.WriteWord(id)) break;
             stream.ResetWrite();
         }
-        session.ExecuteRequest(RQ_INQUIRE_SECURITY, "RQ_INQUIRE_SECURITY", kSessionTimeout);
+        const int32_t result = session.ExecuteRequest(RQ_INQUIRE_SECURITY, "RQ_INQUIRE_SECURITY", kSessionTimeout);
+        // A refused request leaves its own bytes in the stream: they are no reply.
+        if (!IsAnswer(kInquiryRule, result)) {
+            session.LogLine() << "RQ_INQUIRE_SECURITY error " << result;
+            session.Fail("RQ_INQUIRE_SECURITY failed", true);
+        }
         size_t fresh = 0;
         for (;;) {
             stream.CloseBlock();

@@ -16,8 +16,21 @@ namespace qxa {
 namespace {
 
 constexpr uint32_t kZoneKeySize = 16;
-// A failed measurement keeps the stored difference and the session.
-constexpr RequestRule kTimeRule{kGateSession, OnRequestError::KeepSession};
+// A failed exchange (the executor has given the connection up) ends the
+// session as any request's does; a reply that answers nothing or cannot be
+// read keeps it and the stored difference.
+constexpr RequestRule kTimeRule{kGateSession, OnRequestError::EndSession};
+
+// The failures of the reply itself, told apart from a failed exchange.
+struct TimeReplyFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void FailReply(CTSClient& session, const char* text) QXA_REQUIRES(session.GetLock()) {
+    session.LogLine() << text;
+    session.DumpTrace();
+    throw TimeReplyFailure(text);
+}
 
 }  // namespace
 
@@ -32,12 +45,12 @@ int32_t TimeRequest(CTSClient& session) {
     if (!IsAnswer(kTimeRule, result)) {
         session.LogLine() << "RQ_TIME failed: " << result;
         session.DumpTrace();
-        throw std::runtime_error("RQ_TIME failed");
+        throw TimeReplyFailure("RQ_TIME failed");
     }
     int32_t serverTime = 0;
-    if (!stream.ReadPacked32(serverTime)) session.Fail("RQ_TIME incorrect buffer", true);
+    if (!stream.ReadPacked32(serverTime)) FailReply(session, "RQ_TIME incorrect buffer");
     std::array<uint8_t, kZoneKeySize> zone{};
-    if (!stream.ReadBytes(kZoneKeySize, zone.data(), true)) session.Fail("RQ_TIME incorrect buffer (Timezone)", true);
+    if (!stream.ReadBytes(kZoneKeySize, zone.data(), true)) FailReply(session, "RQ_TIME incorrect buffer (Timezone)");
     cache.Write([&](CacheStores& s) { s.session.SetServerTimeZone(zone.data()); });
     return serverTime;
 }
@@ -63,7 +76,11 @@ bool MeasureServerTime(CTSClient& session) {
 uint8_t SyncServerTime(CTSClient& session) {
     return GatedRun(session, kTimeRule, uint8_t{0}, [&] {
         CWriteGuard guard(session.GetLock());
-        return MeasureServerTime(session) ? uint8_t{1} : uint8_t{0};
+        try {
+            return MeasureServerTime(session) ? uint8_t{1} : uint8_t{0};
+        } catch (const TimeReplyFailure&) {
+            return uint8_t{0};  // logged with its trace
+        }
     });
 }
 

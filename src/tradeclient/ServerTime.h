@@ -7,6 +7,8 @@
 namespace qxa {
 
 // Measures and stores the difference to the server's clock: 1 stored, 0 not.
+// A reply that answers nothing or cannot be read keeps the session; a failed
+// exchange ends it (the request failure handling).
 uint8_t SyncServerTime(CTSClient& session);
 // False when nothing was asked (no session, no local clock); throws when
 // the time request fails.

@@ -43,12 +43,17 @@ void CopyText(std::array<char, N>& target, std::string_view text) {
 // used up. False (logged as the reader's invalid data) when no portion
 // brings one; an id cut short by the portion's end throws `label`.
 template <typename ReadId>
-bool ReadStartupId(CTSClient& session, ReadId readId, const char* reader, const char* label)
+bool ReadStartupId(CTSClient& session, StartupBudget& budget, ReadId readId, const char* reader, const char* label)
     QXA_REQUIRES(session.GetLock()) {
     CSocketStream& stream = session.Stream();
     if (readId(stream)) return true;
     // Portions end between records: an id cut short is a damaged list.
     if (stream.GetCursor() < stream.GetDataEnd()) session.Fail(label, true);
+    if (budget.replies >= kMaxStartupReplies) {
+        session.LogLine() << " " << reader << ": more than " << kMaxStartupReplies << " start-up replies.";
+        return false;
+    }
+    ++budget.replies;
     if (!IsStartupAnswer(StartupRequest(session)) || !readId(stream)) {
         session.LogLine() << " " << reader << ": Invalid data.";
         return false;
@@ -56,16 +61,27 @@ bool ReadStartupId(CTSClient& session, ReadId readId, const char* reader, const 
     return true;
 }
 
+// Counts a record of the load; false, logged, past the bound.
+bool TakeRecord(CTSClient& session, StartupBudget& budget, const char* reader) QXA_REQUIRES(session.GetLock()) {
+    if (budget.records >= kMaxStartupRecords) {
+        session.LogLine() << " " << reader << ": more than " << kMaxStartupRecords << " start-up records.";
+        return false;
+    }
+    ++budget.records;
+    return true;
+}
+
 }  // namespace
 
-int32_t MarketsRequest(CTSClient& session) {
+int32_t MarketsRequest(CTSClient& session, StartupBudget& budget) {
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CMarket market;
         if (!ReadStartupId(
-                session, [&](CSocketStream& s) { return s.ReadByte(market.id); }, "MarketsRequest", kMarketsLabel))
+                session, budget, [&](CSocketStream& s) { return s.ReadByte(market.id); }, "MarketsRequest",
+                kMarketsLabel))
             return 0;
         if (market.id == kNoMarket) {
             uint16_t flags = 0;
@@ -74,6 +90,7 @@ int32_t MarketsRequest(CTSClient& session) {
             if (count == 0) session.LogLine() << " MarketsRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
+        if (!TakeRecord(session, budget, "MarketsRequest")) return 0;
         const bool read = ReadText(stream, market.code) && ReadText(stream, market.name) &&
                           stream.ReadByte(market.pipeFlag) && stream.ReadByte(market.keyColumn) &&
                           stream.ReadByte(market.thirdByte) && stream.ReadByte(market.currency);
@@ -83,19 +100,21 @@ int32_t MarketsRequest(CTSClient& session) {
     }
 }
 
-int32_t BoardTypesRequest(CTSClient& session) {
+int32_t BoardTypesRequest(CTSClient& session, StartupBudget& budget) {
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CBoardType type;
         if (!ReadStartupId(
-                session, [&](CSocketStream& s) { return s.ReadByte(type.id); }, "BoardTypesRequest", kBoardsLabel))
+                session, budget, [&](CSocketStream& s) { return s.ReadByte(type.id); }, "BoardTypesRequest",
+                kBoardsLabel))
             return 0;
         if (type.id == kNoBoardType) {
             if (count == 0) session.LogLine() << " BoardTypesRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
+        if (!TakeRecord(session, budget, "BoardTypesRequest")) return 0;
         if (!(ReadText(stream, type.name) && ReadText(stream, type.code) && stream.ReadByte(type.flag)))
             session.Fail(kBoardsLabel, true);
         cache.Write([&](CacheStores& s) { s.lists.PutBoardType(type); });
@@ -103,39 +122,42 @@ int32_t BoardTypesRequest(CTSClient& session) {
     }
 }
 
-int32_t BoardsRequest(CTSClient& session) {
+int32_t BoardsRequest(CTSClient& session, StartupBudget& budget) {
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CBoard board;
         if (!ReadStartupId(
-                session, [&](CSocketStream& s) { return s.ReadWord(board.id); }, "BoardsRequest", kBoardsLabel))
+                session, budget, [&](CSocketStream& s) { return s.ReadWord(board.id); }, "BoardsRequest", kBoardsLabel))
             return 0;
         if (board.id == kNoBoard) {
             // A server without boards is a server all the same.
             if (count == 0) session.LogLine() << " BoardsRequest: Empty data.";
             return 1;
         }
+        if (!TakeRecord(session, budget, "BoardsRequest")) return 0;
         if (!ReadBoardFields(stream, board)) session.Fail(kBoardsLabel, true);
         cache.Write([&](CacheStores& s) { s.lists.PutBoard(board); });
         ++count;
     }
 }
 
-int32_t SecTypeRequest(CTSClient& session) {
+int32_t SecTypeRequest(CTSClient& session, StartupBudget& budget) {
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CSecType type;
         if (!ReadStartupId(
-                session, [&](CSocketStream& s) { return s.ReadByte(type.id); }, "SecTypeRequest", kSecTypesLabel))
+                session, budget, [&](CSocketStream& s) { return s.ReadByte(type.id); }, "SecTypeRequest",
+                kSecTypesLabel))
             return 0;
         if (type.id == kNoSecType) {
             if (count == 0) session.LogLine() << " SecTypeRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
+        if (!TakeRecord(session, budget, "SecTypeRequest")) return 0;
         // On the wire the last byte comes before the order options and the character.
         char character = 0;
         const bool read = ReadText(stream, type.code) && ReadText(stream, type.name) &&
@@ -148,19 +170,21 @@ int32_t SecTypeRequest(CTSClient& session) {
     }
 }
 
-int32_t CandleKindRequest(CTSClient& session) {
+int32_t CandleKindRequest(CTSClient& session, StartupBudget& budget) {
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     uint32_t count = 0;
     for (;;) {
         CCandleKind kind;
         if (!ReadStartupId(
-                session, [&](CSocketStream& s) { return s.ReadByte(kind.id); }, "CandleKindRequest", kCandleKindsLabel))
+                session, budget, [&](CSocketStream& s) { return s.ReadByte(kind.id); }, "CandleKindRequest",
+                kCandleKindsLabel))
             return 0;
         if (kind.id == kNoCandleKind) {
             if (count == 0) session.LogLine() << " CandleKindRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
+        if (!TakeRecord(session, budget, "CandleKindRequest")) return 0;
         if (!(ReadText(stream, kind.name) && stream.ReadPacked32(kind.period) && stream.ReadPacked32(kind.shift)))
             session.Fail(kCandleKindsLabel, true);
         cache.Write([&](CacheStores& s) { s.lists.PutCandleKind(kind); });
@@ -168,7 +192,7 @@ int32_t CandleKindRequest(CTSClient& session) {
     }
 }
 
-int32_t SymbolColumnsRequest(CTSClient& session) {
+int32_t SymbolColumnsRequest(CTSClient& session, StartupBudget& budget) {
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
     const bool english = LanguageSwitch.load() != 0;
@@ -186,13 +210,14 @@ int32_t SymbolColumnsRequest(CTSClient& session) {
     for (;;) {
         CSymbolColumn column;
         if (!ReadStartupId(
-                session, [&](CSocketStream& s) { return s.ReadByte(column.id); }, "SymbolColumnsRequest",
+                session, budget, [&](CSocketStream& s) { return s.ReadByte(column.id); }, "SymbolColumnsRequest",
                 kColumnsLabel))
             return 0;
         if (column.id == kEndOfColumns) {
             if (count == 0) session.LogLine() << " SymbolColumnsRequest: Empty data.";
             return count > 0 ? 1 : 0;
         }
+        if (!TakeRecord(session, budget, "SymbolColumnsRequest")) return 0;
         std::array<char, 33> caption{};
         if (!(stream.ReadByte(column.format) && ReadText(stream, caption) && ReadText(stream, column.shortName)))
             session.Fail(kColumnsLabel, true);

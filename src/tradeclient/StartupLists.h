@@ -9,13 +9,26 @@
 
 namespace qxa {
 
-int32_t MarketsRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
-int32_t BoardTypesRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
+// What one load takes from the server at most, so that a server which never
+// ends its lists cannot hold the session's lock and fill the memory: the
+// widest list (every board id) fits many times over. Past either bound the
+// reader logs it and the load stops.
+inline constexpr uint32_t kMaxStartupReplies = 4096;
+inline constexpr uint32_t kMaxStartupRecords = 262144;
+
+// The replies and records one load has taken so far, shared by its readers.
+struct StartupBudget {
+    uint32_t replies = 0;
+    uint32_t records = 0;
+};
+
+int32_t MarketsRequest(CTSClient& session, StartupBudget& budget) QXA_REQUIRES(session.GetLock());
+int32_t BoardTypesRequest(CTSClient& session, StartupBudget& budget) QXA_REQUIRES(session.GetLock());
 // 1 also for an empty list.
-int32_t BoardsRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
-int32_t SecTypeRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
-int32_t CandleKindRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
+int32_t BoardsRequest(CTSClient& session, StartupBudget& budget) QXA_REQUIRES(session.GetLock());
+int32_t SecTypeRequest(CTSClient& session, StartupBudget& budget) QXA_REQUIRES(session.GetLock());
+int32_t CandleKindRequest(CTSClient& session, StartupBudget& budget) QXA_REQUIRES(session.GetLock());
 // The 13 built-in columns first, then the server's.
-int32_t SymbolColumnsRequest(CTSClient& session) QXA_REQUIRES(session.GetLock());
+int32_t SymbolColumnsRequest(CTSClient& session, StartupBudget& budget) QXA_REQUIRES(session.GetLock());
 
 }  // namespace qxa

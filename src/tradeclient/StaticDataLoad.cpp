@@ -26,10 +26,17 @@ int32_t LoadStaticDataLocked(CTSClient& session) QXA_REQUIRES(session.GetLock())
     // carried past its fields is not theirs.
     CSocketStream& stream = session.Stream();
     stream.SetCursor(stream.GetDataEnd());
-    if (MarketsRequest(session) == 0 || BoardTypesRequest(session) == 0 || BoardsRequest(session) == 0 ||
-        SecTypeRequest(session) == 0 || CandleKindRequest(session) == 0 || SymbolColumnsRequest(session) == 0)
+    StartupBudget budget;
+    if (MarketsRequest(session, budget) == 0 || BoardTypesRequest(session, budget) == 0 ||
+        BoardsRequest(session, budget) == 0 || SecTypeRequest(session, budget) == 0 ||
+        CandleKindRequest(session, budget) == 0 || SymbolColumnsRequest(session, budget) == 0)
         return 0;
-    if (!MeasureServerTime(session)) return 0;
+    // With every list in, a clock that cannot be read again keeps the first
+    // measurement and ends nothing; the failure is in the log.
+    try {
+        MeasureServerTime(session);
+    } catch (...) {
+    }
     session.SetStaticDataLoaded();
     return session.IsReferenceDataLoaded() ? 1 : 0;
 }

@@ -7,7 +7,8 @@
 
 namespace qxa {
 
-// 1 loaded (the reference-data gate is set), 0 not; a failed exchange ends the session.
+// 1 loaded (the reference-data gate is set), 0 not; a failed exchange ends the
+// session, except the closing time request's once the lists are in.
 int32_t LoadStaticData(CTSClient& session);
 // Fetches the next portion of the start-up data into the stream: the
 // executor's result; throws when the exchange fails.

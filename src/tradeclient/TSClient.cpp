@@ -75,26 +75,29 @@ void CTSClient::OnRequestFailure() {
 }
 
 void CTSClient::OnSnapshotAccepted() {
-    m_snapshotAccepted = 1;
-    LogLine() << "Snapshot accepted";
+    // A request failure on another thread may have ended the session meanwhile.
+    if (OpenGate(kSnapshotGate)) LogLine() << "Snapshot accepted";
 }
 
-void CTSClient::SetStaticDataLoaded() {
-    if (IsSessionEstablished()) m_referenceDataLoaded = 1;
-}
+void CTSClient::SetStaticDataLoaded() { OpenGate(kReferenceDataGate); }
 
 uint32_t CTSClient::GetConnectionStatus() const {
-    if (IsSnapshotAccepted()) return kStatusReady;
-    if (IsSessionEstablished()) return kStatusLoggedIn;
+    const uint32_t gates = Gates();
+    if (gates & kSnapshotGate) return kStatusReady;
+    if (gates & kSessionGate) return kStatusLoggedIn;
     return kStatusNoSession;
 }
 
 std::ostream& CTSClient::LogLine() { return TsLogLinePrefix(m_log); }
 
-void CTSClient::ClearGates() {
-    m_snapshotAccepted = 0;
-    m_referenceDataLoaded = 0;
-    m_sessionEstablished = 0;
+void CTSClient::ClearGates() { m_gates.store(0); }
+
+bool CTSClient::OpenGate(uint32_t gate) {
+    uint32_t gates = m_gates.load();
+    do {
+        if ((gates & kSessionGate) == 0) return false;
+    } while (!m_gates.compare_exchange_weak(gates, gates | gate));
+    return true;
 }
 
 void CTSClient::Pause(uint32_t ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -70,13 +70,21 @@ public:
     void WriteStreamTrace();
 
     // --- the gates ---
+    // The three gates are one word, so that any thread sees them in a state the
+    // session had: the reference-data and snapshot gates open only while the
+    // session gate is, and all three close at once.
+    static constexpr uint32_t kSessionGate = 1;
+    static constexpr uint32_t kReferenceDataGate = 2;
+    static constexpr uint32_t kSnapshotGate = 4;
+    uint32_t Gates() const { return m_gates.load(); }
     // Clears the gates, signals the record's abort event and logs out.
     void OnRequestFailure();
+    // Opens the snapshot gate, and logs it, only while the session is established.
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
     void SetStaticDataLoaded();
-    bool IsSessionEstablished() const { return m_sessionEstablished.load() != 0; }
-    bool IsReferenceDataLoaded() const { return m_referenceDataLoaded.load() != 0; }
-    bool IsSnapshotAccepted() const { return m_snapshotAccepted.load() != 0; }
+    bool IsSessionEstablished() const { return (Gates() & kSessionGate) != 0; }
+    bool IsReferenceDataLoaded() const { return (Gates() & kReferenceDataGate) != 0; }
+    bool IsSnapshotAccepted() const { return (Gates() & kSnapshotGate) != 0; }
     uint32_t GetConnectionStatus() const override;
     // While an upload asks for it the data refresh polls before the reference
     // data is loaded; the upload's last chunk clears it.
@@ -137,6 +145,8 @@ private:
                         int32_t& result) QXA_REQUIRES(m_lock);
     void Pause(uint32_t ms) const;
     void ClearGates();
+    // Opens the gate when the session gate is open; whether it did.
+    bool OpenGate(uint32_t gate);
     void CloseStream(uint32_t connectionKind, const char* reason) QXA_REQUIRES(m_lock);
     int32_t LoginLocked(CConnectParams& settings) QXA_REQUIRES(m_lock);
     void SendFiller() QXA_REQUIRES(m_lock);
@@ -166,9 +176,7 @@ private:
     CRWLock m_lock;
     CTSCache m_cache;
     CConnectParams m_settings QXA_GUARDED_BY(m_lock);  // never holds the password
-    std::atomic<uint32_t> m_sessionEstablished{0};
-    std::atomic<uint32_t> m_referenceDataLoaded{0};
-    std::atomic<uint32_t> m_snapshotAccepted{0};
+    std::atomic<uint32_t> m_gates{0};
     std::atomic<uint16_t> m_startupFlags{0};
     platform::CloexecOfstream m_log QXA_GUARDED_BY(m_lock);
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);

@@ -2,6 +2,7 @@
 // candle kinds and their arithmetic, the column index, the settlement codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -212,6 +213,27 @@ TEST(ReferenceLists, CandleKindsAreSortedAndTheLaterDuplicateCounts) {
     EXPECT_EQ(c.lists.FindCandleKind(9), -1);
     EXPECT_EQ(c.lists.GetCandlePeriod(9), 0);
     EXPECT_EQ(c.lists.GetCandleShift(9), 0);
+}
+
+// A server decides how many kinds it sends and in what order: each goes in at
+// its place by a search, never by sorting the list again. A sort per kind took
+// minutes for this many; the limit is far above what a search takes.
+TEST(ReferenceLists, ManyCandleKindsInFallingOrderGoInQuickly) {
+    constexpr int32_t kKinds = 130000;
+    CacheStores c;
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t period = kKinds; period > 0; --period) c.lists.PutCandleKind(Kind(uint8_t(period % 250), period / 2));
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::vector<CCandleKind> kinds = c.lists.CandleKinds();
+    ASSERT_EQ(kinds.size(), size_t(kKinds));
+    for (size_t i = 1; i < kinds.size(); ++i) {
+        ASSERT_LE(kinds[i - 1].period, kinds[i].period) << i;
+        // Kinds of one period stay in the order they came.
+        if (kinds[i - 1].period == kinds[i].period) {
+            ASSERT_EQ(kinds[i - 1].id, (kinds[i].id + 1) % 250) << i;
+        }
+    }
+    EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 TEST(ReferenceLists, AlignToCandle) {

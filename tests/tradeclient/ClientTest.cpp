@@ -3,7 +3,11 @@
 // logged-in session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <regex>
+#include <thread>
 
 #include "support/RelayProxy.h"
 #include "support/WaitFor.h"
@@ -54,6 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
                           "Connect/Login failed",
                           "Trade Stream Closed. Reason: 'Connect/Login failed'. S:300/3, R:1000/2, E:0, Rl:0"}));
 
+// The close writes what the connection's requests took before its summary,
+// and starts the next connection's figures afresh.
+TEST(Client, TheCloseWritesTheRequestStatisticsBeforeTheSummary) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    CRQStat& requests = h.record.requestStat;
+    requests.Enable(true);
+    requests.StartAt(1000);
+    requests.StopAt(1250, kTransact, true);
+    h.client->Close(0, nullptr);  // its logout is timed as well
+    const std::vector<std::string> lines = Texts(h.LogText());
+    const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text); };
+    const auto header = at("==  RQ statistics:  ==");
+    ASSERT_NE(header, lines.end()) << h.LogText();
+    const std::string code = std::to_string(unsigned{kTransact});
+    EXPECT_NE(at("RQ:" + code + " Requests:1 Total:250 Avg:250ms."), lines.end());
+    const auto summary = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.rfind("Trade Stream Closed.", 0) == 0; });
+    ASSERT_NE(summary, lines.end());
+    EXPECT_LT(header, summary);
+    EXPECT_TRUE(requests.IsEmpty());
+}
+
 TEST(Client, ADestroyedClientWritesNothingAfterItsClose) {
     Server s;
     Harness h;
@@ -99,6 +127,41 @@ TEST(Client, RequestFailureClearsTheGatesSignalsAbortAndLogsOut) {
     EXPECT_FALSE(h.client->IsReferenceDataLoaded());
     EXPECT_TRUE(h.record.abortEvent.IsSet());
     EXPECT_TRUE(WaitFor([&] { return s.server.LiveSessions() == 0u; }));
+}
+
+// A request failure on one thread while the poll accepts the snapshot and the
+// load ends on others: whatever the order, no gate is open without the
+// session, and once the failure is through the status never reads Ready.
+TEST(Client, ARequestFailureRacingTheSnapshotAndTheLoadLeavesNoGateOpen) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    CTSClient& client = *h.client;
+    std::atomic<int> started{0};
+    std::atomic<bool> failed{false};
+    auto accept = [&client] {
+        CWriteGuard g(client.GetLock());
+        client.OnSnapshotAccepted();
+    };
+    auto load = [&client] { client.SetStaticDataLoaded(); };
+    auto opener = [&](const std::function<void()>& open) {
+        ++started;
+        for (int i = 0; i < 200 && !failed.load(); ++i) open();
+        // The session is gone for good: a gate opened now opens on nothing.
+        while (!failed.load()) std::this_thread::yield();
+        open();
+    };
+    std::thread poll(opener, accept);
+    std::thread loader(opener, load);
+    EXPECT_TRUE(WaitFor([&] { return started.load() == 2; }));
+    client.OnRequestFailure();
+    failed = true;
+    poll.join();
+    loader.join();
+    EXPECT_FALSE(client.IsSessionEstablished());
+    EXPECT_FALSE(client.IsReferenceDataLoaded());
+    EXPECT_FALSE(client.IsSnapshotAccepted());
+    EXPECT_EQ(client.GetConnectionStatus(), kStatusNoSession);
 }
 
 TEST(Client, ProxyPasswordIsWipedAtClose) {

@@ -2,6 +2,7 @@
 // The test server answering the initial load from scripted bytes: RQ_TIME with
 // a clock and a zone block, RQ_STARTUP with the start-up data cut into the
 // portions a test chooses, so that a list can be split at any record.
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -145,7 +146,8 @@ struct LoadServer : Server {
         server.SetHandler(qxa::RQ_TIME, [this](testserver::Connection&, qxa::CSocketStream&, qxa::CSocketStream& out,
                                                testserver::ReplyOptions&) {
             std::lock_guard g(lock);
-            if (emptyTime) return;
+            ++timeRequests;
+            if (emptyTime || timeRequests >= emptyTimeFrom) return;
             out.WritePacked32(clock());
             out.WriteBytes(16, zone, true);
         });
@@ -172,11 +174,18 @@ struct LoadServer : Server {
         std::lock_guard g(lock);
         emptyTime = on;
     }
+    // The n-th time request (from 1) and every later one get an empty reply.
+    void EmptyTimeRepliesFrom(size_t n) {
+        std::lock_guard g(lock);
+        emptyTimeFrom = n;
+    }
 
     std::mutex lock;
     std::vector<Bytes> portions;
     size_t served = 0;
     bool emptyTime = false;
+    size_t timeRequests = 0;
+    size_t emptyTimeFrom = SIZE_MAX;
     std::function<int32_t()> clock = [] { return int32_t(std::time(nullptr)); };
     uint8_t zone[16] = {0x4C, 0xFF, 0, 0, 0xC4, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // bias -180, daylight -60
 };

@@ -112,6 +112,35 @@ TEST(Login, ReplyEndingAtFieldThirteenLogsIn) {
     EXPECT_GE(Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 1), 0);
 }
 
+// The session record lives on from one session to the next: a second login
+// whose reply ends after field 13 leaves none of the first one's values.
+TEST(Login, ASecondLoginOnTheSameRecordKeepsNothingItsReplyLeftOut) {
+    Server s;
+    s.Options([](testserver::SessionOptions& o) {
+        o.subBroker = 3;
+        o.sessionByte2 = 6;
+        o.serverId = 9;
+    });
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    EXPECT_EQ(h.record.subBroker, 3u);
+    EXPECT_EQ(h.record.sessionByte2, 6);
+    EXPECT_EQ(h.record.serverId, 9);
+    h.client->Close(0, nullptr);
+    EXPECT_NE(h.LogText().find("Warning: incorrect SUBBRK value (not fixed)."), std::string::npos);
+
+    s.Options([](testserver::SessionOptions& o) { o.shortPwdReply = true; });
+    const std::string firstLog = h.LogText();
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    EXPECT_EQ(h.record.subBroker, 0u);
+    EXPECT_EQ(h.record.sessionByte2, 0);
+    EXPECT_EQ(h.record.serverId, 0);
+    EXPECT_EQ(h.record.userId, 0u);
+    h.client->Close(0, nullptr);
+    // Nothing to warn about in the second session.
+    EXPECT_EQ(h.LogText().find("Warning: incorrect SUBBRK", firstLog.size()), std::string::npos);
+}
+
 TEST(Login, RefusalWithTheServersText) {
     Server s;
     s.Options([](testserver::SessionOptions& o) {

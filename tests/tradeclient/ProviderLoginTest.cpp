@@ -5,6 +5,8 @@
 // provider's failure ends the login with 9.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -252,8 +254,8 @@ struct Kind4 {
 const std::array<uint8_t, 32> kHeaderKey = {0x77, 0x66, 0x55};
 const std::array<uint8_t, 8> kHeaderSync = {0x10, 0x20, 0x30};
 
-// Serves RQ_LOGIN and both handshake steps; the key blob as given.
-void ServeKind4Handshake(ServerEnd& e, CCryptoContext& serverContext, uint32_t keyLength) {
+// Serves RQ_LOGIN of kind 4 with the header key.
+void ServeKind4Login(ServerEnd& e) {
     ASSERT_EQ(e.Receive(), RQ_LOGIN);
     char letter;
     uint16_t w, largest;
@@ -268,7 +270,11 @@ void ServeKind4Handshake(ServerEnd& e, CCryptoContext& serverContext, uint32_t k
     e.Out().WriteByte(static_cast<uint8_t>(kChallenge.size()));
     e.Out().WriteBytes(static_cast<uint32_t>(kChallenge.size()), kChallenge.data(), false);
     e.Reply(RQ_LOGIN);
+}
 
+// Serves RQ_LOGIN and both handshake steps; the key blob as given.
+void ServeKind4Handshake(ServerEnd& e, CCryptoContext& serverContext, uint32_t keyLength) {
+    ServeKind4Login(e);
     auto token = [&](const char* want) {
         int32_t n = 0;
         uint8_t t[2] = {};
@@ -352,6 +358,62 @@ TEST(ProviderLogin, AHeaderKeyOfTheWrongLengthEndsWithNine) {
     p.cryptoContext = k.client.get();
     EXPECT_EQ(h.client->ConnectAndLogin(p), kLoginCryptoFailure);
     EXPECT_NE(h.LogText().find("HANDSHAKE: Cryptokey"), std::string::npos);
+}
+
+// The handshake request fails in the exchange (the server goes away): its
+// text is logged with the stream's trace, and the login ends with 30010.
+TEST(ProviderLogin, AFailedHandshakeExchangeIsLoggedWithItsTrace) {
+    Kind4 k;
+    looptest::Peer peer([&](int fd) {
+        ServerEnd e(fd);
+        ServeKind4Login(e);
+        ASSERT_EQ(e.Receive(), RQ_HANDSHAKE);  // and the connection closes unanswered
+    });
+    Harness h;
+    h.record.cryptoKind = 4;
+    h.record.headerKeyOption = 1;
+    CConnectParams p = h.Settings(peer.Port());
+    p.cryptoContext = k.client.get();
+    EXPECT_EQ(h.client->ConnectAndLogin(p), kLoginFailed);
+    const std::vector<std::string> lines = testsupport::SplitLines(h.LogText());
+    const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.size() > 12 && l.compare(l.size() - 13, 13, " RQ_HANDSHAKE") == 0;
+    });
+    ASSERT_NE(failed, lines.end()) << h.LogText();
+    EXPECT_NE(std::find(failed, lines.end(), "RQ: " + std::to_string(unsigned{RQ_HANDSHAKE})), lines.end());
+}
+
+// A server that answers every handshake step with another token, to a
+// provider that always takes one more, is given up after a bound of steps.
+TEST(ProviderLogin, AHandshakeThatNeverEndsIsGivenUp) {
+    std::unique_ptr<CCryptoContext> client = fakecrypto::Context(4);
+    client->own = std::make_unique<FakeOwnKey>();
+    fakecrypto::Session(*client).handshakeStep = [](const uint8_t*, uint32_t, uint8_t* output,
+                                                    uint32_t* outputLength) -> uint32_t {
+        output[0] = 'T';
+        *outputLength = 1;
+        return 0x2000000Du;
+    };
+    std::atomic<int> steps{0};
+    looptest::Peer peer([&](int fd) {
+        ServerEnd e(fd);
+        ServeKind4Login(e);
+        while (e.Receive() == RQ_HANDSHAKE) {
+            ++steps;
+            e.Out().WritePacked32(1);
+            e.Out().WritePacked32(1);
+            e.Out().WriteBytes(1, "S", false);
+            e.Reply(RQ_HANDSHAKE);
+        }
+    });
+    Harness h;
+    h.record.cryptoKind = 4;
+    h.record.headerKeyOption = 1;
+    CConnectParams p = h.Settings(peer.Port());
+    p.cryptoContext = client.get();
+    EXPECT_EQ(h.client->ConnectAndLogin(p), kLoginFailed);
+    EXPECT_EQ(steps.load(), 32);
+    EXPECT_NE(h.LogText().find("RQ_HANDSHAKE: too many steps"), std::string::npos);
 }
 
 }  // namespace

@@ -186,6 +186,16 @@ TEST(SecurityInquiry, WithoutASessionNothingIsSentAndTheIdsAreLogged) {
     EXPECT_NE(t.h.LogText().find("1 securities inquired unsuccessfully: 10"), std::string::npos);
 }
 
+// The session ended under the inquiry (another thread's request failed): the
+// executor refuses the request, and what the stream then holds is no reply.
+TEST(SecurityInquiry, ARefusedExchangeFailsTheRequestInsteadOfBeingReadAsItsReply) {
+    Session t;
+    t.h.client->OnRequestFailure();
+    EXPECT_EQ(ThrownBy([&] { InquireSecurityRequest(*t.h.client, {10}, nullptr); }), "RQ_INQUIRE_SECURITY failed");
+    EXPECT_TRUE(t.Asked().empty());
+    EXPECT_NE(t.h.LogText().find("RQ_INQUIRE_SECURITY error -"), std::string::npos);
+}
+
 TEST(SecurityInquiry, AnEventOtherThanASecurityFailsTheRequest) {
     Session t;
     t.s.server.SetHandler(RQ_INQUIRE_SECURITY, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
@@ -311,9 +321,20 @@ TEST(SecSpec, AReplyThatLeavesIdsOutEndsAfterNothingNew) {
         out.WriteWord(ids[0] == 1 ? 1 : 7);
         out.WritePacked64(0);
     });
-    EXPECT_THROW(GetSecSpec(*t.h.client, {1, 2}), std::runtime_error);  // 7 is not held
+    EXPECT_FALSE(GetSecSpec(*t.h.client, {1, 2}));  // 7 is not held
     EXPECT_EQ(asked, (std::vector<std::vector<uint16_t>>{{1, 2}, {2}}));
     EXPECT_NE(t.h.LogText().find("RQ_SEC_SPEC incorrect server response"), std::string::npos);
+    // The failure ends the session: no gate is left open on it.
+    EXPECT_EQ(t.h.client->GetConnectionStatus(), kStatusNoSession);
+    EXPECT_TRUE(t.h.record.abortEvent.IsSet());
+}
+
+TEST(SecSpec, AFailedExchangeEndsTheSession) {
+    Session t;
+    t.s.server.Script(testserver::Fault{testserver::Misbehaviour::Bye, RQ_SEC_SPEC});
+    EXPECT_FALSE(GetSecSpec(*t.h.client, {1}));
+    EXPECT_EQ(t.h.client->GetConnectionStatus(), kStatusNoSession);
+    EXPECT_TRUE(t.h.record.abortEvent.IsSet());
 }
 
 TEST(SecSpec, AnEmptyReplyEndsTheRequest) {

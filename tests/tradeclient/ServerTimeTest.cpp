@@ -85,4 +85,41 @@ TEST(ServerTime, AFailedRequestLeavesTheDifferenceAlone) {
     EXPECT_NE(h.LogText().find("RQ_TIME failed: 0"), std::string::npos);
 }
 
+// A reply that answers nothing or is cut short leaves the session as it was;
+// a failed exchange ends it, as any request's does, so that no gate stays
+// open on a connection the executor gave up.
+TEST(ServerTime, OnlyAFailedExchangeEndsTheSession) {
+    enum class Failure { EmptyReply, CutReply, Bye };
+    struct Case {
+        Failure failure;
+        const char* name;
+        bool endsSession;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {Failure::EmptyReply, "empty reply", false, "RQ_TIME failed: 0"},
+        {Failure::CutReply, "cut reply", false, "RQ_TIME incorrect buffer (Timezone)"},
+        {Failure::Bye, "BYE", true, "RQ_TIME Connection closed by server - BYE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadServer s;
+        Harness h;
+        ASSERT_EQ(h.Login(s.Port()), 0);
+        switch (c.failure) {
+            case Failure::EmptyReply: s.EmptyTimeReplies(true); break;
+            case Failure::CutReply:
+                s.server.SetHandler(RQ_TIME, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
+                                                testserver::ReplyOptions&) { out.WritePacked32(1); });
+                break;
+            case Failure::Bye: s.server.Script(testserver::Fault{testserver::Misbehaviour::Bye, RQ_TIME}); break;
+        }
+        EXPECT_EQ(SyncServerTime(*h.client), 0);
+        EXPECT_EQ(h.client->IsSessionEstablished(), !c.endsSession);
+        EXPECT_EQ(h.record.abortEvent.IsSet(), c.endsSession);
+        h.client->Close(0, nullptr);
+        EXPECT_NE(h.LogText().find(c.logged), std::string::npos) << h.LogText();
+    }
+}
+
 }  // namespace

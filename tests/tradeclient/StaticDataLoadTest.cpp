@@ -3,12 +3,14 @@
 // records cut short, the failed first time request, and the board event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "model/ReferenceRecords.h"
 #include "tradeclient/LoadTestServer.h"
 #include "tradeclient/ServerTime.h"
+#include "tradeclient/StartupLists.h"
 #include "tradeclient/StaticDataLoad.h"
 
 using namespace qxa;
@@ -211,6 +213,100 @@ TEST(StaticDataLoad, AFailedFirstTimeRequestStopsTheLoadBeforeAnyList) {
     // No reply is no malformed reply.
     EXPECT_TRUE(Has(log, "RQ_TIME failed: 0"));
     EXPECT_FALSE(Has(log, "RQ_TIME incorrect buffer"));
+}
+
+// With every list in, the closing time request's failure, whether the reply
+// answers nothing or the exchange fails, ends neither the load nor the session.
+TEST(StaticDataLoad, AFailedClosingTimeRequestLeavesTheLoadDone) {
+    for (const bool exchangeFails : {false, true}) {
+        SCOPED_TRACE(exchangeFails ? "failed exchange" : "empty reply");
+        Loaded l;
+        if (exchangeFails)
+            l.s.server.Script(testserver::Fault{testserver::Misbehaviour::Bye, RQ_TIME, 2});
+        else
+            l.s.EmptyTimeRepliesFrom(2);
+        EXPECT_EQ(l.Load({SampleLists().All()}), 1);
+        EXPECT_TRUE(l.h.client->IsReferenceDataLoaded());
+        EXPECT_TRUE(l.h.client->IsSessionEstablished());
+        EXPECT_FALSE(l.h.record.abortEvent.IsSet());
+        ExpectSampleLists(l.h.client->GetCache());
+        EXPECT_EQ(l.s.server.ProcessedCount(RQ_TIME), exchangeFails ? 1u : 2u);
+        EXPECT_EQ(Has(l.Log(), "RQ_TIME failed: 0"), !exchangeFails);
+    }
+}
+
+// One record of each list but the candle kinds, then `kinds` candle kinds in
+// falling periods (the worst order for a sorted list), cut into full portions.
+std::vector<Bytes> ManyCandleKinds(uint32_t kinds) {
+    StartupData head;
+    head.Market(1, "M", "Market", 0, 0, 0, 0).EndOfMarkets(0).BoardType(0, "Main", "MAIN", 0).End();
+    head.Board(1, 1, "B", "Board", 0, 0, "", 0, 0).EndOfBoards().SecType(0, "S", "S", 0, 0, 'S').End();
+    std::vector<Bytes> portions{head.All()};
+    CSocketStream s;
+    s.Reset(true);
+    auto flush = [&] {
+        portions.emplace_back(s.Body(), s.Body() + s.WrittenSize());
+        s.Reset(true);
+    };
+    for (uint32_t i = 0; i < kinds; ++i) {
+        s.WriteByte(static_cast<uint8_t>(i % 250));
+        s.WriteString(12, "kind");
+        s.WritePacked32(static_cast<int32_t>(kinds - i));
+        s.WritePacked32(0);
+        s.ResetWrite();
+        if (s.WrittenSize() > CSocketStream::kMaxBody - 64) flush();
+    }
+    s.WriteByte(255);
+    s.WriteByte(9);
+    s.WriteByte(2);
+    s.WriteString(32, "Last");
+    s.WriteString(16, "LAST");
+    s.WriteByte(255);
+    s.ResetWrite();
+    flush();
+    return portions;
+}
+
+// A load takes records up to its bound, in any order and without a sort per
+// record; one record more fails the load with a line that says so.
+TEST(StaticDataLoad, TheRecordsOfALoadAreBounded) {
+    // Besides the kinds: a market, a board type, a board and a security type before them, a column after.
+    constexpr uint32_t kBefore = 4;
+    struct Case {
+        uint32_t kinds;
+        bool loads;
+        uint32_t held;  // the kinds the cache holds
+    };
+    const Case cases[] = {
+        {kMaxStartupRecords - kBefore - 1, true, kMaxStartupRecords - kBefore - 1},  // the column is the last
+        {kMaxStartupRecords - kBefore + 1, false, kMaxStartupRecords - kBefore},     // one kind too many
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kinds);
+        Loaded l;
+        EXPECT_EQ(l.Load(ManyCandleKinds(c.kinds)), c.loads ? 1 : 0);
+        EXPECT_EQ(l.h.client->IsReferenceDataLoaded(), c.loads);
+        const std::vector<CCandleKind> held =
+            l.h.client->GetCache().Read([](const CacheStores& stores) { return stores.lists.CandleKinds(); });
+        ASSERT_EQ(held.size(), c.held);
+        EXPECT_TRUE(std::is_sorted(held.begin(), held.end(),
+                                   [](const CCandleKind& a, const CCandleKind& b) { return a.period < b.period; }));
+        EXPECT_EQ(Has(l.Log(), " CandleKindRequest: more than 262144 start-up records."), !c.loads);
+    }
+}
+
+// A server that cuts its lists into ever more replies is stopped at the bound.
+TEST(StaticDataLoad, TheRepliesOfALoadAreBounded) {
+    StartupData data;
+    for (uint32_t i = 0; i <= kMaxStartupReplies; ++i)
+        data.Market(static_cast<uint8_t>(i % 250), "M", "Market", 0, 0, 0, 0);
+    std::vector<size_t> everyRecord;
+    for (size_t i = 0; i < data.Chunks(); ++i) everyRecord.push_back(i);
+    Loaded l;
+    EXPECT_EQ(l.Load(data.Portions(everyRecord)), 0);
+    EXPECT_FALSE(l.h.client->IsReferenceDataLoaded());
+    EXPECT_EQ(l.s.server.ProcessedCount(RQ_STARTUP), kMaxStartupReplies);
+    EXPECT_TRUE(Has(l.Log(), " MarketsRequest: more than 4096 start-up replies."));
 }
 
 TEST(StaticDataLoad, BeforeTheLoginNothingIsAsked) {
