@@ -104,26 +104,49 @@ protected:
     TempDir dir;
 };
 
-TEST_F(HostileCommands, DeepWideAndLongTextsAreRefusedAtOnce) {
-    const RefusalCase cases[] = {
-        {"entity hides a quote", EntityHiddenNesting("<command id='get_connector_version'"), TooDeep()},
-        {"nesting in a comment-looking attribute", "<command id=\"x\" a='<!--'>" + Repeat("<a b='-->'>", 50000),
-         TooDeep()},
-        {"16 MB at the nesting bound",
-         Fill("<command id=\"x\">", Repeat("<a>", 98) + Repeat("</a>", 98), "</command>", k16MB), TooDeep()},
-        {"one element, 80,000 attributes", ManyAttributes("<command id=\"x\"", 80000), TooManyAttributes()},
-        {"16 MB of attributes", ManyAttributes("<command id=\"x\"", 1300000), TooManyAttributes()},
-        {"16 MB of one text", Fill("<command id=\"x\"><t>", "x", "</t></command>", k16MB), TooLong()},
-        {"16 MB of one value", Fill("<command id=\"x\" v=\"", "x", "\"/>", k16MB), TooLong()},
-        {"16 MB of one name", Fill("<command id=\"x\"><t", "x", "/></command>", k16MB), TooLong()},
-    };
-    for (const RefusalCase& c : cases) EXPECT_EQ(TimedSend(c.text), "<error>" + c.error + "</error>") << c.what;
-    // Each refusal leaves its error line in the general log.
+struct BigRefusalCase {
+    const char* what;
+    std::string (*text)();
+    std::string (*error)();
+};
+
+void PrintTo(const BigRefusalCase& c, std::ostream* out) { *out << c.what; }
+
+// Each takes seconds to build and send on a loaded machine: one case per test.
+class HostileRefusals : public HostileCommands, public ::testing::WithParamInterface<BigRefusalCase> {};
+
+TEST_P(HostileRefusals, DeepWideAndLongTextsAreRefusedAtOnce) {
+    const BigRefusalCase& c = GetParam();
+    EXPECT_EQ(TimedSend(c.text()), "<error>" + c.error() + "</error>") << c.what;
+    // The refusal leaves its error line in the general log.
     size_t refusals = 0;
     for (const std::string& line : Lines(DspLog(dir.path())))
         if (line.find("XML text refused before parsing") != std::string::npos) ++refusals;
-    EXPECT_EQ(refusals, std::size(cases));
+    EXPECT_EQ(refusals, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileRefusals,
+    ::testing::Values(
+        BigRefusalCase{"EntityHidesAQuote", [] { return EntityHiddenNesting("<command id='get_connector_version'"); },
+                       &TooDeep},
+        BigRefusalCase{"NestingInACommentLookingAttribute",
+                       [] { return "<command id=\"x\" a='<!--'>" + Repeat("<a b='-->'>", 50000); }, &TooDeep},
+        BigRefusalCase{
+            "SixteenMBAtTheNestingBound",
+            [] { return Fill("<command id=\"x\">", Repeat("<a>", 98) + Repeat("</a>", 98), "</command>", k16MB); },
+            &TooDeep},
+        BigRefusalCase{"OneElementWith80000Attributes", [] { return ManyAttributes("<command id=\"x\"", 80000); },
+                       &TooManyAttributes},
+        BigRefusalCase{"SixteenMBOfAttributes", [] { return ManyAttributes("<command id=\"x\"", 1300000); },
+                       &TooManyAttributes},
+        BigRefusalCase{"SixteenMBOfOneText", [] { return Fill("<command id=\"x\"><t>", "x", "</t></command>", k16MB); },
+                       &TooLong},
+        BigRefusalCase{"SixteenMBOfOneValue", [] { return Fill("<command id=\"x\" v=\"", "x", "\"/>", k16MB); },
+                       &TooLong},
+        BigRefusalCase{"SixteenMBOfOneName", [] { return Fill("<command id=\"x\"><t", "x", "/></command>", k16MB); },
+                       &TooLong}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 std::string ManySecuritiesSubscribe() {
     std::string subscribe = "<command id=\"subscribe\"><quotations>";
