@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/PasswordMask.h"
+#include "support/CpuTime.h"
 
 using namespace qxa;
 
@@ -107,7 +108,8 @@ TEST(MaskPasswords, FindsASecretsNameOnlyAsANameOfItsOwn) {
     for (const auto& [text, holds] : cases) EXPECT_EQ(HoldsSecretName(text), holds) << text;
 }
 
-// The sanitizer and unoptimised builds run the same work many times slower.
+// The sanitizer and unoptimised builds run the same work many times slower. The bound
+// is on the processor time, which other processes on the machine do not add to.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
 constexpr auto kMaskTime = std::chrono::seconds(20);
 #else
@@ -119,9 +121,9 @@ TEST(MaskPasswords, IsLinearInTheText) {
     std::string many;
     while (many.size() < 4 * 1024 * 1024) many += "<a pin=\"xy\"/>";
     std::string masked = many;
-    const auto start = std::chrono::steady_clock::now();
+    const testsupport::CpuStopwatch work;
     MaskPasswords(masked);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kMaskTime);
+    EXPECT_LT(work.Elapsed(), kMaskTime);
     EXPECT_EQ(masked.find("xy"), std::string::npos);
     std::string refused = "<command id=\"connect\" password=\"" + std::string(40000, 'S');
     MaskPasswords(refused);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -182,9 +183,13 @@ TEST(DateTime, LocalConversions) {
 }
 
 TEST(DateTime, TicksFileTimesAndTimer) {
+    // No more ticks than the steady clock saw pass, however long the thread was kept waiting.
+    const auto before = std::chrono::steady_clock::now();
     const uint32_t start = TickCount(123);
-    EXPECT_GE(TicksSince(start), 0);
-    EXPECT_LT(TicksSince(start), 1000);
+    const int32_t since = TicksSince(start);
+    const auto passed = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(since, 0);
+    EXPECT_LE(since, std::chrono::duration_cast<std::chrono::milliseconds>(passed).count() + 1);
     EXPECT_EQ(int32_t(uint32_t(5) - uint32_t(0xFFFFFFF0u)), 21);  // the counter's wrap, as TicksSince computes
     EXPECT_TRUE(IsWithinTenDays(start));
     EXPECT_FALSE(IsWithinTenDays(start - 864000001u));

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -408,22 +410,33 @@ TEST(LogFiles, ABatchWhoseLogsClosedMeanwhileWritesNothing) {
     EXPECT_FALSE(fs::exists(DspLog(dir.path())));
 }
 
+// A POSIX zone whose local time is some minutes ahead of UTC ("UTC-hh:mm" is ahead).
+std::string ZoneAhead(int minutes) {
+    const int size = minutes < 0 ? -minutes : minutes;
+    char name[32];
+    std::snprintf(name, sizeof name, "UTC%c%02d:%02d", minutes < 0 ? '+' : '-', size / 60, size % 60);
+    return name;
+}
+
 TEST(LogFiles, ARecordAfterMidnightGoesToTheNewDaysFile) {
     TempDir dir;
     // Two zones a whole day apart: moving from one to the other crosses a local midnight.
+    // Both read about noon now, whatever the hour, so that neither one's own midnight
+    // comes near while the test runs.
+    const int utcMinute = static_cast<int>(std::time(nullptr) % 86400 / 60);
+    const int firstAhead = -((utcMinute + 12 * 60) % (24 * 60));  // 0 to 24 hours behind
     std::optional<TzScope> zone;
-    zone.emplace("UTC+12");
+    zone.emplace(ZoneAhead(firstAhead).c_str());
     xclog::InitLogSinks(dir.str(), 3);
     const std::string dayOne = DateStamp();
     xclog::Log(xclog::info, "day one");
     xclog::LogTraffic(xclog::cmd, 'I', "command one");
-    zone.emplace("UTC-12");
+    zone.emplace(ZoneAhead(firstAhead + 24 * 60).c_str());
     const std::string dayTwo = DateStamp();
     xclog::Log(xclog::info, "day two");
     xclog::LogTraffic(xclog::cmd, 'I', "command two");
     xclog::RemoveAllSinks();
     zone.reset();
-    if (dayOne == DateStamp(-1)) GTEST_SKIP() << "the real midnight passed during the test";
     ASSERT_NE(dayOne, dayTwo);
     EXPECT_THAT(Tails(dir.path() / (dayOne + "_dsp.log")), ElementsAre("<info> day one"));
     EXPECT_THAT(Tails(dir.path() / (dayTwo + "_dsp.log")), ElementsAre("<info> day two"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -166,8 +167,23 @@ TEST(TimeZone, RegistryNamesPreferTheListedOnes) {
 TEST(TimeZone, Clocks) {
     const int64_t a = NowMicroseconds();
     EXPECT_GT(a, int64_t(1700000000) * 1000000);
+    // The tick counts milliseconds as the steady clock read around it does, however long
+    // a loaded machine keeps the thread from running between the reads.
+    using std::chrono::steady_clock;
+    const auto before = steady_clock::now();
     const uint32_t t0 = SysMilliseconds();
-    EXPECT_LT(uint32_t(SysMilliseconds() - t0), 1000u);
+    const auto afterFirst = steady_clock::now();
+    while (steady_clock::now() - afterFirst < std::chrono::milliseconds(20)) {
+    }
+    const auto beforeLast = steady_clock::now();
+    const uint32_t t1 = SysMilliseconds();
+    const auto after = steady_clock::now();
+    const auto ms = [](steady_clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    // Each tick is a whole millisecond: one of slack either way.
+    EXPECT_GE(int64_t(uint32_t(t1 - t0)), ms(beforeLast - afterFirst) - 1);
+    EXPECT_LE(int64_t(uint32_t(t1 - t0)), ms(after - before) + 1);
 }
 
 TEST(TimeZone, CompactTexts) {

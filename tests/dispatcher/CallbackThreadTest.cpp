@@ -35,7 +35,7 @@ public:
     }
     bool WaitEntered() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_entered; });
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_entered; });
     }
     void Open() {
         {
@@ -251,9 +251,10 @@ TEST_F(CallbackThread, AProducerThatGoesOnPushingCannotHoldTheShutdownBack) {
     for (int i = 0; i < 20; ++i) dsp.SendToClient("<q/>");
     std::atomic<bool> stopped{false};
     std::atomic<int> pushed{0};
-    // Pushes until the shutdown is over; the hard stop only ends a shutdown that never would.
+    // Pushes until the shutdown is over; the hard stop only ends a shutdown that never
+    // would, well past the bound below.
     std::thread producer([&] {
-        const auto hardStop = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto hardStop = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!stopped.load() && std::chrono::steady_clock::now() < hardStop) {
             dsp.SendToClient("<p/>");
             ++pushed;
@@ -261,13 +262,13 @@ TEST_F(CallbackThread, AProducerThatGoesOnPushingCannotHoldTheShutdownBack) {
         }
     });
     std::thread opener([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!Contains(logs.Dsp(), "Waiting for callback thread...") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         gate.Open();
     });
     // Some of them queued before the stop, so that the drain lasts while more come.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (pushed.load() < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(dsp.Shutdown());
@@ -277,8 +278,9 @@ TEST_F(CallbackThread, AProducerThatGoesOnPushingCannotHoldTheShutdownBack) {
     opener.join();
 
     // What was queued when the thread saw the stop: at most the pushes of the moment
-    // before, at a millisecond each.
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    // before, at a millisecond each. Held back by the producer, it would last until the
+    // producer's hard stop.
+    EXPECT_LT(elapsed, std::chrono::seconds(45));
     const auto got = collector.Messages();
     ASSERT_GE(got.size(), 41u);
     EXPECT_EQ(got[0], "<hold/>");

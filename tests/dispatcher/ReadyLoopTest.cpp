@@ -21,7 +21,7 @@ using namespace qxa;
 
 namespace {
 
-constexpr auto kDeadline = std::chrono::seconds(5);
+constexpr auto kDeadline = std::chrono::seconds(30);  // reached only by a fault
 
 // Refreshes that return scripted levels (0 once the script is used up) or throw.
 class ScriptedSteps final : public IReadyLoopSteps {

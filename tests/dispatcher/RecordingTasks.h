@@ -29,7 +29,7 @@ public:
 
     bool WaitCount(std::size_t n) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return ran.size() >= n; });
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return ran.size() >= n; });
     }
 
     std::vector<std::string> ran;

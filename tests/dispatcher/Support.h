@@ -58,10 +58,11 @@ public:
         }
         m_changed.notify_all();
     }
-    // Waits until the predicate holds on the messages, at most five seconds.
+    // Waits until the predicate holds on the messages, at most thirty seconds: only a fault
+    // waits that long.
     bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return done(m_messages); });
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return done(m_messages); });
     }
     bool WaitForCount(size_t n) {
         return WaitFor([n](const std::vector<std::string>& m) { return m.size() >= n; });

@@ -66,11 +66,20 @@ TEST(TaskRunner, DelayedTasksRunByDueTime) {
     TaskRunnerThread runner("task_runner");
     runner.Start();
     Trace trace;
+    // The runner is held while they are posted: on a loaded machine the posts may take
+    // longer than the first delay, and a task due meanwhile would rightly run first.
+    dsptest::Gate started, release;
+    runner.Post([&] {
+        started.Open();
+        release.Wait();
+    });
+    ASSERT_TRUE(started.Wait());
     const int64_t now = TaskRunnerThread::Now();
     runner.PostDelayed(trace.Add("+300 ms"), now + 300 * kMs);
     runner.PostDelayed(trace.Add("+100 ms"), now + 100 * kMs);
     runner.PostDelayed(trace.Add("past due"), now - 1000 * kMs);
     runner.PostDelayed(trace.Add("+100 ms, second"), now + 100 * kMs);
+    release.Open();
     ASSERT_TRUE(trace.WaitCount(4));
     EXPECT_EQ(trace.Names(), (std::vector<std::string>{"past due", "+100 ms", "+100 ms, second", "+300 ms"}));
     EXPECT_GE(TaskRunnerThread::Now(), now + 300 * kMs);  // none ran early

@@ -24,7 +24,7 @@ using namespace qxa;
 
 namespace {
 
-constexpr auto kBound = std::chrono::milliseconds(5000);
+constexpr auto kBound = std::chrono::milliseconds(30000);  // reached only by a fault
 
 TEST(WorkUpThread, RunsTheBodyOnThreadMainWithItsQueueReady) {
     std::atomic<uint32_t> told{0};

@@ -37,7 +37,7 @@ struct Received {
     }
     bool WaitForCount(size_t n) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return messages.size() >= n; });
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return messages.size() >= n; });
     }
     size_t Count() {
         std::lock_guard<std::mutex> lock(mutex);

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <string>
 
 #include "Support.h"
+#include "support/CpuTime.h"
 
 using namespace e2e;
 using ::testing::HasSubstr;
@@ -18,9 +18,9 @@ namespace {
 
 // The sanitizer and unoptimised builds run the same work many times slower: they
 // check the same shapes in a smaller size, against a longer time. An optimised build
-// answers every shape within 2 s on an idle machine; the tests run beside the others
-// (ctest -j) and on loaded machines, so they allow far more. Work that grows with the
-// square of these sizes would still take minutes.
+// answers every shape within 2 s of processor time; the bound is on the processor time
+// the process used, which the other tests (ctest -j) and a loaded machine do not add
+// to. Work that grows with the square of these sizes would still take minutes of it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
 constexpr auto kAnswerTime = std::chrono::seconds(20);
 constexpr size_t kParsedSize = 2 * 1024 * 1024;
@@ -29,6 +29,24 @@ constexpr auto kAnswerTime = std::chrono::seconds(15);
 constexpr size_t kParsedSize = 16 * 1024 * 1024;
 #endif
 constexpr size_t k16MB = 16 * 1024 * 1024;
+// A call that waits rather than works is bounded by the wall clock, with room for a
+// loaded machine.
+constexpr auto kHeldTime = std::chrono::seconds(60);
+
+// Runs the call and checks both bounds.
+template <class Call>
+auto Timed(const std::string& what, Call call) {
+    const testsupport::CpuStopwatch work;
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = call();
+    const auto took = std::chrono::steady_clock::now() - start;
+    const auto worked = work.Elapsed();
+    EXPECT_LT(worked, kAnswerTime) << what;
+    EXPECT_LT(took, kHeldTime) << what;
+    std::cout << what << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(worked).count()
+              << " ms of work, " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+    return answer;
+}
 
 std::string Repeat(const std::string& piece, size_t count) {
     std::string out;
@@ -77,73 +95,113 @@ protected:
     void SetUp() override { ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>"); }
     void TearDown() override { Take(UnInitialize()); }
 
-    std::string Timed(const std::string& text, const std::function<std::string(const char*)>& call) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string answer = call(text.c_str());
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, kAnswerTime) << text.substr(0, 80);
-        std::cout << text.substr(0, 60) << " [" << text.size()
-                  << " bytes]: " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
-        return answer;
+    static std::string TimedSend(const std::string& text) {
+        return Timed(text.substr(0, 60) + " [" + std::to_string(text.size()) + " bytes]",
+                     [&] { return Send(text.c_str()); });
     }
     static std::string Send(const char* text) { return Take(SendCommand(text)); }
 
     TempDir dir;
 };
 
-TEST_F(HostileCommands, DeepWideAndLongTextsAreRefusedAtOnce) {
-    const RefusalCase cases[] = {
-        {"entity hides a quote", EntityHiddenNesting("<command id='get_connector_version'"), TooDeep()},
-        {"nesting in a comment-looking attribute", "<command id=\"x\" a='<!--'>" + Repeat("<a b='-->'>", 50000),
-         TooDeep()},
-        {"16 MB at the nesting bound",
-         Fill("<command id=\"x\">", Repeat("<a>", 98) + Repeat("</a>", 98), "</command>", k16MB), TooDeep()},
-        {"one element, 80,000 attributes", ManyAttributes("<command id=\"x\"", 80000), TooManyAttributes()},
-        {"16 MB of attributes", ManyAttributes("<command id=\"x\"", 1300000), TooManyAttributes()},
-        {"16 MB of one text", Fill("<command id=\"x\"><t>", "x", "</t></command>", k16MB), TooLong()},
-        {"16 MB of one value", Fill("<command id=\"x\" v=\"", "x", "\"/>", k16MB), TooLong()},
-        {"16 MB of one name", Fill("<command id=\"x\"><t", "x", "/></command>", k16MB), TooLong()},
-    };
-    for (const RefusalCase& c : cases) EXPECT_EQ(Timed(c.text, Send), "<error>" + c.error + "</error>") << c.what;
-    // Each refusal leaves its error line in the general log.
+struct BigRefusalCase {
+    const char* what;
+    std::string (*text)();
+    std::string (*error)();
+};
+
+void PrintTo(const BigRefusalCase& c, std::ostream* out) { *out << c.what; }
+
+// Each takes seconds to build and send on a loaded machine: one case per test.
+class HostileRefusals : public HostileCommands, public ::testing::WithParamInterface<BigRefusalCase> {};
+
+TEST_P(HostileRefusals, DeepWideAndLongTextsAreRefusedAtOnce) {
+    const BigRefusalCase& c = GetParam();
+    EXPECT_EQ(TimedSend(c.text()), "<error>" + c.error() + "</error>") << c.what;
+    // The refusal leaves its error line in the general log.
     size_t refusals = 0;
     for (const std::string& line : Lines(DspLog(dir.path())))
         if (line.find("XML text refused before parsing") != std::string::npos) ++refusals;
-    EXPECT_EQ(refusals, std::size(cases));
+    EXPECT_EQ(refusals, 1u);
 }
 
-TEST_F(HostileCommands, BigTextsWithinTheBoundsAreAnsweredInTime) {
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileRefusals,
+    ::testing::Values(
+        BigRefusalCase{"EntityHidesAQuote", [] { return EntityHiddenNesting("<command id='get_connector_version'"); },
+                       &TooDeep},
+        BigRefusalCase{"NestingInACommentLookingAttribute",
+                       [] { return "<command id=\"x\" a='<!--'>" + Repeat("<a b='-->'>", 50000); }, &TooDeep},
+        BigRefusalCase{
+            "SixteenMBAtTheNestingBound",
+            [] { return Fill("<command id=\"x\">", Repeat("<a>", 98) + Repeat("</a>", 98), "</command>", k16MB); },
+            &TooDeep},
+        BigRefusalCase{"OneElementWith80000Attributes", [] { return ManyAttributes("<command id=\"x\"", 80000); },
+                       &TooManyAttributes},
+        BigRefusalCase{"SixteenMBOfAttributes", [] { return ManyAttributes("<command id=\"x\"", 1300000); },
+                       &TooManyAttributes},
+        BigRefusalCase{"SixteenMBOfOneText", [] { return Fill("<command id=\"x\"><t>", "x", "</t></command>", k16MB); },
+                       &TooLong},
+        BigRefusalCase{"SixteenMBOfOneValue", [] { return Fill("<command id=\"x\" v=\"", "x", "\"/>", k16MB); },
+                       &TooLong},
+        BigRefusalCase{"SixteenMBOfOneName", [] { return Fill("<command id=\"x\"><t", "x", "/></command>", k16MB); },
+                       &TooLong}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+std::string ManySecuritiesSubscribe() {
     std::string subscribe = "<command id=\"subscribe\"><quotations>";
     for (int i = 0; i < 100000; ++i)
         subscribe += "<security><board>TQBR</board><seccode>S" + std::to_string(i) + "</seccode></security>";
-    subscribe += "</quotations></command>";
+    return subscribe + "</quotations></command>";
+}
+
+struct BigTextCase {
+    const char* what;
+    std::string (*text)();
+};
+
+void PrintTo(const BigTextCase& c, std::ostream* out) { *out << c.what; }
+
+// Each takes seconds on a loaded machine: one case per test.
+class HostileBigTexts : public HostileCommands, public ::testing::WithParamInterface<BigTextCase> {};
+
+TEST_P(HostileBigTexts, WithinTheBoundsAreAnsweredInTime) {
     const std::string unknown = "<result success=\"false\"><message>Unknown command.</message></result>";
-    const std::pair<const char*, std::string> cases[] = {
-        {"subscribe of 100,000 securities", subscribe},
-        {"16 MB of elements at the attribute bound", Fill("<command id=\"x\">", WideElements(64), "</command>")},
-        {"16 MB of secrets", Fill("<command id=\"x\">", "<a pin=\"xy\"/>", "</command>")},
-        {"16 MB of securities",
-         Fill("<command id=\"subscribe\"><quotations>",
-              "<security><board>TQBR</board><seccode>SBER</seccode></security>", "</quotations></command>")},
-        {"16 MB nested 14 deep", Fill("<command id=\"x\">", Repeat("<a>", 14) + Repeat("</a>", 14), "</command>")},
-        {"16 MB of empty elements", Fill("<command id=\"x\">", "<a/>", "</command>")},
-        {"16 MB of comments", Fill("<command id=\"x\">", "<!---->", "</command>")},
-        {"16 MB of texts", Fill("<command id=\"x\">", "<a>x</a>", "</command>")},
-        {"16 MB of entities",
-         Fill("<command id=\"x\">", "<t>&#x41;&#65;&amp;</t><u v=\"&#x41;&#65;&lt;\"/>", "</command>")},
-    };
-    for (const auto& [what, text] : cases) EXPECT_EQ(Timed(text, Send), unknown) << what;
+    EXPECT_EQ(TimedSend(GetParam().text()), unknown) << GetParam().what;
     EXPECT_THAT(ReadRaw(XdfLog(dir.path())), Not(HasSubstr("xy")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileBigTexts,
+    ::testing::Values(
+        BigTextCase{"SubscribeOf100000Securities", &ManySecuritiesSubscribe},
+        BigTextCase{"ElementsAtTheAttributeBound",
+                    [] { return Fill("<command id=\"x\">", WideElements(64), "</command>"); }},
+        BigTextCase{"Secrets", [] { return Fill("<command id=\"x\">", "<a pin=\"xy\"/>", "</command>"); }},
+        BigTextCase{"Securities",
+                    [] {
+                        return Fill("<command id=\"subscribe\"><quotations>",
+                                    "<security><board>TQBR</board><seccode>SBER</seccode></security>",
+                                    "</quotations></command>");
+                    }},
+        BigTextCase{"Nested14Deep",
+                    [] { return Fill("<command id=\"x\">", Repeat("<a>", 14) + Repeat("</a>", 14), "</command>"); }},
+        BigTextCase{"EmptyElements", [] { return Fill("<command id=\"x\">", "<a/>", "</command>"); }},
+        BigTextCase{"Comments", [] { return Fill("<command id=\"x\">", "<!---->", "</command>"); }},
+        BigTextCase{"Texts", [] { return Fill("<command id=\"x\">", "<a>x</a>", "</command>"); }},
+        BigTextCase{"Entities",
+                    [] {
+                        return Fill("<command id=\"x\">", "<t>&#x41;&#65;&amp;</t><u v=\"&#x41;&#65;&lt;\"/>",
+                                    "</command>");
+                    }}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST(HostileInitialize, DeepTextIsRefused) {
     TempDir dir;
     const std::string text = EntityHiddenNesting("<init log_path=\"" + dir.str() + "\" log_level=\"3\"");
     EXPECT_EQ(Take(InitializeEx(text.c_str())), InitError(TooDeep()));
     const std::string wide = ManyAttributes("<init log_path=\"" + dir.str() + "\" log_level=\"3\"", 80000);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Take(InitializeEx(wide.c_str())), InitError(TooManyAttributes()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kAnswerTime);
+    EXPECT_EQ(Timed("wide init", [&] { return Take(InitializeEx(wide.c_str())); }), InitError(TooManyAttributes()));
 }
 
 // GetServiceInfo answers one call in five seconds, and each test runs in its own
@@ -153,9 +211,8 @@ class HostileServiceInfo : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(HostileServiceInfo, IsRefusedInTime) {
     const RefusalCase& c = GetParam();
     unsigned char* answer = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    const int code = GetServiceInfo(reinterpret_cast<const unsigned char*>(c.text.c_str()), &answer);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kAnswerTime);
+    const int code =
+        Timed(c.what, [&] { return GetServiceInfo(reinterpret_cast<const unsigned char*>(c.text.c_str()), &answer); });
     EXPECT_EQ(code, 2);
     EXPECT_EQ(Take(reinterpret_cast<char*>(answer)), "<error>" + c.error + "</error>");
 }

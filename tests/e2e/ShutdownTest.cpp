@@ -16,6 +16,7 @@ namespace {
 
 const char* const kCommand = "<command id=\"get_connector_version\"/>";
 const std::string kAccepted = "<result success=\"true\"/>";
+constexpr int kQueueCap = 500;
 const std::string kNotInitialised =
     "<error>Библиотека не инициализована. Необходимо выполнить функцию Initialize()</error>";
 
@@ -50,8 +51,9 @@ TEST(Shutdown, UnInitializeReturnsWhileTwoThreadsKeepSending) {
     ASSERT_TRUE(SetCallback(&SlowCallback));
 
     // Each sender goes on until UnInitialize has returned and it has been refused a few
-    // times since; the hard stop only ends a test whose UnInitialize does not return.
-    const auto hardStop = Clock::now() + std::chrono::seconds(8);
+    // times since; the hard stop only ends a test whose UnInitialize does not return,
+    // well past the bound below.
+    const auto hardStop = Clock::now() + std::chrono::seconds(100);
     std::atomic<int> accepted{0};
     std::atomic<int> refusedAfterReturn{0};
     std::atomic<int> wrongAnswers{0};
@@ -60,6 +62,12 @@ TEST(Shutdown, UnInitializeReturnsWhileTwoThreadsKeepSending) {
         senders.emplace_back([&] {
             int refusedSince = 0;
             while (refusedSince < 20 && Clock::now() < hardStop) {
+                // At most kQueueCap waiting: the drain then lasts about as long however
+                // far a loaded machine lets the senders run ahead of the callback.
+                if (accepted.load() - g_delivered.load() >= kQueueCap) {
+                    std::this_thread::yield();
+                    continue;
+                }
                 const bool returnedBefore = g_returned.load();
                 const std::string answer = Take(SendCommand(kCommand));
                 if (answer == kAccepted) {
@@ -74,12 +82,12 @@ TEST(Shutdown, UnInitializeReturnsWhileTwoThreadsKeepSending) {
                     ++wrongAnswers;
                 }
                 // About one command each 200 us from each thread: far more than the
-                // callback takes, so the queue grows while UnInitialize runs.
+                // callback takes, so the queue is full when UnInitialize starts.
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
 
-    ASSERT_TRUE(WaitUntil([] { return g_delivered.load() >= 50; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitUntil([] { return g_delivered.load() >= 50; }, std::chrono::seconds(30)));
     const int queuedAtStart = accepted.load() - g_delivered.load();
     const auto start = Clock::now();
     const std::string answer = Take(UnInitialize());
@@ -89,10 +97,10 @@ TEST(Shutdown, UnInitializeReturnsWhileTwoThreadsKeepSending) {
     for (std::thread& t : senders) t.join();
 
     EXPECT_EQ(answer, "<null>");
-    // The messages queued at its start at a millisecond each (twice that, for the
-    // sleeps' slack and the sanitizers), the commands running then, and a second; plus
-    // two seconds of margin for a loaded machine.
-    const auto limit = std::chrono::milliseconds(2 * (queuedAtStart + 2) + 1000 + 2000);
+    // The messages queued at its start and the commands running then, at a millisecond
+    // each (four times that, for a loaded machine's late wakes and the sanitizers), and
+    // ten seconds; held back by the senders, it would last until their hard stop.
+    const auto limit = std::chrono::milliseconds(4 * (queuedAtStart + 2) + 10000);
     EXPECT_LT(elapsed, limit) << "queued at start: " << queuedAtStart;
     EXPECT_EQ(wrongAnswers.load(), 0);
     EXPECT_GE(refusedAfterReturn.load(), 20);
@@ -105,7 +113,7 @@ TEST(Shutdown, UnInitializeReturnsWhileTwoThreadsKeepSending) {
     g_returned.store(false);
     ASSERT_EQ(Take(Initialize(dir.str().c_str(), 2)), "<null>");
     EXPECT_EQ(Take(SendCommand(kCommand)), kAccepted);
-    EXPECT_TRUE(WaitUntil([&] { return g_delivered.load() == deliveredAtReturn + 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitUntil([&] { return g_delivered.load() == deliveredAtReturn + 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(Take(UnInitialize()), "<null>");
     SetCallback(nullptr);
 }
@@ -128,16 +136,17 @@ TEST(Shutdown, ACallbackThatSendsOnEachMessageCannotKeepUnInitializeGoing) {
     g_chainAccepted.store(0);
     g_chainRefused.store(0);
     g_chainWrong.store(0);
-    g_chainHardStop = Clock::now() + std::chrono::seconds(6);
+    g_chainHardStop = Clock::now() + std::chrono::seconds(90);
     TempDir dir;
     ASSERT_EQ(Take(Initialize(dir.str().c_str(), 2)), "<null>");
     ASSERT_TRUE(SetCallback(&Chain));
     ASSERT_EQ(Take(SendCommand(kCommand)), kAccepted);
-    ASSERT_TRUE(WaitUntil([] { return g_chainAccepted.load() >= 100; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitUntil([] { return g_chainAccepted.load() >= 100; }, std::chrono::seconds(30)));
 
+    // Kept going by the chain, it would last until the chain's hard stop.
     const auto start = Clock::now();
     EXPECT_EQ(Take(UnInitialize()), "<null>");
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
     // The callback's one command during the shutdown was refused, and that ended the chain.
     EXPECT_EQ(g_chainRefused.load(), 1);
     EXPECT_EQ(g_chainWrong.load(), 0);

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int64_t kLong = 10000;  // a deadline that only a fault reaches
+constexpr int64_t kLong = 30000;  // a deadline that only a fault reaches
 
 TEST(EventTest, AutoResetWakesOneWaiterAndIsConsumed) {
     Event event(EventMode::AutoReset);
@@ -187,7 +187,10 @@ TEST(WaitableTimerTest, OneShotFiresOnce) {
     WaitableTimer timer;
     const uint64_t start = MonotonicMilliseconds();
     ASSERT_TRUE(timer.SetOnce(20));
-    EXPECT_FALSE(timer.IsSignalled());
+    // Not before its time; a loaded machine may well have let the time pass already.
+    if (timer.IsSignalled()) {
+        EXPECT_GE(MonotonicMilliseconds() - start, 19u);
+    }
     EXPECT_TRUE(timer.Wait(kLong));
     EXPECT_GE(MonotonicMilliseconds() - start, 19u);  // the monotonic tick is whole milliseconds
     EXPECT_FALSE(timer.Wait(60));
@@ -196,7 +199,7 @@ TEST(WaitableTimerTest, OneShotFiresOnce) {
 TEST(WaitableTimerTest, DueTimeZeroFiresAtOnce) {
     WaitableTimer timer;
     ASSERT_TRUE(timer.SetOnce(0));
-    EXPECT_TRUE(timer.Wait(1000));
+    EXPECT_TRUE(timer.Wait(kLong));
     EXPECT_FALSE(timer.Wait(0));
 }
 
@@ -212,7 +215,7 @@ TEST(WaitableTimerTest, PeriodicFiresUntilCancelled) {
 TEST(WaitableTimerTest, ReArmingDropsAnUnconsumedExpiry) {
     WaitableTimer timer;
     ASSERT_TRUE(timer.SetOnce(0));
-    const uint64_t deadline = MonotonicMilliseconds() + 1000;
+    const uint64_t deadline = MonotonicMilliseconds() + kLong;
     while (!timer.IsSignalled() && MonotonicMilliseconds() < deadline) std::this_thread::yield();
     ASSERT_TRUE(timer.IsSignalled());
     ASSERT_TRUE(timer.SetOnce(kLong));
@@ -225,7 +228,7 @@ TEST(WaitableTimerTest, TakesPartInWaitAnyByIndex) {
     ASSERT_TRUE(timer.SetOnce(10));
     EXPECT_EQ(WaitAny({&shutdown, &command, &timer}, kLong), 2);
     ASSERT_TRUE(timer.SetOnce(0));
-    const uint64_t deadline = MonotonicMilliseconds() + 1000;
+    const uint64_t deadline = MonotonicMilliseconds() + kLong;
     while (!timer.IsSignalled() && MonotonicMilliseconds() < deadline) std::this_thread::yield();
     command.Set();
     EXPECT_EQ(WaitAny({&shutdown, &command, &timer}, 0), 1);

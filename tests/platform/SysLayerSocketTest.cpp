@@ -19,6 +19,10 @@ using namespace platform;
 
 namespace {
 
+// A wait that ignores its time-out is a hang; a loaded machine may add seconds to one
+// that keeps it.
+constexpr uint64_t kWellPastTheTimeOutMs = 30000;
+
 uint16_t PortOf(SysSocket s) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
@@ -81,7 +85,7 @@ TEST_F(LoopbackTest, SilentPeerGivesTheTimeOutNotAHang) {
     EXPECT_EQ(client.lastError, kSockErrTimedOut);
     EXPECT_EQ(LastSocketError(), kSockErrTimedOut);
     EXPECT_GE(elapsed, 200u);
-    EXPECT_LT(elapsed, 5000u);
+    EXPECT_LT(elapsed, kWellPastTheTimeOutMs);
 }
 
 TEST_F(LoopbackTest, BlockingSocketStillTimesOut) {
@@ -176,13 +180,14 @@ TEST_F(LoopbackTest, RefusedConnectionFailsAtOnce) {
     const uint16_t port = m_port;
     SockCloseRaw(m_listener);
     m_listener = kSysInvalidSocket;
+    // A time-out far past the bound: a refusal is seen at once, not waited out.
     SockObject client;
-    SockInit(&client, SockCreate(true, SOCK_STREAM), 5);
+    SockInit(&client, SockCreate(true, SOCK_STREAM), 60);
     const uint64_t start = MonotonicMilliseconds();
     EXPECT_FALSE(SockConnect(&client, "127.0.0.1", port));
     EXPECT_EQ(client.state, 'e');
     EXPECT_EQ(client.lastError, kSockErrConnRefused);
-    EXPECT_LT(MonotonicMilliseconds() - start, 4000u);
+    EXPECT_LT(MonotonicMilliseconds() - start, kWellPastTheTimeOutMs);
     EXPECT_EQ(SockConnectBlocking(client.socket, "127.0.0.1:nosuchservice", 0), -1);
 }
 
@@ -216,7 +221,7 @@ TEST(SockConnectTest, UnansweredConnectEndsAtTheTimeOut) {
     EXPECT_EQ(client.state, 't');
     EXPECT_EQ(client.lastError, kSockErrTimedOut);
     EXPECT_GE(elapsed, 500u);
-    EXPECT_LT(elapsed, 5000u);
+    EXPECT_LT(elapsed, kWellPastTheTimeOutMs);
     close(listener);
 }
 

@@ -48,7 +48,7 @@ public:
     }
 
     // The first line of its output, or what came before the deadline or its end.
-    std::string Line(int timeoutMs = 5000) {
+    std::string Line(int timeoutMs = 30000) {
         std::string line;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (line.empty() || line.back() != '\n') {
@@ -64,7 +64,7 @@ public:
     }
 
     // What it wrote to stderr until it closed it, or until the deadline.
-    std::string Errors(int timeoutMs = 5000) {
+    std::string Errors(int timeoutMs = 30000) {
         std::string text;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {

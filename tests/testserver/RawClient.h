@@ -44,9 +44,12 @@ public:
         m_stream.SetKeySync(synchro.data(), key.data(), false);
     }
 
+    // A reply's wait that only a fault reaches, with room for a loaded machine.
+    static constexpr int kReplyWaitMs = 30000;
+
     // Sends the request written into the stream and receives the reply:
     // the last result, -1 with the last error on failure, -2 on time-out.
-    int Exchange(uint8_t code, int timeoutMs = 3000) {
+    int Exchange(uint8_t code, int timeoutMs = kReplyWaitMs) {
         m_stream.ResetWrite();
         m_stream.m_requestCode = code;
         m_stream.m_packetFlags = 1;
@@ -57,7 +60,7 @@ public:
     }
 
     // Receives one reply packet (also the rest of one that missed a deadline).
-    int Receive(int timeoutMs = 3000) {
+    int Receive(int timeoutMs = kReplyWaitMs) {
         if (m_stream.IsTransferComplete()) m_stream.Reset(false);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         int r = 0;
@@ -74,13 +77,13 @@ public:
         return r;
     }
 
-    int Empty(uint8_t code, int timeoutMs = 3000) {
+    int Empty(uint8_t code, int timeoutMs = kReplyWaitMs) {
         m_stream.Reset(true);
         return Exchange(code, timeoutMs);
     }
 
     // Sends hand-written body bytes.
-    int Raw(uint8_t code, const Bytes& body, int timeoutMs = 3000) {
+    int Raw(uint8_t code, const Bytes& body, int timeoutMs = kReplyWaitMs) {
         m_stream.Reset(true);
         m_stream.WriteBytes(static_cast<uint32_t>(body.size()), body.data(), false);
         return Exchange(code, timeoutMs);

@@ -14,6 +14,7 @@
 #include "testserver/TestServer.h"
 #include "model/RequestCodes.h"
 #include "testserver/RawClient.h"
+#include "support/WaitFor.h"
 
 using namespace qxa;
 
@@ -393,7 +394,8 @@ TEST_F(SessionServer, StallHoldsTheReplyUntilReleased) {
     ASSERT_EQ(rawclient::LogIn(c, "alice", "secret").result, 0);
     m_server.Script({Misbehaviour::Stall, RQ_MAIN});
     EXPECT_EQ(c.Empty(RQ_MAIN, 150), -2);
-    EXPECT_EQ(m_server.ProcessedCount(RQ_MAIN), 1u);  // processed, only its reply is held
+    // Processed, only its reply is held (the server may come to it after the client gave up).
+    EXPECT_TRUE(WaitFor([&] { return m_server.ProcessedCount(RQ_MAIN) == 1u; }));
     m_server.ReleaseStalled();
     ASSERT_GE(c.Receive(), 0);
     EXPECT_EQ(c.Code(), RQ_MAIN);

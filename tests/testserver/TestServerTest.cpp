@@ -138,7 +138,7 @@ TEST_F(TestServerFixture, DelayedReplyMissesAShortDeadline) {
     // The late reply still arrives whole on the same connection.
     int r = 0;
     while (!c.Stream().IsTransferComplete()) {
-        ASSERT_GT(c.Stream().Select(true, 3000000), 0);
+        ASSERT_GT(c.Stream().Select(true, 30000000), 0);
         r = c.Stream().RecvPacket(false);
         ASSERT_GE(r, 0);
     }

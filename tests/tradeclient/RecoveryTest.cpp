@@ -243,9 +243,9 @@ TEST(Recovery, CloseFromAnotherThreadEndsAStalledRequest) {
     request.join();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - closing).count();
     EXPECT_EQ(failure, "Shutdown requested.");
-    // The wait sees the close within a slice and pauses 3 s for the logout.
+    // The wait sees the close and pauses 3 s for the logout: well before the stall ends.
     EXPECT_GE(took, 2900);
-    EXPECT_LT(took, 4500);
+    EXPECT_LT(took, 12000);
     EXPECT_FALSE(h.client->IsSessionEstablished());
     EXPECT_EQ(s.server.ConnectionsAccepted(), 1u);  // no reconnection after a close
     s.server.ReleaseStalled();

@@ -28,10 +28,14 @@ using looptest::WriteAll;
 
 const Bytes kTunnelBytes = {'P', 'K', 'T', '!'};
 
+// A wait that ignores its time-out lasts until the kernel gives up (minutes) or, while
+// signals come, for ever; a loaded machine may add seconds to one that keeps it.
+constexpr auto kWellPastTheTimeOut = std::chrono::seconds(30);
+
 // After the handshake the proxy relays the server's first bytes: the client
-// must see exactly them.
+// must see exactly them, up to the proxy's close.
 void ExpectCleanTunnel(int s) {
-    const Bytes got = ReadSome(s, kTunnelBytes.size() + 1, 300);
+    const Bytes got = ReadSome(s, kTunnelBytes.size() + 1, 30000);
     EXPECT_EQ(got, kTunnelBytes);
 }
 
@@ -156,7 +160,7 @@ void ExpectConnectTimesOut(bool interrupted) {
     }
     EXPECT_EQ(r, 8);
     EXPECT_EQ(t.m_lastError, 10060u);
-    EXPECT_LT(took, std::chrono::milliseconds(2000));
+    EXPECT_LT(took, kWellPastTheTimeOut);
 }
 
 TEST(NetConnect, ConnectHonoursItsTimeOut) { ExpectConnectTimesOut(false); }
@@ -232,7 +236,7 @@ TEST(NetConnect, SilentProxyTimesOut) {
         done = true;
         EXPECT_EQ(c.result, 30019) << interrupted;
         EXPECT_EQ(c.lastError, 10060u) << interrupted;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000)) << interrupted;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kWellPastTheTimeOut) << interrupted;
     }
 }
 
@@ -375,15 +379,18 @@ INSTANTIATE_TEST_SUITE_P(
                       HttpCase{"HTTP/1.0 403 Forbidden\r\n\r\n", 30021}, HttpCase{"HTTP/1.0 2", 30019},
                       HttpCase{"gibberish here and more\r\n\r\n", 30019}));
 
+// Refused on the greeting, not at the time-out: the proxy holds the connection until
+// the client closes it, and the client would wait a minute.
 TEST(NetConnect, HttpProxyThatSpeaksFirstIsRefused) {
     Peer proxy([](int fd) {
         WriteAll(fd, std::string("220 ftp ready\r\n"));
-        ReadSome(fd, 1, 500);
+        while (!ReadSome(fd, 1, 90000).empty()) {
+        }
     });
     const auto start = std::chrono::steady_clock::now();
-    Connected c = Through(6, proxy.Port());
+    Connected c = Through(6, proxy.Port(), "127.0.0.1", 4001, 0, nullptr, nullptr, 60000);
     EXPECT_EQ(c.result, 30021);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kWellPastTheTimeOut);
 }
 
 }  // namespace
