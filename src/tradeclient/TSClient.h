@@ -147,6 +147,8 @@ private:
     void TraceUnlessPassword(uint32_t code) QXA_REQUIRES(m_lock);
     std::ostream& TransferLine(const char* name, const char* direction, uint32_t passes, int64_t bytes,
                                const char* what) QXA_REQUIRES(m_lock);
+    // Receives and drops whole replies that wait on the socket before a request is sent.
+    void DropUnsolicitedReplies(const char* name) QXA_REQUIRES(m_lock);
     void ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) QXA_REQUIRES(m_lock);
 
     std::atomic<IMainDataSink*> m_sink{nullptr};
