@@ -16,7 +16,12 @@ namespace qxa {
 void ReadBoardEvent(CEventContext& c) {
     // One record inside the event, no portion to fetch.
     CBoard board;
-    if (!c.stream.ReadWord(board.id) || board.id == kNoBoard) {
+    const bool hasId = c.stream.ReadWord(board.id);
+    if (!hasId || board.id == kNoBoard) {
+        // The event has no size: a record without a board still takes its
+        // fields' bytes, or they would be read as the next events. A record cut
+        // short at the end of the reply is no board all the same.
+        if (hasId) ReadBoardFields(c.stream, board);
         c.host.LogLine() << " BoardsRequest: Empty data.";
         return;
     }
