@@ -43,16 +43,27 @@ void ReadEdpRate(CEventContext& c) {
     SetFixedChars(rate.secCode, secCode.data());
     // A security the cache does not hold yet leaves the rate without one,
     // counted as unresolved.
-    CTSCache& cache = c.host.Cache();
-    if (const auto security = cache.Read([&](const CacheStores& s) {
-            return s.securities.FindSecurity(rate.market, FixedCharsView(rate.secCode));
-        })) {
-        rate.secid = security->m_wSymbol;
-        const CPit* primary = security->FindPit(kBoardPrimary);
-        rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
-    }
-    cache.Write([&](CacheStores& s) { s.edpRates.PutEdpRate(rate); });
+    c.host.Cache().Write([&](CacheStores& s) {
+        LinkEdpRate(s, rate);
+        s.edpRates.PutEdpRate(rate);
+    });
     c.flags.edpRateSeen = true;
+}
+
+void LinkEdpRate(const CacheStores& s, CEdpRate& rate) {
+    const auto security = s.securities.FindSecurity(rate.market, FixedCharsView(rate.secCode));
+    if (!security) return;
+    rate.secid = security->m_wSymbol;
+    const CPit* primary = security->FindPit(kBoardPrimary);
+    rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
+}
+
+EdpResolution ResolveEdpRates(CacheStores& s) {
+    EdpResolution r;
+    r.linked = s.edpRates.LinkUnresolved([&](CEdpRate& rate) { LinkEdpRate(s, rate); });
+    r.unresolved = s.edpRates.GetUnresolvedEdpRateCount();
+    r.count = s.edpRates.Count();
+    return r;
 }
 
 }  // namespace qxa
