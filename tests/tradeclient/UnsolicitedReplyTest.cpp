@@ -3,6 +3,9 @@
 // answer.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,6 +78,35 @@ TEST(UnsolicitedReply, OfATransactionLeavesTheNextOneItsOwnAnswer) {
     EXPECT_EQ(second.processed, 2);
     EXPECT_EQ(second.payload, 12);
     EXPECT_TRUE(h.client->IsSessionEstablished());
+}
+
+// Bytes that are no whole reply cannot be stepped over: the request fails
+// and the connection it found them on is closed.
+TEST(UnsolicitedReply, ThatIsCutShortFailsTheRequest) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    const uint8_t cut[3] = {0x01, 0x05, 0x00};
+    ASSERT_EQ(::write(fds[1], cut, sizeof cut), 3);
+    ::close(fds[1]);
+    transport::SocketHandle session = transport::kInvalidSocket;
+    {
+        CWriteGuard g(h.client->GetLock());
+        session = h.client->Stream().GetSocket();
+        h.client->Stream().Attach(fds[0], false, true);
+    }
+    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 1); }),
+              "Unsolicited reply could not be read");
+    EXPECT_EQ(s.server.ProcessedCount(kTransact), 0u);  // the request was never sent
+    {
+        CWriteGuard g(h.client->GetLock());
+        EXPECT_EQ(h.client->Stream().GetSocket(), transport::kInvalidSocket);  // the pair's end is closed
+        h.client->Stream().Attach(session, false, true);
+    }
+    h.client->Close(0, nullptr);
+    EXPECT_NE(h.LogText().find("Unsolicited reply could not be read"), std::string::npos);
 }
 
 }  // namespace
