@@ -26,6 +26,7 @@ enum class Misbehaviour {
     Stall,                 // process the request, hold the reply until released or a time
     ReloginOtherServer,    // RQ_RELOGIN answers with another server id
     ReloginNoServerId,     // RQ_RELOGIN answers without a server id
+    RepeatReply,           // send the reply, then, once released (as Stall), the same reply again, unasked
 };
 
 inline constexpr int kAnyCode = -1;

@@ -199,6 +199,11 @@ void TestServer::Script(const Fault& fault) { m_faults.Add(fault); }
 
 void TestServer::ClearScript() { m_faults.Clear(); }
 
+uint32_t TestServer::StallsWaiting() {
+    platform::MutexLock g(m_stallLock);
+    return m_stallsWaiting;
+}
+
 void TestServer::ReleaseStalled() {
     {
         platform::MutexLock g(m_stallLock);
@@ -210,6 +215,7 @@ void TestServer::ReleaseStalled() {
 bool TestServer::WaitStall(uint32_t limitMs) {
     platform::UniqueLock g(m_stallLock);
     const uint64_t seen = m_releases;
+    ++m_stallsWaiting;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (m_releases == seen && !m_stopping) {
         if (limitMs == 0) {
@@ -218,6 +224,7 @@ bool TestServer::WaitStall(uint32_t limitMs) {
             break;
         }
     }
+    --m_stallsWaiting;
     return !m_stopping;
 }
 
@@ -310,6 +317,11 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
             if (how == Misbehaviour::WrongCode) replyCode = static_cast<uint8_t>(replyCode + 1);
             if (!options.noReply &&
                 !SendReply(worker->socket, c, options.flags, replyCode, *reply, options.plainBody, how))
+                break;
+            // The copy leaves once the client has taken the reply: it waits alone on the socket.
+            if (how == Misbehaviour::RepeatReply &&
+                (!WaitStall(fault.delayMs) ||
+                 !SendReply(worker->socket, c, options.flags, replyCode, *reply, options.plainBody, how)))
                 break;
             if (c.m_pendingKeys) {
                 c.m_synchro = c.m_nextSynchro;

@@ -69,6 +69,8 @@ public:
     void ClearScript();
     // Ends every stall in progress: the held replies are sent.
     void ReleaseStalled();
+    // Connections waiting in a stall now: a release from here on ends their wait.
+    uint32_t StallsWaiting();
 
     // The session's settings: users, login options, randomness.
     bool AddUser(const std::string& login, const std::string& password,
@@ -169,6 +171,7 @@ private:
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;
     uint64_t m_releases QXA_GUARDED_BY(m_stallLock) = 0;
+    uint32_t m_stallsWaiting QXA_GUARDED_BY(m_stallLock) = 0;
     bool m_stopping QXA_GUARDED_BY(m_stallLock) = false;
 
     std::atomic<uint32_t> m_accepted{0};

@@ -20,6 +20,18 @@ public:
     // Records still without a security.
     std::size_t GetUnresolvedEdpRateCount() const;
     std::size_t Count() const { return m_rates.size(); }
+    // Runs `link` on each record still without a security, which may give it
+    // one; true when one was given.
+    template <typename Link>
+    bool LinkUnresolved(Link link) {
+        bool linked = false;
+        for (CEdpRate& rate : m_rates) {
+            if (rate.HasSecurity()) continue;
+            link(rate);
+            linked = linked || rate.HasSecurity();
+        }
+        return linked;
+    }
     void Clear() { m_rates.clear(); }
 
 private:

@@ -87,6 +87,17 @@ bool CNewsStore::MergeBodies(std::vector<CNewsBody>& batch, std::vector<std::str
 
 std::size_t CNewsStore::PendingCount() const { return m_pending.size(); }
 
+void CNewsStore::DropItem(uint32_t newsId, bool ended) {
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [newsId](const CNewsBody& held) { return held.newsId == newsId; }),
+                    m_pending.end());
+    if (ended) {
+        m_dropped.erase(newsId);
+    } else {
+        RememberDropped(newsId);
+    }
+}
+
 void CNewsStore::Clear() {
     m_headers.clear();
     m_pending.clear();

@@ -46,6 +46,10 @@ public:
     bool MergeBodies(std::vector<CNewsBody>& batch, std::vector<std::string>& drops);
     // Items waiting for their last part.
     std::size_t PendingCount() const;
+    // An item dropped at a bound before it reached the store: what is kept of it
+    // goes, and its later parts are dropped as they come, up to its last part.
+    // `ended`: that last part was among the bytes dropped, the id starts afresh.
+    void DropItem(uint32_t newsId, bool ended);
 
     // Forgets every header and every kept part (each login starts empty).
     void Clear();

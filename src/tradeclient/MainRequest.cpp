@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <utility>
 #include <stdexcept>
 
 #include "cache/CacheReport.h"
@@ -16,7 +17,9 @@
 #include "tradeclient/EventDispatch.h"
 #include "tradeclient/GateCheck.h"
 #include "tradeclient/GatedRun.h"
+#include "tradeclient/ReferenceEvents.h"
 #include "tradeclient/SecurityInquiry.h"
+#include "tradeclient/ServerTime.h"
 #include "tradeclient/StreamTraceDump.h"
 #include "tradeclient/TSClient.h"
 
@@ -91,6 +94,17 @@ void MainStatistics(CTSClient& session, bool snapshotEnd) QXA_REQUIRES(session.G
     if (since > period) session.DumpStatistics(false);
 }
 
+// Once the snapshot is accepted the server's clock is measured again each
+// period. The attempt counts as the measurement: a failing one is not
+// repeated every poll. A failure keeps the session (SyncServerTime).
+void ResyncServerTime(CTSClient& session) QXA_REQUIRES(session.GetLock()) {
+    if (!session.IsSnapshotAccepted()) return;
+    const uint32_t now = platform::TickCount32();
+    if (now - session.LastTimeSync() < session.TimeSyncPeriod()) return;
+    session.NoteTimeSync(now);
+    SyncServerTime(session);
+}
+
 }  // namespace
 
 int32_t RefreshMainData(CTSClient& session) {
@@ -135,14 +149,17 @@ int32_t MainRequest(CTSClient& session) {
         zone = kZoneFollowUps;
         // The securities the events named without the cache knowing them come
         // now, in this poll's batch, so that their messages go with it.
-        InquirePendingSecurities(session, batch.get());
-        if (session.IsSnapshotAccepted() &&
-            cache.Read([](const CacheStores& s) { return s.session.serverRights; }) != pipeAtStart) {
-            // Until the securities arrive with their events no market has one to refresh.
-            const auto opened = FindOpenedGate(
-                cache.Read([](const CacheStores& s) { return s.lists.Markets(); }), pipeAtStart,
-                cache.Read([](const CacheStores& s) { return s.session.serverRights; }), [](uint8_t) { return true; });
-            if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
+        const int32_t pendingReceived = InquirePendingSecurities(session, batch.get());
+        if (session.IsSnapshotAccepted()) {
+            const auto [markets, pipeNow] = cache.Read(
+                [](const CacheStores& s) { return std::make_pair(s.lists.Markets(), s.session.serverRights); });
+            if (pipeNow != pipeAtStart) {
+                // A gate opened for a market without securities has nothing to refresh.
+                const auto opened = FindOpenedGate(markets, pipeAtStart, pipeNow, [&](uint8_t market) {
+                    return cache.Read([&](const CacheStores& s) { return s.securities.IsMarketEmpty(market); });
+                });
+                if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
+            }
         }
 
         zone = kZoneHandOver;
@@ -166,7 +183,14 @@ int32_t MainRequest(CTSClient& session) {
             pollAgain = false;
             session.OnRequestFailure();
         }
+        if (flags.securitiesReceived != 0 || pendingReceived != 0 || flags.edpRateSeen) {
+            // Rates that came before their securities are linked once these are known.
+            const EdpResolution edp = cache.Write([](CacheStores& s) { return ResolveEdpRates(s); });
+            if (edp.linked || flags.edpRateSeen)
+                session.LogLine() << "Undefined EDP Rates:" << edp.unresolved << "/" << edp.count << ".";
+        }
         MainStatistics(session, flags.snapshotEnd);
+        ResyncServerTime(session);
     } catch (...) {
         const EventPosition& at = loop.Position();
         std::ostringstream where;

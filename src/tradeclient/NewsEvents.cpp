@@ -1,10 +1,12 @@
 // Events 53 and 54, R_NEWS and R_NEWS_UPLOAD: news headers and the parts of
 // news bodies. A news item whose parts in one reply pass the bounds of
-// CNewsBody is logged and dropped: its bytes are stepped over, never copied.
+// CNewsBody is logged and dropped: its bytes are stepped over, never copied,
+// and the news store drops its parts still to come.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "cache/TSCache.h"
 #include "model/NewsBody.h"
 #include "model/NewsHeader.h"
 #include "tradeclient/EventReader.h"
@@ -43,6 +45,13 @@ bool FitsItem(const CMainData& batch, uint32_t newsId, uint32_t length) {
     return parts <= CNewsBody::kMaxParts && bytes <= CNewsBody::kMaxItemBytes;
 }
 
+// Steps over a dropped part's bytes without copying them.
+void SkipPart(CEventContext& c, uint32_t length) {
+    const uint8_t* skipped = nullptr;
+    if (length != 0 && !c.stream.GetBytes(skipped, length))
+        c.Fail("RQ_MAIN R_NEWS_UPLOAD Read: return incorrect buffer");
+}
+
 }  // namespace
 
 void ReadNews(CEventContext& c) {
@@ -65,21 +74,29 @@ void ReadNewsUpload(CEventContext& c) {
     if ((kind & kWithBody) == 0) return;
     if (!c.stream.Read(body.length)) c.Fail(kUploadFailure);
     body.SplitFlags();
+    const uint32_t id = body.newsId;
+    const bool last = body.firstFlag != 0;
+    if (c.flags.droppedNews.count(id) != 0) {
+        SkipPart(c, body.length);
+        // The dropped item ends with its last part; what comes after it under the id is a new item.
+        if (last) {
+            c.flags.droppedNews.erase(id);
+            c.host.Cache().Write([&](CacheStores& s) { s.news.DropItem(id, true); });
+        }
+        return;
+    }
     if (body.length != 0) {
-        const bool dropped = c.flags.droppedNews.count(body.newsId) != 0;
-        if (dropped || !FitsItem(c.batch, body.newsId, body.length)) {
-            const uint8_t* skipped = nullptr;
-            if (!c.stream.GetBytes(skipped, body.length)) c.Fail("RQ_MAIN R_NEWS_UPLOAD Read: return incorrect buffer");
-            if (!dropped) {
-                c.host.LogLine() << "R_NEWS_UPLOAD: news " << body.newsId << " is larger than " << CNewsBody::kMaxParts
-                                 << " parts or " << CNewsBody::kMaxItemBytes << " bytes: dropped.";
-                c.flags.droppedNews.insert(body.newsId);
-                auto& bodies = c.batch.m_NewsBodies;
-                const uint32_t id = body.newsId;
-                bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
-                                            [id](const CNewsBody& held) { return held.newsId == id; }),
-                             bodies.end());
-            }
+        if (!FitsItem(c.batch, id, body.length)) {
+            SkipPart(c, body.length);
+            c.host.LogLine() << "R_NEWS_UPLOAD: news " << id << " is larger than " << CNewsBody::kMaxParts
+                             << " parts or " << CNewsBody::kMaxItemBytes << " bytes: dropped.";
+            auto& bodies = c.batch.m_NewsBodies;
+            bodies.erase(
+                std::remove_if(bodies.begin(), bodies.end(), [id](const CNewsBody& held) { return held.newsId == id; }),
+                bodies.end());
+            // The parts of later replies are the store's to drop: its tail must not pass for the whole item.
+            c.host.Cache().Write([&](CacheStores& s) { s.news.DropItem(id, last); });
+            if (!last) c.flags.droppedNews.insert(id);
             return;
         }
         body.data.resize(body.length);

@@ -16,7 +16,12 @@ namespace qxa {
 void ReadBoardEvent(CEventContext& c) {
     // One record inside the event, no portion to fetch.
     CBoard board;
-    if (!c.stream.ReadWord(board.id) || board.id == kNoBoard) {
+    const bool hasId = c.stream.ReadWord(board.id);
+    if (!hasId || board.id == kNoBoard) {
+        // The event has no size: a record without a board still takes its
+        // fields' bytes, or they would be read as the next events. A record cut
+        // short at the end of the reply is no board all the same.
+        if (hasId) ReadBoardFields(c.stream, board);
         c.host.LogLine() << " BoardsRequest: Empty data.";
         return;
     }
@@ -38,16 +43,27 @@ void ReadEdpRate(CEventContext& c) {
     SetFixedChars(rate.secCode, secCode.data());
     // A security the cache does not hold yet leaves the rate without one,
     // counted as unresolved.
-    CTSCache& cache = c.host.Cache();
-    if (const auto security = cache.Read([&](const CacheStores& s) {
-            return s.securities.FindSecurity(rate.market, FixedCharsView(rate.secCode));
-        })) {
-        rate.secid = security->m_wSymbol;
-        const CPit* primary = security->FindPit(kBoardPrimary);
-        rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
-    }
-    cache.Write([&](CacheStores& s) { s.edpRates.PutEdpRate(rate); });
+    c.host.Cache().Write([&](CacheStores& s) {
+        LinkEdpRate(s, rate);
+        s.edpRates.PutEdpRate(rate);
+    });
     c.flags.edpRateSeen = true;
+}
+
+void LinkEdpRate(const CacheStores& s, CEdpRate& rate) {
+    const auto security = s.securities.FindSecurity(rate.market, FixedCharsView(rate.secCode));
+    if (!security) return;
+    rate.secid = security->m_wSymbol;
+    const CPit* primary = security->FindPit(kBoardPrimary);
+    rate.decimals = primary ? primary->decimals : security->m_defaultDecimals;
+}
+
+EdpResolution ResolveEdpRates(CacheStores& s) {
+    EdpResolution r;
+    r.linked = s.edpRates.LinkUnresolved([&](CEdpRate& rate) { LinkEdpRate(s, rate); });
+    r.unresolved = s.edpRates.GetUnresolvedEdpRateCount();
+    r.count = s.edpRates.Count();
+    return r;
 }
 
 }  // namespace qxa

@@ -2,6 +2,7 @@
 // close-requested event, and the send and receive of one packet.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "tradeclient/TSClient.h"
 
@@ -22,8 +23,10 @@ bool IsCipherOrChecksumError(int code) {
 
 std::ostream& CTSClient::TransferLine(const char* name, const char* direction, uint32_t passes, int64_t bytes,
                                       const char* what) {
-    return LogLine() << name << " " << direction << " #" << m_requestCounter << ":" << passes << " (" << bytes
-                     << direction << ") " << what;
+    // The count says what moved: "(120sent)", "(-8recv)".
+    const std::string_view moved = std::string_view(direction) == "send" ? "sent" : direction;
+    return LogLine() << name << " " << direction << " #" << m_requestCounter << ":" << passes << " (" << bytes << moved
+                     << ") " << what;
 }
 
 int32_t CTSClient::WaitSocket(bool forReading, uint32_t budgetMs, bool readyFirst) {

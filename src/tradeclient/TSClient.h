@@ -88,7 +88,8 @@ public:
     uint32_t GetConnectionStatus() const override;
     // While an upload asks for it the data refresh polls before the reference
     // data is loaded; the upload's last chunk clears it.
-    bool RefreshOverridden() const { return m_refreshOverride != 0; }
+    bool RefreshOverridden() const { return m_refreshOverride.load() != 0; }
+    void SetRefreshOverride() { m_refreshOverride = 1; }
     void ClearRefreshOverride() { m_refreshOverride = 0; }
 
     // --- what the session holds ---
@@ -103,6 +104,12 @@ public:
     void SetStartupFlags(uint16_t flags) { m_startupFlags = flags; }
     // The tick count of the last measurement of the server's clock.
     void NoteTimeSync(uint32_t tick) QXA_REQUIRES(m_lock) { m_lastTimeSync = tick; }
+    uint32_t LastTimeSync() const QXA_REQUIRES(m_lock) { return m_lastTimeSync; }
+    // Once the snapshot is accepted the poll measures the server's clock again
+    // when this many milliseconds have passed since the last measurement.
+    static constexpr uint32_t kTimeSyncPeriodMs = 60000;
+    uint32_t TimeSyncPeriod() const { return m_timeSyncPeriodMs.load(); }
+    void SetTimeSyncPeriod(uint32_t ms) { m_timeSyncPeriodMs = ms; }
 
     // --- connection, login, logout ---
     int32_t Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath);
@@ -158,6 +165,8 @@ private:
     void TraceUnlessPassword(uint32_t code) QXA_REQUIRES(m_lock);
     std::ostream& TransferLine(const char* name, const char* direction, uint32_t passes, int64_t bytes,
                                const char* what) QXA_REQUIRES(m_lock);
+    // Receives and drops whole replies that wait on the socket before a request is sent.
+    void DropUnsolicitedReplies(const char* name) QXA_REQUIRES(m_lock);
     void ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) QXA_REQUIRES(m_lock);
 
     std::atomic<IMainDataSink*> m_sink{nullptr};
@@ -167,7 +176,8 @@ private:
     platform::Event m_closeRequested{platform::EventMode::ManualReset, false};
     uint32_t m_lastStatisticsDump QXA_GUARDED_BY(m_lock) = 0;
     uint32_t m_lastTimeSync QXA_GUARDED_BY(m_lock) = 0;
-    uint32_t m_refreshOverride = 0;
+    std::atomic<uint32_t> m_refreshOverride{0};
+    std::atomic<uint32_t> m_timeSyncPeriodMs{kTimeSyncPeriodMs};
     uint32_t m_requestCounter QXA_GUARDED_BY(m_lock) = 0;
     // The code of the last request other than RQ_RELOGIN and RQ_RECOVER: a
     // replayed reply answers it.

@@ -2,6 +2,7 @@
 // change from the previous tick of the event.
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "common/DateTime.h"
 #include "model/TickRecord.h"
@@ -15,6 +16,18 @@ namespace {
 
 constexpr uint16_t kListEnd = 65535;
 
+// The reader's own failure texts, told apart from the library's exceptions in its log.
+struct TickFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Logged with the trace and thrown, as every reader's failure.
+[[noreturn]] void Fail(CEventContext& c, const char* text) {
+    c.host.LogLine() << text;
+    c.host.DumpTrace();
+    throw TickFailure(text);
+}
+
 }  // namespace
 
 void ReadTicks(CEventContext& c) {
@@ -27,7 +40,7 @@ void ReadTicks(CEventContext& c) {
             step = 0;
             CTickRecord tick;
             step = 1;
-            if (!c.stream.ReadWord(tick.secid)) c.Fail("TICK: incorrect buffer 1");
+            if (!c.stream.ReadWord(tick.secid)) Fail(c, "TICK: incorrect buffer 1");
             step = 2;
             if (tick.secid == kListEnd) return;
             step = 3;
@@ -38,7 +51,7 @@ void ReadTicks(CEventContext& c) {
                 !c.stream.ReadPacked32(tick.price) || !c.stream.ReadPacked32(tick.quantity) ||
                 !c.stream.ReadChar(tick.period) || !c.stream.ReadChar(tick.side) ||
                 !c.stream.ReadPacked32(tick.openInterest) || !c.stream.ReadPacked32(milliseconds))
-                c.Fail("TICK: incorrect buffer 2");
+                Fail(c, "TICK: incorrect buffer 2");
             step = 4;
             tick.milliseconds = static_cast<uint16_t>(milliseconds);
             tradeNoSum += static_cast<uint64_t>(tradeNo);
@@ -54,6 +67,9 @@ void ReadTicks(CEventContext& c) {
             step = 7;
             c.batch.m_Ticks.push_back(tick);
         }
+    } catch (const TickFailure&) {
+        c.host.LogLine() << "CTSClient::ReadTicks exception. Last step was: " << step;
+        throw;
     } catch (const std::bad_alloc& e) {
         c.host.LogLine() << "CTSClient::ReadTicks exception. Bad alloc: " << e.what() << ". Last step was: " << step;
         throw;

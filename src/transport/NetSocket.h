@@ -33,6 +33,8 @@ namespace net {
 // -1 on failure with the last error set.
 inline int64_t Send(SocketHandle s, const void* data, size_t n) { return platform::SocketSend(s, data, n); }
 inline int64_t Recv(SocketHandle s, void* data, size_t n) { return platform::SocketRecv(s, data, n); }
+// Receives without taking the bytes.
+inline int64_t Peek(SocketHandle s, void* data, size_t n) { return platform::SocketPeek(s, data, n); }
 inline void Close(SocketHandle s) { platform::CloseSocket(s); }
 
 // Waits up to the given microseconds (a part of a millisecond counts as a

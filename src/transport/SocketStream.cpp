@@ -107,6 +107,12 @@ int CSocketStream::Select(bool forReading, int64_t microseconds) const {
     return transport::net::Wait(m_socket, forReading, microseconds);
 }
 
+bool CSocketStream::HasBytesWaiting() const {
+    if (m_socket == transport::kInvalidSocket || Select(true, 0) != 1) return false;
+    uint8_t byte = 0;
+    return transport::net::Peek(m_socket, &byte, 1) == 1;
+}
+
 void CSocketStream::SetKeySync(const uint8_t synchro[8], const uint8_t key[32], bool headerSlot) {
     auto& s = headerSlot ? m_headerSync : m_streamSync;
     auto& k = headerSlot ? m_headerKey : m_streamKey;
@@ -439,8 +445,7 @@ bool CSocketStream::InBlock(bool strict) {
         TraceValue('~', static_cast<int64_t>(m_blockEnd) - m_cursor);
         return true;
     }
-    FieldTrace& t = m_traceMode == kTraceRead ? m_readTrace : m_writeTrace;
-    t.Literal("~nul");
+    if (FieldTrace* t = ActiveTrace()) t->Literal("~nul");
     return !strict && m_blockEnd == kNoBlock;
 }
 
@@ -500,7 +505,8 @@ void CSocketStream::TraceBytes(char letter, const uint8_t* bytes, uint32_t n) {
 }
 
 void CSocketStream::TraceString(char letter, const char* text, uint32_t n) {
-    if (FieldTrace* t = ActiveTrace()) t->String(letter, text, n);
+    // A field of no bytes has no text: what lies at its place belongs to no field.
+    if (FieldTrace* t = ActiveTrace()) t->String(letter, n == 0 ? "" : text, n);
 }
 
 void CSocketStream::TraceDouble(char letter, double value) {

@@ -45,6 +45,9 @@ public:
     bool IsWriteEmpty() const { return m_writeEnd == kBodyStart; }
     // select()-like wait on the socket: 1 ready, 0 time-out, -1 error.
     int Select(bool forReading, int64_t microseconds) const;
+    // Whether bytes from the peer wait unread on the socket now (a close or a
+    // failure of the connection is no byte).
+    bool HasBytesWaiting() const;
 
     // --- keys and crypto ---
     CCryptoContext* AttachContext(CCryptoContext* context);

@@ -254,8 +254,10 @@ TEST(ReferenceEvents, AnEdpRateOfAKnownSecurityTakesItsPrimaryBoardsDecimals) {
 // A board is stored over an empty slot or a board of the same code; an event
 // without a board stores nothing.
 TEST(ReferenceEvents, ABoardIsStoredOverAnEmptySlotOrTheSameCodeOnly) {
-    const auto run =
-        RunEvents(Join({BoardEvent(3, "TQBR", "First"), BoardEvent(3, "TQBR", "Renamed"), {52, 0xFF, 0xFF}, {17}}));
+    const auto run = RunEvents(Join({BoardEvent(3, "TQBR", "First"),
+                                     BoardEvent(3, "TQBR", "Renamed"),
+                                     BoardEvent(kNoBoard, "NONE", "None"),
+                                     {17}}));
     ASSERT_EQ(run->thrown, "");
     const std::vector<CBoard> boards = run->host.cache.Read([](const CacheStores& s) { return s.lists.Boards(); });
     ASSERT_EQ(boards.size(), 4u);
@@ -263,6 +265,12 @@ TEST(ReferenceEvents, ABoardIsStoredOverAnEmptySlotOrTheSameCodeOnly) {
     EXPECT_STREQ(boards[3].name.data(), "Renamed");
     EXPECT_TRUE(run->Logged(" BoardsRequest: Empty data."));
     EXPECT_EQ(run->batch.m_Notices.size(), 1u);  // the marker after them was read
+    EXPECT_EQ(run->unread, 0u);
+    // Without a board the record's fields are stepped over all the same; one
+    // cut short ends with the reply.
+    const auto cut = RunEvents(Join({{52, 0xFF, 0xFF, 1}}));
+    EXPECT_EQ(cut->thrown, "");
+    EXPECT_TRUE(cut->Logged(" BoardsRequest: Empty data."));
 }
 
 TEST(ReferenceEvents, ABoardTheCacheRefusesOrThatIsCutShortFailsThePoll) {

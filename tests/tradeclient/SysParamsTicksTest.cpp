@@ -155,13 +155,13 @@ TEST(Ticks, TheEncoderSendsChangesThatAddUpToItsValues) {
 TEST(Ticks, ACutTickFailsThePollAndKeepsTheTicksBeforeIt) {
     const auto first = RunEvents({90, 0});
     EXPECT_EQ(first->thrown, "TICK: incorrect buffer 1");
-    EXPECT_TRUE(
-        first->Logged("CTSClient::ReadTicks exception. Std exception: TICK: incorrect buffer 1. Last step was: 1"))
-        << first->Log();
+    // The reader's own texts are no library exception.
+    EXPECT_TRUE(first->Logged("CTSClient::ReadTicks exception. Last step was: 1")) << first->Log();
+    EXPECT_FALSE(first->Logged("Std exception")) << first->Log();
     const Bytes body{90, 0, 1, 0, 2, 0x10, 0x10, 0x50, 0x10, 'N', 'B', 0x00, 0x70, 0, 1, 0, 2, 0x10};
     const auto run = RunEvents(body);
     EXPECT_EQ(run->thrown, "TICK: incorrect buffer 2");
-    EXPECT_TRUE(run->Logged("Last step was: 3"));
+    EXPECT_TRUE(run->Logged("\nCTSClient::ReadTicks exception. Last step was: 3")) << run->Log();
     EXPECT_EQ(run->batch.m_Ticks.size(), 1u);
 }
 

@@ -1,0 +1,112 @@
+// A reply the server sends without being asked waits on the socket until the
+// next request: it is dropped there, logged, and never read as that request's
+// answer.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/WaitFor.h"
+#include "tradeclient/Harness.h"
+#include "tradeclient/MainRequest.h"
+
+using namespace qxa;
+using namespace tstest;
+using testserver::Misbehaviour;
+
+namespace {
+
+struct NoticeSink final : IMainDataSink {
+    std::vector<std::vector<CEventKindPair>> batches;
+    void OnCallbackAtom(CMainData& batch, bool) override { batches.push_back(batch.m_Notices); }
+    void OnSnapshotDone() override {}
+};
+
+bool BytesWaiting(CTSClient& c) {
+    CWriteGuard g(c.GetLock());
+    return c.Stream().HasBytesWaiting();
+}
+
+// Lets the server send the copy of the reply the client has taken, and waits until it is there.
+void SendTheCopy(Server& s, CTSClient& c) {
+    ASSERT_TRUE(WaitFor([&] { return s.server.StallsWaiting() == 1; }));
+    s.server.ReleaseStalled();
+    ASSERT_TRUE(WaitFor([&] { return BytesWaiting(c); }));
+}
+
+TEST(UnsolicitedReply, IsDroppedBeforeTheNextPollIsSent) {
+    Server s;
+    Harness h;
+    NoticeSink sink;
+    h.client->SetMainDataSink(&sink);
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    h.client->SetStaticDataLoaded();
+    ASSERT_EQ(MainRequest(*h.client), 0);  // the snapshot
+
+    s.server.QueueMainReply({17});
+    s.server.Misbehave(Misbehaviour::RepeatReply, 1, 0, RQ_MAIN);
+    EXPECT_EQ(MainRequest(*h.client), 0);
+    // The copy of the reply comes on its own; the next poll finds it waiting.
+    SendTheCopy(s, *h.client);
+    const uint32_t polls = s.server.MainPolls();
+    s.server.QueueMainReply({22, 1});
+    EXPECT_EQ(MainRequest(*h.client), 0);
+    EXPECT_EQ(s.server.MainPolls(), polls + 1);
+    ASSERT_EQ(sink.batches.size(), 3u);
+    EXPECT_EQ(sink.batches[1], std::vector<CEventKindPair>{CEventKindPair(17, 0)});
+    // The poll's own answer, not the copy.
+    EXPECT_EQ(sink.batches[2], std::vector<CEventKindPair>{CEventKindPair(22, 0)});
+    EXPECT_FALSE(BytesWaiting(*h.client));
+    h.client->Close(0, nullptr);
+    EXPECT_NE(h.LogText().find("RQ_MAIN unsolicited reply dropped: code 5, 1 bytes"), std::string::npos) << h.LogText();
+}
+
+TEST(UnsolicitedReply, OfATransactionLeavesTheNextOneItsOwnAnswer) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    s.server.Misbehave(Misbehaviour::RepeatReply, 1, 0, kTransact);
+    ASSERT_GE(Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 11), 0);
+    EXPECT_EQ(ReadTransactReply(*h.client).payload, 11);
+    SendTheCopy(s, *h.client);
+    ASSERT_GE(Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 12), 0);
+    const TransactReply second = ReadTransactReply(*h.client);
+    EXPECT_EQ(second.processed, 2);
+    EXPECT_EQ(second.payload, 12);
+    EXPECT_TRUE(h.client->IsSessionEstablished());
+}
+
+// Bytes that are no whole reply cannot be stepped over: the request fails
+// and the connection it found them on is closed.
+TEST(UnsolicitedReply, ThatIsCutShortFailsTheRequest) {
+    Server s;
+    Harness h;
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    const uint8_t cut[3] = {0x01, 0x05, 0x00};
+    ASSERT_EQ(::write(fds[1], cut, sizeof cut), 3);
+    ::close(fds[1]);
+    transport::SocketHandle session = transport::kInvalidSocket;
+    {
+        CWriteGuard g(h.client->GetLock());
+        session = h.client->Stream().GetSocket();
+        h.client->Stream().Attach(fds[0], false, true);
+    }
+    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 1); }),
+              "Unsolicited reply could not be read");
+    EXPECT_EQ(s.server.ProcessedCount(kTransact), 0u);  // the request was never sent
+    {
+        CWriteGuard g(h.client->GetLock());
+        EXPECT_EQ(h.client->Stream().GetSocket(), transport::kInvalidSocket);  // the pair's end is closed
+        h.client->Stream().Attach(session, false, true);
+    }
+    h.client->Close(0, nullptr);
+    EXPECT_NE(h.LogText().find("Unsolicited reply could not be read"), std::string::npos);
+}
+
+}  // namespace
