@@ -102,12 +102,20 @@ CallbackChannel::Registration CallbackChannel::GetRegistration() const {
 }
 
 void CallbackChannel::Push(ClientMessage message) {
+    message.connection = m_connection.load(std::memory_order_acquire);
     // The thread looks for messages before it sleeps, so only a push that finds it
     // asleep has to wake it.
     if (m_queue.Push(std::move(message))) m_queueEvent.Set();
 }
 
 size_t CallbackChannel::DropQueued() { return m_queue.DropAll(); }
+
+size_t CallbackChannel::StartConnection() {
+    if (++m_lastConnection == 0) ++m_lastConnection;  // 0 is no connection's
+    const size_t dropped = m_queue.DropConnections(m_lastConnection);
+    m_connection.store(m_lastConnection, std::memory_order_release);
+    return dropped;
+}
 
 bool CallbackChannel::Start() {
     platform::MutexLock guard(m_threadMutex);

@@ -56,9 +56,17 @@ public:
     Callback GetCallback() const { return GetRegistration().callback; }
     CallbackEx GetCallbackEx() const { return GetRegistration().callbackEx; }
 
+    // The message is marked with the connection that runs, if one does.
     void Push(ClientMessage message);
     // Drops every queued message undelivered; answers how many.
     size_t DropQueued();
+    // A new connection: the messages of the earlier ones not delivered yet are
+    // dropped (answers how many were still queued), those pushed between connections
+    // stay, and what is pushed from now on belongs to the new one until
+    // EndConnection. Called by one thread at a time (the connect's, under the
+    // dispatcher's state mutex).
+    size_t StartConnection();
+    void EndConnection() { m_connection.store(0, std::memory_order_release); }
     CallbackQueue& Queue() { return m_queue; }
 
     // Start: true when the thread runs (also when it ran already). Stop: delivers
@@ -94,7 +102,9 @@ private:
     // Signalled on each push and on a stop request.
     platform::Event m_queueEvent{platform::EventMode::AutoReset, false};
     std::atomic<bool> m_stopFlag{false};
-    platform::Mutex m_threadMutex;  // start and stop from client threads
+    std::atomic<uint32_t> m_connection{0};  // the running connection's number, 0 between
+    uint32_t m_lastConnection = 0;          // StartConnection's alone
+    platform::Mutex m_threadMutex;          // start and stop from client threads
     std::thread m_thread QXA_GUARDED_BY(m_threadMutex);
     std::atomic<std::thread::id> m_threadId{};
 };
