@@ -101,8 +101,16 @@ CallbackChannel::Registration CallbackChannel::GetRegistration() const {
     return m_registration;
 }
 
+namespace {
+
+thread_local bool t_ofConnection = false;
+
+}  // namespace
+
+void CallbackChannel::MarkThreadOfConnection(bool ofConnection) noexcept { t_ofConnection = ofConnection; }
+
 void CallbackChannel::Push(ClientMessage message) {
-    message.connection = m_connection.load(std::memory_order_acquire);
+    message.connection = t_ofConnection ? m_connection.load(std::memory_order_acquire) : 0;
     // The thread looks for messages before it sleeps, so only a push that finds it
     // asleep has to wake it.
     if (m_queue.Push(std::move(message))) m_queueEvent.Set();

@@ -56,13 +56,17 @@ public:
     Callback GetCallback() const { return GetRegistration().callback; }
     CallbackEx GetCallbackEx() const { return GetRegistration().callbackEx; }
 
-    // The message is marked with the connection that runs, if one does.
+    // A message pushed by a thread of the connection (MarkThreadOfConnection) is marked
+    // with the connection that runs; any other (a command's answer) with none.
     void Push(ClientMessage message);
+    // The calling thread works for the running connection (its WorkUp thread, the
+    // task runner of its pushes): what it pushes belongs to the connection.
+    static void MarkThreadOfConnection(bool ofConnection) noexcept;
     // Drops every queued message undelivered; answers how many.
     size_t DropQueued();
     // A new connection: the messages of the earlier ones not delivered yet are
-    // dropped (answers how many were still queued), those pushed between connections
-    // stay, and what is pushed from now on belongs to the new one until
+    // dropped (answers how many were still queued), the others stay, and what the
+    // connection's threads push from now on belongs to the new one until
     // EndConnection. Called by one thread at a time (the connect's, under the
     // dispatcher's state mutex).
     size_t StartConnection();

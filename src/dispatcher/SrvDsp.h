@@ -114,8 +114,8 @@ public:
     bool Shutdown();
     bool IsCallbackThread() const { return m_channel.IsChannelThread(); }
     bool IsCallbackThreadRunning() { return m_channel.IsRunning(); }
-    // A connect was accepted: drops the messages of the last connection still queued
-    // (not those pushed between connections, such as a command's answer), resets the
+    // A connect was accepted: drops the messages the last connection's threads pushed
+    // that are still queued (not the answers of commands), resets the
     // session's abort event, the command event, the changed-client sets and a give-up.
     void ResetForConnect() override;
 
@@ -259,7 +259,10 @@ private:
     // joined by the destructor before any of them goes).
     CallbackChannel m_channel{*this, m_logger};
     xc::TaskRunnerThread m_taskRunner{"task_runner"};
-    WorkUpThread m_workUpThread{[this](uint32_t threadId) { m_postedCommands.SetTargetThread(threadId); }};
+    WorkUpThread m_workUpThread{[this](uint32_t threadId) {
+        m_postedCommands.SetTargetThread(threadId);
+        CallbackChannel::MarkThreadOfConnection(threadId != 0);
+    }};
     ConnectionStateMachine m_states{m_stateMutex, *this, m_workUpThread};
 };
 

@@ -121,7 +121,11 @@ bool CSrvDsp::LoginExt(CLoginExtParams& record, int32_t& status) {
 
 bool CSrvDsp::HasPushPeriods() const { return GetUnitedLimitsPushPeriod() != 0 || GetPositionsPushPeriod() != 0; }
 
-void CSrvDsp::StartTaskRunner() { m_taskRunner.Start(); }
+void CSrvDsp::StartTaskRunner() {
+    m_taskRunner.Start();
+    // Its pushes belong to the connection.
+    m_taskRunner.Post([] { CallbackChannel::MarkThreadOfConnection(true); });
+}
 
 void CSrvDsp::StopTaskRunnerAndClearPushes() {
     m_taskRunner.Stop();

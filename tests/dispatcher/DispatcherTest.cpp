@@ -239,9 +239,13 @@ TEST(Dispatcher, ClearPushesStopsBothPushesAndForgetsTheUnions) {
 TEST(Dispatcher, ResetForConnectDropsWhatIsLeftOfTheLastConnection) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
-    dsp.SendToClient("<before/>");  // between connections: a command's answer
     dsp.ResetForConnect();          // the last connection starts
-    for (int i = 0; i < 3; ++i) dsp.SendToClient("<old/>");
+    dsp.SendToClient("<before/>");  // a command's answer
+    // What the connection's own thread pushes belongs to it.
+    std::thread([&dsp] {
+        CallbackChannel::MarkThreadOfConnection(true);
+        for (int i = 0; i < 3; ++i) dsp.SendToClient("<old/>");
+    }).join();
     dsp.ConnectionOver();
     dsp.SendToClient("<between/>");
     dsp.SessionRecord().abortEvent.Set();
