@@ -377,33 +377,43 @@ TEST_F(HeldDelivery, AConnectDropsOnlyWhatTheLastConnectionLeftUndelivered) {
 
 TEST_F(HeldDelivery, PollingWaitsWhileTheCallbackLagsAndTheServerKeepsTheRest) {
     ConnectReady();
-    // Replies of a thousand news headers each: far more than the queue may hold.
-    constexpr uint32_t kReplies = 30;
+    // Replies of a thousand news headers each: twice what the queue may hold.
+    constexpr uint32_t kReplies = 20;
     constexpr uint32_t kPerReply = 1000;
-    const uint32_t pollsAtStart = server.MainPolls();
-    HoldDelivery();
-    for (uint32_t r = 0; r < kReplies; ++r) {
-        std::vector<uint8_t> reply;
+    std::vector<std::vector<uint8_t>> replies(kReplies);
+    for (uint32_t r = 0; r < kReplies; ++r)
         for (uint32_t i = 0; i < kPerReply; ++i) {
             const auto header = qxa::testserver::EncodeNewsHeader({1 + r * kPerReply + i, 1709629507, "S", "T", 0});
-            reply.insert(reply.end(), header.begin(), header.end());
+            replies[r].insert(replies[r].end(), header.begin(), header.end());
         }
-        server.QueueMainReply(std::move(reply));
-    }
+    HoldDelivery();
+    const size_t delivered = messages.Count() + 1;  // the held message comes once released
+    // From here on each poll takes one reply.
+    const uint32_t pollsAtStart = server.MainPolls();
+    for (std::vector<uint8_t>& reply : replies) server.QueueMainReply(std::move(reply));
     const auto held = [&] {
         for (const std::string& line : Tails(DspLog(dir.path())))
             if (line.rfind("<warning> Polling held: ", 0) == 0) return true;
         return false;
     };
     ASSERT_TRUE(::WaitFor(held, std::chrono::seconds(30))) << Dump();
-    // Held at the high mark (10,000 messages): after about ten of the replies, not thirty.
-    const uint32_t polled = server.MainPolls() - pollsAtStart;
-    EXPECT_LT(polled, 15u);
+    // Held at the high mark (10,000 messages): after about ten of the replies, not twenty.
+    EXPECT_LT(server.MainPolls() - pollsAtStart, 15u);
     g_hold.End();
     // Nothing was lost: the server kept what was not polled, and it all comes, in order.
+    ASSERT_TRUE(
+        ::WaitFor([&] { return messages.Count() >= delivered + kReplies * kPerReply; }, std::chrono::seconds(120)));
+    // The last header stands after every other one.
     const std::string last = "<news_header><id>" + std::to_string(kReplies * kPerReply) + "</id>";
-    ASSERT_GE(messages.WaitFor({last}, 0, std::chrono::seconds(60)), 0);
-    EXPECT_EQ(Count("<news_header>"), static_cast<int>(kReplies * kPerReply));
+    ASSERT_GE(messages.WaitFor({last}, delivered + kReplies * kPerReply - 2), 0);
+    const std::vector<std::string> all = messages.All();
+    uint32_t next = 1;
+    for (const std::string& m : all)
+        if (m.rfind("<news_header>", 0) == 0) {
+            ASSERT_EQ(m.rfind("<news_header><id>" + std::to_string(next) + "</id>", 0), 0u) << m;
+            ++next;
+        }
+    EXPECT_EQ(next, kReplies * kPerReply + 1);
     EXPECT_THAT(Tails(DspLog(dir.path())), ::testing::Contains(::testing::StartsWith("<info> Polling resumed: ")));
 }
 
