@@ -10,7 +10,8 @@
 
 namespace qxa {
 
-const char* const kOnlyCommandTagsText = "Only &lt;command&gt; tags could be passed to SendCommand function";
+// Plain text: the error element escapes it, once, like every refusal.
+const char* const kOnlyCommandTagsText = "Only <command> tags could be passed to SendCommand function";
 const char* const kIdNotFoundText = "Id attribute not found";
 const char* const kUnknownCommandText = "Unknown command.";
 const char* const kNeedsConnectionText = "Cannot process this command without connection.";

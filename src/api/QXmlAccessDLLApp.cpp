@@ -241,6 +241,9 @@ char* CQXmlAccessDLLApp::UnInitialize() noexcept {
         platform::MutexLock lock(m_lifecycleMutex);
         // Another thread's shutdown may have come first.
         if (!m_initialized.load()) return ToClientString(W(u8"<error>Библиотека не инициализирована</error>"_w1251));
+        // The connection is asked to end first: a command waiting on the server gives
+        // up its wait rather than keep the shutdown waiting for its time-out.
+        m_dispatcher->RequestEndSession();
         // A command that comes from now on is refused as before initialisation; the
         // running ones end, and their messages are queued before the drain begins.
         m_gate.CloseAndWait();

@@ -122,16 +122,22 @@ size_t CallbackQueue::TakeBatch(Hand& hand, size_t most) {
 }
 
 bool CallbackQueue::TakeFromHand(Hand& hand) noexcept {
-    const uint64_t one = (uint64_t(1) << kCountShift) | hand.Front().text.size();
-    uint64_t word = m_hand.load(std::memory_order_acquire);
-    do {
-        if (Generation(word) != m_handGeneration || HandCount(word) == 0) {
-            hand.messages.clear();
-            hand.next = 0;
-            return false;
-        }
-    } while (!m_hand.compare_exchange_weak(word, word - one, std::memory_order_acq_rel, std::memory_order_acquire));
-    return true;
+    const uint32_t dropBefore = m_dropBefore.load(std::memory_order_acquire);
+    while (!hand.Done()) {
+        const ClientMessage& front = hand.Front();
+        const uint64_t one = (uint64_t(1) << kCountShift) | front.text.size();
+        uint64_t word = m_hand.load(std::memory_order_acquire);
+        do {
+            if (Generation(word) != m_handGeneration || HandCount(word) == 0) {
+                hand.messages.clear();
+                hand.next = 0;
+                return false;
+            }
+        } while (!m_hand.compare_exchange_weak(word, word - one, std::memory_order_acq_rel, std::memory_order_acquire));
+        if (front.connection == 0 || front.connection >= dropBefore) return true;
+        ++hand.next;  // of a connection dropped since the hand was taken
+    }
+    return false;
 }
 
 size_t CallbackQueue::DropAll() {
@@ -146,6 +152,29 @@ size_t CallbackQueue::DropAll() {
     const uint64_t word = m_hand.load(std::memory_order_acquire);
     const uint64_t next = ((Generation(word) + 1) & 0xFF) << kGenerationShift;
     return count + static_cast<size_t>(HandCount(m_hand.exchange(next, std::memory_order_acq_rel)));
+}
+
+size_t CallbackQueue::DropConnections(uint32_t before) {
+    std::vector<ClientMessage> kept;
+    std::vector<ClientMessage> dropped;  // freed outside the lock
+    platform::BriefMutexLock guard(m_lock);
+    m_dropBefore.store(before, std::memory_order_release);
+    const size_t queued = QueuedLocked();
+    kept.reserve(queued);
+    uint64_t bytes = 0;
+    for (size_t i = m_head; i < m_queue.size(); ++i) {
+        ClientMessage& message = m_queue[i];
+        if (message.connection == 0 || message.connection >= before) {
+            bytes += message.text.size();
+            kept.push_back(std::move(message));
+        }
+    }
+    dropped.swap(m_queue);
+    m_queue.swap(kept);
+    m_head = 0;
+    m_bytes = bytes;
+    m_size.store(m_queue.size(), std::memory_order_release);
+    return queued - m_queue.size();
 }
 
 bool CallbackQueue::PrepareToWait() {

@@ -23,6 +23,9 @@ struct ClientMessage {
 
     std::string text;
     uint16_t kind = 0;
+    // The connection the message belongs to (numbered by the channel from 1), 0 for
+    // one pushed between connections.
+    uint32_t connection = 0;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ClientMessage& message) { return out << message.text; }
@@ -58,10 +61,15 @@ public:
     size_t TakeBatch(Hand& hand, size_t most = kMaxBatch);
     // The hand's next message is about to be delivered: true, and it no longer
     // counts; false when a drop has discarded the hand since it was taken (the hand
-    // is then emptied here).
+    // is then emptied here) or the rest of the hand belongs to dropped connections
+    // (passed over). False leaves the hand done.
     bool TakeFromHand(Hand& hand) noexcept;
     // Drops the queue and whatever is in the consumer's hand; answers how many.
     size_t DropAll();
+    // Drops the messages of the connections numbered below `before` (those of no
+    // connection stay): from the queue at once, answering how many; from the
+    // consumer's hand as it comes to them (TakeFromHand passes them over).
+    size_t DropConnections(uint32_t before);
 
     // The consumer found nothing to do: true when the queue is empty, and the next
     // push then signals; false when there is something to take.
@@ -108,6 +116,8 @@ private:
     alignas(64) std::atomic<size_t> m_size{0};  // of the queue, for HasMessages
     alignas(64) std::atomic<uint64_t> m_hand{0};
     uint64_t m_handGeneration = 0;  // the consumer's: the generation its hand was taken in
+    // The messages of connections below this number are dropped (DropConnections).
+    std::atomic<uint32_t> m_dropBefore{0};
 };
 
 }  // namespace qxa

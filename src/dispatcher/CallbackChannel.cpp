@@ -101,13 +101,29 @@ CallbackChannel::Registration CallbackChannel::GetRegistration() const {
     return m_registration;
 }
 
+namespace {
+
+thread_local bool t_ofConnection = false;
+
+}  // namespace
+
+void CallbackChannel::MarkThreadOfConnection(bool ofConnection) noexcept { t_ofConnection = ofConnection; }
+
 void CallbackChannel::Push(ClientMessage message) {
+    message.connection = t_ofConnection ? m_connection.load(std::memory_order_acquire) : 0;
     // The thread looks for messages before it sleeps, so only a push that finds it
     // asleep has to wake it.
     if (m_queue.Push(std::move(message))) m_queueEvent.Set();
 }
 
 size_t CallbackChannel::DropQueued() { return m_queue.DropAll(); }
+
+size_t CallbackChannel::StartConnection() {
+    if (++m_lastConnection == 0) ++m_lastConnection;  // 0 is no connection's
+    const size_t dropped = m_queue.DropConnections(m_lastConnection);
+    m_connection.store(m_lastConnection, std::memory_order_release);
+    return dropped;
+}
 
 bool CallbackChannel::Start() {
     platform::MutexLock guard(m_threadMutex);

@@ -56,9 +56,21 @@ public:
     Callback GetCallback() const { return GetRegistration().callback; }
     CallbackEx GetCallbackEx() const { return GetRegistration().callbackEx; }
 
+    // A message pushed by a thread of the connection (MarkThreadOfConnection) is marked
+    // with the connection that runs; any other (a command's answer) with none.
     void Push(ClientMessage message);
+    // The calling thread works for the running connection (its WorkUp thread, the
+    // task runner of its pushes): what it pushes belongs to the connection.
+    static void MarkThreadOfConnection(bool ofConnection) noexcept;
     // Drops every queued message undelivered; answers how many.
     size_t DropQueued();
+    // A new connection: the messages of the earlier ones not delivered yet are
+    // dropped (answers how many were still queued), the others stay, and what the
+    // connection's threads push from now on belongs to the new one until
+    // EndConnection. Called by one thread at a time (the connect's, under the
+    // dispatcher's state mutex).
+    size_t StartConnection();
+    void EndConnection() { m_connection.store(0, std::memory_order_release); }
     CallbackQueue& Queue() { return m_queue; }
 
     // Start: true when the thread runs (also when it ran already). Stop: delivers
@@ -94,7 +106,9 @@ private:
     // Signalled on each push and on a stop request.
     platform::Event m_queueEvent{platform::EventMode::AutoReset, false};
     std::atomic<bool> m_stopFlag{false};
-    platform::Mutex m_threadMutex;  // start and stop from client threads
+    std::atomic<uint32_t> m_connection{0};  // the running connection's number, 0 between
+    uint32_t m_lastConnection = 0;          // StartConnection's alone
+    platform::Mutex m_threadMutex;          // start and stop from client threads
     std::thread m_thread QXA_GUARDED_BY(m_threadMutex);
     std::atomic<std::thread::id> m_threadId{};
 };

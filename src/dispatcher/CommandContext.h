@@ -54,7 +54,9 @@ public:
     virtual bool Connect(const TiXmlElement& command, std::string& result) = 0;
     virtual bool Disconnect(std::string& result) = 0;
     // Whether a connection's thread is still to be joined; the wait for its end (a
-    // negative limit waits without one), true when none is left.
+    // negative limit waits without one), true when none is left. After a disconnect
+    // this thread had accepted, the wait is for the connection that disconnect ended,
+    // never for one a connect on another thread started since.
     virtual bool HasWorkUpThread() const = 0;
     virtual bool WaitWorkUpEnd(std::chrono::milliseconds limit) = 0;
     // One exchange of the second login step with the record as the caller made it;

@@ -58,8 +58,10 @@ bool ConnectionStateMachine::ConnectFromDisconnected(const TiXmlElement& element
             return false;
         }
     }
-    m_steps.ResetForConnect();
     if (!StartConnection(element, result)) return false;
+    // Only an accepted connect forgets what is left of the last connection: a refused
+    // one changes nothing.
+    m_steps.ResetForConnect();
     SetState(ConnectionState::Connecting);
     bool started = false;
     try {
@@ -71,6 +73,7 @@ bool ConnectionStateMachine::ConnectFromDisconnected(const TiXmlElement& element
     LogQuietly(xclog::fatal, "Failed to create main thread");
     m_steps.SendStatusMessage(dsptext::kFailedToStartThreads);
     SetState(ConnectionState::Disconnected);
+    EndOfConnection();
     result = dsptext::kThreadStartFailed;
     return false;
 }
@@ -88,18 +91,33 @@ bool ConnectionStateMachine::StartConnection(const TiXmlElement& element, std::s
     return false;
 }
 
-bool ConnectionStateMachine::Disconnect(std::string& result) {
+bool ConnectionStateMachine::Disconnect(std::string& result, uint64_t* run) {
     platform::CriticalSectionLock lock(m_stateMutex);
+    const bool accepted = Request(result);
+    // The thread of the connection asked to end: the one that runs now.
+    if (accepted && run) *run = m_thread.RunId();
+    return accepted;
+}
+
+bool ConnectionStateMachine::Request(std::string& result) {
     switch (m_state.load()) {
         case ConnectionState::Disconnected: result = dsptext::kNotConnected; return false;
         case ConnectionState::Connecting:
-        case ConnectionState::Loading: m_disconnectRequested.store(true); return true;
+        case ConnectionState::Loading:
+            m_disconnectRequested.store(true);
+            // The login or the load would otherwise run into its time-outs first.
+            m_steps.GiveUpWaits();
+            return true;
         case ConnectionState::Authentication:
             m_disconnectRequested.store(true);
             m_steps.Logout(true);
             m_wake.Set();
             return true;
-        case ConnectionState::Ready: m_shutdown.Set(); return true;
+        case ConnectionState::Ready:
+            m_shutdown.Set();
+            // A poll or a reconnection in progress ends now, not when its time runs out.
+            m_steps.GiveUpWaits();
+            return true;
         case ConnectionState::Disconnecting: result = dsptext::kAlreadyDisconnecting; return false;
     }
     return false;
@@ -107,45 +125,65 @@ bool ConnectionStateMachine::Disconnect(std::string& result) {
 
 void ConnectionStateMachine::RunWorkUp() {
     std::string what;
+    bool failed = false;
     try {
         while (m_state.load() != ConnectionState::Disconnected) Process();
-        return;
     } catch (const std::exception& e) {
         what = e.what();
+        failed = true;
     } catch (...) {
         what = "unknown exception";
+        failed = true;
     }
-    EndAfterFailure(what.c_str());
+    if (failed) EndAfterFailure(what.c_str());
+    EndOfConnection();
 }
 
-void ConnectionStateMachine::EndAfterFailure(const char* what) {
-    LogQuietly(xclog::fatal, std::string("WorkUp thread exception: ") + what);
+void ConnectionStateMachine::EndOfConnection() noexcept {
     try {
+        m_steps.ConnectionOver();
+    } catch (...) {
+        LogQuietly(xclog::error, "The end of the connection was not told");
+    }
+}
+
+void ConnectionStateMachine::ReportFailure(const char* what) noexcept {
+    try {
+        LogQuietly(xclog::fatal, std::string("WorkUp thread exception: ") + what);
         m_steps.ReportWorkUpFailure(what);
     } catch (...) {
     }
-    bool logout = false;
+}
+
+void ConnectionStateMachine::EndDisconnected() {
+    // Disconnected before the status goes: a client that connects again as soon as it
+    // reads connected="false" finds the connection down, not still going down. Under
+    // the mutex, so that no new connection starts in between.
+    platform::CriticalSectionLock lock(m_stateMutex);
+    if (m_state.load() != ConnectionState::Disconnected) SetState(ConnectionState::Disconnected);
+    try {
+        m_steps.SendServerStatus();
+    } catch (const std::exception& e) {
+        LogQuietly(xclog::error, std::string("The last server status was not sent: ") + e.what());
+    } catch (...) {
+        LogQuietly(xclog::error, "The last server status was not sent");
+    }
+}
+
+void ConnectionStateMachine::EndAfterFailure(const char* what) {
+    ReportFailure(what);
     {
         platform::CriticalSectionLock lock(m_stateMutex);
         const ConnectionState state = m_state.load();
-        // A failure inside Disconnecting does not run it again.
-        if (state != ConnectionState::Disconnected && state != ConnectionState::Disconnecting) {
-            SetState(ConnectionState::Disconnecting);
-            logout = true;
-        }
-    }
-    if (logout) {
-        try {
-            ProcessDisconnecting();
+        if (state == ConnectionState::Disconnected) return;
+        // A failure inside Disconnecting does not run it again; it still ends with the status.
+        if (state == ConnectionState::Disconnecting) {
+            EndDisconnected();
             return;
-        } catch (const std::exception& e) {
-            LogQuietly(xclog::error, std::string("Disconnecting after a failure: ") + e.what());
-        } catch (...) {
-            LogQuietly(xclog::error, "Disconnecting after a failure: unknown exception");
         }
+        SetState(ConnectionState::Disconnecting);
     }
-    platform::CriticalSectionLock lock(m_stateMutex);
-    if (m_state.load() != ConnectionState::Disconnected) SetState(ConnectionState::Disconnected);
+    ProcessDisconnecting();
 }
 
 void ConnectionStateMachine::Process() {
@@ -166,7 +204,11 @@ void ConnectionStateMachine::ProcessConnecting() {
     platform::CriticalSectionLock lock(m_stateMutex);
     if (!loggedIn) {
         // The login step has told the client, and the trade client has closed itself.
+        // A login given up for a disconnect told nothing: the client learns the end
+        // from the server status, as after any disconnect.
+        const bool givenUp = m_disconnectRequested.load();
         SetState(ConnectionState::Disconnected);
+        if (givenUp) m_steps.SendServerStatus();
         return;
     }
     if (m_disconnectRequested.load()) {
@@ -277,14 +319,24 @@ void ConnectionStateMachine::ProcessReady() {
 }
 
 void ConnectionStateMachine::ProcessDisconnecting() {
-    if (m_steps.HasPushPeriods()) m_steps.StopTaskRunnerAndClearPushes();
-    m_steps.Logout(false);
-    // Disconnected before the status goes: a client that connects again as soon as it
-    // reads connected="false" finds the connection down, not still going down. Under
-    // the mutex, so that no new connection starts in between.
-    platform::CriticalSectionLock lock(m_stateMutex);
-    SetState(ConnectionState::Disconnected);
-    m_steps.SendServerStatus();
+    // Every way out ends Disconnected with the server status: a client waiting for
+    // connected="false" must not wait for ever because a step failed. A failed step
+    // does not keep the next one from running.
+    RunEndStep([this] {
+        if (m_steps.HasPushPeriods()) m_steps.StopTaskRunnerAndClearPushes();
+    });
+    RunEndStep([this] { m_steps.Logout(false); });
+    EndDisconnected();
+}
+
+void ConnectionStateMachine::RunEndStep(const std::function<void()>& step) noexcept {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ReportFailure(e.what());
+    } catch (...) {
+        ReportFailure("unknown exception");
+    }
 }
 
 }  // namespace qxa

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dispatcher/ConnectionSteps.h"
@@ -59,9 +60,12 @@ public:
     bool IsDisconnectRequested() const { return m_disconnectRequested.load(); }
 
     // The commands, on their own threads; they take the state mutex (re-entrant: the
-    // command may hold it already). False with the refusal's text in `result`.
+    // command may hold it already). False with the refusal's text in `result`. An
+    // accepted disconnect gives up the connection's waits on the server (the login,
+    // the load, a poll, a reconnection), and names in `run` the WorkUp thread's run
+    // that is to end (WaitRunEnd).
     bool Connect(const TiXmlElement& element, std::string& result);
-    bool Disconnect(std::string& result);
+    bool Disconnect(std::string& result, uint64_t* run = nullptr);
 
     // The preparation of a connection: the parameters, then the shutdown event made
     // ready for it. Called by Connect in the Disconnected state.
@@ -76,6 +80,8 @@ public:
 
     // Waits for the connection's thread to end and joins it; true when none is left.
     bool WaitWorkUpEnd(std::chrono::milliseconds limit) { return m_thread.Join(limit); }
+    // Waits for the end of that very run of the thread, never for a later connection's.
+    bool WaitRunEnd(uint64_t run, std::chrono::milliseconds limit) { return m_thread.JoinRun(run, limit); }
 
     // Set in Ready by Disconnect; the Ready loop waits on it. Reset by each connect.
     platform::Event& ShutdownEvent() { return m_shutdown; }
@@ -90,8 +96,16 @@ private:
     void ProcessReady();
     void ProcessDisconnecting();
     bool ConnectFromDisconnected(const TiXmlElement& element, std::string& result);
+    // The current state's answer to a disconnect; the mutex is held.
+    bool Request(std::string& result);
     // After an escaped exception: through Disconnecting to Disconnected.
     void EndAfterFailure(const char* what);
+    void ReportFailure(const char* what) noexcept;
+    // Disconnected, then the server status, whatever came before.
+    void EndDisconnected();
+    // One step of Disconnecting; a failure is reported, and the next step runs.
+    void RunEndStep(const std::function<void()>& step) noexcept;
+    void EndOfConnection() noexcept;
 
     platform::CriticalSection& m_stateMutex;
     IConnectionSteps& m_steps;

@@ -20,7 +20,9 @@ public:
     virtual ~IConnectionSteps() = default;
 
     // --- connect: on the command's thread, under the state mutex ---
-    // The per-connection bookkeeping is emptied and the session's abort event reset.
+    // A connect was accepted: what is left of the last connection (its messages not
+    // delivered yet, its bookkeeping, a give-up) is forgotten and the session's abort
+    // event reset.
     virtual void ResetForConnect() = 0;
     // The connect command's parameters into the connection settings (ParseConnectParams,
     // ParseConnectString): false with the refusal's text in `result`.
@@ -55,6 +57,14 @@ public:
     // An exception ended a step on the WorkUp thread: the notes are saved and the
     // client told (the context "workup_thread").
     virtual void ReportWorkUpFailure(std::string_view what) = 0;
+
+    // --- the connection's end ---
+    // A disconnect was accepted (on the command's thread, under the state mutex): the
+    // session's waits on the server give up at once, and no reconnection starts.
+    virtual void GiveUpWaits() = 0;
+    // The connection's last message is queued (on its WorkUp thread, or on the
+    // connect's when the thread could not start).
+    virtual void ConnectionOver() = 0;
 
     // --- to the client, from any thread ---
     virtual void SendToClient(std::string_view text) = 0;

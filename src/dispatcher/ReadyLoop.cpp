@@ -66,11 +66,21 @@ public:
                 throw SessionAborted();
             }
             if (index == kCommands) m_steps.ProcessCommandQueue();
-            if (index == kTimer || refreshNow) refreshNow = Refresh();
+            if (index == kTimer || refreshNow) refreshNow = HoldOrRefresh();
         }
     }
 
 private:
+    // A held refresh sets the timer to look again; false, so that the loop waits for it.
+    bool HoldOrRefresh() {
+        if (!m_steps.HoldPolling()) return Refresh();
+        if (!m_objects.timer.SetOnce(m_options.holdRecheck.count())) {
+            DumpQuietly(m_steps);
+            throw std::runtime_error("Canceling timer failed: the refresh timer could not be set");
+        }
+        return false;
+    }
+
     // One refresh and the timer set for the next; true when the refresh failed.
     bool Refresh() {
         const uint64_t t0 = m_options.tick();

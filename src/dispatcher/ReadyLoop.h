@@ -4,7 +4,8 @@
 // order, the lowest signalled one winning) that refreshes the trade data on the timer,
 // runs the posted commands, and ends on the shutdown event, when the trade client gives
 // the session up, or on an exception. The refresh interval follows the server's load
-// level (RefreshTable.h); a failed refresh polls again at once.
+// level (RefreshTable.h); a failed refresh polls again at once. A refresh that is due
+// while the steps hold polling (PollHold.h) waits, and is looked at again shortly.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,8 @@ public:
     virtual ~IReadyLoopSteps() = default;
     // One main data refresh: the server's load level 0..7, negative when it failed.
     virtual int32_t RefreshData() = 0;
+    // Whether a refresh that is due waits (the client's callback lags behind).
+    virtual bool HoldPolling() = 0;
     // Runs every posted command that waits.
     virtual void ProcessCommandQueue() = 0;
     // The trade client writes its stream trace into its log.
@@ -58,6 +61,8 @@ struct ReadyLoopOptions {
     // How long the loop lets the trade client's failure settle before it ends the
     // session; a shutdown cuts it short.
     std::chrono::milliseconds abortPause{1000};
+    // How soon a held refresh is looked at again.
+    std::chrono::milliseconds holdRecheck{20};
     // The millisecond tick the refresh's duration is measured with.
     std::function<uint64_t()> tick = platform::MonotonicMilliseconds;
 };

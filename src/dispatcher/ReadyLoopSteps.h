@@ -12,10 +12,14 @@ namespace qxa {
 class ConnectionReadyLoopSteps final : public IReadyLoopSteps {
 public:
     ConnectionReadyLoopSteps(std::function<int32_t()> refresh, std::function<void()> dumpStreamTrace,
-                             PostedCommands& commands)
-        : m_refresh(std::move(refresh)), m_dumpStreamTrace(std::move(dumpStreamTrace)), m_commands(commands) {}
+                             PostedCommands& commands, std::function<bool()> holdPolling = {})
+        : m_refresh(std::move(refresh)),
+          m_dumpStreamTrace(std::move(dumpStreamTrace)),
+          m_holdPolling(std::move(holdPolling)),
+          m_commands(commands) {}
 
     int32_t RefreshData() override { return m_refresh(); }
+    bool HoldPolling() override { return m_holdPolling && m_holdPolling(); }
     // On the WorkUp thread; elsewhere there is no queue to drain, which is logged.
     void ProcessCommandQueue() override;
     void DumpStreamTrace() override { m_dumpStreamTrace(); }
@@ -23,6 +27,7 @@ public:
 private:
     std::function<int32_t()> m_refresh;
     std::function<void()> m_dumpStreamTrace;
+    std::function<bool()> m_holdPolling;
     PostedCommands& m_commands;
 };
 

@@ -35,12 +35,21 @@ bool CSrvDsp::IsConnected() const { return m_states.IsConnected(); }
 
 bool CSrvDsp::EndSession(std::chrono::milliseconds limit) {
     if (m_workUpThread.IsWorkUpThread()) return false;
-    if (IsConnected()) {
+    uint64_t run = 0;
+    {
+        platform::CriticalSectionLock lock(m_stateMutex);
         std::string refusal;
-        // Refused only when the connection is already on its way down.
-        m_states.Disconnect(refusal);
+        // Refused when there is no connection or it is already on its way down; its
+        // thread is waited for all the same.
+        if (!IsConnected() || !m_states.Disconnect(refusal, &run)) run = m_workUpThread.RunId();
     }
-    return m_states.WaitWorkUpEnd(limit);
+    return m_states.WaitRunEnd(run, limit);
+}
+
+void CSrvDsp::RequestEndSession() {
+    platform::CriticalSectionLock lock(m_stateMutex);
+    std::string refusal;
+    if (IsConnected()) m_states.Disconnect(refusal);
 }
 
 void CSrvDsp::SendToClient(std::string_view text) { m_channel.Push(ClientMessage(std::string(text), 0)); }
@@ -81,8 +90,11 @@ void CSrvDsp::ClearPushes() {
 }
 
 void CSrvDsp::ResetForConnect() {
-    // Messages, commands and changed clients of the last connection do not reach the new one.
-    m_channel.DropQueued();
+    // Messages, commands and changed clients of the last connection do not reach the
+    // new one; what was pushed between the two (a command's answer) still does.
+    m_channel.StartConnection();
+    m_givingUp.store(false);
+    m_tradeClient.ClearGiveUp();
     m_sessionRecord.abortEvent.Reset();
     m_postedCommands.ResetForConnect();
     m_changedClients.ResetForConnect();

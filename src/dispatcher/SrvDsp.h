@@ -74,9 +74,11 @@ public:
     // The current state is not Disconnected.
     bool IsConnected() const;
     // Disconnects a live connection and waits at most `limit` (negative: without a
-    // limit) for its WorkUp thread to end; true when no thread is left. False, doing
+    // limit) for its WorkUp thread to end; true when it has ended. False, doing
     // nothing, on the WorkUp thread itself.
     bool EndSession(std::chrono::milliseconds limit);
+    // Asks a live connection to end, without waiting (a shutdown that waits later).
+    void RequestEndSession();
 
     // Serialises connect, authenticate, disconnect and every change of state;
     // re-entrant, since a command that holds it calls into states that take it again.
@@ -112,8 +114,9 @@ public:
     bool Shutdown();
     bool IsCallbackThread() const { return m_channel.IsChannelThread(); }
     bool IsCallbackThreadRunning() { return m_channel.IsRunning(); }
-    // A new connection starts: drops every queued message, resets the session's abort
-    // event, the command event and the changed-client sets.
+    // A connect was accepted: drops the messages the last connection's threads pushed
+    // that are still queued (not the answers of commands), resets the
+    // session's abort event, the command event, the changed-client sets and a give-up.
     void ResetForConnect() override;
 
     // The server status of the message output (recover="true" while the recovery
@@ -164,9 +167,12 @@ public:
     uint32_t ServerId() const override { return m_sessionRecord.serverId.load(); }
     ConnectionState State() const override { return m_states.State(); }
     bool Connect(const TiXmlElement& command, std::string& result) override;
+    // An accepted disconnect is remembered by the calling thread, so that its wait
+    // (WaitWorkUpEnd, on the same thread) is for the connection it ended and never for
+    // one a connect on another thread started meanwhile.
     bool Disconnect(std::string& result) override;
     bool HasWorkUpThread() const override { return m_workUpThread.HasThread(); }
-    bool WaitWorkUpEnd(std::chrono::milliseconds limit) override { return m_states.WaitWorkUpEnd(limit); }
+    bool WaitWorkUpEnd(std::chrono::milliseconds limit) override;
     // The PIN is wiped once sent.
     bool LoginExt(CLoginExtParams& record, int32_t& status) override;
     void AcceptPin() override;
@@ -201,6 +207,8 @@ public:
     void DumpStreamTrace() override;
     void ReportWorkUpFailure(std::string_view what) override;
     void SendStatusMessage(std::string_view text) override;
+    void GiveUpWaits() override;
+    void ConnectionOver() override;
 
     // --- IMainDataSink: the trade client's change batches, on the WorkUp thread ---
     void OnCallbackAtom(CMainData& batch, bool snapshotEnd) override;
@@ -230,6 +238,8 @@ private:
     // The login needs no second step, or the PIN was accepted: set by each connect,
     // by the login and by the authenticate command; read by the WorkUp thread.
     std::atomic<bool> m_authComplete{true};
+    // A disconnect gave the connection's waits up: a login that fails now failed for it.
+    std::atomic<bool> m_givingUp{false};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
     IdRefCounter m_unionCounter;                        // union ids announced by the periodic pushes
@@ -249,7 +259,10 @@ private:
     // joined by the destructor before any of them goes).
     CallbackChannel m_channel{*this, m_logger};
     xc::TaskRunnerThread m_taskRunner{"task_runner"};
-    WorkUpThread m_workUpThread{[this](uint32_t threadId) { m_postedCommands.SetTargetThread(threadId); }};
+    WorkUpThread m_workUpThread{[this](uint32_t threadId) {
+        m_postedCommands.SetTargetThread(threadId);
+        CallbackChannel::MarkThreadOfConnection(threadId != 0);
+    }};
     ConnectionStateMachine m_states{m_stateMutex, *this, m_workUpThread};
 };
 

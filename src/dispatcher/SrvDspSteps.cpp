@@ -7,6 +7,7 @@
 #include "common/XmlText.h"
 #include "crypto/CryptoContext.h"
 #include "dispatcher/LoginErrorText.h"
+#include "dispatcher/PollHold.h"
 #include "dispatcher/ReadyLoopSteps.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
@@ -76,6 +77,11 @@ int32_t CSrvDsp::Login(int32_t mode) {
         (void)context.release();  // the trade client's now
         m_sessionRecord.sessionOptions = params.sessionOptions;
         LogQuietly(xclog::info, "Logged in");
+    } else if (m_givingUp.load()) {
+        // A disconnect gave the login up: the client hears the end from the server
+        // status that follows, not as a failed login.
+        LogQuietly(xclog::info, "Login given up: disconnect requested");
+        WipeConnectionSecrets();
     } else {
         // Context (when still ours) goes with this scope. The text may be the
         // server's own (refusal 14): escaped, it cannot add markup.
@@ -115,7 +121,11 @@ bool CSrvDsp::LoginExt(CLoginExtParams& record, int32_t& status) {
 
 bool CSrvDsp::HasPushPeriods() const { return GetUnitedLimitsPushPeriod() != 0 || GetPositionsPushPeriod() != 0; }
 
-void CSrvDsp::StartTaskRunner() { m_taskRunner.Start(); }
+void CSrvDsp::StartTaskRunner() {
+    m_taskRunner.Start();
+    // Its pushes belong to the connection.
+    m_taskRunner.Post([] { CallbackChannel::MarkThreadOfConnection(true); });
+}
 
 void CSrvDsp::StopTaskRunnerAndClearPushes() {
     m_taskRunner.Stop();
@@ -139,7 +149,15 @@ int32_t CSrvDsp::RefreshData() { return RefreshMainData(m_tradeClient); }
 
 void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
     SystemRefreshTimer timer;
-    ConnectionReadyLoopSteps steps([this] { return RefreshData(); }, [this] { DumpStreamTrace(); }, m_postedCommands);
+    PollHold hold;
+    const auto holdPolling = [this, &hold] {
+        size_t messages = 0;
+        uint64_t bytes = 0;
+        m_channel.Queue().GetStats(messages, bytes);
+        return hold.Hold(messages, bytes);
+    };
+    ConnectionReadyLoopSteps steps([this] { return RefreshData(); }, [this] { DumpStreamTrace(); }, m_postedCommands,
+                                   holdPolling);
     const ReadyLoopObjects objects{shutdown, m_sessionRecord.abortEvent, m_postedCommands.CommandEvent(), timer};
     const uint32_t period = SetupOfConnection().options.refreshPeriod;
     RunReadyLoop(static_cast<uint16_t>(period > 0xFFFF ? 0xFFFF : period), objects, steps);
@@ -165,6 +183,13 @@ void CSrvDsp::ReportWorkUpFailure(std::string_view what) {
 }
 
 void CSrvDsp::SendStatusMessage(std::string_view text) { m_channel.Push(ClientMessage(std::string(text), 1)); }
+
+void CSrvDsp::GiveUpWaits() {
+    m_givingUp.store(true);
+    m_tradeClient.GiveUp();
+}
+
+void CSrvDsp::ConnectionOver() { m_channel.EndConnection(); }
 
 void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {
     m_batchOutput.OnCallbackAtom(batch, snapshotEnd ? 1u : 0u);

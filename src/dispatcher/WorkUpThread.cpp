@@ -42,18 +42,24 @@ bool WorkUpThread::HasThread() const {
     return m_thread.joinable();
 }
 
+uint64_t WorkUpThread::RunId() const {
+    platform::MutexLock lock(m_mutex);
+    return m_run;
+}
+
 bool WorkUpThread::Start(std::function<void()> body) {
     platform::MutexLock lock(m_mutex);
     if (m_thread.joinable()) return false;
     m_ready.Reset();
-    m_ended.Reset();
     m_queueMade.store(false);
+    const uint64_t run = m_run + 1;
     try {
-        m_thread = std::thread([this, work = std::move(body)] { Proc(work); });
+        m_thread = std::thread([this, run, work = std::move(body)] { Proc(work, run); });
     } catch (const std::exception& e) {
         LogQuietly(xclog::fatal, std::string("WorkUp thread not started: ") + e.what());
         return false;
     }
+    m_run = run;
     // The thread does nothing that can block before it is ready.
     m_ready.Wait(-1);
     if (m_queueMade.load()) return true;
@@ -61,19 +67,31 @@ bool WorkUpThread::Start(std::function<void()> body) {
     return false;
 }
 
-bool WorkUpThread::Join(std::chrono::milliseconds limit) {
+bool WorkUpThread::Join(std::chrono::milliseconds limit) { return JoinRun(RunId(), limit); }
+
+bool WorkUpThread::JoinRun(uint64_t run, std::chrono::milliseconds limit) {
     {
         platform::MutexLock lock(m_mutex);
-        if (!m_thread.joinable()) return true;
+        // A later run exists only once this one was joined.
+        if (run != m_run || !m_thread.joinable()) return true;
         if (m_thread.get_id() == std::this_thread::get_id()) return false;
     }
-    if (!m_ended.Wait(limit.count() < 0 ? -1 : limit.count())) return false;
+    {
+        // Runs end in the order they start, so the mark only grows.
+        platform::UniqueLock lock(m_endMutex);
+        const auto ended = [&]() QXA_NO_THREAD_SAFETY_ANALYSIS { return m_endedRun >= run; };
+        if (limit.count() < 0)
+            m_endedChanged.wait(lock.Native(), ended);
+        else if (!m_endedChanged.wait_for(lock.Native(), limit, ended))
+            return false;
+    }
     platform::MutexLock lock(m_mutex);
-    if (m_thread.joinable()) m_thread.join();
+    // Another waiter, or the next connect, may have joined it meanwhile.
+    if (m_run == run && m_thread.joinable()) m_thread.join();
     return true;
 }
 
-void WorkUpThread::Proc(const std::function<void()>& body) {
+void WorkUpThread::Proc(const std::function<void()>& body, uint64_t runId) {
     platform::SetCurrentThreadName("main");
     std::optional<platform::ThreadMessageQueue> queue;
     try {
@@ -106,7 +124,11 @@ void WorkUpThread::Proc(const std::function<void()>& body) {
     m_threadId.store(0);
     t_queue = nullptr;
     queue.reset();
-    m_ended.Set();
+    {
+        platform::MutexLock lock(m_endMutex);
+        m_endedRun = runId;
+    }
+    m_endedChanged.notify_all();
 }
 
 }  // namespace qxa

@@ -4,6 +4,7 @@
 // thread has made its queue, so that nothing posted after the start is lost.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -33,6 +34,8 @@ public:
     bool HasThread() const override;
     // False, doing nothing, on the thread itself (it cannot wait for its own end).
     bool Join(std::chrono::milliseconds limit) override;
+    uint64_t RunId() const override;
+    bool JoinRun(uint64_t run, std::chrono::milliseconds limit) override;
 
     // The running thread's id (its queue's address), 0 when none runs.
     uint32_t ThreadId() const { return m_threadId.load(); }
@@ -42,15 +45,21 @@ public:
     static platform::ThreadMessageQueue* QueueOfThisThread();
 
 private:
-    void Proc(const std::function<void()>& body);
+    void Proc(const std::function<void()>& body, uint64_t runId);
 
     const QueueHook m_onQueue;
     mutable platform::Mutex m_mutex;  // Start, Join and HasThread from command threads
     std::thread m_thread QXA_GUARDED_BY(m_mutex);
+    // The number of the thread started last, and of the last one whose body has
+    // returned: a wait for one run is never taken over by the next. The end has a
+    // lock of its own, so that a wait holds nothing that Start or Join needs.
+    uint64_t m_run QXA_GUARDED_BY(m_mutex) = 0;
+    platform::Mutex m_endMutex;
+    uint64_t m_endedRun QXA_GUARDED_BY(m_endMutex) = 0;
+    std::condition_variable m_endedChanged;
     std::atomic<uint32_t> m_threadId{0};
     std::atomic<bool> m_queueMade{false};
     platform::Event m_ready{platform::EventMode::ManualReset, false};
-    platform::Event m_ended{platform::EventMode::ManualReset, false};
 };
 
 }  // namespace qxa

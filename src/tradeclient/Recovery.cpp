@@ -54,6 +54,8 @@ private:
 
 int32_t CTSClient::Reconnect(uint32_t budgetMs) {
     if (budgetMs == 0) return TS_ERR_RECONNECT_TIMEOUT;
+    // A session given up for a shutdown is not reconnected.
+    if (m_giveUp.load()) Fail("Shutdown requested.", true);
     const CDeadline deadline(budgetMs);
     m_owner->reloginServerId = CConnectionData::kReloginInProgress;
     m_owner->netStat.CountReconnect();
@@ -88,6 +90,8 @@ int32_t CTSClient::Reconnect(uint32_t budgetMs) {
     if (result < 0) {
         // A failed exchange may have closed the socket already.
         m_stream.Attach(transport::kInvalidSocket, m_stream.GetSocket() == socket, false);
+        // A relogin given up for a shutdown ends the recovery, not one attempt of it.
+        if (m_giveUp.load()) return TS_ERR_SHUTDOWN;
     }
     return result;
 }

@@ -56,11 +56,23 @@ void CTSClient::Close(uint32_t connectionKind, const char* reason) {
     if (IsSessionEstablished()) LogoutRequest();
     CWriteGuard guard(m_lock);
     m_closeRequested.Reset();
+    ClearGiveUp();
     m_stream.Attach(transport::kInvalidSocket, true, true);
     CloseStream(connectionKind, reason);
     ClearGates();
     // What waited for a security of this session is not replayed into the next.
     m_keptBack.Clear();
+}
+
+void CTSClient::GiveUp() noexcept {
+    // A second give-up does not lengthen the first one's grace.
+    if (m_giveUp.load()) return;
+    m_giveUpTick.store(platform::TickCount32());
+    m_giveUp.store(true);
+}
+
+bool CTSClient::GiveUpDue() const noexcept {
+    return m_giveUp.load() && platform::TickCount32() - m_giveUpTick.load() >= kGiveUpGraceMs;
 }
 
 void CTSClient::WriteStreamTrace() {

@@ -62,6 +62,13 @@ public:
     // Logs out when a session is established, closes the socket and the log.
     // Any thread may call it: a request waiting on the socket gives up first.
     void Close(uint32_t connectionKind, const char* reason);
+    // A shutdown asked from another thread, without the lock: what is in flight
+    // gets a short grace (kGiveUpGraceMs) to be answered, then every socket wait
+    // gives up with the shutdown result, and no reconnection starts, until the next
+    // Close or ClearGiveUp (the next connection's start).
+    void GiveUp() noexcept;
+    void ClearGiveUp() noexcept { m_giveUp.store(false); }
+    static constexpr uint32_t kGiveUpGraceMs = 3000;
     // Where each poll's change batch goes (none: it is dropped). Set before
     // the polling starts; the sink outlives the polling.
     void SetMainDataSink(IMainDataSink* sink) { m_sink.store(sink); }
@@ -147,6 +154,8 @@ private:
     class BackupGuard;
 
     bool SessionGateOpen(uint32_t code) const;
+    // A give-up was asked and its grace has run out.
+    bool GiveUpDue() const noexcept;
     uint32_t PerTryBudget(const CDeadline& total) const;
     RecoveryEnd Recover(const char* name, const CDeadline& total, CDeadline& perTry, CSocketStream& backup,
                         int32_t& result) QXA_REQUIRES(m_lock);
@@ -174,6 +183,9 @@ private:
     CConnectionData* const m_owner;
     const crypto::StreamKeySetting m_initialKeys;
     platform::Event m_closeRequested{platform::EventMode::ManualReset, false};
+    // The give-up and its tick, written without the lock.
+    std::atomic<bool> m_giveUp{false};
+    std::atomic<uint32_t> m_giveUpTick{0};
     uint32_t m_lastStatisticsDump QXA_GUARDED_BY(m_lock) = 0;
     uint32_t m_lastTimeSync QXA_GUARDED_BY(m_lock) = 0;
     std::atomic<uint32_t> m_refreshOverride{0};

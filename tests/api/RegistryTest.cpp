@@ -140,8 +140,8 @@ TEST(ParseCommandText, KeepsTheParsedDocument) {
 TEST(ParseCommandText, RefusalsAreInvalidArguments) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "Error document empty."},
-        {"<!-- only a comment -->", "Only &lt;command&gt; tags could be passed to SendCommand function"},
-        {"<Command id=\"x\"/>", "Only &lt;command&gt; tags could be passed to SendCommand function"},
+        {"<!-- only a comment -->", "Only <command> tags could be passed to SendCommand function"},
+        {"<Command id=\"x\"/>", "Only <command> tags could be passed to SendCommand function"},
         {"<command ID=\"x\"/>", "Id attribute not found"},
     };
     for (const auto& [text, message] : cases) {

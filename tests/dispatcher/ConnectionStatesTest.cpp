@@ -97,11 +97,12 @@ std::vector<TransitionRow> TransitionRows() {
              s.onLogin = [&m] { Disconnect(m); };
          },
          {S::Disconnected},
-         login},
+         // The login was given up for the disconnect: the end is told as after any.
+         with(login, {"GiveUp", "ServerStatus"})},
         {"Connecting: a disconnect during a successful login",
          [](StepScript& s, ConnectionStateMachine& m) { s.onLogin = [&m] { Disconnect(m); }; },
          {S::Disconnecting, S::Disconnected},
-         with(login, {"Logout", "ServerStatus"})},
+         with(login, {"GiveUp", "Logout", "ServerStatus"})},
         {"Connecting: no PIN step", [](StepScript&, auto&) {}, {S::Loading}, login},
         {"Connecting: the PIN request fails",
          [](StepScript& s, auto&) {
@@ -173,13 +174,13 @@ std::vector<TransitionRow> TransitionRows() {
         {"Loading: a disconnect before the load",
          [](StepScript&, auto&) {},
          {S::Loading, S::Disconnecting},
-         login,
+         with(login, {"GiveUp"}),
          1,
          DisconnectTrigger},
         {"Loading: a disconnect during the load",
          [](StepScript& s, ConnectionStateMachine& m) { s.onLoad = [&m] { Disconnect(m); }; },
          {S::Loading, S::Disconnecting},
-         with(login, {"LoadStaticData"})},
+         with(login, {"LoadStaticData", "GiveUp"})},
         {"Loading: the load throws",
          [](StepScript& s, auto&) { s.onLoad = [] { throw std::runtime_error("bad load"); }; },
          {S::Loading, S::Disconnecting},
@@ -195,7 +196,7 @@ std::vector<TransitionRow> TransitionRows() {
         {"Ready: a disconnect sets the shutdown event",
          [](StepScript&, auto&) {},
          {S::Loading, S::Ready, S::Disconnecting},
-         with(with(login, loaded), {"ReadyLoop"}),
+         with(with(login, loaded), {"GiveUp", "ReadyLoop"}),
          2,
          DisconnectTrigger},
         {"Loading and Disconnecting with push periods: the task runner",
@@ -236,7 +237,7 @@ TEST(ConnectionStates, EveryTransitionRow) {
         row.setup(m.steps.script, m.machine);
         ASSERT_TRUE(m.Connect());
         EXPECT_EQ(m.machine.State(), S::Connecting);
-        EXPECT_EQ(m.steps.Calls(), (Calls{"ResetForConnect", "PrepareConnection"}));
+        EXPECT_EQ(m.steps.Calls(), (Calls{"PrepareConnection", "ResetForConnect"}));
         m.steps.ClearCalls();
         for (size_t i = 0; i < row.states.size(); ++i) {
             if (row.trigger && row.triggerBefore == static_cast<int>(i)) row.trigger(m.machine, m.steps);
@@ -256,7 +257,7 @@ TEST(ConnectionStates, ConnectFromDisconnected) {
         EXPECT_EQ(m.machine.State(), S::Connecting);
         EXPECT_TRUE(m.machine.IsConnected());
         EXPECT_EQ(m.host.starts, 1);
-        EXPECT_EQ(m.steps.Calls(), (Calls{"ResetForConnect", "PrepareConnection"}));  // nothing sent
+        EXPECT_EQ(m.steps.Calls(), (Calls{"PrepareConnection", "ResetForConnect"}));  // nothing sent
     }
     {
         SCOPED_TRACE("the parameters are refused: no thread, the preparation's text");
@@ -269,6 +270,8 @@ TEST(ConnectionStates, ConnectFromDisconnected) {
         EXPECT_EQ(m.machine.State(), S::Disconnected);
         EXPECT_FALSE(m.machine.IsConnected());
         EXPECT_EQ(m.host.starts, 0);
+        // A refused connect forgets nothing of what waits for the client.
+        EXPECT_EQ(m.steps.Calls(), (Calls{"PrepareConnection"}));
     }
     {
         SCOPED_TRACE("the thread cannot start: the connect fails, the state is back to Disconnected");
@@ -278,8 +281,8 @@ TEST(ConnectionStates, ConnectFromDisconnected) {
         EXPECT_FALSE(m.Connect(result));
         EXPECT_EQ(result, dsptext::kThreadStartFailed);
         EXPECT_EQ(m.machine.State(), S::Disconnected);
-        EXPECT_EQ(m.steps.Calls(), (Calls{"ResetForConnect", "PrepareConnection",
-                                          "status:" + std::string(dsptext::kFailedToStartThreads)}));
+        EXPECT_EQ(m.steps.Calls(), (Calls{"PrepareConnection", "ResetForConnect",
+                                          "status:" + std::string(dsptext::kFailedToStartThreads), "ConnectionOver"}));
     }
 }
 
@@ -335,12 +338,18 @@ TEST(ConnectionStates, RefusalsPerState) {
         EXPECT_EQ(m.machine.State(), row.state);  // a disconnect changes no state itself
         switch (row.state) {
             case S::Connecting:
-            case S::Loading: EXPECT_TRUE(m.machine.IsDisconnectRequested()); break;
+            case S::Loading:
+                EXPECT_TRUE(m.machine.IsDisconnectRequested());
+                EXPECT_EQ(m.steps.Calls(), (Calls{"GiveUp"}));  // the login's or the load's waits end
+                break;
             case S::Authentication:
                 EXPECT_TRUE(m.machine.IsDisconnectRequested());
                 EXPECT_EQ(m.steps.Calls(), (Calls{"Logout(force)"}));  // the session is closed at once
                 break;
-            case S::Ready: EXPECT_TRUE(m.machine.ShutdownEvent().IsSet()); break;
+            case S::Ready:
+                EXPECT_TRUE(m.machine.ShutdownEvent().IsSet());
+                EXPECT_EQ(m.steps.Calls(), (Calls{"GiveUp"}));  // a poll in progress ends too
+                break;
             default: EXPECT_TRUE(m.steps.Calls().empty());
         }
     }
@@ -402,9 +411,8 @@ TEST(ConnectionStatesThreaded, ConnectThenDisconnectEndsTheThread) {
     ASSERT_TRUE(t.machine.WaitWorkUpEnd(std::chrono::milliseconds(10000)));
     EXPECT_EQ(t.machine.State(), S::Disconnected);
     const Calls calls = t.steps.Calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "Logout");
-    EXPECT_EQ(calls.back(), "ServerStatus");
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(Calls(calls.end() - 3, calls.end()), (Calls{"Logout", "ServerStatus", "ConnectionOver"}));
     // A second connection runs as the first did.
     ASSERT_TRUE(t.Connect(result));
     ASSERT_TRUE(t.Reaches(S::Ready));
@@ -459,24 +467,51 @@ TEST(ConnectionStatesThreaded, AnEscapedExceptionEndsTheConnectionAndAConnectWor
         ASSERT_TRUE(t.machine.WaitWorkUpEnd(std::chrono::milliseconds(10000)));
         EXPECT_EQ(t.machine.State(), S::Disconnected);
         const Calls calls = t.steps.Calls();
-        const Calls tail(calls.end() - 4, calls.end());
-        EXPECT_EQ(tail, (Calls{"ReadyLoop", row.what, "Logout", "ServerStatus"}));
+        const Calls tail(calls.end() - 5, calls.end());
+        EXPECT_EQ(tail, (Calls{"ReadyLoop", row.what, "Logout", "ServerStatus", "ConnectionOver"}));
         ASSERT_TRUE(t.Connect(result)) << result;
         EXPECT_TRUE(t.Reaches(S::Ready));
     }
 }
 
-TEST(ConnectionStatesThreaded, AFailureInsideDisconnectingStillEndsDisconnected) {
-    ThreadedMachine t;
-    t.steps.script.readyLoop = [](platform::Event&) {};
-    t.steps.script.onLogout = [] { throw std::runtime_error("logout failed"); };
-    std::string result;
-    ASSERT_TRUE(t.Connect(result));
-    ASSERT_TRUE(t.machine.WaitWorkUpEnd(std::chrono::milliseconds(10000)));
-    EXPECT_EQ(t.machine.State(), S::Disconnected);
-    const Calls calls = t.steps.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Logout"), 1);  // not run a second time
-    EXPECT_EQ(calls.back(), "Failure:logout failed");
+TEST(ConnectionStatesThreaded, AFailureInsideDisconnectingStillEndsDisconnectedWithTheServerStatus) {
+    struct Row {
+        const char* name;
+        StepScript script;
+        Calls tail;  // the last calls of the connection
+    };
+    const auto throwing = [](auto thrown) { return [thrown] { throw thrown; }; };
+    StepScript logoutFails;
+    logoutFails.onLogout = throwing(std::runtime_error("logout failed"));
+    StepScript logoutFailsOtherwise;
+    logoutFailsOtherwise.onLogout = throwing(5);
+    StepScript stopFails;
+    stopFails.pushes = true;
+    stopFails.onStopTaskRunner = throwing(std::runtime_error("runner stuck"));
+    const std::vector<Row> rows = {
+        {"the logout throws", logoutFails, {"Logout", "Failure:logout failed", "ServerStatus", "ConnectionOver"}},
+        {"the logout throws another type",
+         logoutFailsOtherwise,
+         {"Logout", "Failure:unknown exception", "ServerStatus", "ConnectionOver"}},
+        {"the task runner's stop throws: the logout still runs",
+         stopFails,
+         {"StopTaskRunner", "Failure:runner stuck", "Logout", "ServerStatus", "ConnectionOver"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ThreadedMachine t;
+        t.steps.script = row.script;
+        t.steps.script.readyLoop = [](platform::Event&) {};
+        std::string result;
+        ASSERT_TRUE(t.Connect(result));
+        ASSERT_TRUE(t.machine.WaitWorkUpEnd(std::chrono::milliseconds(10000)));
+        EXPECT_EQ(t.machine.State(), S::Disconnected);
+        const Calls calls = t.steps.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "Logout"), 1);  // not run a second time
+        // The client still learns that the connection is down.
+        ASSERT_GE(calls.size(), row.tail.size());
+        EXPECT_EQ(Calls(calls.end() - static_cast<std::ptrdiff_t>(row.tail.size()), calls.end()), row.tail);
+    }
 }
 
 TEST(ConnectionStatesThreaded, AnAcceptedPinEndsThePollAndLoads) {
@@ -504,6 +539,8 @@ public:
         lastLimit = limit;
         return false;
     }
+    uint64_t RunId() const override { return 1; }
+    bool JoinRun(uint64_t, std::chrono::milliseconds limit) override { return Join(limit); }
     std::chrono::milliseconds lastLimit{0};
 };
 

@@ -239,23 +239,56 @@ TEST(Dispatcher, ClearPushesStopsBothPushesAndForgetsTheUnions) {
 TEST(Dispatcher, ResetForConnectDropsWhatIsLeftOfTheLastConnection) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
-    for (int i = 0; i < 3; ++i) dsp.SendToClient("<old/>");
+    dsp.ResetForConnect();          // the last connection starts
+    dsp.SendToClient("<before/>");  // a command's answer
+    // What the connection's own thread pushes belongs to it.
+    std::thread([&dsp] {
+        CallbackChannel::MarkThreadOfConnection(true);
+        for (int i = 0; i < 3; ++i) dsp.SendToClient("<old/>");
+    }).join();
+    dsp.ConnectionOver();
+    dsp.SendToClient("<between/>");
     dsp.SessionRecord().abortEvent.Set();
     dsp.Posted().CommandEvent().Set();
     dsp.Changed().Positions().Add("C1");
     dsp.Changed().Limits().Add("");
     dsp.ResetForConnect();
-    size_t count = 1;
-    uint64_t bytes = 1;
+    dsp.SendToClient("<new/>");
+    size_t count = 0;
+    uint64_t bytes = 0;
     dsp.Queue().GetStats(count, bytes);
-    EXPECT_EQ(count, 0u);
-    EXPECT_EQ(bytes, 0u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(bytes, std::string("<before/><between/><new/>").size());
+    std::vector<std::string> texts;
+    for (const ClientMessage& m : DrainQueue(dsp)) texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"<before/>", "<between/>", "<new/>"}));
     EXPECT_FALSE(dsp.SessionRecord().abortEvent.IsSet());
     EXPECT_FALSE(dsp.Posted().CommandEvent().IsSet());
     EXPECT_EQ(dsp.Changed().Positions().Size(), 0u);
     EXPECT_EQ(dsp.Changed().Limits().Size(), 0u);
     // A new connection needs no second login step until its login says so.
     EXPECT_TRUE(dsp.IsAuthComplete());
+}
+
+TEST(CallbackQueue, AConnectionsMessagesInTheConsumersHandArePassedOverOnceDropped) {
+    CallbackQueue q;
+    const auto message = [](const char* text, uint32_t connection) {
+        ClientMessage m(text);
+        m.connection = connection;
+        return m;
+    };
+    for (const ClientMessage& m : {message("a", 1), message("b", 0), message("c", 1), message("d", 2)}) q.Push(m);
+    CallbackQueue::Hand hand;
+    ASSERT_EQ(q.TakeBatch(hand, 3), 3u);
+    EXPECT_EQ(q.DropConnections(2), 0u);  // "d" is of connection 2
+    std::vector<std::string> delivered;
+    while (q.TakeFromHand(hand)) delivered.push_back(hand.messages[hand.next++].text);
+    EXPECT_TRUE(hand.Done());
+    ASSERT_EQ(q.TakeBatch(hand), 1u);
+    while (q.TakeFromHand(hand)) delivered.push_back(hand.messages[hand.next++].text);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"b", "d"}));
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(q.DropConnections(3), 0u);
 }
 
 }  // namespace

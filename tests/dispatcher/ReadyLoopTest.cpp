@@ -53,6 +53,20 @@ public:
         m_changed.notify_all();
     }
     void DumpStreamTrace() override { ++m_traces; }
+    bool HoldPolling() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_holdChecks;
+        }
+        m_changed.notify_all();
+        return m_hold.load();
+    }
+    // Held refreshes looked at from now on.
+    bool WaitHoldChecks(int n) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const int target = m_holdChecks + n;
+        return m_changed.wait_for(lock, kDeadline, [&] { return m_holdChecks >= target; });
+    }
 
     bool WaitRefreshes(int n) {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -73,6 +87,7 @@ public:
 
     static constexpr int32_t kThrow = -1000;
     std::atomic<int> m_traces{0};
+    std::atomic<bool> m_hold{false};
 
 private:
     std::mutex m_mutex;
@@ -81,6 +96,7 @@ private:
     std::function<void()> m_onRefresh;
     int m_refreshes = 0;
     int m_commandRuns = 0;
+    int m_holdChecks = 0;
 };
 
 // The system timer, with every interval it was set to recorded.
@@ -169,6 +185,30 @@ TEST(ReadyLoop, FailedRefreshPollsAgainAtOnce) {
     rig.shutdown.Set();
     ASSERT_TRUE(rig.Ended());
     EXPECT_EQ(rig.steps.Refreshes(), 3);  // the level-7 interval had not run out yet
+}
+
+TEST(ReadyLoop, AHeldRefreshWaitsAndIsLookedAtAgainUntilTheHoldEnds) {
+    LoopRig rig({0, 0, 0});
+    rig.options.holdRecheck = std::chrono::milliseconds(1);
+    rig.steps.m_hold.store(true);
+    rig.Start(1);
+    // Every due refresh is asked about and held: none runs, and the commands still do.
+    ASSERT_TRUE(rig.steps.WaitHoldChecks(5));
+    EXPECT_EQ(rig.steps.Refreshes(), 0);
+    rig.commands.Set();
+    ASSERT_TRUE(rig.steps.WaitCommandRuns(1));
+    ASSERT_TRUE(rig.steps.WaitHoldChecks(2));
+    EXPECT_EQ(rig.steps.Refreshes(), 0);
+    rig.steps.m_hold.store(false);
+    ASSERT_TRUE(rig.steps.WaitRefreshes(2));
+    rig.steps.m_hold.store(true);
+    ASSERT_TRUE(rig.steps.WaitHoldChecks(3));
+    const int refreshes = rig.steps.Refreshes();
+    ASSERT_TRUE(rig.steps.WaitHoldChecks(3));
+    EXPECT_EQ(rig.steps.Refreshes(), refreshes);
+    rig.shutdown.Set();
+    ASSERT_TRUE(rig.Ended());
+    EXPECT_EQ(rig.end.get(), ReadyLoopEnd::Shutdown);
 }
 
 TEST(ReadyLoop, AbortEventEndsTheLoopAndIsReset) {

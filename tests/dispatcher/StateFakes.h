@@ -37,6 +37,8 @@ struct StepScript {
     // The Ready loop: by default it waits for the shutdown event (at most 10 s).
     std::function<void(platform::Event&)> readyLoop;
     std::function<void()> onLogout;
+    std::function<void()> onGiveUp;
+    std::function<void()> onStopTaskRunner;
 };
 
 class FakeSteps : public IConnectionSteps {
@@ -92,7 +94,10 @@ public:
     }
     bool HasPushPeriods() const override { return script.pushes; }
     void StartTaskRunner() override { Record("StartTaskRunner"); }
-    void StopTaskRunnerAndClearPushes() override { Record("StopTaskRunner"); }
+    void StopTaskRunnerAndClearPushes() override {
+        Record("StopTaskRunner");
+        if (script.onStopTaskRunner) script.onStopTaskRunner();
+    }
     bool LoadStaticData() override {
         Record("LoadStaticData");
         if (script.onLoad) script.onLoad();
@@ -118,6 +123,11 @@ public:
     void SendToClient(std::string_view text) override { Record("send:" + std::string(text)); }
     void SendServerStatus() override { Record("ServerStatus"); }
     void SendStatusMessage(std::string_view text) override { Record("status:" + std::string(text)); }
+    void GiveUpWaits() override {
+        Record("GiveUp");
+        if (script.onGiveUp) script.onGiveUp();
+    }
+    void ConnectionOver() override { Record("ConnectionOver"); }
 
 private:
     void Record(std::string call) {
@@ -145,6 +155,8 @@ public:
         body = nullptr;
         return true;
     }
+    uint64_t RunId() const override { return static_cast<uint64_t>(starts); }
+    bool JoinRun(uint64_t, std::chrono::milliseconds limit) override { return Join(limit); }
 };
 
 // A real thread; its end is waited for with the limit given.
@@ -158,6 +170,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_finished = false;
+            ++m_run;
         }
         m_thread = std::thread([this, body = std::move(body)] {
             body();
@@ -181,12 +194,19 @@ public:
         m_thread.join();
         return true;
     }
+    uint64_t RunId() const override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_run;
+    }
+    // A single-threaded stand-in: the run asked for is the one there is.
+    bool JoinRun(uint64_t, std::chrono::milliseconds limit) override { return Join(limit); }
 
 private:
     std::thread m_thread;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_finished = true;
+    uint64_t m_run = 0;
 };
 
 // One-shot gate a step waits on, with a deadline so that a failing test cannot hang.

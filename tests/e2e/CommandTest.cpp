@@ -37,10 +37,9 @@ TEST_F(Commands, EveryRefusalAnswersItsTextAndLogsItsLines) {
         {"", "<error>Error document empty.</error>", "<bad_cmd> [I] ", "error"},
         {"<command id=\"x\"", "<error>Error parsing Element.</error>", "<bad_cmd> [I] <command id=\"x\"", "error"},
         {"<commands id=\"connect\"/>",
-         "<error>Only &amp;lt;command&amp;gt; tags could be passed to SendCommand function</error>",
+         "<error>Only &lt;command&gt; tags could be passed to SendCommand function</error>",
          "<bad_cmd> [I] <commands id=\"connect\"/>", "error"},
-        {"<?xml version=\"1.0\"?>",
-         "<error>Only &amp;lt;command&amp;gt; tags could be passed to SendCommand function</error>",
+        {"<?xml version=\"1.0\"?>", "<error>Only &lt;command&gt; tags could be passed to SendCommand function</error>",
          "<bad_cmd> [I] <?xml version=\"1.0\"?>", "error"},
         {"<command name=\"connect\"/>", "<error>Id attribute not found</error>",
          "<bad_cmd> [I] <command name=\"connect\"/>", "error"},
@@ -66,7 +65,7 @@ TEST_F(Commands, CyrillicTextTravelsInUtf8) {
               "<result success=\"false\"><message>Unknown command.</message></result>");
     EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"ping\" note=\"заявка\"/>"));
     EXPECT_EQ(Take(SendCommand("<команда id=\"1\"/>")),
-              "<error>Only &amp;lt;command&amp;gt; tags could be passed to SendCommand function</error>");
+              "<error>Only &lt;command&gt; tags could be passed to SendCommand function</error>");
 }
 
 TEST_F(Commands, AnXmlDeclarationOfUtf8KeepsCyrillicTextReadable) {

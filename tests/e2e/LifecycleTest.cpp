@@ -1,8 +1,16 @@
-// Initialisation, shutdown and the log level through the exported functions.
+// Initialisation, shutdown and the log level through the exported functions; what a
+// connect keeps of the messages waiting for the callback, and the poll that waits
+// for a callback that lags behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
+#include "Session.h"
 #include "Support.h"
+#include "support/WaitFor.h"
+#include "testserver/EventEncoders.h"
 
 using namespace e2e;
 using ::testing::Contains;
@@ -261,6 +269,152 @@ TEST(Lifecycle, InitialisationOpeningLines) {
                                         "<info> Waiting for callback thread...", "<info> Shutdown OK"}));
     EXPECT_EQ(Tails(XdfLog(dir.path())),
               (std::vector<std::string>{"<cmd> [V] System version 6.19. QXmlAccessor version 2.21.8"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A callback that can be held: the message it is given while held waits in it until
+// the hold ends (at most 30 s, so that a failing test ends); every message is kept.
+class Hold {
+public:
+    void Begin() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = true;
+    }
+    void End() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held = false;
+        }
+        m_changed.notify_all();
+    }
+    // A message is waiting in the callback.
+    bool WaitInside() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_inside; });
+    }
+    void Pass() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_held) return;
+        m_inside = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_held; });
+        m_inside = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_inside = false;
+};
+
+Hold g_hold;
+
+void OnHeldMessage(const char* message) {
+    g_hold.Pass();
+    g_messages->Add(message);
+}
+
+class HeldDelivery : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(SetCallback(&OnHeldMessage));
+    }
+    void TearDown() override {
+        g_hold.End();
+        SessionTest::TearDown();
+    }
+    // Holds the next message in the callback, so that what follows stays queued.
+    void HoldDelivery() {
+        g_hold.Begin();
+        ASSERT_EQ(Send(kVersion), kSuccess);
+        ASSERT_TRUE(g_hold.WaitInside());
+    }
+    int Count(const std::string& part) {
+        int n = 0;
+        for (const std::string& m : messages.All()) n += m.find(part) != std::string::npos;
+        return n;
+    }
+    static constexpr const char* kVersion = "<command id=\"get_connector_version\"/>";
+};
+
+TEST_F(HeldDelivery, AConnectKeepsTheAnswersWaitingBeforeItAndARefusedOneDropsNothing) {
+    HoldDelivery();
+    ASSERT_EQ(Send(kVersion), kSuccess);  // its answer waits behind the held one
+    // Refused: no login.
+    EXPECT_NE(Send("<command id=\"connect\"><host>127.0.0.1</host><port>" + std::to_string(server.Port()) +
+                   "</port></command>"),
+              kSuccess);
+    ASSERT_EQ(Send(ConnectXml()), kSuccess);
+    g_hold.End();
+    ASSERT_GE(messages.WaitFor({"<server_status", kConnectedTrue}), 0) << Dump();
+    EXPECT_EQ(Count("<connector_version>"), 2) << Dump();
+}
+
+TEST_F(HeldDelivery, AConnectDropsOnlyWhatTheLastConnectionLeftUndelivered) {
+    ConnectReady();
+    const size_t before = messages.Count();
+    HoldDelivery();
+    ASSERT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);  // its last status waits
+    ASSERT_EQ(Send(kVersion), kSuccess);
+    ASSERT_EQ(Send(ConnectXml()), kSuccess);
+    g_hold.End();
+    const int up = messages.WaitFor({"<server_status", kConnectedTrue}, before);
+    ASSERT_GE(up, 0) << Dump();
+    const std::vector<std::string> all = messages.All();
+    int versions = 0;
+    for (size_t i = before; i < all.size(); ++i) {
+        versions += all[i].find("<connector_version>") != std::string::npos;
+        // The last connection's final status was not delivered: a new one had begun.
+        EXPECT_EQ(all[i].find(kConnectedFalse), std::string::npos) << i << ": " << all[i];
+    }
+    EXPECT_EQ(versions, 2) << Dump();
+}
+
+TEST_F(HeldDelivery, PollingWaitsWhileTheCallbackLagsAndTheServerKeepsTheRest) {
+    ConnectReady();
+    // Replies of a thousand news headers each: twice what the queue may hold.
+    constexpr uint32_t kReplies = 20;
+    constexpr uint32_t kPerReply = 1000;
+    std::vector<std::vector<uint8_t>> replies(kReplies);
+    for (uint32_t r = 0; r < kReplies; ++r)
+        for (uint32_t i = 0; i < kPerReply; ++i) {
+            const auto header = qxa::testserver::EncodeNewsHeader({1 + r * kPerReply + i, 1709629507, "S", "T", 0});
+            replies[r].insert(replies[r].end(), header.begin(), header.end());
+        }
+    HoldDelivery();
+    const size_t delivered = messages.Count() + 1;  // the held message comes once released
+    // From here on each poll takes one reply.
+    const uint32_t pollsAtStart = server.MainPolls();
+    for (std::vector<uint8_t>& reply : replies) server.QueueMainReply(std::move(reply));
+    const auto held = [&] {
+        for (const std::string& line : Tails(DspLog(dir.path())))
+            if (line.rfind("<warning> Polling held: ", 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(::WaitFor(held, std::chrono::seconds(30))) << Dump();
+    // Held at the high mark (10,000 messages): after about ten of the replies, not twenty.
+    EXPECT_LT(server.MainPolls() - pollsAtStart, 15u);
+    g_hold.End();
+    // Nothing was lost: the server kept what was not polled, and it all comes, in order.
+    ASSERT_TRUE(
+        ::WaitFor([&] { return messages.Count() >= delivered + kReplies * kPerReply; }, std::chrono::seconds(120)));
+    // The last header stands after every other one.
+    const std::string last = "<news_header><id>" + std::to_string(kReplies * kPerReply) + "</id>";
+    ASSERT_GE(messages.WaitFor({last}, delivered + kReplies * kPerReply - 2), 0);
+    const std::vector<std::string> all = messages.All();
+    uint32_t next = 1;
+    for (const std::string& m : all)
+        if (m.rfind("<news_header>", 0) == 0) {
+            ASSERT_EQ(m.rfind("<news_header><id>" + std::to_string(next) + "</id>", 0), 0u) << m;
+            ++next;
+        }
+    EXPECT_EQ(next, kReplies * kPerReply + 1);
+    EXPECT_THAT(Tails(DspLog(dir.path())), ::testing::Contains(::testing::StartsWith("<info> Polling resumed: ")));
 }
 
 }  // namespace

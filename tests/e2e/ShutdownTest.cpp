@@ -1,13 +1,24 @@
 // UnInitialize while other threads keep sending: it refuses the new commands, delivers
-// what is queued and returns in a bounded time; nothing is delivered after it.
+// what is queued and returns in a bounded time; nothing is delivered after it. A
+// shutdown against a server that stalls gives the waits up instead of running into
+// the library's time-outs.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "Session.h"
 #include "Support.h"
+#include "model/RequestCodes.h"
+#include "support/WaitFor.h"
 
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
@@ -151,6 +162,138 @@ TEST(Shutdown, ACallbackThatSendsOnEachMessageCannotKeepUnInitializeGoing) {
     EXPECT_EQ(g_chainRefused.load(), 1);
     EXPECT_EQ(g_chainWrong.load(), 0);
     SetCallback(nullptr);
+}
+
+}  // namespace
+
+// --- a shutdown against a server that stalls: it waits for none of the library's own
+// time-outs (a login's 20 s, a session's 30 s, a recovery's window) ---
+
+namespace {
+
+using qxa::testserver::Fault;
+using qxa::testserver::Misbehaviour;
+
+// Far below the time-outs a shutdown used to wait out (18 to 30 s); the give-up itself
+// takes about 3 s.
+constexpr auto kShutdownBound = std::chrono::seconds(10);
+
+// A listener on a port that counts the connections it accepts and closes each at once:
+// the server gone, with the client's reconnections counted.
+class Refuser {
+public:
+    explicit Refuser(uint16_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 16) == 0;
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                pollfd p{m_fd, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) continue;
+                const int s = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (s < 0) continue;
+                ++m_accepted;
+                ::close(s);
+            }
+        });
+    }
+    ~Refuser() {
+        m_stop.store(true);
+        m_thread.join();
+        ::close(m_fd);
+    }
+    bool Listening() const { return m_listening; }
+    int Accepted() const { return m_accepted.load(); }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
+    std::thread m_thread;
+};
+
+class StalledShutdown : public SessionTest {
+protected:
+    // Times UnInitialize (or the disconnect command when `viaDisconnect`).
+    Clock::duration TimeShutdown(bool viaDisconnect, std::string* answer = nullptr) {
+        const auto start = Clock::now();
+        const std::string text = viaDisconnect ? Send("<command id=\"disconnect\"/>") : Take(UnInitialize());
+        const auto elapsed = Clock::now() - start;
+        if (answer) *answer = text;
+        return elapsed;
+    }
+    static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+};
+
+TEST_F(StalledShutdown, AHeldLoginIsGivenUpAtOnce) {
+    // The disconnect first: the library stays initialised for the second round.
+    for (const bool viaDisconnect : {true, false}) {
+        SCOPED_TRACE(viaDisconnect ? "disconnect" : "UnInitialize");
+        const size_t from = messages.Count();
+        const uint32_t logins = server.ProcessedCount(qxa::RQ_LOGIN);
+        server.Script(Fault{Misbehaviour::Stall, qxa::RQ_LOGIN, 1, 1, 0});
+        ASSERT_EQ(Send(ConnectXml()), kSuccess);
+        ASSERT_TRUE(::WaitFor([&] { return server.ProcessedCount(qxa::RQ_LOGIN) > logins; }));
+        std::string answer;
+        const auto elapsed = TimeShutdown(viaDisconnect, &answer);
+        EXPECT_LT(elapsed, kShutdownBound) << Seconds(elapsed) << " s";
+        EXPECT_EQ(answer, viaDisconnect ? kSuccess : "<null>");
+        // The client hears the end as after any disconnect, not as a failed login.
+        EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, from, std::chrono::seconds(5)), 0) << Dump();
+        EXPECT_LT(messages.WaitFor({"connected=\"error\""}, from, std::chrono::milliseconds(0)), 0) << Dump();
+        server.ReleaseStalled();
+        server.ClearScript();
+    }
+}
+
+TEST_F(StalledShutdown, AHeldPollIsGivenUp) {
+    // The disconnect first: the library stays initialised for the second round.
+    for (const bool viaDisconnect : {true, false}) {
+        SCOPED_TRACE(viaDisconnect ? "disconnect" : "UnInitialize");
+        ConnectReady();
+        const uint32_t polls = server.ProcessedCount(qxa::RQ_MAIN);
+        server.Script(Fault{Misbehaviour::Stall, qxa::RQ_MAIN, 1, 1, 0});
+        ASSERT_TRUE(::WaitFor([&] { return server.ProcessedCount(qxa::RQ_MAIN) > polls; }));
+        std::string answer;
+        const auto elapsed = TimeShutdown(viaDisconnect, &answer);
+        EXPECT_LT(elapsed, kShutdownBound) << Seconds(elapsed) << " s";
+        EXPECT_EQ(answer, viaDisconnect ? kSuccess : "<null>");
+        server.ReleaseStalled();
+        server.ClearScript();
+    }
+}
+
+TEST_F(StalledShutdown, ARecoveryInProgressIsGivenUp) {
+    ConnectReady();
+    // The poll loses its connection, and the relogin that would resume the session is held.
+    const uint32_t relogins = server.ProcessedCount(qxa::RQ_RELOGIN);
+    server.Script(Fault{Misbehaviour::Stall, qxa::RQ_RELOGIN, 1, 1, 0});
+    server.Script(Fault{Misbehaviour::DropAfterProcessing, qxa::RQ_MAIN});
+    ASSERT_TRUE(::WaitFor([&] { return server.ProcessedCount(qxa::RQ_RELOGIN) > relogins; })) << Dump();
+    const auto elapsed = TimeShutdown(false);
+    EXPECT_LT(elapsed, kShutdownBound) << Seconds(elapsed) << " s";
+    server.ReleaseStalled();
+}
+
+TEST_F(StalledShutdown, WithTheServerGoneNoReconnectionStartsAfterTheShutdown) {
+    ConnectReady("<session_timeout>30</session_timeout>");
+    const uint16_t port = server.Port();
+    server.Stop();
+    Refuser gone(port);
+    ASSERT_TRUE(gone.Listening());
+    // The library is reconnecting: each attempt reaches the port and is turned away.
+    ASSERT_TRUE(::WaitFor([&] { return gone.Accepted() >= 2; }, std::chrono::seconds(20))) << Dump();
+    const int before = gone.Accepted();
+    const auto elapsed = TimeShutdown(false);
+    EXPECT_LT(elapsed, kShutdownBound) << Seconds(elapsed) << " s";
+    // At most the attempt under way when the shutdown came.
+    EXPECT_LE(gone.Accepted() - before, 1);
 }
 
 }  // namespace

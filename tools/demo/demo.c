@@ -1,8 +1,10 @@
 /* The demo client: drives the library through its public header against a trading
  * server (make demo runs it against the test server). It initialises the library,
  * connects, asks for the server status and the markets, disconnects and
- * uninitialises, printing every callback message as it arrives: a one-line summary,
- * or the whole XML with --verbose.
+ * uninitialises, printing every callback message (a one-line summary, or the whole
+ * XML with --verbose) in the order of arrival. Each step prints the messages up to
+ * the one it waits for, then its command's result, so that the output has one order
+ * from run to run whichever thread runs first.
  *
  *   qxa_demo [--verbose] [--timeout SECONDS] --host HOST --port PORT --login LOGIN --log-dir DIR
  *
@@ -22,7 +24,8 @@
 #include <string.h>
 #include <time.h>
 
-/* The messages received so far, in order of arrival; the callback thread appends. */
+/* The messages received so far, in order of arrival; the callback thread appends,
+ * the main thread prints them. */
 struct Inbox {
     pthread_mutex_t lock;
     pthread_cond_t changed;
@@ -34,7 +37,9 @@ struct Inbox {
 };
 
 static struct Inbox g_inbox;
-/* The callback thread and the main thread print whole lines under it. */
+/* The messages printed so far: the main thread's alone. */
+static size_t g_printed;
+/* Whole lines are printed under it. */
 static pthread_mutex_t g_print = PTHREAD_MUTEX_INITIALIZER;
 
 static void PrintLine(const char* prefix, const char* text) {
@@ -58,17 +63,7 @@ static void PrintStep(const char* format, ...) {
 
 static void OnMessage(const char* message, void* user_data) {
     struct Inbox* inbox = (struct Inbox*)user_data;
-    char* copy = NULL;
-    if (message) {
-        char summary[512];
-        if (inbox->verbose) {
-            PrintLine("  <- ", message);
-        } else {
-            SummarizeMessage(message, summary, sizeof summary);
-            PrintLine("  <- ", summary);
-        }
-        copy = strdup(message);
-    }
+    char* copy = message ? strdup(message) : NULL;
     /* The message is ours: it goes back to the library that made it. */
     FreeMemory((char*)message);
 
@@ -152,6 +147,24 @@ static size_t Received(void) {
     return count;
 }
 
+/* Prints the messages not printed yet, up to index `end`. */
+static void PrintUpTo(size_t end) {
+    while (g_printed < end) {
+        const char* m;
+        char summary[512];
+        pthread_mutex_lock(&g_inbox.lock);
+        m = g_inbox.messages[g_printed]; /* kept until the end */
+        pthread_mutex_unlock(&g_inbox.lock);
+        if (g_inbox.verbose) {
+            PrintLine("  <- ", m);
+        } else {
+            SummarizeMessage(m, summary, sizeof summary);
+            PrintLine("  <- ", summary);
+        }
+        ++g_printed;
+    }
+}
+
 static int Fail(const char* step, const char* why) {
     pthread_mutex_lock(&g_print);
     fflush(stdout);
@@ -160,29 +173,38 @@ static int Fail(const char* step, const char* why) {
     return 0;
 }
 
-/* Sends one command; true when its result says success. The answer is printed. */
-static int Command(const char* step, const char* xml) {
+/* Sends one command; true when its result says success. Its summary goes into `line`. */
+static int Command(const char* xml, char* line, size_t lineSize) {
     char* answer = SendCommand(xml);
-    char line[512];
     int ok;
-    if (!answer) return Fail(step, "SendCommand answered nothing");
+    if (!answer) {
+        snprintf(line, lineSize, "SendCommand answered nothing");
+        return 0;
+    }
     ok = IsElement(answer, "result") && HasAttribute(answer, "success", "true");
-    SummarizeMessage(answer, line, sizeof line);
-    PrintLine("  = ", line);
-    if (!ok) Fail(step, line);
+    SummarizeMessage(answer, line, lineSize);
     FreeMemory(answer);
     return ok;
 }
 
-/* Runs a command and waits for the message it should bring. */
+/* Runs a command and waits for the message it should bring; prints the messages up to
+ * that one, then the command's result. */
 static int CommandAndWait(const char* step, const char* xml, Matcher want, Matcher fail, unsigned seconds,
                           const char* waitingFor) {
     char failure[512] = "";
     char why[640];
+    char result[512];
     size_t from = Received();
     int outcome;
-    if (!Command(step, xml)) return 0;
+    PrintUpTo(from);
+    if (!Command(xml, result, sizeof result)) {
+        PrintUpTo(Received());
+        PrintLine("  = ", result);
+        return Fail(step, result);
+    }
     outcome = WaitFor(&from, want, fail, seconds, failure, sizeof failure);
+    PrintUpTo(outcome >= 0 ? from : Received());
+    PrintLine("  = ", result);
     if (outcome == 1) return 1;
     if (outcome == 0) {
         snprintf(why, sizeof why, "%s", failure);
@@ -307,6 +329,7 @@ static int Run(const struct Options* o, const char* password, int* stopped) {
         return Fail("uninitialise", line);
     }
     *stopped = 1;
+    PrintUpTo(g_inbox.count); /* the callback thread is gone */
     if (g_inbox.lost) return Fail("uninitialise", "a callback message could not be kept (out of memory)");
     return ok;
 }
