@@ -200,13 +200,16 @@ void ConnectionStateMachine::Process() {
 void ConnectionStateMachine::ProcessConnecting() {
     // The login runs without the mutex: a disconnect meanwhile is remembered, and acted
     // on once the login has finished.
-    const bool loggedIn = m_steps.Init() && m_steps.Login(0) == 0;
+    const bool initialized = m_steps.Init();
+    const int32_t login = initialized ? m_steps.Login(0) : 0;
+    const bool loggedIn = initialized && login == 0;
     platform::CriticalSectionLock lock(m_stateMutex);
     if (!loggedIn) {
         // The login step has told the client, and the trade client has closed itself.
         // A login given up for a disconnect told nothing: the client learns the end
-        // from the server status, as after any disconnect.
-        const bool givenUp = m_disconnectRequested.load();
+        // from the server status, as after any disconnect. One that failed on its
+        // own before the disconnect came has said so already.
+        const bool givenUp = initialized && login == kLoginGivenUp;
         SetState(ConnectionState::Disconnected);
         if (givenUp) m_steps.SendServerStatus();
         return;

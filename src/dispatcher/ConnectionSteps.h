@@ -11,6 +11,8 @@ class TiXmlElement;
 
 namespace qxa {
 
+inline constexpr int32_t kLoginGivenUp = -1;
+
 namespace platform {
 class Event;
 }
@@ -29,7 +31,9 @@ public:
     virtual bool PrepareConnection(const TiXmlElement& element, std::string& result) = 0;
 
     // --- the steps, on the WorkUp thread ---
-    // Init, then Login(0): the login counts as successful when both do.
+    // Init, then Login(0): the login counts as successful when both do. A login
+    // that a disconnect gave up returns kLoginGivenUp and has told the client
+    // nothing; any other failure has sent its own message.
     virtual bool Init() = 0;
     virtual int32_t Login(int32_t mode) = 0;
     // Whether the login needs no second (PIN) step, and which PIN request it makes.

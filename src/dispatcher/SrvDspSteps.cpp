@@ -82,6 +82,7 @@ int32_t CSrvDsp::Login(int32_t mode) {
         // status that follows, not as a failed login.
         LogQuietly(xclog::info, "Login given up: disconnect requested");
         WipeConnectionSecrets();
+        result = kLoginGivenUp;
     } else {
         // Context (when still ours) goes with this scope. The text may be the
         // server's own (refusal 14): escaped, it cannot add markup.

@@ -91,14 +91,22 @@ std::vector<TransitionRow> TransitionRows() {
     std::vector<TransitionRow> rows = {
         {"Connecting: the login fails", [](StepScript& s, auto&) { s.loginResult = 7; }, {S::Disconnected}, login},
         {"Connecting: Init fails", [](StepScript& s, auto&) { s.initOk = false; }, {S::Disconnected}, {"Init"}},
-        {"Connecting: a disconnect during a failed login",
+        {"Connecting: a disconnect gives the login up",
+         [](StepScript& s, ConnectionStateMachine& m) {
+             s.loginResult = kLoginGivenUp;
+             s.onLogin = [&m] { Disconnect(m); };
+         },
+         {S::Disconnected},
+         // The login told the client nothing: the end is told as after any disconnect.
+         with(login, {"GiveUp", "ServerStatus"})},
+        {"Connecting: a disconnect during a login that fails on its own",
          [](StepScript& s, ConnectionStateMachine& m) {
              s.loginResult = 7;
              s.onLogin = [&m] { Disconnect(m); };
          },
          {S::Disconnected},
-         // The login was given up for the disconnect: the end is told as after any.
-         with(login, {"GiveUp", "ServerStatus"})},
+         // The login's own failure message was the end: no server status after it.
+         with(login, {"GiveUp"})},
         {"Connecting: a disconnect during a successful login",
          [](StepScript& s, ConnectionStateMachine& m) { s.onLogin = [&m] { Disconnect(m); }; },
          {S::Disconnecting, S::Disconnected},
