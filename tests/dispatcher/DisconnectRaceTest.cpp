@@ -5,40 +5,12 @@
 #include <chrono>
 #include <thread>
 
-#include "Support.h"
-#include "XmlCommand.h"
-#include "dispatcher/SrvDsp.h"
+#include "LiveServer.h"
 #include "support/WaitFor.h"
-#include "testserver/MarketFile.h"
-#include "testserver/TestServer.h"
 
 namespace {
 
-class DisconnectRace : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qxa::testserver::MarketModel model;
-        std::string error;
-        ASSERT_TRUE(qxa::testserver::LoadMarketFile(QXA_SOURCE_DIR "/testserver/market.xml", model, error)) << error;
-        server.SetMarket(model);
-        ASSERT_TRUE(server.AddUser("alice", "secret"));
-        ASSERT_TRUE(server.Start());
-        dsp.SetLogDirectory(logs.dir.str());
-    }
-    void TearDown() override { dsp.EndSession(std::chrono::milliseconds(-1)); }
-
-    dsptest::XmlCommand ConnectCommand() const {
-        return dsptest::XmlCommand::Command("connect",
-                                            "<login>alice</login><password>secret</password>"
-                                            "<host>127.0.0.1</host><port>" +
-                                                std::to_string(server.Port()) + "</port>");
-    }
-
-    dsptest::OpenLogs logs;
-    qxa::testserver::TestServer server;
-    xclog::Logger logger;
-    CSrvDsp dsp{logger};
-};
+class DisconnectRace : public dsptest::LiveServerTest {};
 
 TEST_F(DisconnectRace, TheWaitOfADisconnectIsForTheConnectionItEnded) {
     std::string result;

@@ -5,30 +5,15 @@
 
 #include <chrono>
 
-#include "Support.h"
-#include "XmlCommand.h"
-#include "dispatcher/SrvDsp.h"
+#include "LiveServer.h"
 #include "platform/CriticalSection.h"
 #include "support/RelayProxy.h"
 #include "support/WaitFor.h"
-#include "testserver/MarketFile.h"
-#include "testserver/TestServer.h"
 
 namespace {
 
-class SessionSecrets : public ::testing::Test {
+class SessionSecrets : public dsptest::LiveServerTest {
 protected:
-    void SetUp() override {
-        qxa::testserver::MarketModel model;
-        std::string error;
-        ASSERT_TRUE(qxa::testserver::LoadMarketFile(QXA_SOURCE_DIR "/testserver/market.xml", model, error)) << error;
-        server.SetMarket(model);
-        ASSERT_TRUE(server.AddUser("alice", "secret"));
-        ASSERT_TRUE(server.Start());
-        dsp.SetLogDirectory(logs.dir.str());
-    }
-    void TearDown() override { dsp.EndSession(std::chrono::milliseconds(-1)); }
-
     // Looked at under the state mutex, as a command would.
     bool KeepsLoginPassword() {
         platform::CriticalSectionLock lock(dsp.StateMutex());
@@ -36,17 +21,11 @@ protected:
     }
 
     dsptest::XmlCommand Connect(const std::string& password) const {
-        return dsptest::XmlCommand::Command(
-            "connect", "<login>alice</login><password>" + password + "</password><host>127.0.0.1</host><port>" +
-                           std::to_string(server.Port()) + "</port><proxy type=\"SOCKS5\" addr=\"127.0.0.1\" port=\"" +
-                           std::to_string(proxy.Port()) + "\" login=\"pu\" password=\"pp\"/>");
+        return ConnectCommand(password, "<proxy type=\"SOCKS5\" addr=\"127.0.0.1\" port=\"" +
+                                            std::to_string(proxy.Port()) + "\" login=\"pu\" password=\"pp\"/>");
     }
 
-    dsptest::OpenLogs logs;
-    qxa::testserver::TestServer server;
     looptest::RelayProxy proxy{looptest::RelayProxy::Kind::Socks5, "pu", "pp"};
-    xclog::Logger logger;
-    CSrvDsp dsp{logger};
 };
 
 TEST_F(SessionSecrets, TheLoginPasswordGoesWithTheLoginAndTheProxyPasswordWithTheConnection) {
