@@ -146,7 +146,10 @@ struct Label {
 
 static int TakeId(const char* name, size_t nameLength, const char* value, size_t valueLength, void* context) {
     struct Label* label = context;
-    if (nameLength != 2 || strncmp(name, "id", 2) != 0) return 0;
+    /* A pit has no id of its own: its security's code names it. */
+    const int isId = nameLength == 2 && strncmp(name, "id", 2) == 0;
+    const int isCode = nameLength == 7 && strncmp(name, "seccode", 7) == 0;
+    if (!isId && !isCode) return 0;
     label->text = value;
     label->length = valueLength;
     return 1;
