@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/PollWait.h"
@@ -13,7 +14,22 @@ namespace qxa {
 
 namespace platform {
 
-int32_t ConnectWithin(int socket, const sockaddr_in& peer, const Deadline& deadline) noexcept {
+namespace {
+
+// PollUntil by the deadline, asking the stop between slices: -2 when it was asked.
+int PollWatched(pollfd& p, const Deadline& deadline, const StopAsked& stop) noexcept {
+    if (!stop) return PollUntil(&p, 1, deadline);
+    for (;;) {
+        if (stop()) return -2;
+        const int64_t left = deadline.LeftMs();
+        const int rc = PollUntil(&p, 1, Deadline(left < 0 ? kStopSliceMs : std::min(left, kStopSliceMs)));
+        if (rc != 0 || deadline.Passed()) return rc;
+    }
+}
+
+}  // namespace
+
+int32_t ConnectWithin(int socket, const sockaddr_in& peer, const Deadline& deadline, const StopAsked& stop) noexcept {
     if (connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) return 0;
     // An interrupted connect goes on in the background: wait for it like for one in progress.
     if (errno != EINTR) {
@@ -22,7 +38,8 @@ int32_t ConnectWithin(int socket, const sockaddr_in& peer, const Deadline& deadl
         if (code != kSockErrWouldBlock && code != kSockErrInProgress && code != kSockErrAlready) return code;
     }
     pollfd p{socket, POLLOUT, 0};
-    const int rc = PollUntil(&p, 1, deadline);
+    const int rc = PollWatched(p, deadline, stop);
+    if (rc == -2) return kSockErrInterrupted;
     if (rc < 0) return SocketErrorFromErrno(errno);
     if (rc == 0) return kSockErrTimedOut;
     int err = 0;

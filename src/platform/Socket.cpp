@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -70,7 +71,7 @@ std::string AddressText(const Ipv4Endpoint& endpoint) {
     return SockAddrToText(&address, text);
 }
 
-ConnectStage ConnectTcp(const Ipv4Endpoint& peer, uint32_t timeoutMs, SocketHandle& out) {
+ConnectStage ConnectTcp(const Ipv4Endpoint& peer, uint32_t timeoutMs, SocketHandle& out, const StopAsked& stop) {
     out = kInvalidSocket;
     const SocketHandle s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) {
@@ -87,7 +88,7 @@ ConnectStage ConnectTcp(const Ipv4Endpoint& peer, uint32_t timeoutMs, SocketHand
         return fail(ConnectStage::BlockingMode, SocketErrorFromErrno(errno));
     }
     const sockaddr_in address = ToSockAddr(peer);
-    const int32_t code = ConnectWithin(s, address, Deadline(timeoutMs));
+    const int32_t code = ConnectWithin(s, address, Deadline(timeoutMs), stop);
     if (code != 0) return fail(ConnectStage::Connect, code);
     if (fcntl(s, F_SETFL, flags & ~O_NONBLOCK) < 0)
         return fail(ConnectStage::BlockingMode, SocketErrorFromErrno(errno));
@@ -150,6 +151,20 @@ int WaitSocket(SocketHandle s, bool forReading, int64_t timeoutMs) {
         return -1;
     }
     return 1;
+}
+
+int WaitSocket(SocketHandle s, bool forReading, int64_t timeoutMs, const StopAsked& stop) {
+    if (!stop) return WaitSocket(s, forReading, timeoutMs);
+    const Deadline deadline(timeoutMs);
+    for (;;) {
+        if (stop()) {
+            SetLastSocketError(kSockErrInterrupted);
+            return -1;
+        }
+        const int64_t left = deadline.LeftMs();
+        const int rc = WaitSocket(s, forReading, left < 0 ? kStopSliceMs : std::min(left, kStopSliceMs));
+        if (rc != 0 || deadline.Passed()) return rc;
+    }
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qxa {
@@ -28,13 +29,20 @@ bool ResolveIPv4(const char* host, uint16_t port, Ipv4Endpoint& out);
 // The dotted address, without the port.
 std::string AddressText(const Ipv4Endpoint& endpoint);
 
+// Asked by a wait that may be ended early: true once the caller wants it to
+// stop. Called on the waiting thread at least every kStopSliceMs; it must
+// not throw. An empty one is never asked.
+using StopAsked = std::function<bool()>;
+inline constexpr int64_t kStopSliceMs = 50;
+
 // Where ConnectTcp failed.
 enum class ConnectStage { Done, Socket, BlockingMode, NoDelay, Connect };
 
 // A connect that never waits longer than the time-out, then a blocking socket
 // with TCP_NODELAY. On failure the last error is set, nothing is left open
-// and the invalid handle is stored.
-ConnectStage ConnectTcp(const Ipv4Endpoint& peer, uint32_t timeoutMs, SocketHandle& out);
+// and the invalid handle is stored. A stop ends the wait as a failed connect
+// with kSockErrInterrupted.
+ConnectStage ConnectTcp(const Ipv4Endpoint& peer, uint32_t timeoutMs, SocketHandle& out, const StopAsked& stop = {});
 
 // Bytes moved (a receive gives 0 when the peer closed in order), -1 on
 // failure. A send to a peer that has gone fails; it raises no signal.
@@ -52,6 +60,8 @@ bool CloseSocket(SocketHandle s);
 // first and the receive after them reports the end. A send wait on a failed
 // or closed connection fails with its error.
 int WaitSocket(SocketHandle s, bool forReading, int64_t timeoutMs);
+// The same wait, which a stop also ends: -1 with kSockErrInterrupted.
+int WaitSocket(SocketHandle s, bool forReading, int64_t timeoutMs, const StopAsked& stop);
 
 }  // namespace platform
 

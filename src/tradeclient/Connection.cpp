@@ -44,6 +44,10 @@ int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionK
         target.SetProxy(proxy.type, proxy.addr.c_str(), proxy.port, withLogin ? proxy.auth : 0,
                         withLogin ? proxy.login.c_str() : nullptr, withLogin ? proxy.password.c_str() : nullptr);
     }
+    // A shutdown ends the connect as soon as it is asked, without the grace the
+    // other waits get: the grace lets a request already sent be answered, and
+    // none is in flight while the connection is being opened.
+    target.m_stop = [this] { return m_giveUp.load(); };
     transport::SocketHandle socket = transport::kInvalidSocket;
     int32_t result = NetConnect(target, socket, kConnectTimeoutMs);
     if (result == 0 && socket == transport::kInvalidSocket) result = kConnectServerFailed;

@@ -41,8 +41,8 @@ struct WipedBytes {
 };
 
 // Waits for writability within the limit, then one send of the whole message.
-bool SendMessage(SocketHandle s, const void* data, size_t n, uint32_t limitMs) {
-    const int w = platform::WaitSocket(s, false, limitMs);
+bool SendMessage(SocketHandle s, const void* data, size_t n, uint32_t limitMs, const platform::StopAsked& stop) {
+    const int w = platform::WaitSocket(s, false, limitMs, stop);
     if (w == 0) SetSocketError(kTimedOut);
     if (w <= 0) return false;
     const int64_t sent = platform::SocketSend(s, data, n);
@@ -51,10 +51,10 @@ bool SendMessage(SocketHandle s, const void* data, size_t n, uint32_t limitMs) {
 
 // Receives exactly n bytes within the deadline. A close by the peer and a
 // time-out each leave a code of their own in the last error.
-bool RecvExact(SocketHandle s, uint8_t* buf, size_t n, const Deadline& d) {
+bool RecvExact(SocketHandle s, uint8_t* buf, size_t n, const Deadline& d, const platform::StopAsked& stop) {
     size_t got = 0;
     while (got < n) {
-        const int w = platform::WaitSocket(s, true, d.LeftMs());
+        const int w = platform::WaitSocket(s, true, d.LeftMs(), stop);
         if (w < 0) return false;
         if (w == 0) {
             SetSocketError(kTimedOut);
@@ -73,12 +73,14 @@ bool RecvExact(SocketHandle s, uint8_t* buf, size_t n, const Deadline& d) {
 
 // Receives the proxy's reply up to and including the blank line that ends
 // its headers, never beyond it: what follows belongs to the server.
-// Returns false only when not even the status line's 12 bytes came.
-bool RecvHttpReply(SocketHandle s, std::string& reply, const Deadline& d) {
+// Returns false when not even the status line's 12 bytes came, or when the
+// stop ended the wait: a stopped connect never counts as made.
+bool RecvHttpReply(SocketHandle s, std::string& reply, const Deadline& d, const platform::StopAsked& stop) {
     reply.clear();
     uint8_t tmp[1024];
     while (reply.size() < kHttpReplyLimit) {
-        const int w = platform::WaitSocket(s, true, d.LeftMs());
+        const int w = platform::WaitSocket(s, true, d.LeftMs(), stop);
+        if (w < 0 && GetSocketError() == platform::kSockErrInterrupted) return false;
         if (w < 0) break;
         if (w == 0) {
             SetSocketError(kTimedOut);
@@ -131,8 +133,9 @@ private:
 
     bool ResolveServer(platform::Ipv4Endpoint& server) { return platform::ResolveIPv4(m_t.m_host, m_t.m_port, server); }
 
-    bool Send(const void* data, size_t n) { return SendMessage(m_s, data, n, m_step); }
-    bool Recv(uint8_t* buf, size_t n) { return RecvExact(m_s, buf, n, Deadline(m_step)); }
+    bool Send(const void* data, size_t n) { return SendMessage(m_s, data, n, m_step, m_t.m_stop); }
+    bool Recv(uint8_t* buf, size_t n) { return RecvExact(m_s, buf, n, Deadline(m_step), m_t.m_stop); }
+    bool Recv(uint8_t* buf, size_t n, const Deadline& d) { return RecvExact(m_s, buf, n, d, m_t.m_stop); }
 
     int Socks4() {
         platform::Ipv4Endpoint server;
@@ -184,12 +187,12 @@ private:
         // left for the first packet.
         const Deadline d(m_step);
         uint8_t head[2];
-        if (!RecvExact(m_s, head, sizeof head, d)) return Keep(kConnectShortReply);
+        if (!Recv(head, sizeof head, d)) return Keep(kConnectShortReply);
         if (head[0] != 5) return kConnectWrongVersion;
         if (head[1] >= 1 && head[1] <= 8) return kConnectSocks5Failure + head[1] - 1;
         if (head[1] != 0) return kConnectRefused;
         uint8_t bound[3];  // reserved, address type, first address byte
-        if (!RecvExact(m_s, bound, sizeof bound, d)) return Keep(kConnectShortReply);
+        if (!Recv(bound, sizeof bound, d)) return Keep(kConnectShortReply);
         size_t rest;
         switch (bound[1]) {
             case 1: rest = 4 - 1 + 2; break;             // IPv4
@@ -198,13 +201,14 @@ private:
             default: return kConnectRefused;
         }
         uint8_t tail[258];
-        if (!RecvExact(m_s, tail, rest, d)) return Keep(kConnectShortReply);
+        if (!Recv(tail, rest, d)) return Keep(kConnectShortReply);
         return kConnectOk;
     }
 
     int Http() {
-        // A proxy that speaks before being asked is not an HTTP proxy.
-        const int early = platform::WaitSocket(m_s, true, kHttpSilenceMs);
+        // A proxy that speaks before being asked is not an HTTP proxy. A stop
+        // here fails the send's wait that follows.
+        const int early = platform::WaitSocket(m_s, true, kHttpSilenceMs, m_t.m_stop);
         if (early > 0) {
             uint8_t b;
             if (platform::SocketPeek(m_s, &b, 1) > 0) return Keep(kConnectRefused);
@@ -239,7 +243,7 @@ private:
         req.bytes.insert(req.bytes.end(), {'\r', '\n'});
         if (!Send(req.bytes.data(), req.bytes.size())) return Keep(kConnectShortSend);
         std::string reply;
-        if (!RecvHttpReply(m_s, reply, Deadline(m_step))) return Keep(kConnectShortReply);
+        if (!RecvHttpReply(m_s, reply, Deadline(m_step), m_t.m_stop)) return Keep(kConnectShortReply);
         char version[64] = {};
         int status = 0;
         char rest[256] = {};
@@ -262,6 +266,12 @@ int NetConnect(CConnectTarget& target, SocketHandle& socket, uint32_t timeoutMs)
     const char* host = proxy ? target.m_proxyHost : target.m_host;
     const uint16_t port = proxy ? target.m_proxyPort : target.m_port;
     const int unreachable = proxy ? kConnectProxyFailed : kConnectServerFailed;
+    // A connect asked to stop before it starts does not start: the resolution
+    // does not look at the stop, nor does a connect that succeeds at once.
+    if (target.m_stop && target.m_stop()) {
+        target.m_lastError = platform::kSockErrInterrupted;
+        return unreachable;
+    }
 
     platform::Ipv4Endpoint peer;
     if (!platform::ResolveIPv4(host, port, peer)) {
@@ -269,7 +279,7 @@ int NetConnect(CConnectTarget& target, SocketHandle& socket, uint32_t timeoutMs)
         return unreachable;
     }
     SocketHandle s;
-    const platform::ConnectStage stage = platform::ConnectTcp(peer, timeoutMs, s);
+    const platform::ConnectStage stage = platform::ConnectTcp(peer, timeoutMs, s, target.m_stop);
     if (stage != platform::ConnectStage::Done) {
         target.m_lastError = static_cast<uint32_t>(GetSocketError());
         switch (stage) {

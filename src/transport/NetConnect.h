@@ -47,11 +47,16 @@ struct CConnectTarget {
     const char* m_login = nullptr;
     const char* m_password = nullptr;
     uint32_t m_lastError = 0;  // socket code of the last failing socket call
+    // Asked on the connecting thread during every wait of the connect and the
+    // handshake: once it is true the connect ends at once with the failure of
+    // the step it was in (a step that keeps the socket's code leaves
+    // kSockErrInterrupted). Without it only the time-out ends a wait.
+    platform::StopAsked m_stop;
 };
 
 // 0 with a connected, blocking socket (TCP_NODELAY) stored, or a result code
 // with the invalid handle stored. The connect and every handshake step are
-// bounded by the time-out.
+// bounded by the time-out, and ended early by the target's stop.
 int NetConnect(CConnectTarget& target, transport::SocketHandle& socket, uint32_t timeoutMs);
 
 }  // namespace qxa

@@ -2,13 +2,17 @@
 // peer ends the connection in order, resets it after sending, or says nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/Socket.h"
 #include "platform/SocketError.h"
 #include "platform/Tick.h"
 #include "support/Loopback.h"
+#include "support/WaitFor.h"
 
 using namespace qxa;
 
@@ -87,6 +91,36 @@ TEST(SocketWait, SilentPeerTimesOutAndABadHandleFails) {
     EXPECT_EQ(WaitSocket(kInvalidSocket, true, 0), -1);
     EXPECT_EQ(LastSocketError(), kSockErrNotSocket);
     EXPECT_FALSE(CloseSocket(kInvalidSocket));
+}
+
+// A wait that may be stopped: the stop asked from another thread ends it long
+// before its time-out; one never asked leaves the wait as it was.
+TEST(SocketWait, AStopEndsTheWaitAndOneNeverAskedChangesNothing) {
+    looptest::TcpPair pair;
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    const StopAsked watch = [&] {
+        ++asked;
+        return stop.load();
+    };
+    std::thread stopper([&] {
+        WaitFor([&] { return asked.load() >= 2; });  // the wait is under way
+        stop = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    SetLastSocketError(0);
+    EXPECT_EQ(WaitSocket(pair.client, true, 120000, watch), -1);
+    EXPECT_EQ(LastSocketError(), kSockErrInterrupted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    stopper.join();
+
+    const StopAsked never = [] { return false; };
+    const uint64_t quiet = MonotonicMilliseconds();
+    EXPECT_EQ(WaitSocket(pair.client, true, 150, never), 0);
+    EXPECT_GE(MonotonicMilliseconds() - quiet, 150u);
+    looptest::WriteAll(pair.server, Bytes{1});
+    EXPECT_EQ(WaitSocket(pair.client, true, 120000, never), 1);
+    EXPECT_EQ(WaitSocket(pair.client, true, 120000, StopAsked{}), 1);  // none: the plain wait
 }
 
 TEST(SocketIo, PeekLeavesTheBytesForTheReceive) {

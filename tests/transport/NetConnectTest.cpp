@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <csignal>
 
 #include "support/Loopback.h"
+#include "support/WaitFor.h"
 #include "transport/NetConnect.h"
 
 using namespace qxa;
@@ -129,21 +132,37 @@ private:
     struct sigaction m_old {};
 };
 
+// A listener whose queue is full: the kernel drops further connection
+// attempts, so their SYNs go unanswered.
+class FullListener {
+public:
+    FullListener() {
+        for (int i = 0; i < 4; ++i) {
+            const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(m_listener.Port());
+            ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            m_fillers.push_back(f);
+        }
+    }
+    ~FullListener() {
+        for (int f : m_fillers) ::close(f);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    uint16_t Port() const { return m_listener.Port(); }
+
+private:
+    looptest::Listener m_listener{0};
+    std::vector<int> m_fillers;
+};
+
 // A connect to a listener whose queue is full, optionally with signals
 // interrupting the wait.
 void ExpectConnectTimesOut(bool interrupted) {
-    // A listener whose queue is full drops further connection attempts.
-    looptest::Listener full(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(full.Port());
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(f);
-    }
+    FullListener full;
     CConnectTarget t("127.0.0.1", full.Port());
     transport::SocketHandle s;
     const auto start = std::chrono::steady_clock::now();
@@ -153,7 +172,6 @@ void ExpectConnectTimesOut(bool interrupted) {
         r = NetConnect(t, s, 300);
     }
     const auto took = std::chrono::steady_clock::now() - start;
-    for (int f : fillers) ::close(f);
     if (r == 0) {
         ::close(s);
         GTEST_SKIP() << "this kernel accepted past the full queue";
@@ -166,6 +184,161 @@ void ExpectConnectTimesOut(bool interrupted) {
 TEST(NetConnect, ConnectHonoursItsTimeOut) { ExpectConnectTimesOut(false); }
 
 TEST(NetConnect, ConnectTimeOutHoldsWhenSignalsInterruptTheWait) { ExpectConnectTimesOut(true); }
+
+// ------------------------------------------------------------------ stop
+
+// Far beyond what any of these tests lets a wait last: a stop that a wait misses
+// shows as a wait of minutes, not as a slow machine.
+constexpr uint32_t kLongTimeOutMs = 120000;
+
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+struct StoppedConnect {
+    int result;
+    uint32_t lastError;
+    std::chrono::steady_clock::duration took;
+};
+
+// Connects with the long time-out; another thread asks the stop once `held`
+// says that the connect is waiting (it is given how often the stop was asked).
+StoppedConnect ConnectStoppedOnceHeld(CConnectTarget& t, const std::function<bool(int)>& held) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    t.m_stop = [&] {
+        ++asked;
+        return stop.load();
+    };
+    std::thread stopper([&] {
+        WaitFor([&] { return held(asked.load()); }, std::chrono::milliseconds(60000));
+        stop = true;
+    });
+    transport::SocketHandle s = 12345;
+    const auto start = std::chrono::steady_clock::now();
+    const int r = NetConnect(t, s, kLongTimeOutMs);
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    if (r == 0) {
+        ::close(s);
+    } else {
+        EXPECT_EQ(s, transport::kInvalidSocket);
+    }
+    return {r, t.m_lastError, took};
+}
+
+// A proxy that holds the client at one step of its handshake: it says what the
+// script before the hold says, then nothing until the client closes.
+struct HeldStep {
+    const char* what;
+    uint8_t type;
+    std::function<void(int)> before;
+    int result;
+};
+
+void PrintTo(const HeldStep& c, std::ostream* os) { *os << c.what; }
+
+class StopWhileTheProxyHolds : public ::testing::TestWithParam<HeldStep> {};
+
+TEST_P(StopWhileTheProxyHolds, EndsTheConnectWithTheStepsFailureAndClosesIt) {
+    const HeldStep& k = GetParam();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> sawClose{false};
+    Peer proxy([&](int fd) {
+        k.before(fd);
+        holding = true;
+        while (!ReadSome(fd, 1, 3 * kLongTimeOutMs).empty()) {
+        }
+        sawClose = true;
+    });
+    CConnectTarget t("127.0.0.1", 4001);
+    t.SetProxy(k.type, "127.0.0.1", proxy.Port(), 0, nullptr, nullptr);
+    const StoppedConnect c = ConnectStoppedOnceHeld(t, [&](int) { return holding.load(); });
+    EXPECT_EQ(c.result, k.result);
+    EXPECT_EQ(c.lastError, static_cast<uint32_t>(platform::kSockErrInterrupted));
+    EXPECT_LT(c.took, kWellPastTheTimeOut);
+    EXPECT_TRUE(WaitFor([&] { return sawClose.load(); }));  // the client closed its socket
+}
+
+INSTANTIATE_TEST_SUITE_P(NetConnect, StopWhileTheProxyHolds,
+                         ::testing::Values(HeldStep{"SOCKS4 reply", 4, [](int fd) { ReadSome(fd, 9); }, 30019},
+                                           HeldStep{"SOCKS5 method reply", 5, [](int fd) { ReadSome(fd, 3); }, 30019},
+                                           HeldStep{"SOCKS5 connect reply", 5,
+                                                    [](int fd) {
+                                                        ReadSome(fd, 3);
+                                                        WriteAll(fd, Bytes{5, 0});
+                                                        ReadSome(fd, 10);
+                                                    },
+                                                    30019},
+                                           HeldStep{"SOCKS5 bound address", 5,
+                                                    [](int fd) {
+                                                        ReadSome(fd, 3);
+                                                        WriteAll(fd, Bytes{5, 0});
+                                                        ReadSome(fd, 10);
+                                                        WriteAll(fd, Bytes{5, 0, 0});
+                                                    },
+                                                    30019},
+                                           HeldStep{"HTTP reply", 6, [](int fd) { looptest::ReadHeaders(fd); }, 30019},
+                                           // A status line alone is taken at the time-out, never at a stop.
+                                           HeldStep{"HTTP headers", 6,
+                                                    [](int fd) {
+                                                        looptest::ReadHeaders(fd);
+                                                        WriteAll(
+                                                            fd, std::string("HTTP/1.0 200 Connection established\r\n"));
+                                                    },
+                                                    30019}));
+
+// The SYN goes unanswered: the connect wait itself is stopped. Its second look
+// at the stop is inside the wait (the first is before the connect starts).
+TEST(NetConnect, StopEndsAConnectTheServerLeavesUnanswered) {
+    for (const bool viaProxy : {false, true}) {
+        SCOPED_TRACE(viaProxy ? "proxy" : "direct");
+        FullListener full;
+        CConnectTarget t("127.0.0.1", full.Port());
+        if (viaProxy) t.SetProxy(5, "127.0.0.1", full.Port(), 0, nullptr, nullptr);
+        const size_t open = OpenDescriptors();
+        const StoppedConnect c = ConnectStoppedOnceHeld(t, [](int asked) { return asked >= 2; });
+        if (c.result == 0) GTEST_SKIP() << "this kernel accepted past the full queue";
+        EXPECT_EQ(c.result, viaProxy ? 30017 : 8);
+        EXPECT_EQ(c.lastError, static_cast<uint32_t>(platform::kSockErrInterrupted));
+        EXPECT_LT(c.took, kWellPastTheTimeOut);
+        EXPECT_EQ(OpenDescriptors(), open);
+    }
+}
+
+// A stop asked before the call: nothing is connected, whatever the peer.
+TEST(NetConnect, StopAskedBeforehandConnectsNothing) {
+    looptest::Listener listener;
+    for (const bool viaProxy : {false, true}) {
+        CConnectTarget t("127.0.0.1", listener.Port());
+        if (viaProxy) t.SetProxy(4, "127.0.0.1", listener.Port(), 0, nullptr, nullptr);
+        t.m_stop = [] { return true; };
+        transport::SocketHandle s = 12345;
+        EXPECT_EQ(NetConnect(t, s, kLongTimeOutMs), viaProxy ? 30017 : 8) << viaProxy;
+        EXPECT_EQ(t.m_lastError, static_cast<uint32_t>(platform::kSockErrInterrupted)) << viaProxy;
+        EXPECT_EQ(s, transport::kInvalidSocket) << viaProxy;
+    }
+    pollfd p{listener.Fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0);  // nobody connected
+}
+
+// A stop that is never asked changes nothing: the connect goes through.
+TEST(NetConnect, StopNeverAskedLeavesTheConnectAsItIs) {
+    Peer proxy([](int fd) {
+        ReadSome(fd, 9);
+        WriteAll(fd, Bytes{0, 90, 0, 0, 0, 0, 0, 0});
+        WriteAll(fd, kTunnelBytes);
+    });
+    CConnectTarget t("127.0.0.1", 4001);
+    t.SetProxy(4, "127.0.0.1", proxy.Port(), 0, nullptr, nullptr);
+    t.m_stop = [] { return false; };
+    transport::SocketHandle s;
+    ASSERT_EQ(NetConnect(t, s, 4000), 0);
+    ExpectCleanTunnel(s);
+    ::close(s);
+}
 
 // ------------------------------------------------------------------ SOCKS4
 
