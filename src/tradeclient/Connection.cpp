@@ -15,7 +15,27 @@ namespace {
 
 constexpr uint32_t kConnectTimeoutMs = 10000;
 
+// SOCKS4 carries no credentials, whatever the settings say.
+bool ProxyCarriesLogin(const CProxySettings& proxy) {
+    return proxy.type >= CProxySettings::kSocks5 && proxy.auth == CProxySettings::kAuthLogin;
+}
+
 }  // namespace
+
+CConnectTarget CTSClient::ConnectTarget(const char* host, uint32_t port) const {
+    CConnectTarget target(host, port <= 0xFFFF ? static_cast<uint16_t>(port) : 0);
+    const CProxySettings& proxy = m_owner->proxy;
+    if (proxy.enabled) {
+        const bool withLogin = ProxyCarriesLogin(proxy);
+        target.SetProxy(proxy.type, proxy.addr.c_str(), proxy.port, withLogin ? proxy.auth : 0,
+                        withLogin ? proxy.login.c_str() : nullptr, withLogin ? proxy.password.c_str() : nullptr);
+    }
+    // A shutdown ends the connect as soon as it is asked, without the grace the
+    // other waits get: the grace lets a request already sent be answered, and
+    // none is in flight while the connection is being opened.
+    target.m_stop = [this] { return m_giveUp.load(); };
+    return target;
+}
 
 int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath) {
     CWriteGuard guard(m_lock);
@@ -30,24 +50,14 @@ int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionK
         m_log << " QXmlAccessor, ver." << kClientBannerPrefix << kFullVersion;
         LogLine() << "Connecting to " << host << ":" << port << " buf=" << largest << "...";
     }
-    CConnectTarget target(host, port <= 0xFFFF ? static_cast<uint16_t>(port) : 0);
-    const CProxySettings& proxy = m_owner->proxy;
-    if (proxy.enabled) {
-        // SOCKS4 carries no credentials, whatever the settings say.
-        const bool withLogin = proxy.type >= CProxySettings::kSocks5 && proxy.auth == CProxySettings::kAuthLogin;
-        if (connectionKind == 0 && m_owner->proxyReport) {
-            std::ostream& line = LogLine()
-                                 << "Use proxy " << (proxy.type == CProxySettings::kHttpConnect ? "HTTP(" : "SOCKS(")
-                                 << unsigned{proxy.type} << ") " << proxy.addr << ":" << proxy.port;
-            if (withLogin) line << " Auth:" << unsigned{proxy.auth};
-        }
-        target.SetProxy(proxy.type, proxy.addr.c_str(), proxy.port, withLogin ? proxy.auth : 0,
-                        withLogin ? proxy.login.c_str() : nullptr, withLogin ? proxy.password.c_str() : nullptr);
+    if (connectionKind == 0 && m_owner->proxyReport && m_owner->proxy.enabled) {
+        const CProxySettings& proxy = m_owner->proxy;
+        std::ostream& line = LogLine() << "Use proxy "
+                                       << (proxy.type == CProxySettings::kHttpConnect ? "HTTP(" : "SOCKS(")
+                                       << unsigned{proxy.type} << ") " << proxy.addr << ":" << proxy.port;
+        if (ProxyCarriesLogin(proxy)) line << " Auth:" << unsigned{proxy.auth};
     }
-    // A shutdown ends the connect as soon as it is asked, without the grace the
-    // other waits get: the grace lets a request already sent be answered, and
-    // none is in flight while the connection is being opened.
-    target.m_stop = [this] { return m_giveUp.load(); };
+    CConnectTarget target = ConnectTarget(host, port);
     transport::SocketHandle socket = transport::kInvalidSocket;
     int32_t result = NetConnect(target, socket, kConnectTimeoutMs);
     if (result == 0 && socket == transport::kInvalidSocket) result = kConnectServerFailed;

@@ -67,13 +67,7 @@ int32_t CTSClient::Reconnect(uint32_t budgetMs) {
     const char* host = m_settings.GetHost();
     const uint32_t port = m_settings.GetPort();
     LogLine() << "ReConnecting to " << host << ":" << port << "...";
-    CConnectTarget target(host, port <= 0xFFFF ? static_cast<uint16_t>(port) : 0);
-    const CProxySettings& proxy = m_owner->proxy;
-    if (proxy.enabled) {
-        const bool withLogin = proxy.type >= CProxySettings::kSocks5 && proxy.auth == CProxySettings::kAuthLogin;
-        target.SetProxy(proxy.type, proxy.addr.c_str(), proxy.port, withLogin ? proxy.auth : 0,
-                        withLogin ? proxy.login.c_str() : nullptr, withLogin ? proxy.password.c_str() : nullptr);
-    }
+    CConnectTarget target = ConnectTarget(host, port);
     transport::SocketHandle socket = transport::kInvalidSocket;
     const int32_t connected =
         NetConnect(target, socket, std::min<uint32_t>(BudgetOf(deadline.Remaining()), kReconnectTimeoutMs));

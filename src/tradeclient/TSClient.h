@@ -27,6 +27,7 @@
 #include "tradeclient/KeptBackOperations.h"
 #include "tradeclient/MainDataSink.h"
 #include "model/RequestCodes.h"
+#include "transport/NetConnect.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -154,6 +155,8 @@ private:
     class BackupGuard;
 
     bool SessionGateOpen(uint32_t code) const;
+    // The server's address through the session's proxy, stopped by a give-up.
+    CConnectTarget ConnectTarget(const char* host, uint32_t port) const;
     // A give-up was asked and its grace has run out.
     bool GiveUpDue() const noexcept;
     uint32_t PerTryBudget(const CDeadline& total) const;
