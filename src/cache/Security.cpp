@@ -17,6 +17,25 @@ int32_t CSecurity::GetColumnValueOr0(int32_t position, uint16_t board) const {
     return m_symbols.GetColumnValue(position, &value, board) ? value : 0;
 }
 
+bool CSecurity::GetBookSides(std::vector<CBookLine>& bids, std::vector<CBookLine>& asks, uint16_t board) const {
+    bids.clear();
+    asks.clear();
+    const CSymbolData* data = m_symbols.GetData(board);
+    if (!data) return false;
+    if (GetQuotesType(false) == 2) {
+        bids = data->m_book.SortedBids();
+        asks = data->m_book.SortedAsks();
+    } else if (HasBoardQuotes(board)) {
+        for (const auto& [price, level] : data->m_quotes) {
+            CBookLine line;
+            if (CBook::LineFromQuote(level, true, line)) bids.push_back(line);
+            if (CBook::LineFromQuote(level, false, line)) asks.push_back(line);
+        }
+        std::reverse(bids.begin(), bids.end());  // the table ascends; bids descend
+    }
+    return true;
+}
+
 int64_t CSecurity::GetLiveOrderValue(const CValueColumns& columns, uint16_t board, int64_t quantity, int64_t price,
                                      bool sell, bool byPrice, uint16_t percent) const {
     int32_t live = 0;

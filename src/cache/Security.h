@@ -4,6 +4,7 @@
 // replaced in place); nothing outside the cache's lock holds it.
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "cache/SymbolMap.h"
 #include "cache/ValueColumns.h"
@@ -26,6 +27,14 @@ public:
     void Replace(const CSecurityData& data, uint32_t columnCount);
     // The board's market data, created when missing.
     CSymbolData& BoardData(uint16_t board) { return m_symbols.Add(m_columnCount, board); }
+    // The same, a new board's data with a candle series per kind.
+    CSymbolData& BoardData(uint16_t board, const std::vector<CCandleKind>& kinds) {
+        return m_symbols.Add(m_columnCount, board, kinds);
+    }
+    // The board's book as bid (descending) and ask (ascending) lines: the line
+    // book for quotes type 2, else the quote table when the board has quotes,
+    // else none. False when the board (exact id) has no market data.
+    bool GetBookSides(std::vector<CBookLine>& bids, std::vector<CBookLine>& asks, uint16_t board) const;
 
     // The stored value at the column position, 0 when the board or the position is missing.
     int32_t GetColumnValueOr0(int32_t position, uint16_t board) const;
