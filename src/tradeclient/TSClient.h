@@ -8,7 +8,8 @@
 // through GatedRun (GatedRun.h).
 //
 // The client starts no thread. Every exchange holds its lock exclusively; the
-// close-requested event is the one signal another thread gives without it.
+// close-requested event and the give-up are the signals another thread gives
+// without it; the gates are one atomic word any thread may read or close.
 #include <atomic>
 #include <cstdint>
 #include <fstream>
