@@ -94,8 +94,11 @@ public:
     bool SetPitSignPrice(uint16_t secid, uint16_t board, uint8_t value);
     void SetSecAttributeWord(uint16_t secid, uint8_t code, std::string_view text);
     void SetSecurityGO(uint16_t secid, uint8_t code, int64_t first, int64_t second);
+    // Mask 1 and 2: the buy and sell deposits, 4: the option buyer's deposit
+    // (deposits of futures and options only); 128: the base coefficient.
     void SetSecBoardParams(uint16_t secid, uint8_t mask, int32_t first, int32_t second, uint32_t third,
                            uint16_t fourth);
+    // Mask 16: the minimum price, 32: the maximum price.
     void SetSecBoardValue(uint16_t secid, uint8_t mask, uint32_t first, uint32_t second);
     void SetSecBoardDouble(uint16_t secid, uint16_t board, double value);
     void UpdateSecClose(uint16_t secid, uint32_t value);

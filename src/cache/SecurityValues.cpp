@@ -46,17 +46,18 @@ void CSecurityStore::SetSecBoardParams(uint16_t secid, uint8_t mask, int32_t fir
         const bool future = s->m_bySecType == kKindFuture;
         if (mask & 1) (future ? s->m_futBuyDeposit : s->m_optSellDeposit) = first;
         if (mask & 2) (future ? s->m_futSellDeposit : s->m_optBuyDeposit) = second;
-        if (mask & 4) s->m_paramBit4 = third;
+        if (mask & 4) s->m_optBuyerDeposit = third;  // bgo_buy
     }
-    if (mask & 128) s->m_paramBit128 = fourth;
+    if (mask & 128) s->m_baseCoefficient = fourth;
     s->Symbols().IncValuesVersion(s->GetPrimaryBoardId());
 }
 
 void CSecurityStore::SetSecBoardValue(uint16_t secid, uint8_t mask, uint32_t first, uint32_t second) {
     CSecurity* s = Get(secid);
     if (!s) return;
-    if (mask & 16) s->m_paramBit16 = first;
-    if (mask & 32) s->m_paramBit32 = second;
+    // Prices travel as unsigned words but are signed mantissas.
+    if (mask & 16) s->m_minPrice = static_cast<int32_t>(first);
+    if (mask & 32) s->m_maxPrice = static_cast<int32_t>(second);
     s->Symbols().IncValuesVersion(s->GetPrimaryBoardId());
 }
 

@@ -171,10 +171,6 @@ public:
     uint8_t m_collateralFlag = 0;
     uint8_t m_obligationFlag = 0;
     std::array<char, 13> m_defaultSettleCode{};
-    uint32_t m_paramBit4 = 0;
-    uint16_t m_paramBit128 = 0;
-    uint32_t m_paramBit16 = 0;
-    uint32_t m_paramBit32 = 0;
 
     // Copies are deep: a copy owns its pits and counters.
     CSecurityData() = default;

@@ -70,18 +70,61 @@ TEST_F(SecurityValues, DepositsByKindAndSign) {
     EXPECT_EQ(Held(2).m_futSellDeposit, 500);
     cache.securities.SetSecurityGO(2, 77, 1, 1);  // not the deposit code
     EXPECT_EQ(Held(2).m_futBuyDeposit, 100);
-    cache.securities.SetSecBoardParams(2, 1 | 4 | 128, -7, 9, 33, 44);
+    cache.securities.SetSecBoardParams(2, 1, -7, 9, 33, 44);
     EXPECT_EQ(Held(2).m_futBuyDeposit, -7);
     EXPECT_EQ(Held(2).m_futSellDeposit, 500);
-    EXPECT_EQ(Held(2).m_paramBit4, 33u);
-    EXPECT_EQ(Held(2).m_paramBit128, 44);
     cache.securities.SetSecurityGO(1, CSecurityStore::kAttrGo, 100, 200);  // a share keeps no deposits
     EXPECT_EQ(Held(1).m_futBuyDeposit, 0);
-    cache.securities.SetSecBoardValue(1, 16 | 32, 5, 6);
-    EXPECT_EQ(Held(1).m_paramBit16, 5u);
-    EXPECT_EQ(Held(1).m_paramBit32, 6u);
     cache.securities.UpdateSecClose(1, 777);
     EXPECT_EQ(Held(1).m_prevClose, 777);
+}
+
+// Each masked parameter lands in the field that the securities message and the
+// order valuation read; unmasked fields and a share's deposits stay. The cases
+// run in order on the same records.
+TEST_F(SecurityValues, MaskedParametersLandInTheirFields) {
+    CSecurityData option = Record(3, 4, "RI100C", "Opt", {4});
+    option.m_bySecType = kKindOption;
+    option.m_optBuyerDeposit = 11;
+    option.m_minPrice = 12;
+    option.m_maxPrice = 13;
+    ASSERT_TRUE(PutSecurity(cache, option));
+    constexpr uint32_t kMinus300 = static_cast<uint32_t>(-300);
+    struct Case {
+        const char* what;
+        uint16_t secid;
+        bool prices;  // SetSecBoardValue, else SetSecBoardParams
+        uint8_t mask;
+        uint32_t first;   // buyer's deposit or minimum price
+        uint32_t second;  // base coefficient or maximum price
+        uint32_t buyerDeposit;
+        uint16_t baseCoefficient;
+        int32_t minPrice;
+        int32_t maxPrice;
+    };
+    const Case cases[] = {
+        {"option buyer's deposit", 3, false, 4, 2500, 1, 2500, 10000, 12, 13},
+        {"a negative deposit keeps its bits", 3, false, 4, kMinus300, 1, kMinus300, 10000, 12, 13},
+        {"base coefficient of an option", 3, false, 128, 5, 7500, kMinus300, 7500, 12, 13},
+        {"base coefficient of a share", 1, false, 128, 5, 5000, 0, 5000, 0, 0},
+        {"a share has no buyer's deposit", 1, false, 4, 777, 1, 0, 5000, 0, 0},
+        {"minimum price", 3, true, 16, 900, 1, kMinus300, 7500, 900, 13},
+        {"maximum price", 3, true, 32, 2, 1100, kMinus300, 7500, 900, 1100},
+        {"both prices of a share, one negative", 1, true, 16 | 32, static_cast<uint32_t>(-40), 60, 0, 5000, -40, 60},
+        {"no price bit", 1, true, 1, 3, 4, 0, 5000, -40, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prices)
+            cache.securities.SetSecBoardValue(c.secid, c.mask, c.first, c.second);
+        else
+            cache.securities.SetSecBoardParams(c.secid, c.mask, 0, 0, c.first, static_cast<uint16_t>(c.second));
+        const CSecurityData held = Held(c.secid);
+        EXPECT_EQ(held.m_optBuyerDeposit, c.buyerDeposit);
+        EXPECT_EQ(held.m_baseCoefficient, c.baseCoefficient);
+        EXPECT_EQ(held.m_minPrice, c.minPrice);
+        EXPECT_EQ(held.m_maxPrice, c.maxPrice);
+    }
 }
 
 TEST_F(SecurityValues, ParameterUpdatesCountDirectionsAndTheCloseOnce) {
