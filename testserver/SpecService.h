@@ -1,6 +1,6 @@
 #pragma once
 // What the test server answers RQ_SEC_SPEC (15) with: for each asked id it
-// holds a specification of, the id, the field mask and the fields; then the
+// holds details of, the id, the field mask and the fields; then the
 // end mark 65535.
 #include <cstdint>
 #include <map>
@@ -16,7 +16,7 @@ class CSocketStream;
 
 namespace testserver {
 
-// A few fields of a security specification; the mask holds the bits of those set.
+// A few fields of a security's details; the mask holds the bits of those set.
 struct SecSpec {
     std::string fullName;      // bit 0, at most 75
     int64_t faceValue = 0;     // bit 3
@@ -27,7 +27,7 @@ struct SecSpec {
     int32_t buyBackDate = 0;   // bit 39, days since 1970
 };
 
-// The mask and fields of a specification, as the reply carries them after the id.
+// The mask and fields of a security's details, as the reply carries them after the id.
 std::vector<uint8_t> EncodeSecSpec(const SecSpec& spec);
 
 class SpecService {

@@ -113,7 +113,7 @@ public:
     void AnnounceSecurity(const SecNewRecord& record);
     // RQ_INQUIRE_SECURITY: what it can bring and how much per reply, what was asked.
     InquiryService& Inquiry() { return m_inquiry; }
-    // RQ_SEC_SPEC: the specifications it answers (the market's securities have
+    // RQ_SEC_SPEC: the security details it answers (the market's securities have
     // their name and ISIN), what was asked.
     SpecService& Specs() { return m_specs; }
 

@@ -14,7 +14,7 @@ bool GetSecuritiesCommand(CommandContext& context, TiXmlElement& command, std::s
 
 // get_securities_info: one `sec_info` message per security named by a
 // `security` element (`market` and `seccode`) or a `secid` element, its
-// specification asked of the server first when the cache lacks it; a security
+// details asked of the server first when the cache lacks it; a security
 // the cache does not hold gets an `error` message and the others go on.
 bool GetSecuritiesInfoCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 

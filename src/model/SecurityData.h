@@ -84,7 +84,7 @@ public:
     std::array<char, 26> m_code{};
     uint8_t m_bySecType = 0;
     char m_classLetter = 0;
-    std::array<char, 76> m_fullName{};  // filled by the security specification request
+    std::array<char, 76> m_fullName{};  // filled by the security details request
     std::array<char, 31> m_shortName{};
     std::array<char, 38> m_secondName{};
     int32_t m_priceValue = 0;
@@ -118,7 +118,7 @@ public:
 
 class CSecurityData : public CSecurityBase {
 public:
-    // --- specification fields ---
+    // --- fields of the security details ---
     std::array<char, 10> m_specShortName{};  // pname
     std::array<uint8_t, 3> m_basePercents{100, 100, 100};
     int64_t m_faceValue = 0;
@@ -292,7 +292,7 @@ public:
     int64_t GetValueAtPrice(int64_t quantity) const;
     // The security's (or the pit's) currency code, after a blank when asked.
     bool GetCurrencyText(std::string& out, bool withPrefix, uint16_t board) const;
-    // The currency text of the security specification ("RUR" as "RUB"), with the same fallback.
+    // The currency text of the security details ("RUR" as "RUB"), with the same fallback.
     bool GetCurrencyTextFromField(std::string& out, bool withPrefix) const;
     // The dictionary's output code of the board's currency ("RUR" as "RUB").
     bool GetCurrencyTextOfBoard(std::string& out, bool withPrefix, uint16_t board) const;

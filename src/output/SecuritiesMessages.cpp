@@ -57,7 +57,7 @@ std::string_view Digits(std::array<char, 24>& buf, Integer value) {
     return std::string_view(buf.data(), std::to_chars(buf.data(), buf.data() + buf.size(), value).ptr - buf.data());
 }
 
-// Futures on bonds, futures and options show their lot in the specification.
+// Futures on bonds, futures and options show their lot in `sec_info`.
 bool IsLotVolumeKind(uint8_t kind) { return kind == 3 || kind == kKindFuture || kind == kKindOption; }
 
 const char* YesNo(bool v) { return v ? "\"yes\"" : "\"no\""; }

@@ -1,7 +1,7 @@
 #pragma once
 // The securities messages: `securities` with one `security` per instrument,
 // for the securities a poll announced and for all the cache holds, and the
-// specification of one security, `sec_info`. Every text from the server is
+// details of one security, `sec_info`. Every text from the server is
 // escaped. The writers take copies of the records, made under the cache's
 // read lock, and keep nothing of the cache.
 #include <cstdint>
@@ -41,7 +41,7 @@ std::string WriteNewSecuritiesMessage(const CTSCache& cache, const std::vector<C
 // (also when it holds none).
 std::string WriteAllSecuritiesMessage(const CTSCache& cache, CTimeZoneNames* zoneNames);
 
-// The `sec_info` message of a security whose specification has been loaded;
+// The `sec_info` message of a security whose details have been loaded;
 // `secidText` is the attribute's text as the caller gives it.
 std::string WriteSecInfoMessage(const CSecurityData& security, const std::string& secidText);
 

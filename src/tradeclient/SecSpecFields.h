@@ -1,5 +1,5 @@
 #pragma once
-// The fields of a security's specification (the reply of RQ_SEC_SPEC), by the
+// The fields of a security's details (the reply of RQ_SEC_SPEC), by the
 // bit of the record's field mask that announces each one.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// The security specification request RQ_SEC_SPEC: the full records of the
+// The security details request RQ_SEC_SPEC: the full records of the
 // securities a command asks about, written into the cache's security records
 // under the cache's write lock.
 #include "tradeclient/SecSpecRequest.h"
@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kSpecFailed = "RQ_SEC_SPEC failed";
 constexpr const char* kSpecResponse = "RQ_SEC_SPEC incorrect server response";
-// A reply without specifications has an empty body. A failed request ends
+// A reply without details has an empty body. A failed request ends
 // the session: its connection is no longer to be trusted.
 constexpr RequestRule kSecSpecRule{kGateSession | kGateSnapshot, OnRequestError::EndSession, 0};
 
@@ -35,7 +35,7 @@ std::vector<uint16_t> SecSpecRequest(CTSClient& session, const std::vector<uint1
     CWriteGuard guard(session.GetLock());
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
-    // Known securities whose specification has not come yet; the others are never asked for.
+    // Known securities whose details have not come yet; the others are never asked for.
     std::set<uint16_t> wanted;
     for (const uint16_t id : ids) {
         const auto held = cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(id); });

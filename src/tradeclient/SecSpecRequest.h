@@ -1,5 +1,5 @@
 #pragma once
-// The security specification request: the full records of the securities a
+// The security details request: the full records of the securities a
 // command asks about.
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@ namespace qxa {
 class CTSClient;
 
 // With the session established and the first snapshot accepted, asks for
-// the specifications of the held securities among `ids` that do not have
+// the details of the held securities among `ids` that do not have
 // theirs yet and writes them into the cache's records; the ids, or none
 // when the gate is closed (nothing is sent) or the request failed (then the
 // request failure handling has ended the session).

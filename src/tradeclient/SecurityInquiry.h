@@ -8,7 +8,7 @@ namespace qxa {
 class CMainData;
 class CTSClient;
 
-// Rounds of one inquiry or specification request at most.
+// Rounds of one inquiry or details request at most.
 inline constexpr uint32_t kMaxInquiryRounds = 32;
 
 // Asks the server for the securities the readers met without knowing them

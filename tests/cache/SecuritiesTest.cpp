@@ -263,7 +263,7 @@ TEST(CacheSecurities, WritesIntoHeldRecordsGoThroughTheCache) {
 
 // Readers on other threads copy under the read lock while the WorkUp side
 // announces the same securities again (their boards freed and replaced) and
-// writes specification fields and signed-price flags; the sanitizer builds
+// writes the details' fields and signed-price flags; the sanitizer builds
 // catch a reader that touches a record being replaced.
 // Under the cache's lock: readers on other threads copy while the securities
 // are replaced in place.

@@ -86,7 +86,7 @@ TEST_F(Securities, GetSecuritiesInfoAnswersEachSecurityAndReportsTheUnknownOne) 
     EXPECT_LT(beta, alfa);
     EXPECT_LT(alfa, unknown);
     EXPECT_NE(messages.All()[size_t(alfa)].find("<isin>RU0000000011</isin>"), std::string::npos);
-    // The specification came once: a second ask is answered from the cache.
+    // The details came once: a second ask is answered from the cache.
     const size_t asked = server.Specs().Requests().size();
     EXPECT_EQ(Send("<command id=\"get_securities_info\"><secid>1</secid></command>"), kSuccess);
     EXPECT_EQ(server.Specs().Requests().size(), asked);

@@ -1,6 +1,6 @@
 // What a client learns of the sample market's securities, through the exported
 // functions against the test server: the instrument kind of each security, the
-// boards of the announced securities (`pits`), the full specification
+// boards of the announced securities (`pits`), the full details
 // (`sec_info`) and the text of a security that is not found.
 #include <tinyxml.h>
 
@@ -77,7 +77,7 @@ TEST_F(SecurityDetails, ALaterSecurityBringsItsBoardsToo) {
               "<minstep>0.5</minstep><lotsize>1</lotsize><point_cost>1</point_cost></pit></pits>");
 }
 
-TEST_F(SecurityDetails, TheSpecificationShowsEveryChildTheServerGaveInItsOrder) {
+TEST_F(SecurityDetails, TheDetailsShowEveryChildTheServerGaveInItsOrder) {
     testserver::SecSpec share;
     share.fullName = "Alfa Industries";
     share.faceValue = 100000;

@@ -1,5 +1,5 @@
 // The securities messages: the children of `security` in their two orders,
-// what a security without a board shows, the batch's block, the security specification
+// what a security without a board shows, the batch's block, the security details
 // message, and hostile server texts in every field, read back by a parser.
 #include "output/SecuritiesMessages.h"
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, HostileTexts,
                          testing::Values("<a>&amp;</a>", "\"quoted\"'single'", "]]><!--", "&lt;&#x41;&", "a>b<c",
                                          "</sec_info><x y=\"1\">"));
 
-TEST(SecInfo, TheSpecificationChildrenWhenSet) {
+TEST(SecInfo, TheDetailChildrenWhenSet) {
     CSecurityData s = Security();
     SetText(s.m_fullName, "Alfa Industries");
     SetText(s.m_specShortName, "ALFA-P");
