@@ -21,30 +21,8 @@ for program in "$server" "$demo"; do
 done
 log_dir=${QXA_DEMO_LOG_DIR:-$build/demo-logs}
 mkdir -p "$log_dir" || exit 2
-server_errors=$(mktemp) || exit 2
-
-# No built-in password: each run has its own (16 characters; the login takes at most 20).
-password=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
-coproc SERVER { exec "$server" --port 0 --market "$source_dir/testserver/market.xml" --user "demo:$password" \
-    2>"$server_errors"; }
-server_pid=$SERVER_PID
-stop_server() {
-    kill "$server_pid" 2>/dev/null
-    wait "$server_pid" 2>/dev/null
-    rm -f "$server_errors"
-}
-trap stop_server EXIT
-
-# The server names its port once it listens.
-port=""
-if read -r -t 10 -u "${SERVER[0]}" line; then
-    port=$(sed -n 's/^testserver listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' <<<"$line")
-fi
-if [ -z "$port" ]; then
-    echo "run-demo: the test server did not start:" >&2
-    cat "$server_errors" >&2
-    exit 1
-fi
+. "$source_dir/tools/testserver-start.sh"
+start_testserver run-demo "$server" "$source_dir/testserver/market.xml" demo 10
 echo "run-demo: testserver on 127.0.0.1:$port with testserver/market.xml"
 
 QXA_DEMO_PASSWORD=$password "$demo" --host 127.0.0.1 --port "$port" --login demo --log-dir "$log_dir" "$@"
