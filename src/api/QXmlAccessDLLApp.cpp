@@ -243,7 +243,7 @@ char* CQXmlAccessDLLApp::UnInitialize() noexcept {
         if (!m_initialized.load()) return ToClientString(W(u8"<error>Библиотека не инициализирована</error>"_w1251));
         // The connection is asked to end first: a command waiting on the server gives
         // up its wait rather than keep the shutdown waiting for its time-out.
-        m_dispatcher->RequestEndSession();
+        (void)m_dispatcher->EndSession(std::chrono::milliseconds(0));
         // A command that comes from now on is refused as before initialisation; the
         // running ones end, and their messages are queued before the drain begins.
         m_gate.CloseAndWait();

@@ -44,7 +44,7 @@ MarketText ParseMarket(const char* text, uint8_t& market) {
 }
 
 // Sends the details of a held security, asking the server for them first
-// when the record lacks it; false (with an `error` message) when that fails.
+// when the record lacks them; false (with an `error` message) when that fails.
 bool SendSecInfo(CommandContext& dsp, uint16_t secid, const std::string& secidText) {
     try {
         std::optional<CSecurityData> security =

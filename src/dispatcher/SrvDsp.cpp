@@ -46,12 +46,6 @@ bool CSrvDsp::EndSession(std::chrono::milliseconds limit) {
     return m_states.WaitRunEnd(run, limit);
 }
 
-void CSrvDsp::RequestEndSession() {
-    platform::CriticalSectionLock lock(m_stateMutex);
-    std::string refusal;
-    if (IsConnected()) m_states.Disconnect(refusal);
-}
-
 void CSrvDsp::SendToClient(std::string_view text) { m_channel.Push(ClientMessage(std::string(text), 0)); }
 
 // Error and exception texts come from the server, the system and the client's own
@@ -94,7 +88,7 @@ void CSrvDsp::ResetForConnect() {
     // new one; what was pushed between the two (a command's answer) still does.
     m_channel.StartConnection();
     m_givingUp.store(false);
-    m_tradeClient.ClearGiveUp();
+    m_tradeClient.GiveUp().Clear();
     m_sessionRecord.abortEvent.Reset();
     m_postedCommands.ResetForConnect();
     m_changedClients.ResetForConnect();

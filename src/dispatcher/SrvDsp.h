@@ -74,11 +74,9 @@ public:
     // The current state is not Disconnected.
     bool IsConnected() const;
     // Disconnects a live connection and waits at most `limit` (negative: without a
-    // limit) for its WorkUp thread to end; true when it has ended. False, doing
+    // limit, 0: only asks) for its WorkUp thread to end; true when it has ended. False, doing
     // nothing, on the WorkUp thread itself.
     bool EndSession(std::chrono::milliseconds limit);
-    // Asks a live connection to end, without waiting (a shutdown that waits later).
-    void RequestEndSession();
 
     // Serialises connect, authenticate, disconnect and every change of state;
     // re-entrant, since a command that holds it calls into states that take it again.

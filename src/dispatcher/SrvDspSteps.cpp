@@ -187,7 +187,7 @@ void CSrvDsp::SendStatusMessage(std::string_view text) { m_channel.Push(ClientMe
 
 void CSrvDsp::GiveUpWaits() {
     m_givingUp.store(true);
-    m_tradeClient.GiveUp();
+    m_tradeClient.GiveUp().Ask();
 }
 
 void CSrvDsp::ConnectionOver() { m_channel.EndConnection(); }

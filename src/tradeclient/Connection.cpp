@@ -6,8 +6,8 @@
 #include "common/Version.h"
 #include "crypto/CryptoContext.h"
 #include "tradeclient/ClientVersion.h"
+#include "tradeclient/ServerTarget.h"
 #include "tradeclient/TSClient.h"
-#include "transport/NetConnect.h"
 
 namespace qxa {
 
@@ -15,27 +15,7 @@ namespace {
 
 constexpr uint32_t kConnectTimeoutMs = 10000;
 
-// SOCKS4 carries no credentials, whatever the settings say.
-bool ProxyCarriesLogin(const CProxySettings& proxy) {
-    return proxy.type >= CProxySettings::kSocks5 && proxy.auth == CProxySettings::kAuthLogin;
-}
-
 }  // namespace
-
-CConnectTarget CTSClient::ConnectTarget(const char* host, uint32_t port) const {
-    CConnectTarget target(host, port <= 0xFFFF ? static_cast<uint16_t>(port) : 0);
-    const CProxySettings& proxy = m_owner->proxy;
-    if (proxy.enabled) {
-        const bool withLogin = ProxyCarriesLogin(proxy);
-        target.SetProxy(proxy.type, proxy.addr.c_str(), proxy.port, withLogin ? proxy.auth : 0,
-                        withLogin ? proxy.login.c_str() : nullptr, withLogin ? proxy.password.c_str() : nullptr);
-    }
-    // A shutdown ends the connect as soon as it is asked, without the grace the
-    // other waits get: the grace lets a request already sent be answered, and
-    // none is in flight while the connection is being opened.
-    target.m_stop = [this] { return m_giveUp.load(); };
-    return target;
-}
 
 int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath) {
     CWriteGuard guard(m_lock);
@@ -57,7 +37,7 @@ int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionK
                                        << unsigned{proxy.type} << ") " << proxy.addr << ":" << proxy.port;
         if (ProxyCarriesLogin(proxy)) line << " Auth:" << unsigned{proxy.auth};
     }
-    CConnectTarget target = ConnectTarget(host, port);
+    CConnectTarget target = ServerTarget(m_owner->proxy, host, port, m_giveUp);
     transport::SocketHandle socket = transport::kInvalidSocket;
     int32_t result = NetConnect(target, socket, kConnectTimeoutMs);
     if (result == 0 && socket == transport::kInvalidSocket) result = kConnectServerFailed;
@@ -74,7 +54,7 @@ int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionK
         }
         m_lastStatisticsDump = platform::TickCount32();
     }
-    m_lastTimeSync = platform::TickCount32();
+    m_timeSync.Note(platform::TickCount32());
     return result;
 }
 

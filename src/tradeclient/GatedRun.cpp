@@ -2,12 +2,12 @@
 
 namespace qxa {
 
-static_assert(kGateSession == CTSClient::kSessionGate && kGateReferenceData == CTSClient::kReferenceDataGate &&
-              kGateSnapshot == CTSClient::kSnapshotGate);
+static_assert(kGateSession == SessionGates::kSession && kGateReferenceData == SessionGates::kReferenceData &&
+              kGateSnapshot == SessionGates::kSnapshot);
 
 bool GatesOpen(const CTSClient& session, uint8_t gates) {
     // One reading of the gates: never one gate of a session and another of the next.
-    return (session.Gates() & gates) == gates;
+    return (session.Gates().Word() & gates) == gates;
 }
 
 }  // namespace qxa

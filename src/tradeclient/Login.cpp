@@ -316,7 +316,7 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
                   << kClientProtocol << "=" << 0 << " BLD# " << build << "/" << kLibraryVersion << "=" << 0 << " SID# "
                   << unsigned{serverId} << " UID# " << static_cast<uint32_t>(userId);
     }
-    m_gates.store(result == 0 ? kSessionGate : 0);
+    m_gates.SetSession(result == 0);
     if (result != 0) m_stream.AttachContext(nullptr);
     return result;
 }

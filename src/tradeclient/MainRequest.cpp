@@ -100,8 +100,8 @@ void MainStatistics(CTSClient& session, bool snapshotEnd) QXA_REQUIRES(session.G
 void ResyncServerTime(CTSClient& session) QXA_REQUIRES(session.GetLock()) {
     if (!session.IsSnapshotAccepted()) return;
     const uint32_t now = platform::TickCount32();
-    if (now - session.LastTimeSync() < session.TimeSyncPeriod()) return;
-    session.NoteTimeSync(now);
+    if (!session.TimeSync().Due(now)) return;
+    session.TimeSync().Note(now);
     SyncServerTime(session);
 }
 

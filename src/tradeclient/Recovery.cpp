@@ -8,8 +8,8 @@
 #include "crypto/CryptoContext.h"
 #include "model/SecretWipe.h"
 #include "tradeclient/ConnectionErrors.h"
+#include "tradeclient/ServerTarget.h"
 #include "tradeclient/TSClient.h"
-#include "transport/NetConnect.h"
 
 namespace qxa {
 
@@ -55,7 +55,7 @@ private:
 int32_t CTSClient::Reconnect(uint32_t budgetMs) {
     if (budgetMs == 0) return TS_ERR_RECONNECT_TIMEOUT;
     // A session given up for a shutdown is not reconnected.
-    if (m_giveUp.load()) Fail("Shutdown requested.", true);
+    if (m_giveUp.Asked()) Fail("Shutdown requested.", true);
     const CDeadline deadline(budgetMs);
     m_owner->reloginServerId = CConnectionData::kReloginInProgress;
     m_owner->netStat.CountReconnect();
@@ -67,7 +67,7 @@ int32_t CTSClient::Reconnect(uint32_t budgetMs) {
     const char* host = m_settings.GetHost();
     const uint32_t port = m_settings.GetPort();
     LogLine() << "ReConnecting to " << host << ":" << port << "...";
-    CConnectTarget target = ConnectTarget(host, port);
+    CConnectTarget target = ServerTarget(m_owner->proxy, host, port, m_giveUp);
     transport::SocketHandle socket = transport::kInvalidSocket;
     const int32_t connected =
         NetConnect(target, socket, std::min<uint32_t>(BudgetOf(deadline.Remaining()), kReconnectTimeoutMs));
@@ -85,7 +85,7 @@ int32_t CTSClient::Reconnect(uint32_t budgetMs) {
         // A failed exchange may have closed the socket already.
         m_stream.Attach(transport::kInvalidSocket, m_stream.GetSocket() == socket, false);
         // A relogin given up for a shutdown ends the recovery, not one attempt of it.
-        if (m_giveUp.load()) return TS_ERR_SHUTDOWN;
+        if (m_giveUp.Asked()) return TS_ERR_SHUTDOWN;
     }
     return result;
 }

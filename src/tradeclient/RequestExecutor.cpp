@@ -39,20 +39,22 @@ constexpr uint32_t kUnsolicitedLimit = 8;
 // A reply that waits whole on the socket takes no longer than this to read.
 constexpr uint32_t kUnsolicitedReadMs = 2000;
 
-}  // namespace
-
-void CTSClient::DropUnsolicitedReplies(const char* name) {
-    for (uint32_t dropped = 0; m_stream.HasBytesWaiting(); ++dropped) {
-        if (dropped == kUnsolicitedLimit) Fail("Unsolicited replies: too many", true);
-        m_stream.Reset(false);
-        const int32_t got = Recv(m_stream.m_requestCode, name, kUnsolicitedReadMs);
+// Receives and drops whole replies that wait on the socket before a request is sent.
+void DropUnsolicitedReplies(CTSClient& c, const char* name) QXA_REQUIRES(c.GetLock()) {
+    CSocketStream& stream = c.Stream();
+    for (uint32_t dropped = 0; stream.HasBytesWaiting(); ++dropped) {
+        if (dropped == kUnsolicitedLimit) c.Fail("Unsolicited replies: too many", true);
+        stream.Reset(false);
+        const int32_t got = c.Recv(stream.m_requestCode, name, kUnsolicitedReadMs);
         if (got == TS_ERR_SHUTDOWN) throw std::runtime_error("Shutdown requested.");
-        if (got < 0 || !m_stream.IsTransferComplete()) Fail("Unsolicited reply could not be read", true);
-        LogLine() << name << " unsolicited reply dropped: code " << unsigned{m_stream.m_requestCode} << ", " << got
-                  << " bytes";
-        DumpTrace();
+        if (got < 0 || !stream.IsTransferComplete()) c.Fail("Unsolicited reply could not be read", true);
+        c.LogLine() << name << " unsolicited reply dropped: code " << unsigned{stream.m_requestCode} << ", " << got
+                    << " bytes";
+        c.DumpTrace();
     }
 }
+
+}  // namespace
 
 // The copy the request is restored from before every attempt. It shares the
 // stream's socket: the final checks take the socket away from it, so the
@@ -118,7 +120,7 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
     const bool recovers = !IsDirectError(code);
     // Read as this request's answer, a reply sent before it would shift every
     // answer after it. The request is restored from the backup below.
-    if (recovers) DropUnsolicitedReplies(name);
+    if (recovers) DropUnsolicitedReplies(*this, name);
 
     for (;;) {
         if (!SessionGateOpen(code)) return TS_ERR_GENERAL;

@@ -65,7 +65,7 @@ bool MeasureServerTime(CTSClient& session) {
     const int32_t serverTime = TimeRequest(session);
     const int32_t roundTrip = TicksSince(start);
     const int32_t difference = ServerTimeDifferenceTenths(static_cast<int64_t>(serverTime) - *local, roundTrip);
-    session.NoteTimeSync(start);
+    session.TimeSync().Note(start);
     cache.Write([&](CacheStores& s) { s.session.SetServerTimeDiff(difference); });
     if (!session.IsSnapshotAccepted())
         session.LogLine() << "Server time:" << TimeText(serverTime) << ", RQL:" << roundTrip

@@ -44,7 +44,7 @@ int32_t CTSClient::WaitSocket(bool forReading, uint32_t budgetMs, bool readyFirs
             return TS_ERR_SOCKET;
         }
         // A shutdown does not wait for the server's time-outs.
-        if (GiveUpDue()) return TS_ERR_SHUTDOWN;
+        if (m_giveUp.Due()) return TS_ERR_SHUTDOWN;
         if (deadline.IsExpired()) return TS_ERR_WAIT_TIMEOUT;
     }
 }

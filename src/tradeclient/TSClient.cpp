@@ -56,23 +56,12 @@ void CTSClient::Close(uint32_t connectionKind, const char* reason) {
     if (IsSessionEstablished()) LogoutRequest();
     CWriteGuard guard(m_lock);
     m_closeRequested.Reset();
-    ClearGiveUp();
+    m_giveUp.Clear();
     m_stream.Attach(transport::kInvalidSocket, true, true);
     CloseStream(connectionKind, reason);
     ClearGates();
     // What waited for a security of this session is not replayed into the next.
     m_keptBack.Clear();
-}
-
-void CTSClient::GiveUp() noexcept {
-    // A second give-up does not lengthen the first one's grace.
-    if (m_giveUp.load()) return;
-    m_giveUpTick.store(platform::TickCount32());
-    m_giveUp.store(true);
-}
-
-bool CTSClient::GiveUpDue() const noexcept {
-    return m_giveUp.load() && platform::TickCount32() - m_giveUpTick.load() >= kGiveUpGraceMs;
 }
 
 void CTSClient::WriteStreamTrace() {
@@ -88,29 +77,21 @@ void CTSClient::OnRequestFailure() {
 
 void CTSClient::OnSnapshotAccepted() {
     // A request failure on another thread may have ended the session meanwhile.
-    if (OpenGate(kSnapshotGate)) LogLine() << "Snapshot accepted";
+    if (m_gates.Open(SessionGates::kSnapshot)) LogLine() << "Snapshot accepted";
 }
 
-void CTSClient::SetStaticDataLoaded() { OpenGate(kReferenceDataGate); }
+void CTSClient::SetStaticDataLoaded() { m_gates.Open(SessionGates::kReferenceData); }
 
 uint32_t CTSClient::GetConnectionStatus() const {
-    const uint32_t gates = Gates();
-    if (gates & kSnapshotGate) return kStatusReady;
-    if (gates & kSessionGate) return kStatusLoggedIn;
+    const uint32_t gates = m_gates.Word();
+    if (gates & SessionGates::kSnapshot) return kStatusReady;
+    if (gates & SessionGates::kSession) return kStatusLoggedIn;
     return kStatusNoSession;
 }
 
 std::ostream& CTSClient::LogLine() { return TsLogLinePrefix(m_log); }
 
-void CTSClient::ClearGates() { m_gates.store(0); }
-
-bool CTSClient::OpenGate(uint32_t gate) {
-    uint32_t gates = m_gates.load();
-    do {
-        if ((gates & kSessionGate) == 0) return false;
-    } while (!m_gates.compare_exchange_weak(gates, gates | gate));
-    return true;
-}
+void CTSClient::ClearGates() { m_gates.Clear(); }
 
 void CTSClient::Pause(uint32_t ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -25,10 +25,12 @@
 #include "platform/Event.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
+#include "tradeclient/GiveUpSignal.h"
 #include "tradeclient/KeptBackOperations.h"
 #include "tradeclient/MainDataSink.h"
+#include "tradeclient/SessionGates.h"
+#include "tradeclient/TimeSyncSchedule.h"
 #include "model/RequestCodes.h"
-#include "transport/NetConnect.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -64,13 +66,8 @@ public:
     // Logs out when a session is established, closes the socket and the log.
     // Any thread may call it: a request waiting on the socket gives up first.
     void Close(uint32_t connectionKind, const char* reason);
-    // A shutdown asked from another thread, without the lock: what is in flight
-    // gets a short grace (kGiveUpGraceMs) to be answered, then every socket wait
-    // gives up with the shutdown result, and no reconnection starts, until the next
-    // Close or ClearGiveUp (the next connection's start).
-    void GiveUp() noexcept;
-    void ClearGiveUp() noexcept { m_giveUp.store(false); }
-    static constexpr uint32_t kGiveUpGraceMs = 3000;
+    // A shutdown from another thread gives up the waits (GiveUpSignal.h).
+    GiveUpSignal& GiveUp() { return m_giveUp; }
     // Where each poll's change batch goes (none: it is dropped). Set before
     // the polling starts; the sink outlives the polling.
     void SetMainDataSink(IMainDataSink* sink) { m_sink.store(sink); }
@@ -79,21 +76,15 @@ public:
     void WriteStreamTrace();
 
     // --- the gates ---
-    // The three gates are one word, so that any thread sees them in a state the
-    // session had: the reference-data and snapshot gates open only while the
-    // session gate is, and all three close at once.
-    static constexpr uint32_t kSessionGate = 1;
-    static constexpr uint32_t kReferenceDataGate = 2;
-    static constexpr uint32_t kSnapshotGate = 4;
-    uint32_t Gates() const { return m_gates.load(); }
+    const SessionGates& Gates() const { return m_gates; }
     // Clears the gates, signals the record's abort event and logs out.
     void OnRequestFailure();
     // Opens the snapshot gate, and logs it, only while the session is established.
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
     void SetStaticDataLoaded();
-    bool IsSessionEstablished() const { return (Gates() & kSessionGate) != 0; }
-    bool IsReferenceDataLoaded() const { return (Gates() & kReferenceDataGate) != 0; }
-    bool IsSnapshotAccepted() const { return (Gates() & kSnapshotGate) != 0; }
+    bool IsSessionEstablished() const { return m_gates.Has(SessionGates::kSession); }
+    bool IsReferenceDataLoaded() const { return m_gates.Has(SessionGates::kReferenceData); }
+    bool IsSnapshotAccepted() const { return m_gates.Has(SessionGates::kSnapshot); }
     uint32_t GetConnectionStatus() const override;
     // While an upload asks for it the data refresh polls before the reference
     // data is loaded; the upload's last chunk clears it.
@@ -111,14 +102,8 @@ public:
     // The flag word that follows the market list of the start-up data.
     uint16_t GetStartupFlags() const { return m_startupFlags.load(); }
     void SetStartupFlags(uint16_t flags) { m_startupFlags = flags; }
-    // The tick count of the last measurement of the server's clock.
-    void NoteTimeSync(uint32_t tick) QXA_REQUIRES(m_lock) { m_lastTimeSync = tick; }
-    uint32_t LastTimeSync() const QXA_REQUIRES(m_lock) { return m_lastTimeSync; }
-    // Once the snapshot is accepted the poll measures the server's clock again
-    // when this many milliseconds have passed since the last measurement.
-    static constexpr uint32_t kTimeSyncPeriodMs = 60000;
-    uint32_t TimeSyncPeriod() const { return m_timeSyncPeriodMs.load(); }
-    void SetTimeSyncPeriod(uint32_t ms) { m_timeSyncPeriodMs = ms; }
+    // When the server's clock is measured again.
+    TimeSyncSchedule& TimeSync() { return m_timeSync; }
 
     // --- connection, login, logout ---
     int32_t Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath);
@@ -156,17 +141,11 @@ private:
     class BackupGuard;
 
     bool SessionGateOpen(uint32_t code) const;
-    // The server's address through the session's proxy, stopped by a give-up.
-    CConnectTarget ConnectTarget(const char* host, uint32_t port) const;
-    // A give-up was asked and its grace has run out.
-    bool GiveUpDue() const noexcept;
     uint32_t PerTryBudget(const CDeadline& total) const;
     RecoveryEnd Recover(const char* name, const CDeadline& total, CDeadline& perTry, CSocketStream& backup,
                         int32_t& result) QXA_REQUIRES(m_lock);
     void Pause(uint32_t ms) const;
     void ClearGates();
-    // Opens the gate when the session gate is open; whether it did.
-    bool OpenGate(uint32_t gate);
     void CloseStream(uint32_t connectionKind, const char* reason) QXA_REQUIRES(m_lock);
     int32_t LoginLocked(CConnectParams& settings) QXA_REQUIRES(m_lock);
     void SendFiller() QXA_REQUIRES(m_lock);
@@ -178,8 +157,6 @@ private:
     void TraceUnlessPassword(uint32_t code) QXA_REQUIRES(m_lock);
     std::ostream& TransferLine(const char* name, const char* direction, uint32_t passes, int64_t bytes,
                                const char* what) QXA_REQUIRES(m_lock);
-    // Receives and drops whole replies that wait on the socket before a request is sent.
-    void DropUnsolicitedReplies(const char* name) QXA_REQUIRES(m_lock);
     void ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) QXA_REQUIRES(m_lock);
 
     std::atomic<IMainDataSink*> m_sink{nullptr};
@@ -187,13 +164,10 @@ private:
     CConnectionData* const m_owner;
     const crypto::StreamKeySetting m_initialKeys;
     platform::Event m_closeRequested{platform::EventMode::ManualReset, false};
-    // The give-up and its tick, written without the lock.
-    std::atomic<bool> m_giveUp{false};
-    std::atomic<uint32_t> m_giveUpTick{0};
+    GiveUpSignal m_giveUp;
+    TimeSyncSchedule m_timeSync;
     uint32_t m_lastStatisticsDump QXA_GUARDED_BY(m_lock) = 0;
-    uint32_t m_lastTimeSync QXA_GUARDED_BY(m_lock) = 0;
     std::atomic<uint32_t> m_refreshOverride{0};
-    std::atomic<uint32_t> m_timeSyncPeriodMs{kTimeSyncPeriodMs};
     uint32_t m_requestCounter QXA_GUARDED_BY(m_lock) = 0;
     // The code of the last request other than RQ_RELOGIN and RQ_RECOVER: a
     // replayed reply answers it.
@@ -202,7 +176,7 @@ private:
     CRWLock m_lock;
     CTSCache m_cache;
     CConnectParams m_settings QXA_GUARDED_BY(m_lock);  // never holds the password
-    std::atomic<uint32_t> m_gates{0};
+    SessionGates m_gates;
     std::atomic<uint16_t> m_startupFlags{0};
     platform::CloexecOfstream m_log QXA_GUARDED_BY(m_lock);
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);

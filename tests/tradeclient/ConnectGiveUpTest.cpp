@@ -13,7 +13,7 @@ namespace {
 TEST(ConnectGiveUp, AGiveUpAskedBeforeTheConnectEndsItUnopened) {
     Server s;
     Harness h;
-    h.client->GiveUp();
+    h.client->GiveUp().Ask();
     EXPECT_EQ(h.client->Connect("127.0.0.1", s.Port(), 0, h.LogPath().c_str()), kConnectServerFailed);
     h.client->Close(0, nullptr);
     EXPECT_NE(h.LogText().find("Connection error #8."), std::string::npos) << h.LogText();

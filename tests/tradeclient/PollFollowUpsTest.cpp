@@ -107,10 +107,10 @@ TEST(PollFollowUps, TheServersClockIsMeasuredAgainEachPeriod) {
     const uint32_t measured = t.s.server.ProcessedCount(RQ_TIME);
     t.Poll({17});
     EXPECT_EQ(t.s.server.ProcessedCount(RQ_TIME), measured);  // the minute has not passed
-    t.h.client->SetTimeSyncPeriod(0);
+    t.h.client->TimeSync().SetPeriod(0);
     t.Poll({17});
     EXPECT_EQ(t.s.server.ProcessedCount(RQ_TIME), measured + 1);
-    t.h.client->SetTimeSyncPeriod(CTSClient::kTimeSyncPeriodMs);
+    t.h.client->TimeSync().SetPeriod(TimeSyncSchedule::kPeriodMs);
     t.Poll({17});
     EXPECT_EQ(t.s.server.ProcessedCount(RQ_TIME), measured + 1);
     EXPECT_TRUE(t.h.client->IsSessionEstablished());
