@@ -17,7 +17,7 @@
 
 #include "cache/TSCache.h"
 #include "common/Calendar.h"
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cache/TSCache.h"
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "support/FakeEventHost.h"
 #include "tradeclient/EventDispatch.h"
 #include "transport/NetStat.h"

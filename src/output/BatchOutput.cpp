@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cache/TSCache.h"
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "output/GuardedRun.h"
 #include "output/NewsMessages.h"
 #include "output/OutputHost.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MainData.h"
+#include "cache/MainData.h"
 
 namespace qxa {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "model/SecurityData.h"
 
 namespace qxa {

@@ -4,7 +4,7 @@
 // and the hand-over need. Readers of later events plug in here.
 #include <cstdint>
 
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "tradeclient/EventReader.h"
 
 namespace qxa {

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <set>
 
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "tradeclient/ReplyReaderContext.h"
 
 namespace qxa {

@@ -2,7 +2,7 @@
 // Where a main data poll hands its change batch. The trade client declares it;
 // the dispatcher implements it by calling the message output, so that neither
 // room knows the other.
-#include "model/MainData.h"
+#include "cache/MainData.h"
 
 namespace qxa {
 

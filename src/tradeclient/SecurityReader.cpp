@@ -5,7 +5,7 @@
 
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "tradeclient/EventReader.h"
 
 namespace qxa {

@@ -9,7 +9,7 @@
 
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
-#include "model/MainData.h"
+#include "cache/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/GuardedRun.h"
 #include "output/Support.h"

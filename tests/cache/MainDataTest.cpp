@@ -1,7 +1,7 @@
 // The change batch's marking of clients and of the markets their records touched.
 #include <gtest/gtest.h>
 
-#include "model/MainData.h"
+#include "cache/MainData.h"
 
 using namespace qxa;
 

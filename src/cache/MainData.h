@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "cache/SymbolMap.h"
 #include "model/NewsBody.h"
 #include "model/NewsHeader.h"
 #include "model/ReferenceRecords.h"
@@ -145,6 +146,9 @@ public:
     std::vector<COrderChange> m_Orders;
     std::vector<uint32_t> m_Trades;    // indexes into the cache's trade list
     std::vector<uint32_t> m_Messages;  // indexes into the cache's server messages
+    // Per security: the quotation columns, quotes, book lines and trade marks the
+    // poll changed, per board.
+    std::map<uint16_t, CSymbolMap> m_MarketData;
     std::vector<uint32_t> m_DeletedClientIds;
     std::map<uint32_t, uint8_t> m_ClientMarks;
     std::vector<CEventKindPair> m_Notices;

@@ -1,4 +1,4 @@
-#include "model/MainData.h"
+#include "cache/MainData.h"
 
 namespace qxa {
 
