@@ -1,5 +1,7 @@
 #include "cache/MainData.h"
 
+#include "model/Pit.h"
+
 namespace qxa {
 
 uint8_t CMainData::MarkClient(uint32_t client, uint8_t mask) {
@@ -17,6 +19,13 @@ void CMainData::MarkClientMarket(uint32_t client, uint32_t market) {
     }
     // Unsigned arithmetic: market 0 wraps to bit 31.
     mask |= uint32_t{1} << ((market - 1) % 32);
+}
+
+CSymbolData* CMainData::MarketEntry(uint16_t secid, uint16_t board, uint32_t columnCount,
+                                    const std::vector<CCandleKind>& kinds) {
+    CSymbolMap& record = m_MarketData.try_emplace(secid).first->second;
+    if (board == kBoardNone || board == kBoardFirst || board == kBoardPrimary) return nullptr;
+    return &record.Add(columnCount, board, kinds);
 }
 
 }  // namespace qxa

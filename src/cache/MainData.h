@@ -139,6 +139,12 @@ public:
     // mod 32 (market 0 bit 31); 255 and above, a security the cache does not know,
     // makes the mask 255 whatever it held.
     void MarkClientMarket(uint32_t client, uint32_t market);
+    // The poll's copy of a security's market data on a board, created on first
+    // use with the column count and a candle series per kind. The security's
+    // record is made all the same; null for an id that names no board (65535,
+    // 65534, 65280), which has no copy of its own.
+    CSymbolData* MarketEntry(uint16_t secid, uint16_t board, uint32_t columnCount,
+                             const std::vector<CCandleKind>& kinds = {});
 
     uint32_t m_nClientChanges = 0;
     uint8_t m_bUnionChanged = 0;

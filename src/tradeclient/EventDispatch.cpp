@@ -91,8 +91,8 @@ bool CEventLoop::Handle(uint8_t code) {
         ++m_position.counter;
         return true;
     }
-    // A security event's id is read by the loop before its reader runs: that step comes with those readers.
-    if (info.reader && info.framing != EventFraming::SecurityId) {
+    // A security event's reader reads the security id before its attribute.
+    if (info.reader) {
         RunReader(info, code);
         ++m_position.counter;
         return true;

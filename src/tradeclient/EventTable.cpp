@@ -2,13 +2,17 @@
 
 #include <array>
 
+#include "tradeclient/BookEvents.h"
+#include "tradeclient/MarketTradeEvents.h"
 #include "tradeclient/MessageEvent.h"
 #include "tradeclient/NewsEvents.h"
 #include "tradeclient/PositionChangeEvents.h"
 #include "tradeclient/ReferenceEvents.h"
 #include "tradeclient/SecInitEvent.h"
+#include "tradeclient/SecurityAttributeEvents.h"
 #include "tradeclient/SecurityReader.h"
 #include "tradeclient/SessionEvents.h"
+#include "tradeclient/StatisticsEvents.h"
 #include "tradeclient/SysParamsEvent.h"
 #include "tradeclient/TickEvent.h"
 #include "tradeclient/UploadEvent.h"
@@ -71,6 +75,15 @@ struct ReaderRow {
 // clang-format off
 constexpr ReaderRow kReaders[] = {
     {1, ReadServerMessage},
+    {6, ReadOneStatLine},
+    {7, ReadOneBook},
+    {8, ReadAllTrade},
+    {9, ReadHistory},
+    {10, ReadSecAttribute},
+    {11, ReadSecAttribute},
+    {12, ReadSecAttribute},
+    {13, ReadSecAttribute},
+    {14, ReadSecAttribute},
     {22, ReadSupervisor},
     {23, ReadPipeStatus},
     {24, ReadOvernight},
@@ -82,14 +95,20 @@ constexpr ReaderRow kReaders[] = {
     {52, ReadBoardEvent},
     {53, ReadNews},
     {54, ReadNewsUpload},
+    {56, ReadSecAttribute},
     {57, ReadOptionExpiration},
     {61, ReadServerDate},
     {66, ReadCurrencyRate},
+    {67, ReadSecAttribute},
+    {78, ReadSecAttribute},
     {79, ReadServerDelay},
     {86, ReadSecInitEvent},
     {87, ReadSecInitEvent},
     {90, ReadTicks},
     {91, ReadSysParams},
+    {92, ReadOneBookAmer},
+    {94, ReadSecParam},
+    {101, ReadClearBook},
     {107, ReadFortsSession},
     {110, ReadEdpRate},
 };
