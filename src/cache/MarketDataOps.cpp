@@ -79,9 +79,8 @@ AllTradeResult PutAllTrade(CacheStores& stores, CAllTrade& trade) {
     if (data) {
         const bool old = data->m_lastTradeNo != 0 && static_cast<uint64_t>(trade.tradeNo) <= data->m_lastTradeNo;
         if (old != (data->m_oldTradesRun != 0)) {
-            result.logLine = std::string(FixedCharsView(pit->boardCode)) + ":" +
-                             std::string(security->DisplayCode()) + (old ? " old" : " new") +
-                             " ALLTRADE No:" + std::to_string(trade.tradeNo);
+            result.logLine = std::string(FixedCharsView(pit->boardCode)) + ":" + std::string(security->DisplayCode()) +
+                             (old ? " old" : " new") + " ALLTRADE No:" + std::to_string(trade.tradeNo);
             data->m_oldTradesRun = old ? 1 : 0;
         }
         if (old) {

@@ -24,7 +24,7 @@ constexpr uint8_t kNoLineNo = 255;
 // What a book event needs of its security, taken once per event.
 struct BookSecurity {
     bool held = false;
-    bool yields = false;          // its type is quoted with yields
+    bool yields = false;  // its type is quoted with yields
     uint16_t primary = kBoardPrimary;
     uint32_t columns = 0;
     std::vector<CCandleKind> kinds;

@@ -97,14 +97,13 @@ void ReadHistory(CEventContext& c) {
     };
     const Facts f = c.host.Cache().Read([&](const CacheStores& s) {
         return Facts{static_cast<uint32_t>(s.lists.GetSymbolColumnCount(true)), s.lists.CandleKinds(),
-                     s.lists.GetCandlePeriod(kind), s.lists.GetCandleShift(kind),
-                     GetLastAllTradeNo(s, secid, board)};
+                     s.lists.GetCandlePeriod(kind), s.lists.GetCandleShift(kind), GetLastAllTradeNo(s, secid, board)};
     });
     CSymbolData* copy = c.batch.MarketEntry(secid, board, f.columns, f.kinds);
     uint8_t state = kHistoryGoesOn;
     std::vector<CCandle> block(kHistoryBlock);
     size_t next = block.size();  // the slot filled last
-    uint64_t index = 0;  // wraps rather than overflows on a hostile step
+    uint64_t index = 0;          // wraps rather than overflows on a hostile step
     bool ended = false;
     auto handOver = [&] {
         const std::vector<CCandle> filled(block.begin() + static_cast<std::ptrdiff_t>(next), block.end());

@@ -41,7 +41,8 @@ ColumnFacts TakeColumns(CTSCache& cache) {
         ColumnFacts f;
         f.count = static_cast<uint32_t>(s.lists.GetSymbolColumnCount(true));
         f.kinds = s.lists.CandleKinds();
-        for (size_t id = 0; id < kMaskBits; ++id) f.position[id] = s.lists.GetSymbolColumnIndex(static_cast<uint8_t>(id));
+        for (size_t id = 0; id < kMaskBits; ++id)
+            f.position[id] = s.lists.GetSymbolColumnIndex(static_cast<uint8_t>(id));
         return f;
     });
 }
@@ -90,8 +91,7 @@ void ReadStatLine(CEventContext& c) {
     if (!dropped.empty()) c.host.LogLine() << "STATLINE: no column for parameter" << dropped << ", value dropped";
     uint32_t newRate = static_cast<uint32_t>(kNoValue);
     const int32_t direction = c.host.Cache().Write([&](CacheStores& s) {
-        const int32_t d =
-            UpdateSecParams(s, secid, values, board, recompute ? BlackOptionValue : nullptr, &newRate);
+        const int32_t d = UpdateSecParams(s, secid, values, board, recompute ? BlackOptionValue : nullptr, &newRate);
         if ((buyDeposit || sellDeposit) && (buyDeposit.value_or(-1) >= 0 || sellDeposit.value_or(-1) >= 0)) {
             s.securities.SetSecurityGO(secid, CSecurityStore::kAttrGo, buyDeposit.value_or(-1),
                                        sellDeposit.value_or(-1));
@@ -216,8 +216,7 @@ void ReadSecParam(CEventContext& c) {
     }
     if ((m & 0x400) && more()) {
         uint8_t first = 0, second = 0;
-        if (!c.stream.ReadByte(first) || !c.stream.ReadByte(second))
-            c.Fail("ReadSecParam: return incorrect buffer 3");
+        if (!c.stream.ReadByte(first) || !c.stream.ReadByte(second)) c.Fail("ReadSecParam: return incorrect buffer 3");
         c.host.Cache().Write([&](CacheStores& s) {
             SetSecAttribute(s, secid, CSecurityStore::kAttrCollateral, first);
             SetSecAttribute(s, secid, CSecurityStore::kAttrObligation, second);
@@ -231,8 +230,7 @@ void ReadSecParam(CEventContext& c) {
     if ((m & 0x1000) && more()) {
         uint8_t flag = 0;
         if (!c.stream.ReadByte(flag)) c.Fail("ReadSecParam: return incorrect buffer 5");
-        c.host.Cache().Write(
-            [&](CacheStores& s) { SetSecStatus(s, secid, CSecurityStore::kStatusMarginParam, flag); });
+        c.host.Cache().Write([&](CacheStores& s) { SetSecStatus(s, secid, CSecurityStore::kStatusMarginParam, flag); });
     }
     if (m & 0x3F) c.batch.m_SecParams.push_back(change);
     if (held->kind == kKindFuture && (m & (0x1 | 0x2 | 0x8)) && held->firstBoard != kBoardNone &&

@@ -22,7 +22,9 @@ Bytes Book(uint16_t secid, uint16_t board, std::initializer_list<Bytes> lines) {
     out.push_back(0xFF);
     return out;
 }
-Bytes Line(char side, int32_t step, int32_t quantity) { return J({{static_cast<uint8_t>(side)}, P(step), P(quantity)}); }
+Bytes Line(char side, int32_t step, int32_t quantity) {
+    return J({{static_cast<uint8_t>(side)}, P(step), P(quantity)});
+}
 
 // An AmBOOK line: flags, number, then the fields its flags name.
 struct AmLine {
@@ -122,11 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                      5},
         // The clear line carries no number and is applied to the primary board twice.
         LineBookCase{"Clear", {kFourLevels, AmBook(kShare, {{0x02, 0}})}, {}, {}, 6},
-        LineBookCase{"ClearThenInsert",
-                     {AmBook(kShare, {{kBid, 0, 100, 5}, {0x02, 0}, {kAsk, 0, 104, 9}})},
-                     {},
-                     {{104, 9}},
-                     4}),
+        LineBookCase{
+            "ClearThenInsert", {AmBook(kShare, {{kBid, 0, 100, 5}, {0x02, 0}, {kAsk, 0, 104, 9}})}, {}, {{104, 9}}, 4}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BookEvents, AnAmBookLineReadsOnlyTheFieldsItsFlagsName) {
@@ -145,16 +144,15 @@ TEST(BookEvents, AnAmBookLineReadsOnlyTheFieldsItsFlagsName) {
 
 TEST(BookEvents, TheQuoteTableTakesEachPriceAsTheChangeFromTheLineBefore) {
     const auto r = RunMarket(J({Book(kShare, 1, {Line('B', 10000, 5), Line('B', -10, 7), Line('S', 30, 2)}),
-                          Book(kShare, 1, {Line('B', 9990, 0), Line('S', 10, 4)}), {17}}));
+                                Book(kShare, 1, {Line('B', 9990, 0), Line('S', 10, 4)}),
+                                {17}}));
     ASSERT_EQ(r->thrown, "") << r->Log();
     // 9990 lost its only side; 10000 gained a sell side.
     EXPECT_EQ(QuotesOf(*r, kShare, 1), (Table{{10000, {10000, 0, 5, 4}}, {10020, {10020, 0, -2, 2}}}));
     const auto& changes = r->batch.m_MarketData.at(kShare).GetData(1)->m_quoteChanges;
-    EXPECT_EQ(changes, (std::vector<CQuoteEntry>{{10000, 0, 5, -2},
-                                                 {9990, 0, 7, -2},
-                                                 {10020, 0, -2, 2},
-                                                 {9990, 0, 0, -2},
-                                                 {10000, 0, -2, 4}}));
+    EXPECT_EQ(changes,
+              (std::vector<CQuoteEntry>{
+                  {10000, 0, 5, -2}, {9990, 0, 7, -2}, {10020, 0, -2, 2}, {9990, 0, 0, -2}, {10000, 0, -2, 4}}));
 }
 
 TEST(BookEvents, ASecurityQuotedWithYieldsSendsAYieldPerLine) {
@@ -205,25 +203,21 @@ TEST_P(BookFails, WithItsLabel) {
 
 INSTANTIATE_TEST_SUITE_P(
     BookEvents, BookFails,
-    ::testing::Values(BookFailure{"BookSecidShort", {7, 0}, "BOOK: incorrect buffer 0"},
-                      BookFailure{"BookBoardShort", {7, 0, 1, 0}, "BOOK: incorrect buffer 5"},
-                      BookFailure{"BookSideUnknown", J({{7}, W(kShare), W(1), Line('X', 1, 1), {0xFF}}),
-                                  "BOOK: incorrect buffer 2"},
-                      BookFailure{"BookNoTerminator", J({{7}, W(kShare), W(1), Line('B', 1, 1)}),
-                                  "BOOK: incorrect buffer 1"},
-                      BookFailure{"BookQuantityShort", J({{7}, W(kShare), W(1), {'B'}, P(100)}),
-                                  "BOOK: incorrect buffer 3"},
-                      BookFailure{"AmBookSecidShort", {92, 0}, "AmBOOK: incorrect buffer 0"},
-                      BookFailure{"AmBookNoTerminator", J({{92}, W(kShare)}), "AmBOOK: incorrect buffer 1"},
-                      BookFailure{"AmBookNumberShort", J({{92}, W(kShare), {kBid}}), "AmBOOK: incorrect buffer 2"},
-                      BookFailure{"AmBookPriceShort", J({{92}, W(kShare), {kBid, 0}}), "AmBOOK: incorrect buffer 3"},
-                      BookFailure{"AmBookQuantityShort", J({{92}, W(kShare), {kBid, 0}, P(5)}),
-                                  "AmBOOK: incorrect buffer 4"},
-                      BookFailure{"AmBookSourceShort", J({{92}, W(kShare), {0x10, 0, 'A', 'B'}}),
-                                  "AmBOOK: incorrect buffer 5"},
-                      BookFailure{"AmBookYieldShort", J({{92}, W(kShare), {0x20, 0}}), "AmBOOK: incorrect buffer 6"},
-                      BookFailure{"ClearBookShort", {101, 4, 0, 1, 0}, "ClearBook failed"},
-                      BookFailure{"ClearBookNoSize", {101}, "ClearBook failed"}),
+    ::testing::Values(
+        BookFailure{"BookSecidShort", {7, 0}, "BOOK: incorrect buffer 0"},
+        BookFailure{"BookBoardShort", {7, 0, 1, 0}, "BOOK: incorrect buffer 5"},
+        BookFailure{"BookSideUnknown", J({{7}, W(kShare), W(1), Line('X', 1, 1), {0xFF}}), "BOOK: incorrect buffer 2"},
+        BookFailure{"BookNoTerminator", J({{7}, W(kShare), W(1), Line('B', 1, 1)}), "BOOK: incorrect buffer 1"},
+        BookFailure{"BookQuantityShort", J({{7}, W(kShare), W(1), {'B'}, P(100)}), "BOOK: incorrect buffer 3"},
+        BookFailure{"AmBookSecidShort", {92, 0}, "AmBOOK: incorrect buffer 0"},
+        BookFailure{"AmBookNoTerminator", J({{92}, W(kShare)}), "AmBOOK: incorrect buffer 1"},
+        BookFailure{"AmBookNumberShort", J({{92}, W(kShare), {kBid}}), "AmBOOK: incorrect buffer 2"},
+        BookFailure{"AmBookPriceShort", J({{92}, W(kShare), {kBid, 0}}), "AmBOOK: incorrect buffer 3"},
+        BookFailure{"AmBookQuantityShort", J({{92}, W(kShare), {kBid, 0}, P(5)}), "AmBOOK: incorrect buffer 4"},
+        BookFailure{"AmBookSourceShort", J({{92}, W(kShare), {0x10, 0, 'A', 'B'}}), "AmBOOK: incorrect buffer 5"},
+        BookFailure{"AmBookYieldShort", J({{92}, W(kShare), {0x20, 0}}), "AmBOOK: incorrect buffer 6"},
+        BookFailure{"ClearBookShort", {101, 4, 0, 1, 0}, "ClearBook failed"},
+        BookFailure{"ClearBookNoSize", {101}, "ClearBook failed"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 Bytes ClearBookEvent(uint16_t secid, uint16_t board) { return J({{101, 4}, W(secid), W(board)}); }

@@ -52,9 +52,7 @@ inline Bytes D(double v) {
 }
 inline Bytes J(std::initializer_list<Bytes> parts) { return evtest::Join(parts); }
 // An event the loop frames by a 2-byte size.
-inline Bytes Sized(uint8_t code, const Bytes& body) {
-    return J({{code}, W(static_cast<uint16_t>(body.size())), body});
-}
+inline Bytes Sized(uint8_t code, const Bytes& body) { return J({{code}, W(static_cast<uint16_t>(body.size())), body}); }
 // One event inside a wrapper.
 inline Bytes Wrapped(const Bytes& event) { return J({{95}, W(static_cast<uint16_t>(event.size())), event}); }
 
@@ -84,7 +82,8 @@ inline void FillMarket(CacheStores& s) {
 }
 
 inline std::unique_ptr<evtest::EventRun> RunMarket(const Bytes& body) {
-    return evtest::RunEvents(body, [](evtest::EventRun& r) { r.host.cache.Write([](CacheStores& s) { FillMarket(s); }); });
+    return evtest::RunEvents(body,
+                             [](evtest::EventRun& r) { r.host.cache.Write([](CacheStores& s) { FillMarket(s); }); });
 }
 
 template <typename Prepare>

@@ -25,8 +25,8 @@ struct Trade {
     int32_t quantity = 3;
 };
 Bytes TradeEvent(const Trade& t, uint16_t flags = 0, const Bytes& optional = {}) {
-    return Sized(8, J({W(t.secid), W(t.board), P64(t.number), P(t.time), P(t.price), P(t.quantity), W(flags),
-                       optional}));
+    return Sized(8,
+                 J({W(t.secid), W(t.board), P64(t.number), P(t.time), P(t.price), P(t.quantity), W(flags), optional}));
 }
 
 // The board's all trades subscribed, and the series of both kinds subscribed and running.
@@ -51,7 +51,8 @@ std::vector<CCandle> CacheCandles(const evtest::EventRun& r, uint8_t kind, uint1
         [&](const CacheStores& s) { return CandlesOf(s.securities.Get(secid)->Symbols().GetData(1), kind); });
 }
 uint8_t CacheState(const evtest::EventRun& r, uint8_t kind) {
-    return r.host.cache.Read([&](const CacheStores& s) { return s.securities.Get(kShare)->Symbols().GetSlotState(1, kind); });
+    return r.host.cache.Read(
+        [&](const CacheStores& s) { return s.securities.Get(kShare)->Symbols().GetSlotState(1, kind); });
 }
 std::vector<uint32_t> Times(const std::vector<CCandle>& candles) {
     std::vector<uint32_t> out;
@@ -60,8 +61,19 @@ std::vector<uint32_t> Times(const std::vector<CCandle>& candles) {
 }
 
 TEST(AllTrades, EveryFlaggedFieldIsReadInItsOrder) {
-    const Bytes optional = J({{'N'}, P(150), P64(12345), P64(77), {'B'}, Z("CODE12345678"), P(1), P(-2), P64(3),
-                              P64(-4), P(900), Z("AB"), W(250)});
+    const Bytes optional = J({{'N'},
+                              P(150),
+                              P64(12345),
+                              P64(77),
+                              {'B'},
+                              Z("CODE12345678"),
+                              P(1),
+                              P(-2),
+                              P64(3),
+                              P64(-4),
+                              P(900),
+                              Z("AB"),
+                              W(250)});
     const auto r = RunMarket(J({TradeEvent({}, 0x1FF, optional), {17}}));
     ASSERT_EQ(r->thrown, "") << r->Log();
     ASSERT_EQ(r->batch.m_AllTrades.size(), 1u);
@@ -171,11 +183,10 @@ Bytes History(uint8_t kind, bool openInterest, std::initializer_list<Bytes> cand
 // Candles come newest first: the first step is the newest candle's period
 // index, each later one the step back to the next older candle.
 TEST(History, CandlesComeNewestFirstAndJoinTheSeriesOldestFirst) {
-    const auto r = RunMarket(J({History(kMinute, false,
-                                        {Candle(7, 100, 5, 9, -3, 4, 40), Candle(-1, 90, 1, 2, -1, 2, 20),
-                                         Candle(-1, 80, 0, 0, 0, 1, 10)},
-                                        0),
-                                {17}}));
+    const auto r = RunMarket(J(
+        {History(kMinute, false,
+                 {Candle(7, 100, 5, 9, -3, 4, 40), Candle(-1, 90, 1, 2, -1, 2, 20), Candle(-1, 80, 0, 0, 0, 1, 10)}, 0),
+         {17}}));
     ASSERT_EQ(r->thrown, "") << r->Log();
     const std::vector<CCandle> expected{
         {300, 80, 80, 80, 80, 1, 10, 0}, {360, 90, 91, 92, 89, 2, 20, 0}, {420, 100, 105, 109, 97, 4, 40, 0}};
@@ -214,13 +225,12 @@ TEST(History, ATradeAfterTheHistoryExtendsItsLastCandle) {
     t.time = 365;
     t.price = 70;
     t.number = 500;
-    const auto r = RunMarket(J({History(kMinute, false, {Candle(6, 60, 5, 6, -1, 3, 30), Candle(-1, 50, 0, 0, 0, 1, 1)}, 0),
-                                TradeEvent(t)}),
-                             [](CacheStores& s) {
-                                 s.securities.Get(kShare)->AddSubscriptions(0, 0, 1, 1);
-                                 s.securities.Get(kShare)->BoardData(1, s.lists.CandleKinds()).m_candles.SetSubscriptionCount(
-                                     kMinute, 1);
-                             });
+    const auto r = RunMarket(
+        J({History(kMinute, false, {Candle(6, 60, 5, 6, -1, 3, 30), Candle(-1, 50, 0, 0, 0, 1, 1)}, 0), TradeEvent(t)}),
+        [](CacheStores& s) {
+            s.securities.Get(kShare)->AddSubscriptions(0, 0, 1, 1);
+            s.securities.Get(kShare)->BoardData(1, s.lists.CandleKinds()).m_candles.SetSubscriptionCount(kMinute, 1);
+        });
     ASSERT_EQ(r->thrown, "") << r->Log();
     EXPECT_EQ(CacheCandles(*r, kMinute),
               (std::vector<CCandle>{{300, 50, 50, 50, 50, 1, 1, 0}, {360, 60, 70, 70, 59, 4, 33, 0}}));
@@ -228,7 +238,8 @@ TEST(History, ATradeAfterTheHistoryExtendsItsLastCandle) {
 
 TEST(History, HostileStepsWrapInsteadOfOverflowing) {
     const auto r = RunMarket(
-        J({History(kMinute, false, {Candle(INT32_MAX, 1, 0, 0, 0, 1, 1), Candle(INT32_MAX, 1, 0, 0, 0, 1, 1)}, 3), {17}}));
+        J({History(kMinute, false, {Candle(INT32_MAX, 1, 0, 0, 0, 1, 1), Candle(INT32_MAX, 1, 0, 0, 0, 1, 1)}, 3),
+           {17}}));
     EXPECT_EQ(r->thrown, "");
     EXPECT_EQ(CacheCandles(*r, kMinute).size(), 2u);
 }
@@ -248,19 +259,18 @@ TEST_P(MarketTradeFails, WithItsLabel) {
 
 INSTANTIATE_TEST_SUITE_P(
     MarketTrades, MarketTradeFails,
-    ::testing::Values(Short{"TradeBoardShort", Sized(8, J({W(kShare), {0}})), "NEW_MTRADE: incorrect buffer"},
-                      Short{"TradeFlagsShort", Sized(8, J({W(kShare), W(1), P64(1), P(1), P(1), P(1), {0}})),
-                            "NEW_MTRADE: incorrect buffer"},
-                      // The code's text cannot run past the event's size.
-                      Short{"TradeCodeUnterminated", J({Sized(8, J({W(kShare), W(1), P64(1), P(1), P(1), P(1),
-                                                                    W(0x10), {'A', 'B'}})),
-                                                        {'C', 0}}),
-                            "NEW_MTRADE: incorrect buffer"},
-                      Short{"HistoryHeadShort", {9, 0, 1, 0, 1, 1}, "ReadHistory: incorrect buffer"},
-                      Short{"HistoryNoEnd", J({{9}, W(kShare), W(1), {1, 0}, Candle(5, 1, 0, 0, 0, 1, 1)}),
-                            "ReadHistory: incorrect buffer"},
-                      Short{"HistoryCandleShort", J({{9}, W(kShare), W(1), {1, 0}, P(5), P(1)}),
-                            "ReadHistory: incorrect buffer"}),
+    ::testing::Values(
+        Short{"TradeBoardShort", Sized(8, J({W(kShare), {0}})), "NEW_MTRADE: incorrect buffer"},
+        Short{"TradeFlagsShort", Sized(8, J({W(kShare), W(1), P64(1), P(1), P(1), P(1), {0}})),
+              "NEW_MTRADE: incorrect buffer"},
+        // The code's text cannot run past the event's size.
+        Short{"TradeCodeUnterminated",
+              J({Sized(8, J({W(kShare), W(1), P64(1), P(1), P(1), P(1), W(0x10), {'A', 'B'}})), {'C', 0}}),
+              "NEW_MTRADE: incorrect buffer"},
+        Short{"HistoryHeadShort", {9, 0, 1, 0, 1, 1}, "ReadHistory: incorrect buffer"},
+        Short{"HistoryNoEnd", J({{9}, W(kShare), W(1), {1, 0}, Candle(5, 1, 0, 0, 0, 1, 1)}),
+              "ReadHistory: incorrect buffer"},
+        Short{"HistoryCandleShort", J({{9}, W(kShare), W(1), {1, 0}, P(5), P(1)}), "ReadHistory: incorrect buffer"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

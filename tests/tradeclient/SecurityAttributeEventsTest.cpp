@@ -57,8 +57,7 @@ const AttributeCase kAttributes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SecurityAttributes, Attributes,
-                         ::testing::Combine(::testing::ValuesIn(kAttributes), ::testing::Bool()),
-                         [](const auto& row) {
+                         ::testing::Combine(::testing::ValuesIn(kAttributes), ::testing::Bool()), [](const auto& row) {
                              return std::string(std::get<0>(row.param).name) +
                                     (std::get<1>(row.param) ? "InAWrapper" : "Alone");
                          });

@@ -62,26 +62,28 @@ TEST_P(StatColumns, EachValueGoesToItsParametersColumn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StatLines, StatColumns,
-    ::testing::Values(
-        StatCase{"ThreeColumns", {StatLine(kShare, 1, {{1, 10}, {5, -20}, {14, 300}})}, Row({{1, 10}, {5, -20}, {14, 300}}), ""},
-        StatCase{"MaskZeroReadsNothing", {StatLine(kShare, 1, {})}, Row({}), ""},
-        // A parameter without a column: its value is read past and dropped.
-        StatCase{"IdWithoutAColumn",
-                 {StatLine(kShare, 1, {{3, 77}, {4, 8}})},
-                 Row({{4, 8}}),
-                 "STATLINE: no column for parameter 3, value dropped"},
-        // Bits past the column count still carry a value each.
-        StatCase{"BitsAboveTheColumnCount",
-                 {StatLine(kShare, 1, {{3, 1}, {40, 2}, {63, 3}})},
-                 Row({}),
-                 "STATLINE: no column for parameter 3 40 63, value dropped"},
-        StatCase{"TwoLinesOfAPollAddUp",
-                 {StatLine(kShare, 1, {{1, 10}, {6, 5}}), StatLine(kShare, 1, {{6, 7}, {7, 9}})},
-                 Row({{1, 10}, {6, 7}, {7, 9}}),
-                 ""}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(StatLines, StatColumns,
+                         ::testing::Values(StatCase{"ThreeColumns",
+                                                    {StatLine(kShare, 1, {{1, 10}, {5, -20}, {14, 300}})},
+                                                    Row({{1, 10}, {5, -20}, {14, 300}}),
+                                                    ""},
+                                           StatCase{"MaskZeroReadsNothing", {StatLine(kShare, 1, {})}, Row({}), ""},
+                                           // A parameter without a column: its value is read past and dropped.
+                                           StatCase{"IdWithoutAColumn",
+                                                    {StatLine(kShare, 1, {{3, 77}, {4, 8}})},
+                                                    Row({{4, 8}}),
+                                                    "STATLINE: no column for parameter 3, value dropped"},
+                                           // Bits past the column count still carry a value each.
+                                           StatCase{"BitsAboveTheColumnCount",
+                                                    {StatLine(kShare, 1, {{3, 1}, {40, 2}, {63, 3}})},
+                                                    Row({}),
+                                                    "STATLINE: no column for parameter 3 40 63, value dropped"},
+                                           StatCase{"TwoLinesOfAPollAddUp",
+                                                    {StatLine(kShare, 1, {{1, 10}, {6, 5}}),
+                                                     StatLine(kShare, 1, {{6, 7}, {7, 9}})},
+                                                    Row({{1, 10}, {6, 7}, {7, 9}}),
+                                                    ""}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StatLines, TheCacheTakesTheValuesAndTheKeyColumnsDirection) {
     const auto r = RunMarket(J({StatLine(kShare, 1, {{14, 100}}), StatLine(kShare, 1, {{14, 120}, {15, 20}})}));
@@ -110,9 +112,8 @@ TEST(StatLines, TheBoardOfAReservedIdServesTheCacheOnly) {
 }
 
 TEST(StatLines, ABuyDepositAloneLeavesTheSellDeposit) {
-    const auto r = RunMarket(StatLine(kFuture, 4, {{54, 1500}}), [](CacheStores& s) {
-        s.securities.Get(kFuture)->m_futSellDeposit = 900;
-    });
+    const auto r = RunMarket(StatLine(kFuture, 4, {{54, 1500}}),
+                             [](CacheStores& s) { s.securities.Get(kFuture)->m_futSellDeposit = 900; });
     ASSERT_EQ(r->thrown, "");
     const auto deposits = r->host.cache.Read([](const CacheStores& s) {
         const CSecurity* f = s.securities.Get(kFuture);
@@ -122,7 +123,8 @@ TEST(StatLines, ABuyDepositAloneLeavesTheSellDeposit) {
 }
 
 TEST(StatLines, AShortFieldFailsThePoll) {
-    for (const Bytes& body : {Bytes{6, 0, 1, 0}, J({{6}, W(kShare), W(1), P64(6)}), J({{6}, W(kShare), W(1), P64(6), P(1)})}) {
+    for (const Bytes& body :
+         {Bytes{6, 0, 1, 0}, J({{6}, W(kShare), W(1), P64(6)}), J({{6}, W(kShare), W(1), P64(6), P(1)})}) {
         const auto r = RunMarket(body);
         EXPECT_EQ(r->thrown, "STATLINE: incorrect buffer");
         EXPECT_TRUE(r->Logged("CTSClient::ReadOneStatLine exception."));
