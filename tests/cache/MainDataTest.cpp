@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "cache/MainData.h"
+#include "model/Pit.h"
+#include "model/SecurityData.h"
 
 using namespace qxa;
 
@@ -30,6 +32,24 @@ TEST(MainData, MarkClientMarket) {
         for (uint32_t market : c.markets) batch.MarkClientMarket(9, market);
         EXPECT_EQ(batch.m_ClientMarkets.at(9), c.mask) << c.markets.size();
     }
+}
+
+TEST(MainData, AMarketEntryIsMadeOnFirstUseAndNoneForAReservedBoard) {
+    CMainData batch;
+    CCandleKind minute;
+    minute.id = 1;
+    minute.period = 60;
+    CSymbolData* entry = batch.MarketEntry(5, 2, 3, {minute});
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_values, (std::vector<int32_t>(3, kNoValue)));
+    EXPECT_EQ(entry->m_candles.Slots().size(), 1u);
+    entry->m_values[0] = 7;
+    EXPECT_EQ(batch.MarketEntry(5, 2, 3), entry);  // kept for the rest of the poll
+    EXPECT_EQ(entry->m_values[0], 7);
+    for (uint16_t reserved : {kBoardNone, kBoardFirst, kBoardPrimary})
+        EXPECT_EQ(batch.MarketEntry(6, reserved, 3), nullptr);
+    EXPECT_EQ(batch.m_MarketData.at(6).Size(), 0u);
+    EXPECT_EQ(batch.m_MarketData.size(), 2u);
 }
 
 }  // namespace

@@ -194,4 +194,47 @@ TEST(CacheMarketData, QuoteTableLinesAndTheirBookSides) {
     EXPECT_EQ(asks[0].quantity, 3);
 }
 
+TEST(CacheMarketData, AnAllTradeOfABoardWithoutAPitCountsAsNewAndKeepsNoMarks) {
+    CacheStores cache;
+    FillLists(cache);
+    ASSERT_TRUE(PutSecurity(cache, Record(10, 1, "SBER", "Sber", {1})));
+    cache.securities.Get(10)->AddSubscriptions(0, 0, 1, 1);
+    CAllTrade trade;
+    trade.secid = 10;
+    trade.board = 3;
+    trade.tradeNo = 5;
+    for (int i = 0; i < 2; ++i) {
+        const AllTradeResult r = PutAllTrade(cache, trade);
+        EXPECT_TRUE(r.held);
+        EXPECT_FALSE(r.old);
+        EXPECT_EQ(trade.primaryMark, 0);
+    }
+    EXPECT_EQ(cache.securities.Get(10)->Symbols().GetData(3), nullptr);
+    // On its own board the second trade of one number is old, and the run begins with a line.
+    trade.board = 1;
+    EXPECT_FALSE(PutAllTrade(cache, trade).old);
+    const AllTradeResult again = PutAllTrade(cache, trade);
+    EXPECT_TRUE(again.old);
+    EXPECT_EQ(again.logLine, "TQBR:SBER old ALLTRADE No:5");
+    EXPECT_EQ(GetLastAllTradeNo(cache, 10, 1), 5u);
+    EXPECT_EQ(GetLastAllTradeNo(cache, 11, 1), 0u);
+    trade.secid = 11;
+    EXPECT_FALSE(PutAllTrade(cache, trade).held);
+}
+
+TEST(CacheMarketData, HistoryOfASecurityNotHeldIsNotMerged) {
+    CacheStores cache;
+    FillLists(cache);
+    CCandleKind minute;
+    minute.id = 1;
+    minute.period = 60;
+    cache.lists.PutCandleKind(minute);
+    ASSERT_TRUE(PutSecurity(cache, Record(10, 1, "SBER", "Sber", {1})));
+    const std::vector<CCandle> block{{60, 1, 1, 1, 1, 1, 1, 0}};
+    EXPECT_FALSE(MergeHistory(cache, 11, 1, 1, 0, 0, block, 0));
+    EXPECT_FALSE(MergeHistory(cache, 10, 2, 1, 0, 0, block, 0));  // no pit of board 2
+    ASSERT_TRUE(MergeHistory(cache, 10, kBoardPrimary, 1, 0, 0, block, 0));
+    EXPECT_EQ(cache.securities.Get(10)->Symbols().GetCandleCount(1, 1), 1);
+}
+
 }  // namespace
