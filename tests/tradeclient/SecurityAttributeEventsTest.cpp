@@ -26,7 +26,8 @@ Bytes Attribute(const AttributeCase& c) { return J({{c.code}, W(c.secid), c.fiel
 class Attributes : public ::testing::TestWithParam<std::tuple<AttributeCase, bool>> {};
 
 TEST_P(Attributes, AreReadStoredAndNoticed) {
-    const auto& [c, wrapped] = GetParam();
+    const AttributeCase& c = std::get<0>(GetParam());
+    const bool wrapped = std::get<1>(GetParam());
     const Bytes event = wrapped ? Wrapped(Attribute(c)) : Attribute(c);
     const auto r = RunMarket(J({event, {17}}), [](CacheStores& s) {
         CSecurity* share = s.securities.Get(kShare);
