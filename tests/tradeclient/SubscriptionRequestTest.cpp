@@ -270,7 +270,13 @@ TEST(SubscriptionRequest, SubscriptionsAreSentAgainAfterARecoveryAndGoneAfterANe
     EXPECT_TRUE(t.subscribe.Take().empty());  // once per recovery
     EXPECT_NE(t.h.LogText().find("Subscriptions sent again: 2"), std::string::npos);
 
+    // A change left waiting by a failed send goes with the session.
+    t.h.record.abortEvent.Set();
+    t.Change(300, kAllTrades, 1);
+    EXPECT_EQ(Subscribe(*t.h.client, false), -1);
+    EXPECT_EQ(t.Pending(), 1u);
     t.h.client->Close(0, nullptr);
+    t.h.record.abortEvent.Reset();
     t.Connect();
     EXPECT_TRUE(t.Current().empty());
     EXPECT_EQ(t.Pending(), 0u);
