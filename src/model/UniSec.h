@@ -46,7 +46,11 @@ struct CUniSec {
                : kind == SubscriptionKind::Quotes   ? quotes
                                                     : allTrades;
     }
-    int32_t Change(SubscriptionKind kind) const { return const_cast<CUniSec&>(*this).Change(kind); }
+    int32_t Change(SubscriptionKind kind) const {
+        return kind == SubscriptionKind::Quotations ? quotations
+               : kind == SubscriptionKind::Quotes   ? quotes
+                                                    : allTrades;
+    }
     bool HasChange() const { return quotations != 0 || quotes != 0 || allTrades != 0; }
     // Adds n to the quotations change; the change before.
     int32_t AddQuotationsChange(int32_t n) {
