@@ -4,6 +4,7 @@
 #include "api/CommandRegistry.h"
 #include "commands/ConnectionCommands.h"
 #include "commands/CspCommand.h"
+#include "commands/MarketDataCommands.h"
 #include "commands/NewsCommands.h"
 #include "commands/ReferenceCommands.h"
 #include "commands/SecuritiesCommands.h"
@@ -24,9 +25,9 @@ constexpr CommandRow kCommands[] = {
     {"connect", 0, &ConnectCommand},
     {"authenticate", 0, &AuthenticateCommand},
     {"disconnect", 0, &DisconnectCommand},
-    {"gethistorydata", kNeedsReady, nullptr},
-    {"subscribe", kNeedsReady, nullptr},
-    {"unsubscribe", kNeedsReady, nullptr},
+    {"gethistorydata", kNeedsReady, &GetHistoryDataCommand},
+    {"subscribe", kNeedsReady, &SubscribeCommand},
+    {"unsubscribe", kNeedsReady, &UnsubscribeCommand},
     {"makeordown", kNeedsReady, nullptr},
     {"neworder", kNeedsReady, nullptr},
     {"moveorder", kNeedsReady, nullptr},
@@ -52,7 +53,7 @@ constexpr CommandRow kCommands[] = {
     {"get_united_portfolio", kNeedsReady, nullptr},
     {"get_mc_portfolio", kNeedsReady, nullptr},
     {"get_max_buy_sell_tplus", kNeedsReady, nullptr},
-    {"subscribe_ticks", kNeedsReady, nullptr},
+    {"subscribe_ticks", kNeedsReady, &SubscribeTicksCommand},
     {"get_old_news", kNeedsReady, &GetOldNewsCommand},
     {"get_news_body", kNeedsReady, &GetNewsBodyCommand},
     {"get_server_id", kNeedsReady, &GetServerIdCommand},

@@ -12,6 +12,7 @@ void CacheStores::Clear() {
     messages.Clear();
     edpRates.Clear();
     idCounters.Clear();
+    pendingSubscriptions.Clear();
 }
 
 void CacheStores::ClearRates() {

@@ -17,6 +17,7 @@
 #include "cache/SecurityStore.h"
 #include "cache/ServerMessageStore.h"
 #include "cache/SessionValues.h"
+#include "cache/SubscriptionList.h"
 
 namespace qxa {
 
@@ -36,6 +37,8 @@ struct CacheStores {
     COrderCounters orderCounts;
     CRoutingSchemes routing;
     CCacheEvents events;
+    // Market-data subscription changes not yet sent (SubscriptionOps.h).
+    CSubscriptionList pendingSubscriptions;
 
     // Empties what a session fills before the next connection. Kept: the two
     // rate tables (rates of pairs set in earlier sessions), the deferred events

@@ -21,6 +21,7 @@
 #include "tradeclient/SecurityInquiry.h"
 #include "tradeclient/ServerTime.h"
 #include "tradeclient/StreamTraceDump.h"
+#include "tradeclient/SubscriptionRequests.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -151,6 +152,8 @@ int32_t MainRequest(CTSClient& session) {
         // now, in this poll's batch, so that their messages go with it.
         const int32_t pendingReceived = InquirePendingSecurities(session, batch.get());
         if (session.IsSnapshotAccepted()) {
+            SubscribeNewSecurities(session);
+            if (session.TakeResubscribe()) ResendSubscriptions(session);
             const auto [markets, pipeNow] = cache.Read(
                 [](const CacheStores& s) { return std::make_pair(s.lists.Markets(), s.session.serverRights); });
             if (pipeNow != pipeAtStart) {

@@ -86,6 +86,8 @@ int32_t CTSClient::Reconnect(uint32_t budgetMs) {
         m_stream.Attach(transport::kInvalidSocket, m_stream.GetSocket() == socket, false);
         // A relogin given up for a shutdown ends the recovery, not one attempt of it.
         if (m_giveUp.Asked()) return TS_ERR_SHUTDOWN;
+    } else {
+        m_resubscribe = true;
     }
     return result;
 }

@@ -34,6 +34,8 @@ int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
         logPath = m_settings.logPath.data();
     }
     m_closeRequested.Reset();
+    // A new session starts without subscriptions.
+    m_resubscribe = false;
     m_cache.Clear(true);
     int32_t result = Connect(host.c_str(), port, settings.loginMode, logPath.c_str());
     if (result == 0) {

@@ -104,6 +104,9 @@ public:
     void SetStartupFlags(uint16_t flags) { m_startupFlags = flags; }
     // When the server's clock is measured again.
     TimeSyncSchedule& TimeSync() { return m_timeSync; }
+    // A recovered connection may have cost the server the session's market-data
+    // subscriptions: the next poll sends them again (SubscriptionRequests.h).
+    bool TakeResubscribe() { return m_resubscribe.exchange(false); }
 
     // --- connection, login, logout ---
     int32_t Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath);
@@ -168,6 +171,7 @@ private:
     TimeSyncSchedule m_timeSync;
     uint32_t m_lastStatisticsDump QXA_GUARDED_BY(m_lock) = 0;
     std::atomic<uint32_t> m_refreshOverride{0};
+    std::atomic<bool> m_resubscribe{false};
     uint32_t m_requestCounter QXA_GUARDED_BY(m_lock) = 0;
     // The code of the last request other than RQ_RELOGIN and RQ_RECOVER: a
     // replayed reply answers it.

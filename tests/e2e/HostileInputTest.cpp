@@ -167,7 +167,12 @@ class HostileBigTexts : public HostileCommands, public ::testing::WithParamInter
 
 TEST_P(HostileBigTexts, WithinTheBoundsAreAnsweredInTime) {
     const std::string unknown = "<result success=\"false\"><message>Unknown command.</message></result>";
-    EXPECT_EQ(TimedSend(GetParam().text()), unknown) << GetParam().what;
+    const std::string notConnected =
+        "<result success=\"false\"><message>Cannot process this command without connection.</message></result>";
+    const std::string text = GetParam().text();
+    // subscribe is a command: without a connection it is refused, after its text was read.
+    const bool known = text.rfind("<command id=\"subscribe\"", 0) == 0;
+    EXPECT_EQ(TimedSend(text), known ? notConnected : unknown) << GetParam().what;
     EXPECT_THAT(ReadRaw(XdfLog(dir.path())), Not(HasSubstr("xy")));
 }
 
