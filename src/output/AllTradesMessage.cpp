@@ -1,7 +1,6 @@
 #include "output/AllTradesMessage.h"
 
 #include "cache/TSCache.h"
-#include "common/FixedText.h"
 #include "output/MarketText.h"
 
 namespace qxa {
@@ -20,7 +19,7 @@ void AppendAllTradeXml(std::string& out, const CAllTrade& trade, const MarketBoa
     out += "<time>";
     if (b.known) AppendMarketTime(out, trade.time, utcTime, b.zoneOffset, trade.milliseconds, scratch);
     out += "</time>";
-    if (b.known) AppendElement(out, "price", FixedToString(trade.price, b.decimals));
+    if (b.known) AppendFixedElement(out, "price", trade.price, b.decimals);
     AppendNumberElement(out, "quantity", trade.quantity);
     if (trade.side == 'B' || trade.side == 'S') {
         out += "<buysell>";

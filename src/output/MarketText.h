@@ -12,6 +12,11 @@ namespace qxa {
 void AppendElement(std::string& out, std::string_view name, std::string_view value);
 void AppendNumber(std::string& out, int64_t value);
 void AppendNumberElement(std::string& out, std::string_view name, int64_t value);
+// FixedToString's text (the mantissa over ten to the d, trailing zeros after the
+// point trimmed to one digit, no point for 0 decimals), written in place: a
+// message may hold many thousand prices.
+void AppendFixed(std::string& out, int64_t mantissa, uint32_t decimals);
+void AppendFixedElement(std::string& out, std::string_view name, int64_t mantissa, uint32_t decimals);
 // One character of the server's (a period, a side, a status letter) as XML text:
 // markup characters are escaped, a control character becomes '?'.
 void AppendCharText(std::string& out, char c);
@@ -20,7 +25,7 @@ void AppendCharText(std::string& out, char c);
 inline uint32_t ShownTime(uint32_t t, bool utcTime, int32_t securityOffset) {
     return utcTime ? t - static_cast<uint32_t>(securityOffset) : t;
 }
-// FormatTime of the shown time, with the record's milliseconds when the connect
+// FormatTime's text of the shown time, written in place, with the record's milliseconds when the connect
 // parameter milliseconds is on; `scratch` keeps its room from call to call.
 void AppendMarketTime(std::string& out, uint32_t t, bool utcTime, int32_t securityOffset, uint32_t milliseconds,
                       std::string& scratch);

@@ -83,8 +83,8 @@ bool AppendColumns(std::string& out, const std::vector<int32_t>& values, const Q
             case ColumnForm::Time:
                 AppendMarketTime(out, static_cast<uint32_t>(v), utcTime, sec.zoneOffset, 0, scratch);
                 break;
-            case ColumnForm::Security: out += FixedToString(v, sec.decimals); break;
-            case ColumnForm::Fixed: out += FixedToString(v, column->decimals); break;
+            case ColumnForm::Security: AppendFixed(out, v, sec.decimals); break;
+            case ColumnForm::Fixed: AppendFixed(out, v, column->decimals); break;
         }
         out.append("</").append(column->tag).append(1, '>');
     }
@@ -132,7 +132,7 @@ std::string WriteQuotationsMessage(const std::map<uint16_t, CSymbolMap>& marketD
                     XCLOG(xclog::warning) << "Wrong sectype (" << unsigned{sec.kind} << ", S4)";
                 }
             }
-            if (sec.kind == kKindBond) AppendElement(q, "accruedintvalue", FixedToString(b.accruedInt, 2));
+            if (sec.kind == kKindBond) AppendFixedElement(q, "accruedintvalue", b.accruedInt, 2);
             q += columns;
             q += "</quotation>";
         }

@@ -1,7 +1,6 @@
 #include "output/QuotesMessage.h"
 
 #include "cache/TSCache.h"
-#include "common/FixedText.h"
 #include "common/XmlEscape.h"
 #include "model/FixedChars.h"
 #include "output/MarketText.h"
@@ -26,7 +25,7 @@ void AppendPrefix(std::string& out, uint16_t secid, const MarketBoard& b) {
 
 void AppendTableEntry(std::string& out, uint16_t secid, const MarketBoard& b, const CQuoteEntry& entry) {
     AppendPrefix(out, secid, b);
-    if (b.known) AppendElement(out, "price", FixedToString(static_cast<int32_t>(entry.price), b.decimals));
+    if (b.known) AppendFixedElement(out, "price", static_cast<int32_t>(entry.price), b.decimals);
     AppendNumberElement(out, "yield", entry.yield);
     AppendQuantity(out, "buy", entry.buy);
     AppendQuantity(out, "sell", entry.sell);
@@ -43,7 +42,7 @@ void AppendBookLine(std::string& out, uint16_t secid, const MarketBoard& b, cons
     else
         out += source;
     out += "</source>";
-    if (b.known) AppendElement(out, "price", FixedToString(line.price, b.decimals));
+    if (b.known) AppendFixedElement(out, "price", line.price, b.decimals);
     AppendNumberElement(out, "yield", line.yield);
     AppendNumberElement(out, line.IsAsk() ? "sell" : "buy", gone ? -1 : line.quantity);
     out += "</quote>";

@@ -1,7 +1,6 @@
 #include "output/TicksMessage.h"
 
 #include "cache/TSCache.h"
-#include "common/FixedText.h"
 #include "output/MarketText.h"
 #include "output/OutputHost.h"
 
@@ -17,7 +16,7 @@ void AppendTickXml(std::string& out, const CTickRecord& tick, const MarketBoard&
     out += "<tradetime>";
     AppendMarketTime(out, static_cast<uint32_t>(tick.time), utcTime, b.zoneOffset, tick.milliseconds, scratch);
     out += "</tradetime>";
-    AppendElement(out, "price", FixedToString(tick.price, b.decimals));
+    AppendFixedElement(out, "price", tick.price, b.decimals);
     AppendNumberElement(out, "quantity", tick.quantity);
     if (tick.period != 0) {
         out += "<period>";
