@@ -97,14 +97,15 @@ TEST(MarketHostileTexts, CodesAndSourcesReadBack) {
         SCOPED_TRACE(text);
         const std::string source = text.substr(0, kSourceMax);
         const std::vector<ClientMessage> messages = RunBatch(text, source, 'A');
-        // candles, alltrades, quotations, quotes, ticks
         ASSERT_EQ(messages.size(), 5u);
+        std::vector<std::string> names;
         const std::string board = ReadBack(text.substr(0, kBoardCodeMax));
         for (const ClientMessage& m : messages) {
             TiXmlDocument doc;
             const TiXmlElement* root = Parsed(doc, m.text);
             if (!root) continue;
             const std::string name = root->Value();
+            names.push_back(name);
             if (name == "candles") {
                 if (text.find_first_of("\t\n") != std::string::npos) continue;  // attribute values fold white space
                 EXPECT_EQ(std::string(root->Attribute("seccode")), Shown(text));
@@ -126,6 +127,7 @@ TEST(MarketHostileTexts, CodesAndSourcesReadBack) {
             EXPECT_EQ(TextOf(item->FirstChildElement("board")), board) << name;
             EXPECT_EQ(TextOf(item->FirstChildElement("seccode")), Shown(text)) << name;
         }
+        EXPECT_EQ(names, (std::vector<std::string>{"candles", "alltrades", "quotations", "quotes", "ticks"}));
     }
 }
 
