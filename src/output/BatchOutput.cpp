@@ -6,15 +6,20 @@
 
 #include "cache/TSCache.h"
 #include "cache/MainData.h"
+#include "output/AllTradesMessage.h"
+#include "output/CandlesMessage.h"
 #include "output/GuardedRun.h"
 #include "output/NewsMessages.h"
 #include "output/OutputHost.h"
 #include "output/PitsMessage.h"
+#include "output/QuotationsMessage.h"
+#include "output/QuotesMessage.h"
 #include "output/ReferenceMessages.h"
 #include "output/SecInfoUpdates.h"
 #include "output/SecuritiesMessages.h"
 #include "output/ServerMessages.h"
 #include "output/ServerStatus.h"
+#include "output/TicksMessage.h"
 
 namespace qxa {
 
@@ -26,10 +31,10 @@ const B::Block B::kBlocks[] = {
     {"New securities callback", &B::SendNewSecurities, __LINE__},
     {"Pits callback", &B::SendBatchPits, __LINE__},
     {"Boards callback", &B::SendBatchBoards, __LINE__},
-    {"Candles callback", nullptr, __LINE__},
-    {"All trades callback", nullptr, __LINE__},
-    {"Quotations callback", nullptr, __LINE__},
-    {"Quotes callback", nullptr, __LINE__},
+    {"Candles callback", &B::SendBatchCandles, __LINE__},
+    {"All trades callback", &B::SendBatchAllTrades, __LINE__},
+    {"Quotations callback", &B::SendBatchQuotations, __LINE__},
+    {"Quotes callback", &B::SendBatchQuotes, __LINE__},
     {"Clients callback", nullptr, __LINE__},
     {"callback out client", nullptr, __LINE__},
     {"callback orders", nullptr, __LINE__},
@@ -37,7 +42,7 @@ const B::Block B::kBlocks[] = {
     {"callback us trades", nullptr, __LINE__},
     {"callback changed positions", nullptr, __LINE__},
     {"Limits flush", nullptr, __LINE__},
-    {"callback ticks", nullptr, __LINE__},
+    {"callback ticks", &B::SendBatchTicks, __LINE__},
     {"callback news", &B::SendBatchNews, __LINE__},
     {"callback SecInfoUpd", &B::SendBatchSecInfoUpdates, __LINE__},
     {"Server messages callback", &B::SendServerMessages, __LINE__},
@@ -74,6 +79,29 @@ void CBatchOutput::SendBatchBoards(const Block& self, CMainData& batch, uint32_t
                    [&](const CBoard& board) { elements += WriteBoardXml(board); });
     if (elements.empty()) return;
     m_host.PushCallbackMessage(ClientMessage("<boards>" + elements + "</boards>", 0));
+}
+
+void CBatchOutput::SendBatchCandles(const Block&, CMainData& batch, uint32_t) {
+    qxa::SendBatchCandles(m_host, m_cache, batch, m_host.IsUtcTime());
+}
+
+void CBatchOutput::SendBatchAllTrades(const Block&, CMainData& batch, uint32_t) {
+    std::string text = WriteAllTradesMessage(batch.m_AllTrades, m_cache, m_host.IsUtcTime());
+    if (!text.empty()) m_host.PushCallbackMessage(ClientMessage(std::move(text), 0));
+}
+
+void CBatchOutput::SendBatchQuotations(const Block&, CMainData& batch, uint32_t) {
+    std::string text = WriteQuotationsMessage(batch.m_MarketData, batch.m_SecParams, m_cache, m_host.IsUtcTime());
+    if (!text.empty()) m_host.PushCallbackMessage(ClientMessage(std::move(text), 0));
+}
+
+void CBatchOutput::SendBatchQuotes(const Block&, CMainData& batch, uint32_t) {
+    std::string text = WriteQuotesMessage(batch.m_MarketData, m_cache);
+    if (!text.empty()) m_host.PushCallbackMessage(ClientMessage(std::move(text), 0));
+}
+
+void CBatchOutput::SendBatchTicks(const Block&, CMainData& batch, uint32_t) {
+    SendTicks(m_host, batch.m_Ticks, m_cache, m_host.IsUtcTime());
 }
 
 void CBatchOutput::SendBatchNews(const Block&, CMainData& batch, uint32_t) {

@@ -43,6 +43,11 @@ private:
     void SendBatchPits(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchBoards(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendNewSecurities(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchCandles(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchAllTrades(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchQuotations(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchQuotes(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchTicks(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendServerMessages(const Block& self, CMainData& batch, uint32_t snapshotCompleted);

@@ -8,7 +8,8 @@
 
 namespace qxa::test {
 
-// Each at most 16 bytes, so it fits every field it is put through whole.
+// Each at most 16 bytes, so it fits every field it is put through whole; the
+// short ones also fit the four characters of a book line's source.
 inline const std::vector<std::string>& HostileTexts() {
     static const std::vector<std::string> texts = {
         "<b>bold</b>",
@@ -27,6 +28,9 @@ inline const std::vector<std::string>& HostileTexts() {
         "tab\tline\nnext",
         "\xcf\xf0\xe8\xe2\xe5\xf2",
         "&#0;&#x1;",
+        "<&>'",
+        "</q>",
+        "\"\x01&",
         "",
     };
     return texts;
