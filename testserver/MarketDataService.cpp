@@ -254,10 +254,11 @@ void MarketDataService::FirstData(Session& s, const BoardKey& key, uint8_t kinds
 
 void MarketDataService::Move(Session& s) {
     const std::optional<TickerRecord>& ticker = m_model.marketData.ticker;
-    if (!ticker || s.polls % ticker->everyPolls != 0) return;
     std::map<BoardKey, uint8_t> moving = s.subscribed;
     for (const auto& [key, on] : s.ticks)
         if (on) moving.try_emplace(key, 0);
+    // The ticker counts the polls in which the session has something to move.
+    if (!ticker || moving.empty() || ++s.moves % ticker->everyPolls != 0) return;
     for (const auto& [key, kinds] : moving) {
         const BoardStep step = Board(s, key).Step(s.random, *ticker, ticker->startTime + s.steps);
         if (step.trade.empty()) continue;
@@ -272,7 +273,6 @@ void MarketDataService::Move(Session& s) {
 EventBytes MarketDataService::TakeEvents(const Connection& c, uint32_t room) {
     platform::MutexLock g(m_lock);
     Session& s = SessionOf(c);
-    ++s.polls;
     for (const auto& [key, kinds] : s.subscribed) {
         uint8_t& sent = s.sent[key];
         const auto fresh = static_cast<uint8_t>(kinds & ~sent);

@@ -72,8 +72,8 @@ private:
         size_t dealsAt = 0;
         std::map<BoardKey, LiveBoard> boards;
         std::mt19937 random;
-        uint32_t polls = 0;
-        int32_t steps = 0;
+        uint32_t moves = 0;  // polls with something subscribed
+        int32_t steps = 0;   // trades generated
     };
 
     Session& SessionOf(const Connection& c) QXA_REQUIRES(m_lock);
