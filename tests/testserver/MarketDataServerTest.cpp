@@ -318,6 +318,35 @@ TEST_F(MarketServer, DealsRequestAnswersTheDealsOfItsModeThenTheEndMark) {
     EXPECT_TRUE(Poll(c).empty());
 }
 
+TEST_F(MarketServer, ASessionResumedOnANewConnectionIsStreamedOnlyWhatItSubscribesAgain) {
+    Serve(R"(<ticker seed="5" start-time="2000"/>)");
+    rawclient::Login login;
+    {
+        Client c(m_server.Port());
+        login = rawclient::LogIn(c, "alice", "secret");
+        ASSERT_EQ(login.result, 0);
+        ASSERT_GE(c.Empty(RQ_MAIN), 0);                              // request 3: the snapshot
+        Request(c, RQ_SUBSCRIBE, Entry(1, 1, kSubscribeAllTrades));  // 4
+        ASSERT_FALSE(Poll(c).empty());                               // 5: the tape
+    }
+    Client c(m_server.Port());
+    ASSERT_GE(c.Raw(RQ_RELOGIN, Bytes{'a', 'l', 'i', 'c', 'e', 0}), 0);
+    uint8_t n = 0;
+    ASSERT_TRUE(c.Stream().ReadByte(n));
+    Bytes data(n);
+    ASSERT_TRUE(c.Stream().ReadBytes(n, data.data(), false));
+    c.UseKeys(login.synchro, login.key);
+    data.push_back(0x60);  // the packed counter 6: nothing to replay
+    ASSERT_GE(c.Raw(RQ_RECOVER, data), 0);
+    ASSERT_EQ(c.Code(), RQ_RECOVER);
+    EXPECT_TRUE(Poll(c).empty());  // the ticker moves nothing: no subscription came on this connection
+    Request(c, RQ_SUBSCRIBE, Entry(1, 1, kSubscribeAllTrades));
+    const Bytes tape = Poll(c);  // the tape from its start, and the session's trades on it
+    const Bytes first = EncodeAllTrade(Trade(1, 10, 1000, 100, 1));
+    ASSERT_GT(tape.size(), first.size());
+    EXPECT_EQ(Bytes(tape.begin(), tape.begin() + std::ptrdiff_t(first.size())), first);
+}
+
 TEST_F(MarketServer, WhatDoesNotFitAPollWaitsForTheNext) {
     Serve();
     Client c(m_server.Port());
