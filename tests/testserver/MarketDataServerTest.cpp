@@ -2,6 +2,9 @@
 // how it answers the history, ticks and deals requests, through a raw client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -329,6 +332,8 @@ TEST_F(MarketServer, ASessionResumedOnANewConnectionIsStreamedOnlyWhatItSubscrib
         Request(c, RQ_SUBSCRIBE, Entry(1, 1, kSubscribeAllTrades));  // 4
         ASSERT_FALSE(Poll(c).empty());                               // 5: the tape
     }
+    const uint32_t before = m_server.Processed().back().connection;
+    EXPECT_EQ(m_server.MarketData().Subscribed(before, 1, 1), kSubscribeAllTrades);
     Client c(m_server.Port());
     ASSERT_GE(c.Raw(RQ_RELOGIN, Bytes{'a', 'l', 'i', 'c', 'e', 0}), 0);
     uint8_t n = 0;
@@ -340,7 +345,9 @@ TEST_F(MarketServer, ASessionResumedOnANewConnectionIsStreamedOnlyWhatItSubscrib
     ASSERT_GE(c.Raw(RQ_RECOVER, data), 0);
     ASSERT_EQ(c.Code(), RQ_RECOVER);
     EXPECT_TRUE(Poll(c).empty());  // the ticker moves nothing: no subscription came on this connection
+    EXPECT_EQ(m_server.MarketData().Subscribed(before, 1, 1), 0);
     Request(c, RQ_SUBSCRIBE, Entry(1, 1, kSubscribeAllTrades));
+    EXPECT_EQ(m_server.MarketData().Subscribed(m_server.Processed().back().connection, 1, 1), kSubscribeAllTrades);
     const Bytes tape = Poll(c);  // the tape from its start, and the session's trades on it
     const Bytes first = EncodeAllTrade(Trade(1, 10, 1000, 100, 1));
     ASSERT_GT(tape.size(), first.size());
@@ -357,6 +364,37 @@ TEST_F(MarketServer, WhatDoesNotFitAPollWaitsForTheNext) {
     EXPECT_EQ(Poll(c), queued);
     EXPECT_EQ(Poll(c),
               Cat({EncodeClearBook(1, 1), EncodeBook(1, 1, {Level(false, 100, 5), Level(true, 101, 3)}, false)}));
+}
+
+// The sample market sends every attribute event once as it is and once in a
+// wrapper, with the first quotations of securities 1 and 4.
+TEST(SampleMarket, SendsEachAttributeEventInAndOutsideAWrapper) {
+    MarketModel model;
+    std::string error;
+    ASSERT_TRUE(LoadMarketFile(QXA_SOURCE_DIR "/testserver/market.xml", model, error)) << error;
+    TestServer server;
+    server.SetMarket(model);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.AddUser("alice", "secret"));
+    Client c(server.Port());
+    ASSERT_EQ(rawclient::LogIn(c, "alice", "secret").result, 0);
+    ASSERT_GE(c.Empty(RQ_MAIN), 0);
+    ASSERT_GE(c.Raw(RQ_SUBSCRIBE, Bytes{0, 1, 0, 1, kSubscribeQuotations, 0, 4, 0, 4, kSubscribeQuotations}), 0);
+    ASSERT_GE(c.Empty(RQ_MAIN), 0);
+    const Bytes body = c.Body();
+    auto holds = [&](const Bytes& event) {
+        return std::search(body.begin(), body.end(), event.begin(), event.end()) != body.end();
+    };
+    std::map<uint8_t, std::set<bool>> sent;
+    for (const AttributeRecord& a : model.marketData.attributes) {
+        const Bytes event = EncodeAttribute(a);
+        EXPECT_TRUE(holds(a.wrapped ? Wrap(event) : event)) << int(a.event);
+        sent[a.event].insert(a.wrapped);
+    }
+    for (const uint8_t event : {10, 11, 12, 13, 14, 56, 67, 78})
+        EXPECT_EQ(sent[event], (std::set<bool>{false, true})) << int(event);
+    for (const SecParamRecord& p : model.marketData.secParams)
+        EXPECT_TRUE(holds(p.wrapped ? Wrap(EncodeSecParam(p)) : EncodeSecParam(p)));
 }
 
 }  // namespace
