@@ -231,4 +231,27 @@ TEST(MarketEvents, SecParamGolden) {
                                            0x32, 0x19, 0x01, 0x00}));
 }
 
+TEST(MarketEvents, TicksGolden) {
+    TickEvent first;
+    first.secid = 1;
+    first.board = 1;
+    first.tradeNo = 11;
+    first.time = 1001;
+    first.price = 101;
+    first.quantity = 2;
+    TickEvent second = first;
+    second.tradeNo = 12;
+    second.time = 1003;
+    second.price = 100;
+    second.quantity = 1;
+    second.side = 'S';
+    second.openInterest = 16;
+    second.milliseconds = 250;
+    // Trade number and time as changes from the tick before; 65535 ends the list.
+    EXPECT_EQ(EncodeTicks({first, second}),
+              (Bytes{0x5A, 0x00, 0x01, 0x00, 0x01, 0xB0, 0x91, 0x3E, 0x51, 0x06, 0x20, 0x4E, 0x42, 0x00, 0x00,  //
+                     0x00, 0x01, 0x00, 0x01, 0x10, 0x20, 0x41, 0x06, 0x10, 0x4E, 0x53, 0x01, 0x01, 0xA1, 0x0F,  //
+                     0xFF, 0xFF}));
+}
+
 }  // namespace
