@@ -69,6 +69,13 @@ private:
     uint32_t m_reloginSession = 0;  // the session RQ_RELOGIN found, for RQ_RECOVER
 };
 
+// What a connection's requests are kept under: its session, or the connection
+// itself before it has one.
+inline uint64_t SessionKey(const Connection& c) {
+    if (c.SessionId() != 0) return c.SessionId();
+    return (uint64_t{1} << 32) | c.Id();
+}
+
 }  // namespace testserver
 
 }  // namespace qxa

@@ -14,11 +14,6 @@ constexpr uint8_t kUnknownCode = 96;
 constexpr uint8_t kLoadHintShift = 2;
 constexpr uint8_t kLoadHintMask = 7;
 
-uint64_t SessionKey(const Connection& c) {
-    if (c.SessionId() != 0) return c.SessionId();
-    return (uint64_t{1} << 32) | c.Id();
-}
-
 }  // namespace
 
 std::vector<uint8_t> MainFiller(uint32_t length, uint32_t target) {
@@ -58,35 +53,48 @@ uint32_t MainService::Polls() const {
 }
 
 void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, ReplyOptions& o) {
-    platform::MutexLock g(m_lock);
-    ++m_polls;
     std::vector<uint8_t> body;
-    const auto [at, first] = m_snapshotAt.try_emplace(SessionKey(c), 0);
-    if (first || at->second <= m_snapshot.size()) {
-        // The snapshot holds what the client has readers for: the securities, then its end.
-        size_t& next = at->second;
-        while (next < m_snapshot.size() && body.size() + m_snapshot[next].size() <= kSnapshotPortion) {
-            body.insert(body.end(), m_snapshot[next].begin(), m_snapshot[next].end());
-            ++next;
+    bool snapshot = false;
+    std::optional<uint32_t> fill;
+    uint8_t hint = 0;
+    {
+        platform::MutexLock g(m_lock);
+        ++m_polls;
+        const auto [at, first] = m_snapshotAt.try_emplace(SessionKey(c), 0);
+        if (first || at->second <= m_snapshot.size()) {
+            // The snapshot holds what the client has readers for: the securities, then its end.
+            snapshot = true;
+            size_t& next = at->second;
+            while (next < m_snapshot.size() && body.size() + m_snapshot[next].size() <= kSnapshotPortion) {
+                body.insert(body.end(), m_snapshot[next].begin(), m_snapshot[next].end());
+                ++next;
+            }
+            if (next < m_snapshot.size()) {
+                const auto filler = MainFiller(static_cast<uint32_t>(body.size()), kSnapshotFill);
+                body.insert(body.end(), filler.begin(), filler.end());
+            } else {
+                body.push_back(kSnapshotEnd);
+                next = m_snapshot.size() + 1;  // sent whole
+            }
+        } else if (!m_queued.empty()) {
+            body = std::move(m_queued.front());
+            m_queued.pop_front();
         }
-        if (next < m_snapshot.size()) {
-            const auto filler = MainFiller(static_cast<uint32_t>(body.size()), kSnapshotFill);
-            body.insert(body.end(), filler.begin(), filler.end());
-        } else {
-            body.push_back(kSnapshotEnd);
-            next = m_snapshot.size() + 1;  // sent whole
-        }
-    } else if (!m_queued.empty()) {
-        body = std::move(m_queued.front());
-        m_queued.pop_front();
-    }
-    if (m_fill) {
-        const auto filler = MainFiller(static_cast<uint32_t>(body.size()), *m_fill);
-        body.insert(body.end(), filler.begin(), filler.end());
+        fill = m_fill;
         m_fill.reset();
+        hint = m_loadHint;
+    }
+    // The market data service has a lock of its own: asked outside this one.
+    if (!snapshot && m_market && body.size() < kSnapshotPortion) {
+        const auto events = m_market(c, static_cast<uint32_t>(kSnapshotPortion - body.size()));
+        body.insert(body.end(), events.begin(), events.end());
+    }
+    if (fill) {
+        const auto filler = MainFiller(static_cast<uint32_t>(body.size()), *fill);
+        body.insert(body.end(), filler.begin(), filler.end());
     }
     out.WriteBytes(static_cast<uint32_t>(body.size()), body.data(), false);
-    o.flags = static_cast<uint8_t>(o.flags | (m_loadHint << kLoadHintShift));
+    o.flags = static_cast<uint8_t>(o.flags | (hint << kLoadHintShift));
 }
 
 }  // namespace testserver

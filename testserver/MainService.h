@@ -6,8 +6,9 @@
 // client skips) to make the client poll again at once.
 #include <cstdint>
 #include <deque>
-#include <optional>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/Mutex.h"
@@ -26,8 +27,14 @@ inline constexpr uint32_t kMainFillerMin = 4;
 inline constexpr uint32_t kSnapshotPortion = 65000;
 inline constexpr uint32_t kSnapshotFill = 65400;
 
+// The events of the market data a session is streamed, at most `room` bytes,
+// for a poll after its snapshot.
+using MarketSource = std::function<std::vector<uint8_t>(const Connection&, uint32_t room)>;
+
 class MainService {
 public:
+    // Set before the server starts.
+    void SetMarketSource(MarketSource source) { m_market = std::move(source); }
     // The events of one reply to a later poll, as bytes (codes and fields).
     void QueueReply(std::vector<uint8_t> events);
     // The events each session's snapshot carries before its end (the market's
@@ -44,6 +51,7 @@ public:
     void OnMain(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
 
 private:
+    MarketSource m_market;  // set before the server starts, read only after
     mutable platform::Mutex m_lock;
     std::map<uint64_t, size_t> m_snapshotAt QXA_GUARDED_BY(m_lock);  // the next event of each session's snapshot
     std::deque<std::vector<uint8_t>> m_queued QXA_GUARDED_BY(m_lock);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testserver/MarketData.h"
+
 namespace qxa {
 
 namespace testserver {
@@ -137,6 +139,9 @@ struct MarketModel {
     // Replies to the RQ_MAIN polls after the snapshot, one per poll in this order
     // (what TestServer::QueueMainReply queues): each the bytes of its events.
     std::vector<std::vector<uint8_t>> mainReplies;
+
+    // What subscribed sessions are streamed, the history and the ticks they ask for.
+    MarketData marketData;
 };
 
 }  // namespace testserver

@@ -93,6 +93,22 @@ TestServer::TestServer() {
         EventBytes events = m_news.OnGetNews(in);
         if (!events.empty()) m_main.QueueReply(std::move(events));
     };
+    m_main.SetMarketSource([this](const Connection& c, uint32_t room) { return m_marketData.TakeEvents(c, room); });
+    m_handlers[RQ_SUBSCRIBE] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        m_marketData.OnSubscribe(c, in);
+    };
+    m_handlers[RQ_HISTORY_EXT] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        m_marketData.OnHistory(c, in);
+    };
+    m_handlers[RQ_SUBSCRIBE_TICKS] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        m_marketData.OnSubscribeTicks(c, in);
+    };
+    m_handlers[RQ_GET_RPSREPO] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        m_marketData.OnGetDeals(c, in, out);
+    };
+    m_handlers[RQ_RPSREPO_SUBSCR] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        m_marketData.OnDealsSubscribe(c, in);
+    };
 }
 
 TestServer::~TestServer() {
@@ -164,6 +180,7 @@ void TestServer::SetMarket(const MarketModel& model) {
     for (const SecurityRecord& security : model.securities)
         specs[security.id] = SecSpec{security.name, 0, 0, security.isin, ""};
     m_specs.SetSpecs(std::move(specs));
+    m_marketData.SetMarket(model);
     if (model.secondStep) {
         SessionOptions options = m_sessions.Options();
         options.secondStep = *model.secondStep;

@@ -24,6 +24,7 @@
 #include "testserver/LoadService.h"
 #include "testserver/InquiryService.h"
 #include "testserver/MainService.h"
+#include "testserver/MarketDataService.h"
 #include "testserver/MarketModel.h"
 #include "testserver/SecurityEvents.h"
 #include "testserver/SpecService.h"
@@ -122,6 +123,10 @@ public:
     void AddNews(const NewsItem& item) { m_news.AddNews(item); }
     std::vector<NewsRequestSeen> NewsRequests() const { return m_news.Requests(); }
 
+    // RQ_SUBSCRIBE, RQ_HISTORY_EXT, RQ_SUBSCRIBE_TICKS and the deals requests:
+    // what each connection is streamed, and the requests as they came.
+    MarketDataService& MarketData() { return m_marketData; }
+
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
@@ -167,6 +172,7 @@ private:
     InquiryService m_inquiry;
     SpecService m_specs;
     NewsService m_news;
+    MarketDataService m_marketData;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

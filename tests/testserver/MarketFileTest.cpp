@@ -6,9 +6,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "testserver/MarketEvents.h"
 #include "testserver/MarketFile.h"
 #include "testserver/StartupData.h"
 #include "model/RequestCodes.h"
@@ -44,6 +48,166 @@ TEST(MarketFile, SampleLoadsWhole) {
     // "Акции" in Windows-1251.
     EXPECT_EQ(m.secTypes[0].name, "\xC0\xEA\xF6\xE8\xE8");
     EXPECT_EQ(m.columns[0].caption.substr(0, 1), "*");
+    // The market data: books of both forms, the tape, statistics, candles, and
+    // each attribute event once as it is and once wrapped.
+    const testserver::MarketData& d = m.marketData;
+    ASSERT_TRUE(d.ticker.has_value());
+    EXPECT_EQ(d.ticker->last, std::optional<uint8_t>(4));
+    ASSERT_EQ(d.books.size(), 3u);
+    EXPECT_EQ(d.books[2].form, testserver::BookForm::Lines);
+    EXPECT_EQ(d.books[2].levels[0].source, "MM1");
+    EXPECT_FALSE(d.trades.empty());
+    EXPECT_FALSE(d.candles.empty());
+    EXPECT_EQ(d.quotations.size(), 3u);
+    std::map<uint8_t, std::set<bool>> attributes;
+    for (const auto& a : d.attributes) attributes[a.event].insert(a.wrapped);
+    for (const uint8_t event : {10, 11, 12, 13, 14, 56, 67, 78})
+        EXPECT_EQ(attributes[event], (std::set<bool>{false, true})) << int(event);
+    EXPECT_EQ(d.secParams.size(), 2u);
+}
+
+// Two markets' worth of lists that the market data below refers to, on line 1.
+const std::string kDataHead =
+    "<test-market><markets><market id=\"1\" code=\"M\"/></markets><board-types><board-type id=\"1\" "
+    "code=\"T\"/></board-types><boards><board id=\"1\" market=\"1\" code=\"B1\" type=\"1\"/><board id=\"2\" "
+    "market=\"1\" code=\"B2\" type=\"1\"/></boards><security-types><security-type id=\"0\" code=\"S\"/>"
+    "<security-type id=\"1\" code=\"Y\" last-byte=\"1\"/></security-types><candle-kinds><candle-kind id=\"1\" "
+    "name=\"1m\" period=\"60\" second=\"30\"/></candle-kinds><columns><column id=\"4\" caption=\"L\"/></columns>"
+    "<securities><security id=\"1\" code=\"A\" type=\"0\" boards=\"1 2\"/><security id=\"2\" code=\"Y\" "
+    "type=\"1\" boards=\"2\"/></securities><market-data>";
+
+TEST(MarketFile, MarketDataLandsWhereItBelongs) {
+    const std::string xml = kDataHead + R"(
+<ticker seed="0x10" every-polls="3" start-time="5000" last="4"/>
+<book security="2" board="2"><ask price="7" quantity="1" yield="-5"/></book>
+<book security="1" board="1" form="lines"><bid price="9" quantity="2" source="ABCD"/></book>
+<quotations security="1" board="2" values="4:-7"/>
+<trade security="1" board="2" no="5" time="6" price="-1" quantity="2" side="S" period="O" oi="3" ms="999" code="X" deal="1"/>
+<candle security="1" board="1" kind="1" time="570" open="5" high="9" low="1" close="2" trades="4" volume="8" oi="6"/>
+<attribute security="2" event="67" text="ABCDEFGHIJKLM" wrapped="1"/>
+<sec-param security="1" board="2" point-cost="0.5" base-coefficient="65535" percent1="1" percent2="2"/>
+</market-data></test-market>)";
+    MarketModel m;
+    std::string error;
+    ASSERT_TRUE(testserver::ParseMarket(xml, m, error)) << error;
+    const testserver::MarketData& d = m.marketData;
+    ASSERT_TRUE(d.ticker.has_value());
+    EXPECT_EQ(d.ticker->seed, 16u);
+    EXPECT_EQ(d.ticker->everyPolls, 3u);
+    EXPECT_EQ(d.ticker->startTime, 5000);
+    EXPECT_FALSE(d.ticker->volume.has_value());
+    ASSERT_EQ(d.books.size(), 2u);
+    EXPECT_TRUE(d.books[0].withYield);  // its type's last byte has the yield bit
+    EXPECT_TRUE(d.books[0].levels.at(0).ask);
+    EXPECT_EQ(d.books[0].levels.at(0).yield, -5);
+    EXPECT_FALSE(d.books[1].withYield);
+    EXPECT_EQ(d.books[1].levels.at(0).source, "ABCD");
+    EXPECT_EQ(d.quotations.at(0).values, (std::vector<testserver::ParamValue>{{4, -7}}));
+    const testserver::TradeRecord& t = d.trades.at(0);
+    EXPECT_EQ(t.number, 5);
+    EXPECT_EQ(t.price, -1);
+    EXPECT_EQ(t.side, 'S');
+    EXPECT_EQ(t.period, 'O');
+    EXPECT_EQ(t.openInterest, std::optional<int32_t>(3));
+    EXPECT_EQ(t.milliseconds, std::optional<uint16_t>(999));
+    EXPECT_EQ(t.code, "X");
+    EXPECT_EQ(t.deal, 1);
+    const testserver::CandleRecord& c = d.candles.at(0);
+    EXPECT_EQ(c.time, 570);
+    EXPECT_EQ(c.high, 9);
+    EXPECT_EQ(c.low, 1);
+    EXPECT_EQ(c.close, 2);
+    EXPECT_EQ(c.volume, 8);
+    EXPECT_EQ(c.openInterest, std::optional<int32_t>(6));
+    EXPECT_EQ(d.attributes.at(0).text, "ABCDEFGHIJKLM");
+    EXPECT_TRUE(d.attributes.at(0).wrapped);
+    const testserver::SecParamRecord& p = d.secParams.at(0);
+    ASSERT_TRUE(p.pointCost.has_value());
+    EXPECT_EQ(p.pointCost->first, 2);
+    EXPECT_DOUBLE_EQ(p.pointCost->second, 0.5);
+    EXPECT_EQ(p.baseCoefficient, std::optional<uint16_t>(65535));
+    EXPECT_EQ(testserver::SecParamMask(p), 0x488u);
+}
+
+TEST(MarketFile, BadMarketDataRefusedWithItsLineAndFault) {
+    const struct {
+        const char* name;
+        const char* data;
+        const char* message;
+    } cases[] = {
+        {"unknown element", "<orders/>", "line 2: <orders>: unexpected element"},
+        {"unknown security", "<book security=\"9\" board=\"1\"/>",
+         "line 2: <book>: attribute 'security' names no security 9"},
+        {"board the security is not on",
+         "<trade security=\"2\" board=\"1\" no=\"1\" time=\"1\" price=\"1\" "
+         "quantity=\"1\"/>",
+         "line 2: <trade>: attribute 'board': security 2 has no board 1"},
+        {"book twice", "<book security=\"1\" board=\"1\"/>\n<book security=\"1\" board=\"1\"/>",
+         "line 3: <book>: repeats the book of its security and board"},
+        {"lines off the primary board", "<book security=\"1\" board=\"2\" form=\"lines\"/>",
+         "line 2: <book>: a book of lines is the primary board's"},
+        {"unknown form", "<book security=\"1\" board=\"1\" form=\"table\"/>",
+         "line 2: <book>: attribute 'form' must be levels or lines"},
+        {"level without quantity", "<book security=\"1\" board=\"1\"><bid price=\"5\"/></book>",
+         "line 2: <bid>: attribute 'quantity' is required"},
+        {"price twice on a side",
+         "<book security=\"1\" board=\"1\"><bid price=\"5\" quantity=\"1\"/><bid price=\"5\" quantity=\"2\"/></book>",
+         "line 2: <bid>: repeats a price of its side"},
+        {"source on a level", "<book security=\"1\" board=\"1\"><ask price=\"5\" quantity=\"1\" source=\"S\"/></book>",
+         "line 2: <ask>: unknown attribute 'source'"},
+        {"source too long",
+         "<book security=\"1\" board=\"1\" form=\"lines\"><ask price=\"5\" quantity=\"1\" "
+         "source=\"ABCDE\"/></book>",
+         "line 2: <ask>: attribute 'source' is longer than 4 characters"},
+        {"statistics of a parameter without a column", "<quotations security=\"1\" board=\"1\" values=\"5:1\"/>",
+         "line 2: <quotations>: attribute 'values' names no column 5"},
+        {"statistics not id:value", "<quotations security=\"1\" board=\"1\" values=\"4=1\"/>",
+         "line 2: <quotations>: attribute 'values': '4=1' is not id:value (id 0 to 63, a 32-bit value)"},
+        {"trade numbers going back",
+         "<trade security=\"1\" board=\"1\" no=\"5\" time=\"1\" price=\"1\" quantity=\"1\"/><trade security=\"1\" "
+         "board=\"1\" no=\"5\" time=\"1\" price=\"1\" quantity=\"1\"/>",
+         "line 2: <trade>: trade numbers of a board must rise"},
+        {"side of a trade",
+         "<trade security=\"1\" board=\"1\" no=\"5\" time=\"1\" price=\"1\" quantity=\"1\" "
+         "side=\"X\"/>",
+         "line 2: <trade>: attribute 'side' must be one of BS"},
+        {"candle off its period", "<candle security=\"1\" board=\"1\" kind=\"1\" time=\"600\" open=\"1\"/>",
+         "line 2: <candle>: attribute 'time' is not at the start of a candle of its kind"},
+        {"candle in the first minutes", "<candle security=\"1\" board=\"1\" kind=\"1\" time=\"150\" open=\"1\"/>",
+         "line 2: <candle>: attribute 'time' is before the fourth candle"},
+        {"candle times going back",
+         "<candle security=\"1\" board=\"1\" kind=\"1\" time=\"630\" open=\"1\"/><candle security=\"1\" "
+         "board=\"1\" kind=\"1\" time=\"570\" open=\"1\"/>",
+         "line 2: <candle>: candle times of a board and kind must rise"},
+        {"candle high below its open",
+         "<candle security=\"1\" board=\"1\" kind=\"1\" time=\"570\" open=\"5\" high=\"4\" low=\"1\"/>",
+         "line 2: <candle>: high and low must hold the open and the close"},
+        {"candle of an unknown kind", "<candle security=\"1\" board=\"1\" kind=\"2\" time=\"570\" open=\"1\"/>",
+         "line 2: <candle>: attribute 'kind' names no candle kind 2"},
+        {"attribute of no event", "<attribute security=\"1\" event=\"15\" value=\"1\"/>",
+         "line 2: <attribute>: attribute 'event' must be 10 to 14, 56, 67 or 78"},
+        {"attribute byte out of range", "<attribute security=\"1\" event=\"13\" value=\"256\"/>",
+         "line 2: <attribute>: attribute 'value': '256' is not a number from 0 to 255"},
+        {"settlement code too long", "<attribute security=\"1\" event=\"67\" text=\"ABCDEFGHIJKLMN\"/>",
+         "line 2: <attribute>: attribute 'text' is longer than 13 characters"},
+        {"deposits without the second", "<attribute security=\"1\" event=\"78\" value=\"1\"/>",
+         "line 2: <attribute>: attribute 'second' is required"},
+        {"parameter change of nothing", "<sec-param security=\"1\"/>", "line 2: <sec-param>: changes no parameter"},
+        {"point cost without its board", "<sec-param security=\"1\" point-cost=\"1\"/>",
+         "line 2: <sec-param>: attributes 'board' and 'point-cost' go together"},
+        {"ticker twice", "<ticker seed=\"1\"/><ticker seed=\"2\"/>", "line 2: <ticker>: appears twice"},
+        {"ticker of a parameter without a column", "<ticker seed=\"1\" bid=\"6\"/>",
+         "line 2: <ticker>: attribute 'bid' names no column 6"},
+        {"ticker every 0 polls", "<ticker seed=\"1\" every-polls=\"0\"/>",
+         "line 2: <ticker>: attribute 'every-polls': '0' is not a number from 1 to 1000000"},
+    };
+    for (const auto& k : cases) {
+        MarketModel m;
+        std::string error;
+        EXPECT_FALSE(testserver::ParseMarket(kDataHead + "\n" + k.data + "</market-data></test-market>", m, error))
+            << k.name;
+        EXPECT_EQ(error, k.message) << k.name;
+    }
 }
 
 TEST(MarketFile, EveryFieldLandsWhereItBelongs) {
