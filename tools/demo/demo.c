@@ -1,6 +1,7 @@
 /* The demo client: drives the library through its public header against a trading
  * server (make demo runs it against the test server). It initialises the library,
- * connects, asks for the server status and the markets, disconnects and
+ * connects, asks for the server status and the markets, watches one security's book
+ * and trades for a moment, disconnects and
  * uninitialises, printing every callback message (a one-line summary, or the whole
  * XML with --verbose) in the order of arrival. Each step prints the messages up to
  * the one it waits for, then its command's result, so that the output has one order
@@ -14,6 +15,7 @@
  * standard error (2 for a wrong command line). */
 #include <qxmlaccessor.h>
 
+#include "market.h"
 #include "summary.h"
 
 #include <errno.h>
@@ -102,6 +104,15 @@ static int IsFailedStatus(const char* m) {
 static int IsStatus(const char* m) { return IsElement(m, "server_status"); }
 static int IsMarkets(const char* m) { return IsElement(m, "markets"); }
 
+/* Enough of the watched security's book and trades: a few messages of each. */
+static int g_quotesSeen;
+static int g_tradesSeen;
+static int IsEnoughMarketData(const char* m) {
+    if (IsElement(m, "quotes")) ++g_quotesSeen;
+    if (IsElement(m, "alltrades")) ++g_tradesSeen;
+    return g_quotesSeen >= 3 && g_tradesSeen >= 2;
+}
+
 static struct timespec DeadlineAfter(unsigned seconds) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -147,6 +158,20 @@ static size_t Received(void) {
     return count;
 }
 
+/* Market data is printed only while the demo watches it: what arrives after the
+ * unsubscribe depends on timing, and the output keeps one order run to run. */
+static int g_watchingMarket;
+static int g_marketWatched;
+
+static int IsMarketData(const char* m) {
+    return IsElement(m, "quotes") || IsElement(m, "alltrades") || IsElement(m, "quotations");
+}
+
+static void PrintMarketLine(const char* text, void* context) {
+    (void)context;
+    PrintLine("  <- ", text);
+}
+
 /* Prints the messages not printed yet, up to index `end`. */
 static void PrintUpTo(size_t end) {
     while (g_printed < end) {
@@ -155,9 +180,11 @@ static void PrintUpTo(size_t end) {
         pthread_mutex_lock(&g_inbox.lock);
         m = g_inbox.messages[g_printed]; /* kept until the end */
         pthread_mutex_unlock(&g_inbox.lock);
-        if (g_inbox.verbose) {
+        if (IsMarketData(m) && (g_marketWatched || !g_watchingMarket)) {
+            /* outside the watch */
+        } else if (g_inbox.verbose) {
             PrintLine("  <- ", m);
-        } else {
+        } else if (DescribeMarketData(m, PrintMarketLine, NULL) == 0) {
             SummarizeMessage(m, summary, sizeof summary);
             PrintLine("  <- ", summary);
         }
@@ -212,6 +239,16 @@ static int CommandAndWait(const char* step, const char* xml, Matcher want, Match
         snprintf(why, sizeof why, "no %s within %u s", waitingFor, seconds);
     }
     return Fail(step, why);
+}
+
+/* Runs a command that brings no message of its own; prints what came before it. */
+static int CommandOnly(const char* step, const char* xml) {
+    char result[512];
+    int ok;
+    PrintUpTo(Received());
+    ok = Command(xml, result, sizeof result);
+    PrintLine("  = ", result);
+    return ok ? 1 : Fail(step, result);
 }
 
 struct Options {
@@ -312,6 +349,23 @@ static int Run(const struct Options* o, const char* password, int* stopped) {
     if (ok) PrintStep("markets");
     ok = ok &&
          CommandAndWait("markets", "<command id=\"get_markets\"/>", IsMarkets, NULL, o->timeout, "markets message");
+    if (ok) {
+        PrintStep("watch ALFA on TQBR: its book and its trades");
+        g_watchingMarket = 1;
+        ok = CommandAndWait("subscribe",
+                            "<command id=\"subscribe\">"
+                            "<alltrades><security><board>TQBR</board><seccode>ALFA</seccode></security></alltrades>"
+                            "<quotes><security><board>TQBR</board><seccode>ALFA</seccode></security></quotes>"
+                            "</command>",
+                            IsEnoughMarketData, NULL, o->timeout, "book and trade updates");
+        g_marketWatched = 1;
+    }
+    if (ok) PrintStep("stop watching ALFA");
+    ok = ok && CommandOnly("unsubscribe",
+                           "<command id=\"unsubscribe\">"
+                           "<alltrades><security><board>TQBR</board><seccode>ALFA</seccode></security></alltrades>"
+                           "<quotes><security><board>TQBR</board><seccode>ALFA</seccode></security></quotes>"
+                           "</command>");
     /* A session that came up is taken down even when a later step failed. */
     if (connected) {
         PrintStep("disconnect");

@@ -1,0 +1,123 @@
+#include "market.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "summary.h"
+
+/* The text of the first <tag>…</tag> between p and end, entities decoded, cut to the
+ * buffer; empty when there is none. */
+static void ChildText(const char* p, const char* end, const char* tag, char* out, size_t size) {
+    char open[32];
+    char close[32];
+    const char* start;
+    const char* stop;
+    size_t n = 0;
+    out[0] = '\0';
+    snprintf(open, sizeof open, "<%s>", tag);
+    snprintf(close, sizeof close, "</%s>", tag);
+    for (start = p; start < end; ++start) {
+        if (strncmp(start, open, strlen(open)) == 0) break;
+    }
+    if (start >= end) return;
+    start += strlen(open);
+    stop = strstr(start, close);
+    if (!stop || stop > end) return;
+    while (start < stop && n + 1 < size) {
+        static const struct {
+            const char* name;
+            char c;
+        } entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+        size_t i;
+        char c = *start;
+        size_t used = 1;
+        for (i = 0; i < sizeof entities / sizeof entities[0]; ++i) {
+            const size_t length = strlen(entities[i].name);
+            if ((size_t)(stop - start) >= length && strncmp(start, entities[i].name, length) == 0) {
+                c = entities[i].c;
+                used = length;
+                break;
+            }
+        }
+        out[n++] = c;
+        start += used;
+    }
+    out[n] = '\0';
+}
+
+/* Each element `name` of the message in turn: [*begin, *end) its inside. */
+static int NextElement(const char** cursor, const char* name, const char** begin, const char** end) {
+    char open[32];
+    char close[32];
+    const char* p;
+    snprintf(open, sizeof open, "<%s", name);
+    snprintf(close, sizeof close, "</%s>", name);
+    for (p = strstr(*cursor, open); p; p = strstr(p + 1, open)) {
+        const char after = p[strlen(open)];
+        if (after == ' ' || after == '>') break;
+    }
+    if (!p) return 0;
+    *begin = p + strlen(open);
+    *end = strstr(*begin, close);
+    if (!*end) return 0;
+    *cursor = *end + strlen(close);
+    return 1;
+}
+
+static size_t DescribeQuotes(const char* xml, void (*line)(const char*, void*), void* context) {
+    const char* cursor = xml;
+    const char* begin;
+    const char* end;
+    size_t lines = 0;
+    while (NextElement(&cursor, "quote", &begin, &end)) {
+        char board[32], code[32], price[32], buy[32], sell[32], text[256];
+        const char* side;
+        const char* quantity;
+        ChildText(begin, end, "board", board, sizeof board);
+        ChildText(begin, end, "seccode", code, sizeof code);
+        ChildText(begin, end, "price", price, sizeof price);
+        ChildText(begin, end, "buy", buy, sizeof buy);
+        ChildText(begin, end, "sell", sell, sizeof sell);
+        side = buy[0] ? "bid" : "ask";
+        quantity = buy[0] ? buy : sell;
+        if (strcmp(quantity, "-1") == 0) {
+            snprintf(text, sizeof text, "book %s %s  %s %s gone", code, board, side, price);
+        } else {
+            snprintf(text, sizeof text, "book %s %s  %s %s x %s", code, board, side, price, quantity);
+        }
+        line(text, context);
+        ++lines;
+    }
+    return lines;
+}
+
+static size_t DescribeTrades(const char* xml, void (*line)(const char*, void*), void* context) {
+    const char* cursor = xml;
+    const char* begin;
+    const char* end;
+    size_t lines = 0;
+    while (NextElement(&cursor, "trade", &begin, &end)) {
+        char number[32], board[32], code[32], price[32], quantity[32], side[8], when[48], text[256];
+        ChildText(begin, end, "tradeno", number, sizeof number);
+        ChildText(begin, end, "board", board, sizeof board);
+        ChildText(begin, end, "seccode", code, sizeof code);
+        ChildText(begin, end, "price", price, sizeof price);
+        ChildText(begin, end, "quantity", quantity, sizeof quantity);
+        ChildText(begin, end, "buysell", side, sizeof side);
+        ChildText(begin, end, "time", when, sizeof when);
+        snprintf(text, sizeof text, "trade %s %s %s  %s x %s %s  %s", number, code, board, price, quantity,
+                 side[0] == 'B'   ? "buy"
+                 : side[0] == 'S' ? "sell"
+                                  : "-",
+                 when);
+        line(text, context);
+        ++lines;
+    }
+    return lines;
+}
+
+size_t DescribeMarketData(const char* xml, void (*line)(const char* text, void* context), void* context) {
+    if (IsElement(xml, "quotes")) return DescribeQuotes(xml, line, context);
+    if (IsElement(xml, "alltrades")) return DescribeTrades(xml, line, context);
+    return 0;
+}
