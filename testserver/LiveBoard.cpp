@@ -27,7 +27,7 @@ TickEvent TickOf(const TradeRecord& t) {
     tick.time = t.time;
     tick.price = t.price;
     tick.quantity = t.quantity;
-    if (t.period) tick.period = t.period;
+    tick.period = t.period;  // 0: the trade has no period, and the tick says so
     if (t.side) tick.side = t.side;
     tick.openInterest = t.openInterest.value_or(0);
     tick.milliseconds = t.milliseconds.value_or(0);

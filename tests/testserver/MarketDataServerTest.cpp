@@ -302,6 +302,7 @@ TEST_F(MarketServer, TicksFromTheGivenTradeNumber) {
     tick.time = 1001;
     tick.price = 101;
     tick.quantity = 2;
+    tick.period = 0;  // the trade has none
     EXPECT_EQ(Poll(c), EncodeTicks({tick}));
     ASSERT_EQ(m_server.MarketData().Requests().size(), 1u);
     EXPECT_EQ(m_server.MarketData().Requests()[0].code, RQ_SUBSCRIBE_TICKS);

@@ -52,7 +52,7 @@ TEST(MarketFile, SampleLoadsWhole) {
     // each attribute event once as it is and once wrapped.
     const testserver::MarketData& d = m.marketData;
     ASSERT_TRUE(d.ticker.has_value());
-    EXPECT_EQ(d.ticker->last, std::optional<uint8_t>(4));
+    EXPECT_EQ(d.ticker->last, std::optional<uint8_t>(14));  // the last price's parameter id
     ASSERT_EQ(d.books.size(), 3u);
     EXPECT_EQ(d.books[2].form, testserver::BookForm::Lines);
     EXPECT_EQ(d.books[2].levels[0].source, "MM1");

@@ -1,0 +1,141 @@
+// Market data end to end against the sample market: what a subscription brings
+// (the book, the trades, the quotations, the ticks and the candles with the
+// server's values), what ends it, and how it lives through a dropped connection
+// and a new one.
+#include "Session.h"
+#include "model/RequestCodes.h"
+#include "support/WaitFor.h"
+
+using namespace e2e;
+using qxa::testserver::Fault;
+using qxa::testserver::Misbehaviour;
+
+namespace {
+
+std::string Alfa(const char* section) {
+    return std::string("<") + section + "><security><board>TQBR</board><seccode>ALFA</seccode></security></" + section +
+           ">";
+}
+
+const std::string kAllKinds = Alfa("alltrades") + Alfa("quotations") + Alfa("quotes");
+
+bool IsMarketData(const std::string& m) {
+    return m.rfind("<quotes>", 0) == 0 || m.rfind("<alltrades>", 0) == 0 || m.rfind("<quotations>", 0) == 0;
+}
+
+class MarketDataTest : public SessionTest {
+protected:
+    // A message that comes after everything the polls up to now gave: the polls
+    // and the posted status answer run on the same thread, in order. Waits for a
+    // few polls first, so that what they bring lies before it.
+    int Marker(size_t from) {
+        const uint32_t polls = server.MainPolls();
+        EXPECT_TRUE(::WaitFor([&] { return server.MainPolls() > polls + 3; }));
+        EXPECT_EQ(Send("<command id=\"server_status\"/>"), kSuccess);
+        return messages.WaitFor({"<server_status"}, from);
+    }
+    // Market-data messages from index `from` up to `to`, not included.
+    std::vector<std::string> MarketDataBetween(int from, int to) {
+        std::vector<std::string> found;
+        const std::vector<std::string> all = messages.All();
+        for (int i = from; i < to && i < static_cast<int>(all.size()); ++i)
+            if (IsMarketData(all[i])) found.push_back(all[i]);
+        return found;
+    }
+};
+
+TEST_F(MarketDataTest, ASubscriptionBringsTheServersBookTradesAndQuotationsUntilItIsEnded) {
+    ConnectReady();
+    ASSERT_EQ(Send("<command id=\"subscribe\">" + kAllKinds + "</command>"), kSuccess);
+    // The resting book as the market file holds it, both sides.
+    EXPECT_GE(messages.WaitFor({"<quotes>",
+                                "<quote secid=\"1\"><board>TQBR</board><seccode>ALFA</seccode><price>150.2</price>"
+                                "<yield>0</yield><buy>30</buy></quote>",
+                                "<price>150.3</price><yield>0</yield><sell>12</sell>"}),
+              0)
+        << Dump();
+    // The tape, each field as the server sent it.
+    EXPECT_GE(messages.WaitFor({"<alltrades>",
+                                "<trade secid=\"1\"><tradeno>1002</tradeno><board>TQBR</board>"
+                                "<time>15.03.2024 10:01:02</time><price>150.2</price><quantity>12</quantity>"
+                                "<buysell>S</buysell><seccode>ALFA</seccode><period/></trade>",
+                                "<tradeno>1003</tradeno>", "<period>N</period>"}),
+              0)
+        << Dump();
+    EXPECT_GE(messages.WaitFor({"<quotations><quotation secid=\"1\"><board>TQBR</board><seccode>ALFA</seccode>",
+                                "<change>1.25</change>", "<bid>150.2</bid><offer>150.3</offer>",
+                                "<closeprice>149.0</closeprice><high>150.6</high><low>148.8</low>"}),
+              0)
+        << Dump();
+    // The market moves while subscribed: the trades the server makes up go on.
+    const int live = messages.WaitFor({"<alltrades>", "<tradeno>1006</tradeno>"});
+    ASSERT_GE(live, 0) << Dump();
+
+    ASSERT_EQ(Send("<command id=\"unsubscribe\">" + kAllKinds + "</command>"), kSuccess);
+    const int first = Marker(live + 1);
+    ASSERT_GE(first, 0) << Dump();
+    const int second = Marker(first + 1);
+    ASSERT_GE(second, 0) << Dump();
+    EXPECT_EQ(MarketDataBetween(first, second), std::vector<std::string>{}) << Dump();
+}
+
+TEST_F(MarketDataTest, TicksComeFromTheTradeNumberAsked) {
+    ConnectReady();
+    ASSERT_EQ(Send("<command id=\"subscribe_ticks\"><security secid=\"1\" tradeno=\"1003\"/></command>"), kSuccess);
+    const int at = messages.WaitFor({"<ticks>"});
+    ASSERT_GE(at, 0) << Dump();
+    const std::string ticks = messages.All()[at];
+    EXPECT_EQ(ticks.rfind("<ticks><tick><secid>1</secid><board>TQBR</board><seccode>ALFA</seccode>"
+                          "<tradeno>1003</tradeno><tradetime>15.03.2024 10:02:10</tradetime><price>150.25</price>"
+                          "<quantity>3</quantity><period>N</period><buysell>B</buysell></tick>"
+                          "<tick><secid>1</secid><board>TQBR</board><seccode>ALFA</seccode><tradeno>1004</tradeno>",
+                          0),
+              0u)
+        << ticks;
+    EXPECT_EQ(ticks.find("<tradeno>1002</tradeno>"), std::string::npos) << ticks;
+}
+
+TEST_F(MarketDataTest, HistoryGivesTheCandlesOldestFirst) {
+    ConnectReady();
+    ASSERT_EQ(Send("<command id=\"gethistorydata\" secid=\"1\" period=\"1\" count=\"10\" reset=\"true\"/>"), kSuccess);
+    const int at = messages.WaitFor({"<candles"});
+    ASSERT_GE(at, 0) << Dump();
+    EXPECT_EQ(messages.All()[at],
+              "<candles secid=\"1\" board=\"TQBR\" seccode=\"ALFA\" period=\"1\" status=\"0\">\n"
+              "<candle date=\"15.03.2024 10:00:00\" open=\"150.1\" close=\"150.2\" high=\"150.2\" low=\"150.05\" "
+              "volume=\"17\"/>\n"
+              "<candle date=\"15.03.2024 10:01:00\" open=\"150.2\" close=\"150.2\" high=\"150.25\" low=\"150.15\" "
+              "volume=\"12\"/>\n"
+              "<candle date=\"15.03.2024 10:02:00\" open=\"150.25\" close=\"150.25\" high=\"150.25\" low=\"150.25\" "
+              "volume=\"3\"/>\n"
+              "<candle date=\"15.03.2024 10:04:00\" open=\"150.25\" close=\"150.25\" high=\"150.3\" low=\"150.2\" "
+              "volume=\"7\"/>\n"
+              "</candles>");
+}
+
+TEST_F(MarketDataTest, ASubscriptionSurvivesADroppedConnectionAndEndsWithDisconnect) {
+    ConnectReady();
+    ASSERT_EQ(Send("<command id=\"subscribe\">" + Alfa("quotes") + "</command>"), kSuccess);
+    ASSERT_GE(messages.WaitFor({"<quotes>", "<buy>30</buy>"}), 0) << Dump();
+
+    // The server forgets a connection's subscriptions with the connection: a book
+    // after the recovery is one the client asked for again.
+    server.Script(Fault{Misbehaviour::DropAfterProcessing, qxa::RQ_MAIN});
+    const int recovering = messages.WaitFor({"<server_status", "recover=\"true\""});
+    ASSERT_GE(recovering, 0) << Dump();
+    EXPECT_GE(messages.WaitFor({"<quotes>", "<buy>30</buy>"}, recovering + 1), 0) << Dump();
+    EXPECT_GE(server.ProcessedCount(qxa::RQ_SUBSCRIBE), 2u);
+
+    ASSERT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
+    ASSERT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, recovering + 1), 0) << Dump();
+    const uint32_t subscribes = server.ProcessedCount(qxa::RQ_SUBSCRIBE);
+    const size_t before = messages.Count();
+    ConnectReady();
+    const int ready = messages.WaitFor({"<server_status", kConnectedTrue}, before);
+    const int marker = Marker(ready + 1);
+    ASSERT_GE(marker, 0) << Dump();
+    EXPECT_EQ(MarketDataBetween(ready, marker), std::vector<std::string>{}) << Dump();
+    EXPECT_EQ(server.ProcessedCount(qxa::RQ_SUBSCRIBE), subscribes);
+}
+
+}  // namespace
