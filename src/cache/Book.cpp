@@ -18,12 +18,8 @@ bool SameLevel(const CBookLine& a, const CBookLine& b) {
 
 void CBook::PutBook(const CBookLine& line, uint8_t lineNo, std::vector<CBookRow>* rows, const BookLogFn& log) {
     if (line.flags & CBookLine::kClear) {
-        Clear();
-        if (rows) {
-            CBookRow row;
-            row.flags = CBookRow::kCleared;
-            rows->push_back(row);
-        }
+        // Each live level leaves with its own record, so the client's book empties too.
+        ClearWithRows(rows);
         return;
     }
     std::vector<CBookLine>& side = line.IsAsk() ? m_asksByLine : m_bidsByLine;

@@ -38,7 +38,6 @@ struct CBookRow {
     static constexpr uint32_t kInserted = 1;
     static constexpr uint32_t kBidRemoved = 2;
     static constexpr uint32_t kAskRemoved = 4;
-    static constexpr uint32_t kCleared = 8;
 
     CBookLine oldLine;
     CBookLine newLine;
@@ -57,7 +56,8 @@ public:
     // Line numbers are one byte, so a side holds at most this many lines.
     static constexpr size_t kMaxLines = 256;
 
-    // Applies one line: a clear line empties the book, a number equal to the
+    // Applies one line: a clear line empties the book with the removal record of
+    // each live level (ClearWithRows), a number equal to the
     // side's size appends, a smaller one merges into the stored line; a larger
     // one is logged and dropped. Change records go to `rows` when given.
     void PutBook(const CBookLine& line, uint8_t lineNo, std::vector<CBookRow>* rows, const BookLogFn& log = {});

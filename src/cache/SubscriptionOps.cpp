@@ -107,7 +107,9 @@ std::vector<uint16_t> ApplySubscriptions(CacheStores& stores, const std::vector<
             const bool stays = (step.before & BitOf(kind)) && (step.after & BitOf(kind));
             delta[static_cast<uint8_t>(kind)] = stays ? 0 : entry.Change(kind);
         }
+        const bool hadQuotations = security->GetQuotationsCount(board) > 0;
         security->AddSubscriptions(delta[0], delta[1], delta[2], board);
+        if (!hadQuotations && security->GetQuotationsCount(board) > 0) security->m_subscriptionStart = 1;
     }
     stores.pendingSubscriptions.DropLast(sent);
     return withoutDetails;
@@ -125,6 +127,12 @@ std::vector<CurrentSubscription> CurrentSubscriptions(const CacheStores& stores)
         for (const auto& [board, mask] : masks) out.push_back({secid, board, mask});
     }
     return out;
+}
+
+void ClearSubscriptionStart(CacheStores& stores, const std::vector<uint16_t>& secids) {
+    for (const uint16_t secid : secids) {
+        if (CSecurity* security = stores.securities.Get(secid)) security->m_subscriptionStart = 0;
+    }
 }
 
 bool AddHistorySubscription(CacheStores& stores, uint16_t secid, uint16_t board) {

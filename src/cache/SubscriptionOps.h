@@ -34,9 +34,14 @@ std::vector<SubscriptionStep> PlanSubscriptions(const CacheStores& stores);
 
 // After the first `sent` steps of the plan went out: each changed board's
 // market data is reset for what it will receive, the counts move by the
-// changes of the kinds that changed, and those entries leave the list. The
-// securities that now have a subscription but no details yet.
+// changes of the kinds that changed, and those entries leave the list. A
+// security whose quotations count on a board rises from 0 is marked as starting
+// (m_subscriptionStart). The securities that now have a subscription but no
+// details yet.
 std::vector<uint16_t> ApplySubscriptions(CacheStores& stores, const std::vector<SubscriptionStep>& plan, size_t sent);
+
+// The quotations output has shown the start of these securities' subscriptions.
+void ClearSubscriptionStart(CacheStores& stores, const std::vector<uint16_t>& secids);
 
 // Every board with at least one subscribed kind, as {secid, board, mask}, in
 // secid and board order.

@@ -211,6 +211,7 @@ public:
     // --- IMainDataSink: the trade client's change batches, on the WorkUp thread ---
     void OnCallbackAtom(CMainData& batch, bool snapshotEnd) override;
     void OnSnapshotDone() override;
+    void SendMarketOrderPermit(uint16_t secid, bool permit) override;
 
 private:
     // The login's and the proxy's passwords, once the connection is over (or its

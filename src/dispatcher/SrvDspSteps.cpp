@@ -11,6 +11,7 @@
 #include "dispatcher/ReadyLoopSteps.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
+#include "output/MessageFragments.h"
 #include "output/ReferenceMessages.h"
 #include "tradeclient/LoginExt.h"
 #include "tradeclient/MainRequest.h"
@@ -194,6 +195,10 @@ void CSrvDsp::ConnectionOver() { m_channel.EndConnection(); }
 
 void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {
     m_batchOutput.OnCallbackAtom(batch, snapshotEnd ? 1u : 0u);
+}
+
+void CSrvDsp::SendMarketOrderPermit(uint16_t secid, bool permit) {
+    SendToClient(MarketOrderPermitXml(secid, permit, Cache()));
 }
 
 void CSrvDsp::OnSnapshotDone() {

@@ -171,6 +171,9 @@ public:
     uint8_t m_collateralFlag = 0;
     uint8_t m_obligationFlag = 0;
     std::array<char, 13> m_defaultSettleCode{};
+    // Set when a board's quotations subscription starts; the next quotation of the
+    // security shows its point cost (and an option's buyer deposit) and clears it.
+    uint32_t m_subscriptionStart = 0;
 
     // Copies are deep: a copy owns its pits and counters.
     CSecurityData() = default;

@@ -27,6 +27,16 @@ std::string& QuoteValue(std::string& out, std::string_view markup, std::string_v
     return out.append(markup).append(XmlEscape(value)).append("\"");
 }
 
+std::string MarketOrderPermitXml(uint16_t secid, bool permit, const CTSCache& cache) {
+    const std::string code = cache.Read([&](const CacheStores& s) {
+        const CSecurity* security = s.securities.Get(secid);
+        return security ? std::string(security->DisplayCode()) : std::string();
+    });
+    std::string out = "<marketord secid=\"" + std::to_string(secid) + "\" permit=\"" + (permit ? "yes" : "no") + "\"";
+    QuoteValue(out, " seccode=\"", code);
+    return out.append("/>");
+}
+
 void AppendPits(std::string& out, std::string_view secCode, uint8_t market, const std::vector<PitFragment>& pits) {
     for (const PitFragment& pit : pits) {
         QuoteValue(out, "<pit seccode=\"", secCode);

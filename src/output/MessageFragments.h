@@ -24,6 +24,11 @@ struct PitFragment {
     double pointCost = 0;
 };
 
+// <marketord secid="N" permit="yes|no" seccode="S"/>: whether the security now
+// takes market orders. The code is empty for a security the cache does not hold
+// and "????????????" for one without a code.
+std::string MarketOrderPermitXml(uint16_t secid, bool permit, const CTSCache& cache);
+
 // One <pit> per board entry, in their order, whatever board the caller's key named:
 // <pit seccode="S" board ="B"><market>M</market><decimals>D</decimals><minstep>..</minstep>
 // <lotsize>N</lotsize><point_cost>..</point_cost></pit>. The lot size of markets 4 and 5

@@ -1,5 +1,6 @@
 #include "output/QuotationsMessage.h"
 
+#include "cache/SubscriptionOps.h"
 #include "cache/TSCache.h"
 #include "common/FixedText.h"
 #include "common/Log.h"
@@ -26,6 +27,7 @@ struct QuotationSecurity {
     uint32_t decimals = 0;
     int32_t zoneOffset = 0;
     uint32_t buyerDeposit = 0;
+    bool subscriptionStart = false;
     std::map<uint16_t, QuotationBoard> boards;
 };
 
@@ -39,6 +41,7 @@ QuotationSecurity Copy(const CacheStores& s, uint16_t secid, const CSymbolMap& s
     out.decimals = security->GetDecimals();
     out.zoneOffset = security->m_timeOffset;
     out.buyerDeposit = security->m_optBuyerDeposit;
+    out.subscriptionStart = security->m_subscriptionStart != 0;
     for (const auto& entry : symbols.Boards()) {
         const uint16_t board = entry.first;
         out.boards[board] = {XmlEscape(s.lists.GetBoardCode(board)), security->GetPointCost(board, false),
@@ -51,6 +54,12 @@ void AppendPointCost(std::string& out, double pointCost) {
     out += "<point_cost>";
     AppendGeneralText(out, pointCost, 6);
     out += "</point_cost>\n";
+}
+
+void AppendBuyerDeposit(std::string& out, uint32_t deposit) {
+    out += "<bgo_buy>";
+    out += FixedToTextStatic(deposit, 2, 0, 0);
+    out += "</bgo_buy>\n";
 }
 
 const CSecParamChange* FirstChange(const std::vector<CSecParamChange>& params, uint16_t secid) {
@@ -94,7 +103,7 @@ bool AppendColumns(std::string& out, const std::vector<int32_t>& values, const Q
 }  // namespace
 
 std::string WriteQuotationsMessage(const std::map<uint16_t, CSymbolMap>& marketData,
-                                   const std::vector<CSecParamChange>& params, const CTSCache& cache, bool utcTime) {
+                                   const std::vector<CSecParamChange>& params, CTSCache& cache, bool utcTime) {
     if (marketData.empty()) return {};
     QuotationTags tags;
     std::map<uint16_t, QuotationSecurity> securities;
@@ -106,8 +115,9 @@ std::string WriteQuotationsMessage(const std::map<uint16_t, CSymbolMap>& marketD
     std::string q;
     std::string columns;
     std::string scratch;
+    std::vector<uint16_t> started;
     for (const auto& [secid, symbols] : marketData) {
-        const QuotationSecurity& sec = securities[secid];
+        QuotationSecurity& sec = securities[secid];
         if (!sec.known) {
             XCLOG(xclog::warning) << "Quotations callback: Failed to get symbol (secid=" << secid << ") from cache";
             continue;
@@ -122,14 +132,20 @@ std::string WriteQuotationsMessage(const std::map<uint16_t, CSymbolMap>& marketD
             q += "\">";
             AppendElement(q, "board", b.code);
             AppendElement(q, "seccode", sec.code);
-            if (change && (change->mask & CSecParamChange::kPointCost)) AppendPointCost(q, b.pointCost);
-            if (change && (change->mask & CSecParamChange::kBuyerDeposit)) {
-                if (sec.kind == kKindOption) {
-                    q += "<bgo_buy>";
-                    q += FixedToTextStatic(sec.buyerDeposit, 2, 0, 0);
-                    q += "</bgo_buy>\n";
-                } else {
-                    XCLOG(xclog::warning) << "Wrong sectype (" << unsigned{sec.kind} << ", S4)";
+            if (sec.subscriptionStart) {
+                // The first quotation since the subscription started.
+                AppendPointCost(q, b.pointCost);
+                // A deposit of 0 has no text: no element.
+                if (sec.kind == kKindOption && sec.buyerDeposit != 0) AppendBuyerDeposit(q, sec.buyerDeposit);
+                sec.subscriptionStart = false;
+                started.push_back(secid);
+            } else if (change) {
+                if (change->mask & CSecParamChange::kPointCost) AppendPointCost(q, b.pointCost);
+                if (change->mask & CSecParamChange::kBuyerDeposit) {
+                    if (sec.kind == kKindOption)
+                        AppendBuyerDeposit(q, sec.buyerDeposit);
+                    else
+                        XCLOG(xclog::warning) << "Wrong sectype (" << unsigned{sec.kind} << ", S4)";
                 }
             }
             if (sec.kind == kKindBond) AppendFixedElement(q, "accruedintvalue", b.accruedInt, 2);
@@ -137,6 +153,8 @@ std::string WriteQuotationsMessage(const std::map<uint16_t, CSymbolMap>& marketD
             q += "</quotation>";
         }
     }
+    // Cleared only once shown: a start whose security had no value in this poll waits for the next.
+    if (!started.empty()) cache.Write([&](CacheStores& s) { ClearSubscriptionStart(s, started); });
     if (q.empty()) return {};
     return "<quotations>" + q + "</quotations>";
 }

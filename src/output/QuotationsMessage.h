@@ -7,9 +7,11 @@
 // Each column is shown under the tag of its parameter id (QuotationTags.h): prices
 // with the security's decimals, other values with their own, the time as a time
 // text, status letters as characters ("undefined" for none). A value of
-// 0x80000000 is no value and is not written. point_cost and bgo_buy come with a
-// change of the security's parameters in the same poll; accruedintvalue with
-// every quotation of a bond.
+// 0x80000000 is no value and is not written. point_cost and bgo_buy come with the
+// first quotation of a security after its quotations subscription started (which
+// clears the security's start mark in the cache), else with a change of the
+// security's parameters in the same poll; accruedintvalue with every quotation of
+// a bond.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,6 +28,6 @@ class CTSCache;
 // Securities the cache does not hold are logged and passed over. Throws
 // ErrIncorrectTagIndex for a value outside the session's column list.
 std::string WriteQuotationsMessage(const std::map<uint16_t, CSymbolMap>& marketData,
-                                   const std::vector<CSecParamChange>& params, const CTSCache& cache, bool utcTime);
+                                   const std::vector<CSecParamChange>& params, CTSCache& cache, bool utcTime);
 
 }  // namespace qxa

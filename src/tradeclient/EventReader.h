@@ -17,6 +17,7 @@ namespace qxa {
 class CConnectionData;
 class CSocketStream;
 class CTSCache;
+class IMainDataSink;
 
 // What the loop and its readers need of the trade client, so that they run on any stream.
 class IEventLoopHost {
@@ -34,6 +35,8 @@ public:
     virtual CConnectionData& Session() = 0;
     // Event 32's last chunk: the data refresh goes back to its own schedule.
     virtual void ClearRefreshOverride() = 0;
+    // Where readers send what goes to the client at once, outside the batch; null without one.
+    virtual IMainDataSink* MainDataSink() = 0;
 };
 
 // Flags of one poll, all clear at its start.

@@ -2,6 +2,8 @@
 // Where a main data poll hands its change batch. The trade client declares it;
 // the dispatcher implements it by calling the message output, so that neither
 // room knows the other.
+#include <cstdint>
+
 #include "cache/MainData.h"
 
 namespace qxa {
@@ -14,6 +16,9 @@ public:
     virtual void OnCallbackAtom(CMainData& batch, bool snapshotEnd) = 0;
     // After the hand-over of the poll that ended the first snapshot.
     virtual void OnSnapshotDone() = 0;
+    // The server changed whether the security takes market orders: the client
+    // is told at once, during the poll, not with the batch.
+    virtual void SendMarketOrderPermit(uint16_t secid, bool permit) = 0;
 };
 
 }  // namespace qxa

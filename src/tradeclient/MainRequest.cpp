@@ -61,6 +61,7 @@ public:
     CTSCache& Cache() override { return m_client.GetCache(); }
     CConnectionData& Session() override { return m_client.Owner(); }
     void ClearRefreshOverride() override { m_client.ClearRefreshOverride(); }
+    IMainDataSink* MainDataSink() override { return m_client.MainDataSink(); }
 
 private:
     CTSClient& m_client;

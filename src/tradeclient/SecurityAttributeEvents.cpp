@@ -10,6 +10,7 @@
 #include "cache/TSCache.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/EventTable.h"
+#include "tradeclient/MainDataSink.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -49,6 +50,10 @@ void ReadSecAttribute(CEventContext& c) {
         case CSecurityStore::kAttrMarketPermit:
         case CSecurityStore::kAttrResident: {
             if (!c.stream.ReadByte(noticeValue)) Fail(c, ": incorrect buffer");
+            // The client hears of the permit before the cache changes.
+            if (c.code == CSecurityStore::kAttrMarketPermit) {
+                if (IMainDataSink* sink = c.host.MainDataSink()) sink->SendMarketOrderPermit(secid, noticeValue != 0);
+            }
             c.host.Cache().Write([&](CacheStores& s) { SetSecAttribute(s, secid, c.code, noticeValue); });
             break;
         }

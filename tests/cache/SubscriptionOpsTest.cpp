@@ -153,6 +153,37 @@ TEST(SubscriptionChanges, ASentPassMovesTheCountsAndResetsTheChangedBoards) {
     EXPECT_TRUE(CurrentSubscriptions(f.s).empty());
 }
 
+// Only a board's quotations count rising from 0 marks the security as starting;
+// the quotations output clears the mark.
+TEST(SubscriptionChanges, AQuotationsStartMarksTheSecurity) {
+    struct Case {
+        const char* name;
+        std::vector<CUniSec> before;  // applied, then the mark is cleared
+        CUniSec change;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"quotations on a board", {}, Item(7, 0, "", 1, 1, 0, 0), true},
+        {"quotations on a second board", {Item(7, 0, "", 1, 1, 0, 0)}, Item(7, 0, "", 2, 1, 0, 0), true},
+        {"quotations again on the board", {Item(7, 0, "", 1, 1, 0, 0)}, Item(7, 0, "", 1, 1, 0, 0), false},
+        {"quotes and all trades only", {}, Item(7, 0, "", 1, 0, 1, 1), false},
+        {"quotations off", {Item(7, 0, "", 1, 1, 0, 0)}, Item(7, 0, "", 1, -1, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        for (const CUniSec& item : c.before) {
+            RecordSubscriptionChange(f.s, item);
+            ApplySubscriptions(f.s, PlanSubscriptions(f.s), 1);
+        }
+        ClearSubscriptionStart(f.s, {7, 8});  // 8 is not held
+        EXPECT_EQ(f.s.securities.Get(7)->m_subscriptionStart, 0u);
+        RecordSubscriptionChange(f.s, c.change);
+        ApplySubscriptions(f.s, PlanSubscriptions(f.s), 1);
+        EXPECT_EQ(f.s.securities.Get(7)->m_subscriptionStart != 0, c.marked);
+    }
+}
+
 TEST(SubscriptionChanges, AHistoryRequestUsesAPitsBoardOnly) {
     Fixture f;
     EXPECT_FALSE(AddHistorySubscription(f.s, 7, 3));  // not a pit

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "Support.h"
+#include "cache/SecurityOps.h"
 #include "common/CallbackQueue.h"
 #include "dispatcher/SrvDsp.h"
+#include "model/FixedChars.h"
 #include "output/ServerStatusBuilder.h"
 #include "tradeclient/ConnectionStatus.h"
 
@@ -212,6 +214,25 @@ TEST(Dispatcher, ReportingTextsAndTheirKinds) {
     EXPECT_EQ(q[3].text, "<error>bad &lt;tag&gt; &amp; &quot;more&quot;</error>");
     EXPECT_EQ(q[4].text, "<error>ctx&lt;1&gt;: &lt;/error&gt;&lt;x/&gt;</error>\n");
     for (size_t i = 2; i < q.size(); ++i) EXPECT_EQ(q[i].kind, 0);
+}
+
+TEST(Dispatcher, AMarketOrderPermitGoesToTheClientAtOnce) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    dsp.Cache().Write([](CacheStores& s) {
+        CSecurityData sec;
+        sec.m_wSymbol = 12;
+        SetFixedChars(sec.m_code, "GAZP");
+        PutSecurity(s, sec);
+    });
+    IMainDataSink& sink = dsp;
+    sink.SendMarketOrderPermit(12, true);
+    sink.SendMarketOrderPermit(13, false);
+    const auto q = DrainQueue(dsp);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].text, "<marketord secid=\"12\" permit=\"yes\" seccode=\"GAZP\"/>");
+    EXPECT_EQ(q[1].text, "<marketord secid=\"13\" permit=\"no\" seccode=\"\"/>");
+    for (const ClientMessage& m : q) EXPECT_EQ(m.kind, 0);
 }
 
 TEST(Dispatcher, LogExceptionLine) {

@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "cache/TSCache.h"
+#include "output/MarketFixture.h"
 #include "output/MessageFragments.h"
 
 using namespace qxa;
@@ -30,6 +31,29 @@ TEST(QuoteValue, EscapesTheValueSoThatItReadsBackWhole) {
         QuoteValue(out, " v=\"", hostile).append("/>");
         EXPECT_EQ(ReadBack(out, "v"), hostile) << out;
     }
+}
+
+TEST(MarketOrderPermit, OneEmptyElementWithTheSecuritysCode) {
+    test::MarketCache c;
+    c.cache.Write([](CacheStores& s) {
+        PutSecurity(s, test::MarketSecurity(50, kKindShare, "", 1, 2));
+        PutSecurity(s, test::MarketSecurity(51, kKindShare, "A\"&<'>", 1, 2));
+    });
+    struct Case {
+        uint16_t secid;
+        bool permit;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {test::kShare, true, "<marketord secid=\"10\" permit=\"yes\" seccode=\"SBER\"/>"},
+        {test::kShare, false, "<marketord secid=\"10\" permit=\"no\" seccode=\"SBER\"/>"},
+        {test::kUnknown, true, "<marketord secid=\"99\" permit=\"yes\" seccode=\"\"/>"},
+        {50, false, "<marketord secid=\"50\" permit=\"no\" seccode=\"????????????\"/>"},
+        {51, true, "<marketord secid=\"51\" permit=\"yes\" seccode=\"A&quot;&amp;&lt;&apos;&gt;\"/>"},
+        {65535, true, "<marketord secid=\"65535\" permit=\"yes\" seccode=\"\"/>"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(MarketOrderPermitXml(k.secid, k.permit, c.cache), k.xml);
+    EXPECT_EQ(ReadBack(MarketOrderPermitXml(51, true, c.cache), "seccode"), "A\"&<'>");
 }
 
 TEST(AppendPits, OneElementPerBoardEntryWhateverBoardTheKeyNamed) {

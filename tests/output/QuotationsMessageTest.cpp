@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cache/MainData.h"
+#include "cache/SubscriptionOps.h"
 #include "output/BatchOutput.h"
 #include "output/QuotationTags.h"
 #include "output/QuotationsMessage.h"
@@ -186,6 +187,49 @@ TEST(QuotationsMessage, ParameterChangesOfThePoll) {
         }
         EXPECT_EQ(WriteQuotationsMessage(Values(k.secid, BoardOf(k.secid), {{9, 1}}), params, c.cache, false),
                   "<quotations>" + Head(k.secid) + k.extra + "<voltoday>1</voltoday></quotation></quotations>");
+    }
+}
+
+// The first quotation after a security's quotations subscription started shows
+// its point cost and, for an option, its buyer's deposit, whatever else the poll
+// changed; the next quotation does not. A start without a value in the poll waits.
+TEST(QuotationsMessage, TheFirstQuotationAfterASubscriptionShowsThePointCost) {
+    struct Case {
+        uint16_t secid;
+        uint8_t kind;  // of the subscription: 1 quotations, 2 quotes
+        std::string first;
+    };
+    const Case cases[] = {
+        {kOption, 1, "<point_cost>12.3457</point_cost>\n<bgo_buy>123.45</bgo_buy>\n"},
+        {kFuture, 1, "<point_cost>12.3457</point_cost>\n"},
+        {kBond, 1, "<point_cost>12.3457</point_cost>\n<accruedintvalue>12.34</accruedintvalue>"},
+        {kShare, 2, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.secid);
+        MarketCache c(kColumnIds);
+        c.cache.Write([&](CacheStores& s) {
+            CUniSec change(0, "", k.secid, CUniSec::kPrimaryBoard);
+            if (k.kind == 1) change.AddQuotationsChange(1);
+            if (k.kind == 2) change.quotes = 1;
+            RecordSubscriptionChange(s, change);
+            const std::vector<SubscriptionStep> plan = PlanSubscriptions(s);
+            ApplySubscriptions(s, plan, plan.size());
+        });
+        // A parameter change of the same poll adds nothing to the start's elements.
+        std::vector<CSecParamChange> params;
+        if (k.kind == 1) {
+            params.resize(1);
+            params[0].secid = k.secid;
+            params[0].mask = CSecParamChange::kPointCost | CSecParamChange::kBuyerDeposit;
+        }
+        const auto data = Values(k.secid, BoardOf(k.secid), {{9, 1}});
+        const std::string tail = "<voltoday>1</voltoday></quotation></quotations>";
+        EXPECT_EQ(WriteQuotationsMessage(Values(k.secid, BoardOf(k.secid), {}), params, c.cache, false), "");
+        EXPECT_EQ(WriteQuotationsMessage(data, params, c.cache, false),
+                  "<quotations>" + Head(k.secid) + k.first + tail);
+        const std::string bond = k.secid == kBond ? "<accruedintvalue>12.34</accruedintvalue>" : "";
+        EXPECT_EQ(WriteQuotationsMessage(data, {}, c.cache, false), "<quotations>" + Head(k.secid) + bond + tail);
     }
 }
 

@@ -75,6 +75,33 @@ TEST(QuotesMessage, LineBookRowsInTheirOrder) {
                   kFutureHead + "<source>X</source><price>101</price><yield>0</yield><sell>-1</sell></quote></quotes>");
 }
 
+// A clear line takes every live level off the client's book: each is sent gone,
+// bids then asks, each side from its far end; a clear of an empty book sends nothing.
+TEST(QuotesMessage, AClearLineSendsEveryLevelItRemoved) {
+    MarketCache c;
+    CBook book;
+    std::vector<CBookRow> rows;
+    book.PutBook(Line(0, 100, 5), 0, &rows);
+    book.PutBook(Line(0, 99, 3, "MM2"), 1, &rows);
+    book.PutBook(Line(CBookLine::kAsk, 101, 7, "X"), 0, &rows);
+    book.PutBook(Line(CBookLine::kAsk, 0, 0, "X"), 1, &rows);  // kept by number, never shown
+    rows.clear();
+    CBookLine clear;
+    clear.flags = CBookLine::kClear;
+    book.PutBook(clear, 255, &rows);
+    std::map<uint16_t, CSymbolMap> data;
+    data[kFuture].Add(0, 2).m_bookChanges = rows;
+    EXPECT_EQ(WriteQuotesMessage(data, c.cache),
+              "<quotes>" + kFutureHead + "<source>MM2</source><price>99</price><yield>0</yield><buy>-1</buy></quote>" +
+                  kFutureHead + "<source>MM1</source><price>100</price><yield>0</yield><buy>-1</buy></quote>" +
+                  kFutureHead + "<source>X</source><price>101</price><yield>0</yield><sell>-1</sell></quote></quotes>");
+
+    rows.clear();
+    book.PutBook(clear, 255, &rows);
+    data[kFuture].Add(0, 2).m_bookChanges = rows;
+    EXPECT_EQ(WriteQuotesMessage(data, c.cache), "");
+}
+
 // Both forms of one board, boards and securities in ascending order; a security
 // the cache does not hold has no seccode and no price; a row without a bit still
 // counts as a change, so the message goes out.
@@ -98,9 +125,7 @@ TEST(QuotesMessage, OrderUnknownSecuritiesAndEmptyRows) {
                   "</quotes>");
 
     std::map<uint16_t, CSymbolMap> cleared;
-    CBookRow clear;
-    clear.flags = CBookRow::kCleared;
-    cleared[kShare].Add(0, 1).m_bookChanges = {clear};
+    cleared[kShare].Add(0, 1).m_bookChanges = {CBookRow{}};
     EXPECT_EQ(WriteQuotesMessage(cleared, c.cache), "<quotes></quotes>");
     EXPECT_EQ(WriteQuotesMessage(std::map<uint16_t, CSymbolMap>{}, c.cache), "");
 }

@@ -10,6 +10,7 @@
 #include "cache/TSCache.h"
 #include "model/ConnectionData.h"
 #include "tradeclient/EventReader.h"
+#include "tradeclient/MainDataSink.h"
 #include "transport/SocketStream.h"
 
 namespace testsupport {
@@ -33,6 +34,7 @@ public:
     CTSCache& Cache() override { return cache; }
     CConnectionData& Session() override { return session; }
     void ClearRefreshOverride() override { ++overrideCleared; }
+    qxa::IMainDataSink* MainDataSink() override { return sink; }
 
     std::string Log() const { return m_log.str(); }
 
@@ -40,6 +42,7 @@ public:
     CConnectionData session;
     int snapshots = 0;
     int overrideCleared = 0;
+    qxa::IMainDataSink* sink = nullptr;  // none unless a test sets one
 
 private:
     bool m_keepLog;

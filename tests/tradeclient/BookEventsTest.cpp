@@ -122,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {{101, 3}, {100, 5}},
                      {{103, 1}},
                      5},
-        // The clear line carries no number and is applied to the primary board twice.
-        LineBookCase{"Clear", {kFourLevels, AmBook(kShare, {{0x02, 0}})}, {}, {}, 6},
+        // The clear line carries no number and is applied to the primary board twice:
+        // the first removes each of the four levels, the second finds none.
+        LineBookCase{"Clear", {kFourLevels, AmBook(kShare, {{0x02, 0}})}, {}, {}, 8},
         LineBookCase{
-            "ClearThenInsert", {AmBook(kShare, {{kBid, 0, 100, 5}, {0x02, 0}, {kAsk, 0, 104, 9}})}, {}, {{104, 9}}, 4}),
+            "ClearThenInsert", {AmBook(kShare, {{kBid, 0, 100, 5}, {0x02, 0}, {kAsk, 0, 104, 9}})}, {}, {{104, 9}}, 3}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BookEvents, AnAmBookLineReadsOnlyTheFieldsItsFlagsName) {

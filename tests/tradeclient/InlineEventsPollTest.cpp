@@ -29,6 +29,7 @@ struct BatchSink final : IMainDataSink {
         batches.push_back({batch.m_Messages, batch.m_NewsHeaders.size(), batch.m_NewsBodies.size(), batch.m_Upload});
     }
     void OnSnapshotDone() override {}
+    void SendMarketOrderPermit(uint16_t, bool) override {}
 };
 
 struct Session {

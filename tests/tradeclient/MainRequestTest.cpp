@@ -38,6 +38,7 @@ struct RecordingSink final : IMainDataSink {
         if (throwOnBatch) throw std::runtime_error("output failed");
     }
     void OnSnapshotDone() override { ++snapshotsDone; }
+    void SendMarketOrderPermit(uint16_t, bool) override {}
 };
 
 struct Polling {

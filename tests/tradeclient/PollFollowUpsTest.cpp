@@ -68,6 +68,7 @@ Bytes EdpRate(const char* code, uint8_t market, const char* secCode, int32_t rat
 struct NoSink final : IMainDataSink {
     void OnCallbackAtom(CMainData&, bool) override {}
     void OnSnapshotDone() override {}
+    void SendMarketOrderPermit(uint16_t, bool) override {}
 };
 
 struct Session {

@@ -63,6 +63,52 @@ INSTANTIATE_TEST_SUITE_P(SecurityAttributes, Attributes,
                                     (std::get<1>(row.param) ? "InAWrapper" : "Alone");
                          });
 
+// What the client is told of a market-order permit, with the security's status
+// as the cache held it at that moment.
+struct PermitSink final : IMainDataSink {
+    struct Sent {
+        uint16_t secid;
+        bool permit;
+        int status;  // -1: the cache does not hold the security
+        friend bool operator==(const Sent&, const Sent&) = default;
+    };
+    CTSCache* cache = nullptr;
+    std::vector<Sent> sent;
+    void OnCallbackAtom(CMainData&, bool) override {}
+    void OnSnapshotDone() override {}
+    void SendMarketOrderPermit(uint16_t secid, bool permit) override {
+        const int status = cache->Read([&](const CacheStores& s) {
+            const CSecurity* security = s.securities.Get(secid);
+            return security ? int{security->m_status} : -1;
+        });
+        sent.push_back({secid, permit, status});
+    }
+};
+
+TEST(SecurityAttributes, AMarketOrderPermitIsSentBeforeTheCacheChanges) {
+    for (const bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped);
+        PermitSink sink;
+        Bytes body;
+        for (const Bytes& event : {J({{14}, W(kShare), {1}}), J({{14}, W(kShare), {0}}), J({{14}, W(kUnknown), {7}})})
+            body = J({body, wrapped ? Wrapped(event) : event});
+        const auto r = evtest::RunEvents(J({body, {17}}), [&](evtest::EventRun& run) {
+            run.host.cache.Write([](CacheStores& s) {
+                FillMarket(s);
+                s.securities.Get(kShare)->m_status = 0x38;
+            });
+            sink.cache = &run.host.cache;
+            run.host.sink = &sink;
+        });
+        ASSERT_EQ(r->thrown, "") << r->Log();
+        EXPECT_EQ(sink.sent,
+                  (std::vector<PermitSink::Sent>{{kShare, true, 0x38}, {kShare, false, 0x3C}, {kUnknown, true, -1}}));
+        EXPECT_EQ(r->host.cache.Read([](const CacheStores& s) { return int{s.securities.Get(kShare)->m_status}; }),
+                  0x38);
+        EXPECT_EQ(r->batch.m_SecNotices.size(), 3u);
+    }
+}
+
 TEST(SecurityAttributes, ASettlementCodeOfThirteenCharactersKeepsTwelve) {
     const auto r = RunMarket(J({{67}, W(kShare), Z("ABCDEFGHIJKLM"), {17}}));
     ASSERT_EQ(r->thrown, "") << r->Log();

@@ -49,6 +49,7 @@ struct Batches final : IMainDataSink {
         newSecurities.push_back(ids);
     }
     void OnSnapshotDone() override {}
+    void SendMarketOrderPermit(uint16_t, bool) override {}
 };
 
 struct Session {

@@ -56,6 +56,7 @@ using Bytes = std::vector<uint8_t>;
 struct NoSink final : IMainDataSink {
     void OnCallbackAtom(CMainData&, bool) override {}
     void OnSnapshotDone() override {}
+    void SendMarketOrderPermit(uint16_t, bool) override {}
 };
 
 // The bodies of the requests of one code, as they reached the server.

@@ -24,6 +24,7 @@ struct NoticeSink final : IMainDataSink {
     std::vector<std::vector<CEventKindPair>> batches;
     void OnCallbackAtom(CMainData& batch, bool) override { batches.push_back(batch.m_Notices); }
     void OnSnapshotDone() override {}
+    void SendMarketOrderPermit(uint16_t, bool) override {}
 };
 
 bool BytesWaiting(CTSClient& c) {
