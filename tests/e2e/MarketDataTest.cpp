@@ -62,11 +62,17 @@ TEST_F(MarketDataTest, ASubscriptionBringsTheServersBookTradesAndQuotationsUntil
                                 "<tradeno>1003</tradeno>", "<period>N</period>"}),
               0)
         << Dump();
-    EXPECT_GE(messages.WaitFor({"<quotations><quotation secid=\"1\"><board>TQBR</board><seccode>ALFA</seccode>",
-                                "<change>1.25</change>", "<bid>150.2</bid><offer>150.3</offer>",
-                                "<closeprice>149.0</closeprice><high>150.6</high><low>148.8</low>"}),
-              0)
-        << Dump();
+    // The first quotation after the subscription starts also shows the point cost.
+    const int quotation = messages.WaitFor(
+        {"<quotations><quotation secid=\"1\"><board>TQBR</board><seccode>ALFA</seccode><point_cost>1</point_cost>\n",
+         "<change>1.25</change>", "<bid>150.2</bid><offer>150.3</offer>",
+         "<closeprice>149.0</closeprice><high>150.6</high><low>148.8</low>"});
+    ASSERT_GE(quotation, 0) << Dump();
+    const int next = messages.WaitFor({"<quotations>"}, quotation + 1);
+    ASSERT_GE(next, 0) << Dump();
+    EXPECT_EQ(messages.All()[next].find("point_cost"), std::string::npos) << messages.All()[next];
+    // The security's attributes come with its quotations; the market-order permit at once.
+    EXPECT_GE(messages.WaitFor({"<marketord secid=\"1\" permit=\"yes\" seccode=\"ALFA\"/>"}), 0) << Dump();
     // The market moves while subscribed: the trades the server makes up go on.
     const int live = messages.WaitFor({"<alltrades>", "<tradeno>1006</tradeno>"});
     ASSERT_GE(live, 0) << Dump();
