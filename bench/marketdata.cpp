@@ -285,20 +285,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> plain;
     PlainBuild(plain, PlainTable(), batches);
     const std::vector<std::string> ours = RunOutput(Cache(), batches);
-    if (ours != plain) {
-        size_t i = 0;
-        while (i < ours.size() && i < plain.size() && ours[i] == plain[i]) ++i;
-        const std::string a = i < ours.size() ? ours[i] : "(none)";
-        const std::string b = i < plain.size() ? plain[i] : "(none)";
-        size_t at = 0;
-        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        const size_t from = at > 100 ? at - 100 : 0;
-        std::fprintf(
-            stderr,
-            "the batch output and the plain builder wrote different texts (%zu and %zu), text %zu:\n%.300s\n%.300s\n",
-            ours.size(), plain.size(), i, a.substr(from).c_str(), b.substr(from).c_str());
-        return 1;
-    }
+    if (!benchplain::SameTexts(ours, plain, "the batch output")) return 1;
     std::printf("%d book lines and trades in %d change batches\n", kItems, kPolls);
     benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);

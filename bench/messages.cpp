@@ -184,13 +184,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> plain;
     PlainBuild(plain, replies);
     const std::vector<std::string> ours = RunWholePath(nullptr, replies);
-    if (ours != plain) {
-        std::fprintf(stderr,
-                     "the whole path and the plain builder wrote different texts (%zu and %zu):\n%.400s\n%.400s\n",
-                     ours.size(), plain.size(), ours.empty() ? "(none)" : ours.front().c_str(),
-                     plain.empty() ? "(none)" : plain.front().c_str());
-        return 1;
-    }
+    if (!benchplain::SameTexts(ours, plain, "the whole path")) return 1;
     std::printf("%d events in %zu main data replies\n", kEvents, replies.size());
     benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -45,7 +45,11 @@ constexpr size_t kReplyBytes = 60000;  // a main data reply stays below the larg
 // Keeps the messages' texts, as the callback queue would.
 class KeepingHost : public IOutputHost {
 public:
-    void PushCallbackMessage(const ClientMessage& message) override { texts.push_back(message.text); }
+    // The pits messages that follow each batch's securities are written (and
+    // timed) but not kept: the plain side builds the securities texts only.
+    void PushCallbackMessage(const ClientMessage& message) override {
+        if (message.text.rfind("<securities>", 0) == 0) texts.push_back(message.text);
+    }
     bool IsReady() const override { return true; }
     void LogException(std::string_view, std::string_view, std::string_view, uint32_t) override { ++failures; }
 
@@ -237,11 +241,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> plain;
     PlainBuild(plain, replies);
     const std::vector<std::string> ours = RunWholePath(nullptr, replies);
-    if (ours != plain) {
-        std::fprintf(stderr, "the whole path and the plain builder wrote different texts:\n%.600s\n%.600s\n",
-                     ours.empty() ? "(none)" : ours.front().c_str(), plain.front().c_str());
-        return 1;
-    }
+    if (!benchplain::SameTexts(ours, plain, "the whole path")) return 1;
     std::printf("%d securities in %zu main data replies\n", kSecurities, replies.bytes.size());
     benchratio::Reporter reporter(benchratio::Figure::RealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
