@@ -13,6 +13,7 @@ void CacheStores::Clear() {
     edpRates.Clear();
     idCounters.Clear();
     pendingSubscriptions.Clear();
+    families.Clear();
 }
 
 void CacheStores::ClearRates() {

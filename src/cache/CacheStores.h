@@ -18,6 +18,7 @@
 #include "cache/ServerMessageStore.h"
 #include "cache/SessionValues.h"
 #include "cache/SubscriptionList.h"
+#include "model/OptionFamilies.h"
 
 namespace qxa {
 
@@ -39,6 +40,8 @@ struct CacheStores {
     CCacheEvents events;
     // Market-data subscription changes not yet sent (SubscriptionOps.h).
     CSubscriptionList pendingSubscriptions;
+    // The option families the server announced, with their series.
+    COptionFamilies families;
 
     // Empties what a session fills before the next connection. Kept: the two
     // rate tables (rates of pairs set in earlier sessions), the deferred events

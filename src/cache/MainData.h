@@ -119,6 +119,14 @@ struct CUnionChange {
     uint32_t newUnion = 0;
 };
 
+// The end of one family's list (event 113), kept for the poll only.
+struct CFamilyEnd {
+    uint16_t familyId = 0;
+    std::array<char, 7> code{};  // at most 6 characters
+    int32_t number = 0;
+    std::array<char, 513> text{};  // at most 512 characters
+};
+
 struct CDeletedClient {
     uint32_t id = 0;
     std::array<char, 16> code{};
@@ -175,7 +183,8 @@ public:
     uint16_t m_wUploadSize = 0;                   // event 32: the size word of the last upload chunk
     std::vector<uint8_t> m_Upload;                // its bytes
     std::map<uint32_t, uint32_t> m_ClientMarkets;
-    std::vector<uint16_t> m_EndOfFamilies;
+    std::vector<uint16_t> m_EndOfFamilies;  // event 112: the families whose list is complete
+    std::vector<CFamilyEnd> m_EndOfFamily;  // event 113
 };
 
 }  // namespace qxa

@@ -16,6 +16,7 @@
 #include "tradeclient/SysParamsEvent.h"
 #include "tradeclient/TickEvent.h"
 #include "tradeclient/UploadEvent.h"
+#include "tradeclient/VenueEvents.h"
 
 namespace qxa {
 
@@ -107,10 +108,15 @@ constexpr ReaderRow kReaders[] = {
     {90, ReadTicks},
     {91, ReadSysParams},
     {92, ReadOneBookAmer},
+    {93, ReadVenue},
     {94, ReadSecParam},
     {101, ReadClearBook},
     {107, ReadFortsSession},
     {110, ReadEdpRate},
+    {111, ReadFamily},
+    {112, ReadEndOfFamilies},
+    {113, ReadEndOfFamily},
+    {116, ReadRoutingScheme},
 };
 // clang-format on
 
