@@ -1,6 +1,7 @@
 #pragma once
-// The routing schemes of each routing group, replaced as a whole by each set of
-// routing-scheme events. No lock of its own: the cache holds it under its lock.
+// The routes of each routing scheme (a client record names its scheme), each
+// scheme replaced as a whole by its event; a new list of schemes first empties
+// them all. No lock of its own: the cache holds it under its lock.
 #include <array>
 #include <cstddef>
 #include <cstdint>
