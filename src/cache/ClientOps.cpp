@@ -134,7 +134,8 @@ void PutUnion(CacheStores& stores, uint32_t unionId, const CUnionRecord& record)
         if (oldCategory != 0) DecKeyCounter(stores.categories.unions, oldCategory, 1);
         if (record.category != 0) IncKeyCounter(stores.categories.unions, record.category, 1);
     }
-    stores.unions.table.Add(unionId, record);
+    // A renamed union is shown under its new code and name, with its members.
+    if (!stores.unions.table.Add(unionId, record)) stores.unions.table.Rename(unionId, record);
     QueueAccountEvent(stores, kEventUnion, kAllClients, unionId);
 }
 
@@ -173,6 +174,17 @@ std::optional<std::string> GetClientUnion(const CacheStores& stores, uint32_t cl
     const CUnionRecord* record = stores.unions.FindRecord(client->m_unionId);
     if (!record) return std::nullopt;
     return std::string(name ? record->Name() : record->Code());
+}
+
+std::optional<std::string> GetClientText(const CacheStores& stores, uint32_t clientId, bool code) {
+    const CClient* client = stores.clients.Find(clientId);
+    if (!client) return std::nullopt;
+    return std::string(code ? client->Code() : client->Name());
+}
+
+bool IsClientType3(const CacheStores& stores, uint32_t clientId) {
+    const CClient* client = stores.clients.Find(clientId);
+    return client && client->m_accountType == 3;
 }
 
 uint32_t GetClientWithUnion(const CacheStores& stores, uint32_t clientId) {

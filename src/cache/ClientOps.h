@@ -36,8 +36,8 @@ CClientCategories UpdateClient(CacheStores& stores, const CClientUpdate& update)
 // Removes the client, its union membership (the union's entry goes with its
 // last member) and its count in its category; false when not held.
 bool DelClient(CacheStores& stores, uint32_t clientId);
-// Stores the union's record; a union already in the member table keeps the
-// code and name it has there.
+// Stores the union's record; a union already in the member table keeps its
+// members and takes the record's code and name.
 void PutUnion(CacheStores& stores, uint32_t unionId, const CUnionRecord& record);
 
 // The template of a category. A new entry counts the clients (unions) already
@@ -56,6 +56,10 @@ uint8_t GetUnionTemplateId(const CacheStores& stores, uint32_t unionId);
 // The code (or with `name` the name) of the client's union; nullopt when the
 // client is not held, has no union or its union's record is not held.
 std::optional<std::string> GetClientUnion(const CacheStores& stores, uint32_t clientId, bool name);
+// The client's code (or its name); nullopt for a client not held.
+std::optional<std::string> GetClientText(const CacheStores& stores, uint32_t clientId, bool code);
+// A client held whose account type is 3.
+bool IsClientType3(const CacheStores& stores, uint32_t clientId);
 // The client's union id; 0 for a client not held or without a union.
 uint32_t GetClientWithUnion(const CacheStores& stores, uint32_t clientId);
 // The member ids of a union in the member table, into `members` (cleared

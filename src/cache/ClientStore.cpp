@@ -55,7 +55,7 @@ void CClientStore::Reindex() {
     }
 }
 
-std::optional<CClient> CClientStore::Get(uint32_t id) const {
+std::optional<CClient> CClientStore::GetClient(uint32_t id) const {
     const CClient* client = Find(id);
     if (!client) return std::nullopt;
     return *client;
@@ -66,14 +66,14 @@ const CClient* CClientStore::Find(uint32_t id) const {
     return it == m_byId.end() ? nullptr : &m_clients[it->second];
 }
 
-std::optional<CClient> CClientStore::FindByCode(std::string_view code) const {
+std::optional<CClient> CClientStore::FindClientByCode(std::string_view code) const {
     if (code.empty() || code.size() > kClientCodeMax) return std::nullopt;
     const auto it = m_byCode.find(code);
     if (it == m_byCode.end()) return std::nullopt;
-    return Get(it->second);
+    return GetClient(it->second);
 }
 
-std::vector<CClient> CClientStore::List(bool onlyTrading) const {
+std::vector<CClient> CClientStore::GetClientList(bool onlyTrading) const {
     std::vector<CClient> list;
     for (const CClient& client : m_clients) {
         if (!onlyTrading || client.m_tradingFlag != 0) list.push_back(client);

@@ -24,14 +24,15 @@ public:
     // Removes the client; the removed record, nullopt when not held.
     std::optional<CClient> Remove(uint32_t id);
 
-    std::optional<CClient> Get(uint32_t id) const;
+    std::optional<CClient> GetClient(uint32_t id) const;
     const CClient* Find(uint32_t id) const;
     // The client of exactly that code: a code longer than a client's may be
     // never matches by its first characters.
-    std::optional<CClient> FindByCode(std::string_view code) const;
-    std::vector<CClient> List(bool onlyTrading) const;
+    std::optional<CClient> FindClientByCode(std::string_view code) const;
+    // All, or with `onlyTrading` those whose trading flag is set.
+    std::vector<CClient> GetClientList(bool onlyTrading) const;
     const std::vector<CClient>& All() const { return m_clients; }
-    std::size_t Count() const { return m_clients.size(); }
+    std::size_t GetClientCount() const { return m_clients.size(); }
     void Clear();
 
 private:

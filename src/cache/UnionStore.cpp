@@ -17,7 +17,7 @@ std::optional<CUnionRecord> CUnionStore::PutRecord(uint32_t unionId, const CUnio
     return old;
 }
 
-std::optional<CUnionRecord> CUnionStore::GetRecord(uint32_t unionId) const {
+std::optional<CUnionRecord> CUnionStore::GetUnionCategory(uint32_t unionId) const {
     const CUnionRecord* record = FindRecord(unionId);
     if (!record) return std::nullopt;
     return *record;

@@ -17,7 +17,10 @@ public:
     // Stores the record under the id and re-keys its code; the replaced
     // record, when there was one. The member table is the caller's.
     std::optional<CUnionRecord> PutRecord(uint32_t unionId, const CUnionRecord& record);
-    std::optional<CUnionRecord> GetRecord(uint32_t unionId) const;
+    // The union's record (code, name, category).
+    std::optional<CUnionRecord> GetUnionCategory(uint32_t unionId) const;
+    std::optional<CUnionEntry> GetUnionEntry(uint32_t unionId) const { return table.Get(unionId); }
+    bool HasUnions() const { return !table.IsEmpty(); }
     const CUnionRecord* FindRecord(uint32_t unionId) const;
     // The id of the code; 0 when none (a code longer than a union's finds none).
     uint32_t GetUnionByCode(std::string_view code) const;

@@ -5,7 +5,9 @@
 
 namespace qxa {
 
-CUnionEntry::CUnionEntry(std::string_view code, std::string_view name) {
+CUnionEntry::CUnionEntry(std::string_view code, std::string_view name) { SetTexts(code, name); }
+
+void CUnionEntry::SetTexts(std::string_view code, std::string_view name) {
     SetFixedChars(m_code, code);
     SetFixedChars(m_name, name);
 }
@@ -84,6 +86,13 @@ uint32_t CUnionEntry::CountMatching(uint8_t secMarket, uint8_t secKind, int64_t&
 
 bool CUnionTable::Add(uint32_t unionId, const CUnionRecord& record) {
     return m_entries.try_emplace(unionId, record.Code(), record.Name()).second;
+}
+
+bool CUnionTable::Rename(uint32_t unionId, const CUnionRecord& record) {
+    const auto it = m_entries.find(unionId);
+    if (it == m_entries.end()) return false;
+    it->second.SetTexts(record.Code(), record.Name());
+    return true;
 }
 
 std::optional<CUnionEntry> CUnionTable::Get(uint32_t unionId) const {

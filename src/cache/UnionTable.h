@@ -36,6 +36,7 @@ public:
     bool AddClient(const CClient& client);
     bool RemoveClientId(uint32_t clientId);
     bool IsEmpty() const { return m_members.empty(); }
+    void SetTexts(std::string_view code, std::string_view name);
     const std::map<std::string, CUnionMember, std::less<>>& Members() const { return m_members; }
     // The member that may trade the security. `chosen` is the member asked for
     // (kNoChoice: any) and becomes the first match, or the one asked for when it
@@ -56,6 +57,9 @@ public:
     // Inserts {code, name, no members} for an id not held; a held union keeps
     // what it has. True when inserted.
     bool Add(uint32_t unionId, const CUnionRecord& record);
+    // A held union takes the record's code and name and keeps its members;
+    // false when not held.
+    bool Rename(uint32_t unionId, const CUnionRecord& record);
     bool Remove(uint32_t unionId) { return m_entries.erase(unionId) != 0; }
     std::optional<CUnionEntry> Get(uint32_t unionId) const;
     const CUnionEntry* Find(uint32_t unionId) const;

@@ -37,7 +37,7 @@ CUnionRecord Union(const char* code, uint8_t category = 0) {
 }
 
 std::optional<uint32_t> IdOfCode(const CacheStores& s, std::string_view code) {
-    const auto client = s.clients.FindByCode(code);
+    const auto client = s.clients.FindClientByCode(code);
     if (!client) return std::nullopt;
     return client->m_id;
 }
@@ -50,13 +50,18 @@ TEST(Clients, AnnouncedAgainUnderAnotherCodeIsReKeyed) {
     EXPECT_EQ(IdOfCode(s, "NEW"), 7u);
     EXPECT_EQ(IdOfCode(s, "OLD"), std::nullopt);
     EXPECT_EQ(IdOfCode(s, "OTHER"), 8u);
-    EXPECT_EQ(s.clients.Count(), 2u);  // replaced in place
+    EXPECT_EQ(s.clients.GetClientCount(), 2u);  // replaced in place
+    CClient idle = Client(9, "IDLE");
+    idle.m_tradingFlag = 0;
+    PutClient(s, idle);
+    EXPECT_EQ(s.clients.GetClientList(false).size(), 3u);
+    EXPECT_EQ(s.clients.GetClientList(true).size(), 2u);
 
     // After a removal the positions shift and both indexes still agree.
     ASSERT_TRUE(DelClient(s, 7));
     EXPECT_EQ(IdOfCode(s, "NEW"), std::nullopt);
     EXPECT_EQ(IdOfCode(s, "OTHER"), 8u);
-    EXPECT_EQ(s.clients.Get(8)->Code(), "OTHER");
+    EXPECT_EQ(s.clients.GetClient(8)->Code(), "OTHER");
     EXPECT_FALSE(DelClient(s, 7));
 }
 
@@ -193,6 +198,56 @@ TEST(Clients, UnionMembershipFollowsTheClient) {
     EXPECT_TRUE(entry.AddClient(Client(1, "SAME")));
     EXPECT_FALSE(entry.AddClient(Client(2, "SAME")));
     EXPECT_FALSE(entry.AddClient(Client(1, "OTHER")));
+}
+
+TEST(Clients, AnUpdateChangesTheMaskedFieldsOnly) {
+    CacheStores s;
+    s.events.SubscribeEvents({kAllClients, static_cast<int32_t>(kEventClient), 1}, 0xABC);
+    PutUnion(s, 1, Union("U1"));
+    PutClient(s, Client(3, "C", 14, 1));
+    const std::size_t queued = s.events.GetQueuedEventCount();
+
+    CClientUpdate u;
+    u.client = Client(3, "IGNORED", 1, 0, 0, "FUT");
+    u.client.m_marginPercent = 150;
+    SetFixedChars(u.client.m_name, "New name");
+    u.mask = kClientMargin;
+    EXPECT_TRUE(UpdateClient(s, u).known);
+    EXPECT_EQ(s.clients.GetClient(3)->m_marginPercent, 150);
+    EXPECT_EQ(s.events.GetQueuedEventCount(), queued);  // nothing shown changed
+
+    u.mask = kClientName | kClientMarket;
+    UpdateClient(s, u);
+    const CClient held = *s.clients.GetClient(3);
+    EXPECT_EQ(held.Name(), "New name");
+    EXPECT_EQ(held.m_market, 1);
+    EXPECT_EQ(held.Code(), "C");  // codes are not in an update
+    EXPECT_EQ(held.m_unionId, 1u);
+    EXPECT_FALSE(held.HasDerivativesAccount());
+    EXPECT_EQ(s.events.GetQueuedEventCount(), queued + 1);
+    EXPECT_EQ(GetClientText(s, 3, false), "New name");
+
+    // The union's member keeps the market it joined with until the union bit renews it.
+    int64_t chosen = kNoChoice;
+    EXPECT_TRUE(s.unions.table.FindClient(1, 14, kKindShare, chosen, 0));
+    u.client.m_unionId = 1;
+    u.mask = kClientUnion;
+    UpdateClient(s, u);
+    EXPECT_FALSE(s.unions.table.FindClient(1, 14, kKindShare, chosen, 0));
+    EXPECT_TRUE(s.unions.table.FindClient(1, 1, kKindShare, chosen, 0));
+}
+
+TEST(Clients, ARenamedUnionIsShownUnderItsNewCode) {
+    CacheStores s;
+    PutUnion(s, 1, Union("OLD"));
+    PutClient(s, Client(3, "C", 1, 1));
+    PutUnion(s, 1, Union("NEW"));
+    EXPECT_EQ(s.unions.GetUnionByCode("NEW"), 1u);
+    EXPECT_EQ(s.unions.GetUnionByCode("OLD"), 0u);
+    EXPECT_EQ(GetAccountCodeById(s, 1, true, false), "NEW");
+    EXPECT_EQ(GetAccountCode(s, 3, true), "NEW");
+    CIdSet members;
+    EXPECT_EQ(GetUnionMembers(s, 1, members), 1u);
 }
 
 TEST(Clients, TheMemberOfAUnionThatMayTradeASecurity) {
