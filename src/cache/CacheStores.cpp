@@ -6,6 +6,9 @@ void CacheStores::Clear() {
     session.ClearSession();
     lists.Clear();
     securities.Clear();
+    clients.Clear();
+    unions.Clear();
+    categories.Clear();
     orderCounts.Clear();
     events.ClearQueue();
     routing.Clear();

@@ -7,6 +7,8 @@
 // is a member here and a line in Clear; its operations that span stores go in a
 // file pair of their own, and the cache's header does not change.
 #include "cache/CacheEvents.h"
+#include "cache/CategoryTables.h"
+#include "cache/ClientStore.h"
 #include "cache/EdpRates.h"
 #include "cache/IdCounters.h"
 #include "cache/NewsStore.h"
@@ -18,6 +20,7 @@
 #include "cache/ServerMessageStore.h"
 #include "cache/SessionValues.h"
 #include "cache/SubscriptionList.h"
+#include "cache/UnionStore.h"
 #include "model/OptionFamilies.h"
 
 namespace qxa {
@@ -25,6 +28,10 @@ namespace qxa {
 struct CacheStores {
     CReferenceLists lists;
     CSecurityStore securities;
+    CClientStore clients;
+    CUnionStore unions;
+    // Client and union categories with their risk templates (ClientOps.h).
+    CCategoryTables categories;
     CSessionValues session;
     CServerMessageStore messages;
     // Emptied at each login attempt (CSrvDsp::Login), not by Clear.

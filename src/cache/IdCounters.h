@@ -19,6 +19,8 @@ public:
     // 0 for a client never counted.
     uint32_t GetIdCounter(uint32_t client) const;
     std::size_t Count() const { return m_counts.size(); }
+    // A removed client's count goes with it.
+    void Erase(uint32_t client) { m_counts.erase(client); }
     void Clear() {
         m_counts.clear();
         m_refused = false;

@@ -1,0 +1,18 @@
+#pragma once
+// The two category tables: client category and union category -> {risk
+// template id, users}. No lock of its own: the cache holds it under its lock.
+#include "cache/KeyCounters.h"
+
+namespace qxa {
+
+struct CCategoryTables {
+    CCategoryMap clients;
+    CCategoryMap unions;
+
+    void Clear() {
+        clients.clear();
+        unions.clear();
+    }
+};
+
+}  // namespace qxa
