@@ -9,6 +9,7 @@
 
 #include "model/RequestCodes.h"
 #include "testserver/AccountEvents.h"
+#include "testserver/MainService.h"
 #include "testserver/MarketFile.h"
 #include "testserver/RawClient.h"
 #include "testserver/SecurityEvents.h"
@@ -147,6 +148,46 @@ TEST_F(AccountsServer, ChangesGoOnePerPollAndALaterSessionSeesThem) {
     EXPECT_EQ(Poll(bob), Snapshot(AccountSnapshotEvents(accounts, clients)));
     ASSERT_EQ(m_server.Accounts().Clients().size(), 3u);
     EXPECT_EQ(m_server.Accounts().Clients()[0].marginPercent, 50);
+}
+
+// Accounts too many for one reply go in replies filled to make the client poll
+// again; a client added meanwhile is not slipped into the snapshot under way
+// but follows it as its own event.
+TEST_F(AccountsServer, ASessionKeepsTheSnapshotItBegan) {
+    MarketModel model;
+    model.accounts.send = true;
+    for (uint32_t id = 1; id <= 4000; ++id) {
+        ClientRecord c;
+        c.id = id;
+        c.code = "C" + std::to_string(id);
+        model.clients.push_back(c);
+    }
+    m_server.SetMarket(model);
+    ASSERT_TRUE(m_server.Start());
+    ASSERT_TRUE(m_server.AddUser("alice", "secret"));
+    Client c(m_server.Port());
+    ASSERT_EQ(rawclient::LogIn(c, "alice", "secret").result, 0);
+
+    Bytes events;
+    size_t firstPart = 0;
+    for (const EventBytes& e : AccountSnapshotEvents(model.accounts, model.clients)) {
+        if (events.size() + e.size() <= kSnapshotPortion && firstPart == events.size()) firstPart += e.size();
+        events.insert(events.end(), e.begin(), e.end());
+    }
+    ASSERT_LT(firstPart, events.size());
+    const Bytes first = Poll(c);
+    ASSERT_EQ(first.size(), kSnapshotFill);
+    EXPECT_EQ(Bytes(first.begin(), first.begin() + static_cast<long>(firstPart)),
+              Bytes(events.begin(), events.begin() + static_cast<long>(firstPart)));
+
+    ClientRecord added;
+    added.id = 5000;
+    added.code = "NEW";
+    m_server.Accounts().AddClient(added);
+    Bytes rest(events.begin() + static_cast<long>(firstPart), events.end());
+    rest.push_back(5);
+    EXPECT_EQ(Poll(c), rest);
+    EXPECT_EQ(Poll(c), EncodeClient(added));
 }
 
 // A client added again under its id replaces the kept one; so does a union.
