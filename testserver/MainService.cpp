@@ -35,6 +35,22 @@ void MainService::QueueReply(std::vector<uint8_t> events) {
 void MainService::SetSnapshotEvents(std::vector<std::vector<uint8_t>> events) {
     platform::MutexLock g(m_lock);
     m_snapshot = std::move(events);
+    m_current.reset();
+}
+
+void MainService::SetAccountEvents(std::vector<std::vector<uint8_t>> events) {
+    platform::MutexLock g(m_lock);
+    m_accounts = std::move(events);
+    m_current.reset();
+}
+
+MainService::Snapshot MainService::CurrentSnapshot() {
+    if (!m_current) {
+        auto joined = std::make_shared<std::vector<std::vector<uint8_t>>>(m_snapshot);
+        joined->insert(joined->end(), m_accounts.begin(), m_accounts.end());
+        m_current = std::move(joined);
+    }
+    return m_current;
 }
 
 void MainService::SetLoadHint(uint8_t hint) {
@@ -60,21 +76,23 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
     {
         platform::MutexLock g(m_lock);
         ++m_polls;
-        const auto [at, first] = m_snapshotAt.try_emplace(SessionKey(c), 0);
-        if (first || at->second <= m_snapshot.size()) {
-            // The snapshot holds what the client has readers for: the securities, then its end.
+        const auto [at, first] = m_snapshotAt.try_emplace(SessionKey(c));
+        if (first) at->second.events = CurrentSnapshot();
+        const std::vector<std::vector<uint8_t>>& events = *at->second.events;
+        if (at->second.next <= events.size()) {
+            // The snapshot holds the securities, then the accounts, then its end.
             snapshot = true;
-            size_t& next = at->second;
-            while (next < m_snapshot.size() && body.size() + m_snapshot[next].size() <= kSnapshotPortion) {
-                body.insert(body.end(), m_snapshot[next].begin(), m_snapshot[next].end());
+            size_t& next = at->second.next;
+            while (next < events.size() && body.size() + events[next].size() <= kSnapshotPortion) {
+                body.insert(body.end(), events[next].begin(), events[next].end());
                 ++next;
             }
-            if (next < m_snapshot.size()) {
+            if (next < events.size()) {
                 const auto filler = MainFiller(static_cast<uint32_t>(body.size()), kSnapshotFill);
                 body.insert(body.end(), filler.begin(), filler.end());
             } else {
                 body.push_back(kSnapshotEnd);
-                next = m_snapshot.size() + 1;  // sent whole
+                next = events.size() + 1;  // sent whole
             }
         } else if (!m_queued.empty()) {
             body = std::move(m_queued.front());

@@ -1,6 +1,6 @@
 #pragma once
 // What the test server answers RQ_MAIN with: each session's first poll gets
-// the market's snapshot (its securities) and its end (event 5); later polls get, one reply per
+// the market's snapshot (its securities and accounts) and its end (event 5); later polls get, one reply per
 // poll, what a test queued, or nothing. The load hint goes into every reply's
 // flags; a reply can be filled to a given size (with a wrapped event the
 // client skips) to make the client poll again at once.
@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // securities), one event each. A snapshot larger than one reply goes out in
     // replies filled to make the client poll again at once.
     void SetSnapshotEvents(std::vector<std::vector<uint8_t>> events);
+    // The account events the snapshot carries after the securities. A session
+    // keeps the snapshot it began with.
+    void SetAccountEvents(std::vector<std::vector<uint8_t>> events);
     // The load hint 0 to 7 of every reply.
     void SetLoadHint(uint8_t hint);
     // The next reply's body is filled to this many bytes (no filler when its
@@ -53,9 +57,18 @@ public:
 private:
     MarketSource m_market;  // set before the server starts, read only after
     mutable platform::Mutex m_lock;
-    std::map<uint64_t, size_t> m_snapshotAt QXA_GUARDED_BY(m_lock);  // the next event of each session's snapshot
+    using Snapshot = std::shared_ptr<const std::vector<std::vector<uint8_t>>>;
+    struct SessionSnapshot {
+        Snapshot events;
+        size_t next = 0;  // past the end once the end went out
+    };
+    Snapshot CurrentSnapshot() QXA_REQUIRES(m_lock);
+
+    std::map<uint64_t, SessionSnapshot> m_snapshotAt QXA_GUARDED_BY(m_lock);
     std::deque<std::vector<uint8_t>> m_queued QXA_GUARDED_BY(m_lock);
     std::vector<std::vector<uint8_t>> m_snapshot QXA_GUARDED_BY(m_lock);
+    std::vector<std::vector<uint8_t>> m_accounts QXA_GUARDED_BY(m_lock);
+    Snapshot m_current QXA_GUARDED_BY(m_lock);  // both, joined; none after a change
     std::optional<uint32_t> m_fill QXA_GUARDED_BY(m_lock);
     uint8_t m_loadHint QXA_GUARDED_BY(m_lock) = 0;
     uint32_t m_polls QXA_GUARDED_BY(m_lock) = 0;

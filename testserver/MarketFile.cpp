@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "testserver/AccountsFile.h"
 #include "testserver/MarketDataFile.h"
 #include "testserver/MarketFileReader.h"
 
@@ -72,8 +73,11 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
     Ids<int> markets(r, "market"), boardTypes(r, "board type"), boards(r, "board"), secTypes(r, "security type"),
         candles(r, "candle kind"), columns(r, "column"), securities(r, "security");
     Ids<int64_t> clients(r, "client");
-    const char* order[] = {"server",  "markets",    "board-types", "boards", "security-types", "candle-kinds",
-                           "columns", "securities", "clients",     "money",  "market-data",    "main-replies"};
+    const char* order[] = {"server",       "markets",     "board-types", "boards",   "security-types",
+                           "candle-kinds", "columns",     "securities",  "accounts", "clients",
+                           "money",        "market-data", "main-replies"};
+    // The accounts first: the clients name their unions and routing schemes.
+    if (const pugi::xml_node accounts = root.child("accounts")) ReadAccounts(r, accounts, m);
     std::set<std::string> seen;
     pugi::xml_node marketData;
     for (const auto& section : root.children()) {
@@ -86,6 +90,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
             ReadServer(r, section, m);
             continue;
         }
+        if (name == "accounts") continue;
         if (name == "market-data") {
             marketData = section;  // after the securities and lists it refers to
             continue;
@@ -206,12 +211,8 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
             });
         } else if (name == "clients") {
             ForEach(r, section, "client", [&](const pugi::xml_node& e) {
-                r.Only(e, {"id", "code", "name"});
-                ClientRecord x;
-                x.id = As<uint32_t>(r.Number(e, "id", 0, UINT32_MAX, true));
+                const ClientRecord x = ReadClient(r, e, m);
                 clients.Add(e, x.id);
-                x.code = r.Text(e, "code", 12, true);
-                x.name = r.Text(e, "name", 64);
                 m.clients.push_back(x);
             });
         } else if (name == "money") {

@@ -86,10 +86,77 @@ struct SecurityRecord {
     bool inSnapshot = true;        // false: only the securities inquiry brings it
 };
 
+// A client account as the new-client event carries it.
 struct ClientRecord {
     uint32_t id = 0;
-    std::string code;
-    std::string name;
+    std::string code;                // at most 12
+    std::string name;                // at most 64; the file's own label, not sent
+    std::string secondCode;          // at most 32
+    uint8_t flags = 1;               // bit 0: may trade; bit 1: the second flag
+    uint8_t kind = 0;                // 0 spot, 1 risk, 2 leverage, 3 margin_level, 4 mct
+    uint8_t market = 255;            // 255: any market
+    std::string derivativesAccount;  // at most 7
+    uint8_t accountType = 0;
+    uint8_t currency = 1;  // money id 1 to 8
+    uint16_t marginPercent = 100;
+    uint8_t category = 0;     // 0: none
+    uint32_t unionId = 0;     // 0: none
+    std::string classFilter;  // at most 15
+    uint8_t routingScheme = 0;
+};
+
+// A union (a united account); its members are the clients that name it.
+struct UnionRecord {
+    uint32_t id = 0;
+    std::string code;  // at most 20
+    std::string name;  // at most 32
+    uint8_t category = 0;
+};
+
+// A client or union category and the risk template that serves it.
+struct CategoryRecord {
+    uint8_t id = 0;
+    uint8_t templateId = 0;
+};
+
+struct VenueRecord {
+    uint8_t id = 0;
+    std::string code;  // at most 12
+    std::string name;  // at most 30
+};
+
+struct RouteRecord {
+    uint8_t id = 0;    // 255 ends a scheme's routes
+    std::string code;  // at most 12
+    std::string name;  // at most 30
+};
+
+struct RoutingSchemeRecord {
+    uint8_t id = 0;  // 255 drops every scheme
+    std::vector<RouteRecord> routes;
+};
+
+struct FamilyMember {
+    std::string code;  // at most 6
+    uint32_t first = 0;
+    int32_t second = 0;
+};
+
+struct FamilyRecord {
+    uint16_t id = 0;
+    std::string text;  // at most 512, sent when the family is complete
+    std::vector<FamilyMember> members;
+};
+
+// The accounts besides the clients, and whether the first snapshot carries them.
+struct AccountsModel {
+    bool send = false;  // true: the snapshot carries these and the clients
+    std::vector<VenueRecord> venues;
+    std::vector<RoutingSchemeRecord> routingSchemes;
+    std::vector<FamilyRecord> families;
+    std::vector<CategoryRecord> clientCategories;
+    std::vector<CategoryRecord> unionCategories;
+    std::vector<UnionRecord> unions;
 };
 
 struct MoneyRecord {
@@ -128,6 +195,7 @@ struct MarketModel {
     std::vector<SecurityRecord> securities;
     std::vector<ClientRecord> clients;
     std::vector<MoneyRecord> money;
+    AccountsModel accounts;
 
     // The zone RQ_TIME reports; none: the server's own offset, without daylight rules.
     std::optional<ZoneRule> zone;

@@ -171,6 +171,7 @@ void TestServer::SetMarket(const MarketModel& model) {
     m_load.SetMarket(model);
     for (const auto& reply : model.mainReplies) m_main.QueueReply(reply);
     m_main.SetSnapshotEvents(SecNewEvents(model, kServerSystemVersion));
+    m_accounts.SetMarket(model);
     std::map<uint16_t, std::vector<uint8_t>> records;
     for (const SecurityRecord& security : model.securities) {
         records[security.id] = EncodeSecNew(SecNewOf(model, security), kServerSystemVersion);

@@ -19,6 +19,7 @@
 
 #include "platform/Event.h"
 #include "platform/Mutex.h"
+#include "testserver/AccountsService.h"
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
 #include "testserver/LoadService.h"
@@ -85,8 +86,8 @@ public:
     // The scripted market; its second-step byte, when it has one, goes into
     // the session options, and its main replies are queued after those queued
     // already. Every session's start-up data begins again; every snapshot carries
-    // its securities (those not kept for the inquiry), and the securities inquiry
-    // can bring each of them.
+    // its securities (those not kept for the inquiry), then its accounts when the
+    // file sends them, and the securities inquiry can bring each security.
     void SetMarket(const MarketModel& model);
     MarketModel Market() const { return m_load.Market(); }
     // How RQ_STARTUP cuts the start-up data into replies, and its units.
@@ -112,6 +113,9 @@ public:
     uint32_t MainPolls() const { return m_main.Polls(); }
     // A security announced in the next queued reply; the inquiry can bring it too.
     void AnnounceSecurity(const SecNewRecord& record);
+    // The clients, unions and the rest of the accounts: what the snapshot carries
+    // when the market file asks for it, and the changes a test queues for the next poll.
+    AccountsService& Accounts() { return m_accounts; }
     // RQ_INQUIRE_SECURITY: what it can bring and how much per reply, what was asked.
     InquiryService& Inquiry() { return m_inquiry; }
     // RQ_SEC_SPEC: the security details it answers (the market's securities have
@@ -169,6 +173,7 @@ private:
     SessionService m_sessions;
     LoadService m_load;
     MainService m_main;
+    AccountsService m_accounts{m_main};  // after m_main, which it queues on
     InquiryService m_inquiry;
     SpecService m_specs;
     NewsService m_news;

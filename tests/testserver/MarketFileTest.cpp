@@ -38,7 +38,7 @@ TEST(MarketFile, SampleLoadsWhole) {
     EXPECT_EQ(m.candleKinds.size(), 4u);
     EXPECT_EQ(m.columns.size(), 10u);
     EXPECT_EQ(m.securities.size(), 4u);
-    EXPECT_EQ(m.clients.size(), 2u);
+    EXPECT_EQ(m.clients.size(), 3u);
     EXPECT_EQ(m.money.size(), 2u);
     ASSERT_TRUE(m.zone.has_value());
     EXPECT_EQ(m.zone->bias, -180);
