@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "testserver/EventWriting.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -23,27 +24,6 @@ constexpr uint32_t kCurrencyBit = 0x2000;
 constexpr uint32_t kMarginBit = 0x4000;
 constexpr uint32_t kCategoryBit = 0x8000;
 constexpr uint8_t kTemplateListEnd = 255;
-
-// The bytes the writer leaves in a stream, with the protocol's own field encoding.
-EventBytes Written(const std::function<bool(CSocketStream&)>& write) {
-    auto stream = std::make_unique<CSocketStream>();
-    CSocketStream& s = *stream;
-    s.Reset(true);
-    if (!write(s)) throw std::length_error("event does not fit a packet");
-    s.ResetWrite();
-    return EventBytes(s.Body(), s.Body() + s.WrittenSize());
-}
-
-// The code, a big-endian 2-byte size and the body.
-EventBytes Sized(uint8_t code, const EventBytes& body) {
-    if (body.size() > 0xFFFF) throw std::length_error("event body too long");
-    EventBytes event(body.size() + 3);
-    event[0] = code;
-    event[1] = static_cast<uint8_t>(body.size() >> 8);
-    event[2] = static_cast<uint8_t>(body.size());
-    std::copy(body.begin(), body.end(), event.begin() + 3);
-    return event;
-}
 
 int32_t P32(uint32_t v) { return static_cast<int32_t>(v); }
 
