@@ -26,28 +26,19 @@
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
+#include "ReplyScript.h"
+
 using namespace qxa;
+using fuzzscript::Word;
 
 namespace {
 
 constexpr size_t kMaxReplies = 8;
 
-class DroppingHost final : public IOutputHost {
-public:
-    void PushCallbackMessage(const ClientMessage&) override {}
-    bool IsReady() const override { return true; }
-    void LogException(std::string_view, std::string_view, std::string_view, uint32_t) override {}
-};
-
 // The family ids the events named, to look them up afterwards.
 struct Named {
     std::set<uint16_t> families;
 };
-
-void Word(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
 
 std::vector<uint8_t> Event(uint8_t kind, const uint8_t* p, size_t n, Named& named) {
     static constexpr uint8_t kCodes[] = {93, 111, 112, 113, 116, 116, 111, 112};
@@ -61,15 +52,6 @@ std::vector<uint8_t> Event(uint8_t kind, const uint8_t* p, size_t n, Named& name
     out.insert(out.end(), p, p + n);
     if (code == 116) out.push_back(255);
     return out;
-}
-
-void Append(std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n, Named& named) {
-    const std::vector<uint8_t> event = Event(op & 7, p, n, named);
-    if (op & 8) {
-        reply.push_back(95);
-        Word(reply, static_cast<uint16_t>(std::min<size_t>(event.size(), 0xFFFF)));
-    }
-    reply.insert(reply.end(), event.begin(), event.end());
 }
 
 template <size_t N>
@@ -130,23 +112,14 @@ void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOu
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSocketStream stream;
     testsupport::FakeEventHost host(stream, false);
-    DroppingHost outputHost;
+    fuzzscript::DroppingHost outputHost;
     CBatchOutput output(outputHost, host.cache);
     Named named;
-    std::vector<uint8_t> reply;
-    size_t replies = 0;
-    size_t at = 0;
-    while (at + 2 <= size && replies < kMaxReplies) {
-        const uint8_t op = data[at];
-        const size_t n = std::min<size_t>(data[at + 1], size - at - 2);
-        if ((op & 0x80) != 0 && !reply.empty()) {
-            ReadReply(host, stream, output, reply, named);
-            reply.clear();
-            ++replies;
-        }
-        Append(reply, op, data + at + 2, n, named);
-        at += 2 + n;
-    }
-    if (!reply.empty() && replies < kMaxReplies) ReadReply(host, stream, output, reply, named);
+    fuzzscript::PlayReplies(
+        data, size, kMaxReplies,
+        [&](std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n) {
+            fuzzscript::AppendMaybeWrapped(reply, op, Event(op & 7, p, n, named));
+        },
+        [&](const std::vector<uint8_t>& reply) { ReadReply(host, stream, output, reply, named); });
     return 0;
 }

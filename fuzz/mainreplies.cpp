@@ -31,6 +31,8 @@
 #include "transport/SocketStream.h"
 #include "transport/XMessage.h"
 
+#include "ReplyScript.h"
+
 using namespace qxa;
 
 namespace {
@@ -40,14 +42,6 @@ constexpr size_t kMaxReplies = 8;
 // Codes the readers know first, then markers and a few without a reader.
 constexpr uint8_t kCodes[] = {1,  22, 23,  24,  25, 32, 50, 51, 52, 53, 54, 57, 61, 66, 79, 86, 87,
                               90, 91, 107, 110, 5,  17, 62, 99, 95, 2,  3,  7,  10, 40, 59, 96, 101};
-
-class DroppingHost final : public IOutputHost {
-public:
-    // The messages are not kept: the memory stays flat over a long run.
-    void PushCallbackMessage(const ClientMessage&) override {}
-    bool IsReady() const override { return true; }
-    void LogException(std::string_view, std::string_view, std::string_view, uint32_t) override {}
-};
 
 std::vector<uint8_t> Encoded(uint8_t which, const uint8_t* p, size_t n) {
     const std::string text(reinterpret_cast<const char*>(p), n);
@@ -135,26 +129,17 @@ void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOu
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSocketStream stream;
     testsupport::FakeEventHost host(stream, false);
-    DroppingHost outputHost;
+    fuzzscript::DroppingHost outputHost;
     CBatchOutput output(outputHost, host.cache);
-    std::vector<uint8_t> reply;
-    size_t replies = 0;
-    size_t at = 0;
-    while (at + 2 <= size && replies < kMaxReplies) {
-        const uint8_t op = data[at];
-        const size_t n = std::min<size_t>(data[at + 1], size - at - 2);
-        if ((op & 0x80) != 0 && !reply.empty()) {
-            ReadReply(host, stream, output, reply);
-            reply.clear();
-            ++replies;
-        }
-        try {
-            Append(reply, op, data + at + 2, n);
-        } catch (const std::exception&) {
-            // An encoder that refuses its values adds nothing.
-        }
-        at += 2 + n;
-    }
-    if (!reply.empty() && replies < kMaxReplies) ReadReply(host, stream, output, reply);
+    fuzzscript::PlayReplies(
+        data, size, kMaxReplies,
+        [](std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n) {
+            try {
+                Append(reply, op, p, n);
+            } catch (const std::exception&) {
+                // An encoder that refuses its values adds nothing.
+            }
+        },
+        [&](const std::vector<uint8_t>& reply) { ReadReply(host, stream, output, reply); });
     return 0;
 }

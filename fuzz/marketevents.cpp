@@ -27,7 +27,10 @@
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
+#include "ReplyScript.h"
+
 using namespace qxa;
+using fuzzscript::Word;
 
 namespace {
 
@@ -35,13 +38,6 @@ constexpr size_t kMaxReplies = 8;
 constexpr uint16_t kSecids[] = {1, 2, 3, 9};  // 9 is never held
 constexpr uint16_t kBoards[] = {1, 2, 4, kBoardPrimary, kBoardNone, 3, 1, 1};
 constexpr uint8_t kAttributeCodes[] = {10, 11, 12, 13, 14, 56, 67, 78, 101};
-
-class DroppingHost final : public IOutputHost {
-public:
-    void PushCallbackMessage(const ClientMessage&) override {}
-    bool IsReady() const override { return true; }
-    void LogException(std::string_view, std::string_view, std::string_view, uint32_t) override {}
-};
 
 void Prepare(CacheStores& s) {
     test::FillLists(s);
@@ -73,11 +69,6 @@ void Prepare(CacheStores& s) {
         data.m_candles.MergeHistory(kind, 0, 0, {}, 0);
     }
     s.securities.Get(2)->AddSubscriptions(1, 0, 0, 4);
-}
-
-void Word(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
 }
 
 std::vector<uint8_t> Event(uint8_t kind, const uint8_t* p, size_t n) {
@@ -132,12 +123,7 @@ std::vector<uint8_t> Event(uint8_t kind, const uint8_t* p, size_t n) {
 }
 
 void Append(std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n) {
-    const std::vector<uint8_t> event = Event(op & 7, p, n);
-    if (op & 8) {
-        reply.push_back(95);
-        Word(reply, static_cast<uint16_t>(std::min<size_t>(event.size(), 0xFFFF)));
-    }
-    reply.insert(reply.end(), event.begin(), event.end());
+    fuzzscript::AppendMaybeWrapped(reply, op, Event(op & 7, p, n));
 }
 
 // What the cache keeps of its boards stays within the bounds its stores set.
@@ -183,22 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSocketStream stream;
     testsupport::FakeEventHost host(stream, false);
     host.cache.Write([](CacheStores& s) { Prepare(s); });
-    DroppingHost outputHost;
+    fuzzscript::DroppingHost outputHost;
     CBatchOutput output(outputHost, host.cache);
-    std::vector<uint8_t> reply;
-    size_t replies = 0;
-    size_t at = 0;
-    while (at + 2 <= size && replies < kMaxReplies) {
-        const uint8_t op = data[at];
-        const size_t n = std::min<size_t>(data[at + 1], size - at - 2);
-        if ((op & 0x80) != 0 && !reply.empty()) {
-            ReadReply(host, stream, output, reply);
-            reply.clear();
-            ++replies;
-        }
-        Append(reply, op, data + at + 2, n);
-        at += 2 + n;
-    }
-    if (!reply.empty() && replies < kMaxReplies) ReadReply(host, stream, output, reply);
+    fuzzscript::PlayReplies(data, size, kMaxReplies, Append,
+                            [&](const std::vector<uint8_t>& reply) { ReadReply(host, stream, output, reply); });
     return 0;
 }
