@@ -15,6 +15,7 @@
  * standard error (2 for a wrong command line). */
 #include <qxmlaccessor.h>
 
+#include "accounts.h"
 #include "market.h"
 #include "summary.h"
 
@@ -184,6 +185,8 @@ static void PrintUpTo(size_t end) {
             /* outside the watch */
         } else if (g_inbox.verbose) {
             PrintLine("  <- ", m);
+        } else if (DescribeAccount(m, summary, sizeof summary)) {
+            PrintLine("  <- ", summary);
         } else if (DescribeMarketData(m, PrintMarketLine, NULL) == 0) {
             SummarizeMessage(m, summary, sizeof summary);
             PrintLine("  <- ", summary);

@@ -5,46 +5,6 @@
 
 #include "summary.h"
 
-/* The text of the first <tag>…</tag> between p and end, entities decoded, cut to the
- * buffer; empty when there is none. */
-static void ChildText(const char* p, const char* end, const char* tag, char* out, size_t size) {
-    char open[32];
-    char close[32];
-    const char* start;
-    const char* stop;
-    size_t n = 0;
-    out[0] = '\0';
-    snprintf(open, sizeof open, "<%s>", tag);
-    snprintf(close, sizeof close, "</%s>", tag);
-    for (start = p; start < end; ++start) {
-        if (strncmp(start, open, strlen(open)) == 0) break;
-    }
-    if (start >= end) return;
-    start += strlen(open);
-    stop = strstr(start, close);
-    if (!stop || stop > end) return;
-    while (start < stop && n + 1 < size) {
-        static const struct {
-            const char* name;
-            char c;
-        } entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-        size_t i;
-        char c = *start;
-        size_t used = 1;
-        for (i = 0; i < sizeof entities / sizeof entities[0]; ++i) {
-            const size_t length = strlen(entities[i].name);
-            if ((size_t)(stop - start) >= length && strncmp(start, entities[i].name, length) == 0) {
-                c = entities[i].c;
-                used = length;
-                break;
-            }
-        }
-        out[n++] = c;
-        start += used;
-    }
-    out[n] = '\0';
-}
-
 /* Each element `name` of the message in turn: [*begin, *end) its inside. */
 static int NextElement(const char** cursor, const char* name, const char** begin, const char** end) {
     char open[32];

@@ -316,3 +316,40 @@ void WipeText(char* text) {
     volatile char* p = text;
     while (*p) *p++ = '\0';
 }
+
+struct Found {
+    const char* name;
+    struct Line* line;
+};
+
+static int CopyAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength, void* context) {
+    struct Found* f = context;
+    if (strlen(f->name) != nameLength || strncmp(f->name, name, nameLength) != 0) return 0;
+    PutDecoded(f->line, value, valueLength);
+    return 1;
+}
+
+void AttributeText(const char* xml, const char* name, char* out, size_t size) {
+    const char* root = xml ? RootName(xml) : NULL;
+    struct Line line = {out, size, 0};
+    struct Found f = {name, &line};
+    out[0] = '\0';
+    if (root) ForEachAttribute(root + NameLength(root), CopyAttribute, &f);
+}
+
+void ChildText(const char* p, const char* end, const char* tag, char* out, size_t size) {
+    char open[32];
+    char close[32];
+    const char* start;
+    const char* stop;
+    struct Line line = {out, size, 0};
+    out[0] = '\0';
+    snprintf(open, sizeof open, "<%s>", tag);
+    snprintf(close, sizeof close, "</%s>", tag);
+    start = strstr(p, open);
+    if (!start || start >= end) return;
+    start += strlen(open);
+    stop = strstr(start, close);
+    if (!stop || stop > end) return;
+    PutDecoded(&line, start, (size_t)(stop - start));
+}

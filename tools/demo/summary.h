@@ -9,6 +9,11 @@
 int IsElement(const char* xml, const char* name);
 /* The root element's start tag has the attribute `name` with exactly `value`. */
 int HasAttribute(const char* xml, const char* name, const char* value);
+/* The decoded value of the root's attribute `name`, cut to the buffer; empty when absent. */
+void AttributeText(const char* xml, const char* name, char* out, size_t size);
+/* The decoded text of the first <tag>...</tag> between p and end, cut to the buffer;
+ * empty when there is none. */
+void ChildText(const char* p, const char* end, const char* tag, char* out, size_t size);
 /* One readable line: the root's name and attributes, its text, or how many child
  * elements it holds with the first few of their ids or texts. Always terminated;
  * cut to the buffer. */
