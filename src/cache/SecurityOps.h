@@ -45,7 +45,8 @@ int32_t UpdateSecParams(CacheStores& stores, uint16_t secid, const std::vector<i
 
 // The security's own bits for client -1 or a client the caller does not
 // know; kRightsUnknown for a security not held. With a client, the client's
-// rights (the template byte, when given, from its risk template).
+// rights (the template byte, when given, from its risk template). The rights
+// of a client named by its id are in ClientRights.h.
 uint32_t GetSecurityRights(const CacheStores& stores, uint16_t secid, const CRightsClient* client = nullptr,
                            const uint8_t* templateFlags = nullptr);
 inline bool IsSecurityTradeable(const CacheStores& stores, uint16_t secid) {
