@@ -8,6 +8,7 @@
 
 #include "cache/ClientOps.h"
 #include "model/FixedChars.h"
+#include "testserver/AccountEvents.h"
 #include "tradeclient/ClientEvents.h"
 #include "tradeclient/MarketEventBytes.h"
 
@@ -563,6 +564,65 @@ TEST(ClientEvent, ShortRecordsFailWithTheirTexts) {
             EXPECT_EQ(s.doubleLegs.Count(), 0u);
         });
     }
+}
+
+// What the test server sends is read as it meant it.
+TEST(AccountEvents, TheTestServersEventsAreReadAsSent) {
+    namespace ts = testserver;
+    ts::ClientRecord client;
+    client.id = 21;
+    client.code = "CL21";
+    client.secondCode = "Second 21";
+    client.flags = 3;
+    client.kind = 4;
+    client.market = 1;
+    client.derivativesAccount = "SPBFUT1";
+    client.accountType = 2;
+    client.currency = 3;
+    client.marginPercent = 120;
+    client.category = 6;
+    client.unionId = 31;
+    client.classFilter = "\"(AB\"";
+    client.routingScheme = 240;
+    ts::ClientChange change;
+    change.id = 21;
+    change.marginPercent = 90;
+    change.bitsWithoutField = 0x20;
+    const Bytes reply = J({ts::EncodeClientCategory({6, 60}), ts::EncodeUnionCategory({7, 70}),
+                           ts::EncodeUnion({31, "UN31", "Union 31", 7}), ts::EncodeClient(client),
+                           ts::EncodeClientUpdate(change), ts::EncodeTemplateUpdate({60, 70}),
+                           ts::EncodeDoubleLeg({1, 40, 1, 41, 2, 42, 3}), ts::EncodeClientWithdrawal(99)});
+    const auto r = evtest::RunEvents(reply);
+    ASSERT_EQ(r->thrown, "") << r->Log();
+    EXPECT_EQ(r->unread, 0u);
+    const auto c = Held(*r, 21);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(Text(c->Code()), "CL21");
+    EXPECT_EQ(Text(c->Name()), "Second 21");
+    EXPECT_EQ(c->m_tradingFlag, 1);
+    EXPECT_EQ(c->m_secondFlag, 2);
+    EXPECT_EQ(c->m_kind, 4);
+    EXPECT_EQ(c->m_market, 1);
+    EXPECT_EQ(Text(FixedCharsView(c->m_derivativesAccount)), "SPBFUT1");
+    EXPECT_EQ(c->m_accountType, 2);
+    EXPECT_EQ(c->m_moneyId, 3);
+    EXPECT_EQ(c->m_marginPercent, 90);
+    EXPECT_EQ(c->m_category, 6);
+    EXPECT_EQ(c->m_unionId, 31u);
+    EXPECT_EQ(Text(c->ClassFilter()), "(AB");
+    EXPECT_EQ(c->m_routingScheme, 240);
+    r->host.cache.Read([](const CacheStores& s) {
+        EXPECT_EQ(GetClientTemplateId(s, 21, kTemplateOwn), 60);
+        EXPECT_EQ(GetClientTemplateId(s, 21, kTemplateUnion), 70);
+        EXPECT_EQ(GetMapInt(s.categories.clients, 6), 1u);
+        EXPECT_EQ(GetMapInt(s.categories.unions, 7), 1u);
+        EXPECT_TRUE(s.templateMarks.IsStale(60) && s.templateMarks.IsStale(70));
+        EXPECT_FALSE(s.templateMarks.IsStale(6));
+        EXPECT_TRUE(s.doubleLegs.FindOthers(40, 1, kLegComposite));
+    });
+    EXPECT_EQ(r->batch.m_ClientMarks.at(21), kClientNew | kClientChanged);
+    EXPECT_EQ(r->batch.m_DeletedClientIds, std::vector<uint32_t>{99});
+    EXPECT_TRUE(r->flags.templateA && r->flags.templateB);
 }
 
 }  // namespace
