@@ -1,7 +1,6 @@
 #include "tradeclient/CategoryEvents.h"
 
 #include <array>
-#include <exception>
 #include <vector>
 
 #include "cache/ClientOps.h"
@@ -24,7 +23,7 @@ template <typename Body>
 void Reported(CEventContext& c, const char* failed, Body body) {
     try {
         body();
-    } catch (const std::exception&) {
+    } catch (...) {
         c.Fail(failed);
     }
 }
