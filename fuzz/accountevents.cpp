@@ -1,18 +1,24 @@
-// Account events built from outside bytes (venues, option families and the ends
-// of their lists, routing schemes, each alone or in a wrapper) are read into a
-// cache, and each reply's batch goes through the message output. Any input
-// reads to an end or fails with a text; nothing reads past a reply, and what
-// the cache and the batch keep stays within its bounds.
+// Account events built from outside bytes (clients new, changed and withdrawn,
+// unions, client and union categories, changed templates, double-leg
+// instruments, venues, option families and the ends of their lists, routing
+// schemes, each alone or in a wrapper) are read into a cache, and each reply's
+// batch goes through the message output. Any input reads to an end or fails
+// with a text; nothing reads past a reply, and what the cache and the batch
+// keep stays within its bounds, with category counts that match the clients
+// and unions held.
 //
 // The input is a list of records: an op byte, a length byte and that many
 // payload bytes. Op bit 7 ends the reply before the record; bit 3 puts the
-// event in a wrapper; bits 0 to 2 choose the event. The payload is the event's
-// fields as they stand; a routing scheme gets its end after them.
+// event in a wrapper; bit 4 chooses the client events, bits 0 to 2 the event.
+// The payload is the event's fields as they stand; a routing scheme and a
+// template list get their end after them, a client record and a double-leg
+// instrument their size before them unless bit 5 leaves the size to the payload.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -40,17 +46,20 @@ struct Named {
     std::set<uint16_t> families;
 };
 
-std::vector<uint8_t> Event(uint8_t kind, const uint8_t* p, size_t n, Named& named) {
+std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n, Named& named) {
     static constexpr uint8_t kCodes[] = {93, 111, 112, 113, 116, 116, 111, 112};
-    const uint8_t code = kCodes[kind];
+    static constexpr uint8_t kClientCodes[] = {2, 18, 19, 98, 102, 103, 104, 105};
+    const uint8_t kind = op & 7;
+    const uint8_t code = (op & 16) ? kClientCodes[kind] : kCodes[kind];
     std::vector<uint8_t> out{code};
-    if (kind == 5) {  // the whole table emptied
+    if (!(op & 16) && kind == 5) {  // the whole table emptied
         out.push_back(255);
         return out;
     }
     if ((code == 111 || code == 112 || code == 113) && n >= 2) named.families.insert(uint16_t(p[0] << 8 | p[1]));
+    if ((code == 2 || code == 102) && !(op & 32)) Word(out, static_cast<uint16_t>(n));
     out.insert(out.end(), p, p + n);
-    if (code == 116) out.push_back(255);
+    if (code == 116 || code == 105) out.push_back(255);
     return out;
 }
 
@@ -78,6 +87,22 @@ void CheckBounds(const CacheStores& s, const Named& named) {
     }
     CRoutingSchemeList none;
     if (s.routing.GetRoutingSchemes(255, none)) std::abort();  // 255 empties the table
+    std::map<uint8_t, uint32_t> clientsOf;
+    for (const CClient& client : s.clients.All()) {
+        CheckTerminated(client.m_code);
+        CheckTerminated(client.m_name);
+        CheckTerminated(client.m_derivativesAccount);
+        CheckTerminated(client.m_classFilter);
+        if (s.clients.Find(client.m_id) == nullptr) std::abort();
+        ++clientsOf[client.m_category];
+    }
+    // A category's count is the number of its clients (unions) held.
+    for (const auto& [category, entry] : s.categories.clients) {
+        if (category != 0 && entry.count != clientsOf[category]) std::abort();
+    }
+    for (const auto& [category, entry] : s.categories.unions) {
+        if (category != 0 && entry.count != s.unions.CountCategory(category)) std::abort();
+    }
 }
 
 void CheckBatch(const CMainData& batch) {
@@ -85,6 +110,9 @@ void CheckBatch(const CMainData& batch) {
         CheckTerminated(end.code);
         CheckTerminated(end.text);
     }
+    for (const CDeletedClient& deleted : batch.m_DeletedClients) CheckTerminated(deleted.code);
+    for (const auto& [client, change] : batch.m_UnionChanges) CheckTerminated(change.oldUnionCode);
+    if (batch.m_DeletedClients.size() != batch.m_DeletedClientIds.size()) std::abort();
 }
 
 void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOutput& output,
@@ -118,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscript::PlayReplies(
         data, size, kMaxReplies,
         [&](std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n) {
-            fuzzscript::AppendMaybeWrapped(reply, op, Event(op & 7, p, n, named));
+            fuzzscript::AppendMaybeWrapped(reply, op, Event(op, p, n, named));
         },
         [&](const std::vector<uint8_t>& reply) { ReadReply(host, stream, output, reply, named); });
     return 0;

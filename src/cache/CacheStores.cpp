@@ -9,6 +9,8 @@ void CacheStores::Clear() {
     clients.Clear();
     unions.Clear();
     categories.Clear();
+    templateMarks.Clear();
+    doubleLegs.Clear();
     orderCounts.Clear();
     events.ClearQueue();
     routing.Clear();

@@ -9,6 +9,7 @@
 #include "cache/CacheEvents.h"
 #include "cache/CategoryTables.h"
 #include "cache/ClientStore.h"
+#include "cache/DoubleLegs.h"
 #include "cache/EdpRates.h"
 #include "cache/IdCounters.h"
 #include "cache/NewsStore.h"
@@ -20,6 +21,7 @@
 #include "cache/ServerMessageStore.h"
 #include "cache/SessionValues.h"
 #include "cache/SubscriptionList.h"
+#include "cache/TemplateMarks.h"
 #include "cache/UnionStore.h"
 #include "model/OptionFamilies.h"
 
@@ -32,6 +34,10 @@ struct CacheStores {
     CUnionStore unions;
     // Client and union categories with their risk templates (ClientOps.h).
     CCategoryTables categories;
+    // The risk templates the server changed since they were fetched.
+    CTemplateMarks templateMarks;
+    // The double-leg instruments, each with the other two of its group.
+    CDoubleLegs doubleLegs;
     CSessionValues session;
     CServerMessageStore messages;
     // Emptied at each login attempt (CSrvDsp::Login), not by Clear.

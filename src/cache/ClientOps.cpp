@@ -155,6 +155,17 @@ void PutUnionCategory(CacheStores& stores, uint8_t category, uint8_t templateId)
     AddToPairCounter(stores.categories.unions, category, templateId, users);
 }
 
+void PutUnionCategoryEvent(CacheStores& stores, uint8_t category, uint8_t templateId) {
+    for (const auto& [subscriber, pointer] : stores.events.SubscribersOf(kAllClients, kEventUnionCategory)) {
+        CCacheEvent event;
+        event.kind = kEventUnionCategory;
+        event.key = pointer;
+        event.subscriber = subscriber;
+        event.body = {category, templateId};
+        stores.events.QueueEvent(std::move(event));
+    }
+}
+
 uint8_t GetUnionTemplateId(const CacheStores& stores, uint32_t unionId) {
     const uint8_t category = UnionCategoryOf(stores, unionId);
     return category == 0 ? 0 : GetMapByte(stores.categories.unions, category);

@@ -16,6 +16,7 @@ namespace qxa {
 // Event kinds of the cache's event queue for clients and unions.
 inline constexpr uint32_t kEventClient = 512;
 inline constexpr uint32_t kEventUnion = 4096;
+inline constexpr uint32_t kEventUnionCategory = 8192;
 
 // What a stored or changed client tells the risk-template check: a category
 // that came into use (0: none).
@@ -44,6 +45,9 @@ void PutUnion(CacheStores& stores, uint32_t unionId, const CUnionRecord& record)
 // held with that category; a remapped one keeps its count.
 void PutClientCategory(CacheStores& stores, uint8_t category, uint8_t templateId);
 void PutUnionCategory(CacheStores& stores, uint8_t category, uint8_t templateId);
+// Queues {category, template id} for each subscriber of union-category events;
+// without one nothing is kept.
+void PutUnionCategoryEvent(CacheStores& stores, uint8_t category, uint8_t templateId);
 
 // Which category GetClientTemplateId looks at.
 inline constexpr uint8_t kTemplateOwn = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <set>
+#include <vector>
 
 #include "cache/MainData.h"
 #include "tradeclient/ReplyReaderContext.h"
@@ -45,12 +46,17 @@ struct CycleFlags {
     bool serverGoingDown = false;   // event 20
     bool connectionClosed = false;  // event 21
     bool uploadContinues = false;   // event 32
-    bool templateA = false;         // the risk template must be inquired again
+    // The risk templates are inquired again after the events: flag A when a
+    // client category came into use or was mapped (events 2, 18, 98), flag B
+    // when a union category did, a union arrived or templates changed (events
+    // 2, 18, 103, 104, 105).
+    bool templateA = false;
     bool templateB = false;
-    bool categoryRefresh = false;
-    bool edpRateSeen = false;         // event 110
-    uint32_t securitiesReceived = 0;  // events 40 whose size was read
-    std::set<uint32_t> droppedNews;   // news items past their bounds: their later parts are skipped
+    bool categoryRefresh = false;      // events 98, 99, 103, 105: the category tables changed
+    bool edpRateSeen = false;          // event 110
+    uint32_t securitiesReceived = 0;   // events 40 whose size was read
+    std::set<uint32_t> droppedNews;    // news items past their bounds: their later parts are skipped
+    std::vector<uint8_t> templateIds;  // events 105: every changed template the poll was told of
 };
 
 struct CEventContext {

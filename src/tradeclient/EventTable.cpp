@@ -3,6 +3,8 @@
 #include <array>
 
 #include "tradeclient/BookEvents.h"
+#include "tradeclient/CategoryEvents.h"
+#include "tradeclient/ClientEvents.h"
 #include "tradeclient/MarketTradeEvents.h"
 #include "tradeclient/MessageEvent.h"
 #include "tradeclient/NewsEvents.h"
@@ -76,6 +78,7 @@ struct ReaderRow {
 // clang-format off
 constexpr ReaderRow kReaders[] = {
     {1, ReadServerMessage},
+    {2, ReadClientEvent},
     {6, ReadOneStatLine},
     {7, ReadOneBook},
     {8, ReadAllTrade},
@@ -85,6 +88,8 @@ constexpr ReaderRow kReaders[] = {
     {12, ReadSecAttribute},
     {13, ReadSecAttribute},
     {14, ReadSecAttribute},
+    {18, UpdateClient},
+    {19, DelClient},
     {22, ReadSupervisor},
     {23, ReadPipeStatus},
     {24, ReadOvernight},
@@ -110,7 +115,12 @@ constexpr ReaderRow kReaders[] = {
     {92, ReadOneBookAmer},
     {93, ReadVenue},
     {94, ReadSecParam},
+    {98, ReadMarCat},
     {101, ReadClearBook},
+    {102, ReadDoubleleg},
+    {103, ReadUnicat},
+    {104, ReadUnion},
+    {105, ReadURTUpdate},
     {107, ReadFortsSession},
     {110, ReadEdpRate},
     {111, ReadFamily},
