@@ -15,11 +15,11 @@ using testserver::MarketModel;
 
 namespace {
 
-TEST(AccountsFile, SampleHasThreeClientsInTwoUnionsAndDoesNotSendThem) {
+TEST(AccountsFile, SampleHasThreeClientsInTwoUnionsAndSendsThem) {
     MarketModel m;
     std::string error;
     ASSERT_TRUE(testserver::LoadMarketFile(QXA_SOURCE_DIR "/testserver/market.xml", m, error)) << error;
-    EXPECT_FALSE(m.accounts.send);
+    EXPECT_TRUE(m.accounts.send);
     ASSERT_EQ(m.accounts.unions.size(), 2u);
     std::vector<std::pair<std::string, uint32_t>> members;
     for (const auto& c : m.clients) members.emplace_back(c.code, c.unionId);
