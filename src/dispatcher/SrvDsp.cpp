@@ -78,7 +78,10 @@ bool CSrvDsp::Shutdown() {
 }
 
 void CSrvDsp::ClearPushes() {
+    // The union counts and the unions of the clients counted go together.
     m_unionCounter.Clear();
+    m_batchOutput.ResetClientUnions();
+    m_accountPushes.ClearPushes();
     m_unitedLimitsPushPeriod.store(0);
     m_positionsPushPeriod.store(0);
 }
@@ -92,6 +95,11 @@ void CSrvDsp::ResetForConnect() {
     m_sessionRecord.abortEvent.Reset();
     m_postedCommands.ResetForConnect();
     m_changedClients.ResetForConnect();
+    // Each connection announces its unions from nothing, also when the last one had
+    // no push periods and so never cleared its pushes.
+    m_unionCounter.Clear();
+    m_batchOutput.ResetClientUnions();
+    m_accountPushes.Clear();
     m_authComplete.store(true);
 }
 

@@ -15,12 +15,14 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "common/CallbackQueue.h"
 #include "common/Helpers.h"
 #include "common/Log.h"
+#include "dispatcher/AccountPushes.h"
 #include "dispatcher/CallbackChannel.h"
 #include "dispatcher/ConnectParameters.h"
 #include "dispatcher/NotesDocument.h"
@@ -132,15 +134,30 @@ public:
     CConnectionSetup& ConnectionSetup() QXA_REQUIRES(m_stateMutex) { return m_connectionSetup; }
 
     // The push periods of united limits and positions (0: none); ClearPushes also
-    // forgets the unions announced so far.
-    uint64_t GetUnitedLimitsPushPeriod() const { return m_unitedLimitsPushPeriod.load(); }
-    uint64_t GetPositionsPushPeriod() const { return m_positionsPushPeriod.load(); }
+    // forgets the unions announced so far and the pushes scheduled.
+    uint64_t GetUnitedLimitsPushPeriod() const override { return m_unitedLimitsPushPeriod.load(); }
+    uint64_t GetPositionsPushPeriod() const override { return m_positionsPushPeriod.load(); }
     void SetPushPeriods(uint64_t unitedLimits, uint64_t positions) {
         m_unitedLimitsPushPeriod.store(unitedLimits);
         m_positionsPushPeriod.store(positions);
     }
     IdRefCounter& UnionCounter() { return m_unionCounter; }
     void ClearPushes();
+
+    // --- IOutputHost: the accounts' bookkeeping, for the output of the batches ---
+    IdRefCounter* UnionCounts() override { return &m_unionCounter; }
+    void ReportPositions(uint32_t clientId) override { m_accountPushes.PositionReports().Add(clientId); }
+    std::set<uint32_t> TouchedUnions() const override { return m_accountPushes.TouchedUnions().Ids(); }
+    void ClearTouchedUnions() override { m_accountPushes.TouchedUnions().Clear(); }
+    void PostUnitedPositions(uint32_t unionId) override { m_accountPushes.PostUnitedPositions(unionId); }
+    void ScheduleUnitedLimits(uint32_t unionId) override {
+        m_accountPushes.ScheduleUnitedLimits(unionId, GetUnitedLimitsPushPeriod());
+    }
+    void ScheduleClientPositions(const CClient& client) override {
+        m_accountPushes.ScheduleClientPositions(client, GetPositionsPushPeriod());
+    }
+    // The scheduled pushes, the position reports and the touched unions.
+    AccountPushes& Accounts() { return m_accountPushes; }
 
     // Started by the Loading state and stopped by Disconnecting when a push period is set.
     xc::TaskRunnerThread& TaskRunner() { return m_taskRunner; }
@@ -241,9 +258,14 @@ private:
     std::atomic<bool> m_givingUp{false};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
-    IdRefCounter m_unionCounter;                        // union ids announced by the periodic pushes
+    IdRefCounter m_unionCounter;                        // the clients announced per union
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};
+    // The pushes post to the task runner, which is declared after them: it goes
+    // first, and no task of theirs outlives them.
+    PushContent m_pushContent;
+    RunnerPoster m_pushPoster{m_taskRunner};
+    AccountPushes m_accountPushes{m_pushPoster, m_unionCounter, m_pushContent};
     NotesDocument m_notes;
     // The session: the trade client (the session record is its owner's), the output
     // of its batches and the server status built from its cache.

@@ -8,6 +8,7 @@
 #include "cache/MainData.h"
 #include "output/AllTradesMessage.h"
 #include "output/CandlesMessage.h"
+#include "output/ClientAnnouncements.h"
 #include "output/GuardedRun.h"
 #include "output/NewsMessages.h"
 #include "output/OutputHost.h"
@@ -35,8 +36,8 @@ const B::Block B::kBlocks[] = {
     {"All trades callback", &B::SendBatchAllTrades, __LINE__},
     {"Quotations callback", &B::SendBatchQuotations, __LINE__},
     {"Quotes callback", &B::SendBatchQuotes, __LINE__},
-    {"Clients callback", nullptr, __LINE__},
-    {"callback out client", nullptr, __LINE__},
+    {"Clients callback", &B::SendBatchClients, __LINE__},
+    {"callback out client", &B::SendBatchRemovedClients, __LINE__},
     {"callback orders", nullptr, __LINE__},
     {"callback own trades", nullptr, __LINE__},
     {"callback us trades", nullptr, __LINE__},
@@ -46,10 +47,12 @@ const B::Block B::kBlocks[] = {
     {"callback news", &B::SendBatchNews, __LINE__},
     {"callback SecInfoUpd", &B::SendBatchSecInfoUpdates, __LINE__},
     {"Server messages callback", &B::SendServerMessages, __LINE__},
-    {"Unions callback", nullptr, __LINE__},
+    {"Unions callback", &B::SendBatchUnions, __LINE__},
 };
 
 void CBatchOutput::OnCallbackAtom(CMainData& batch, uint32_t snapshotCompleted) noexcept {
+    // The orders and trades of this batch alone name the unions it touched.
+    RunGuarded(m_host, "Touched unions", __LINE__, [&] { m_host.ClearTouchedUnions(); });
     for (const Block& block : kBlocks) {
         if (!block.run) continue;
         RunGuarded(m_host, block.name, block.line, [&] { (this->*block.run)(block, batch, snapshotCompleted); });
@@ -98,6 +101,18 @@ void CBatchOutput::SendBatchQuotations(const Block&, CMainData& batch, uint32_t)
 void CBatchOutput::SendBatchQuotes(const Block&, CMainData& batch, uint32_t) {
     std::string text = WriteQuotesMessage(batch.m_MarketData, m_cache);
     if (!text.empty()) m_host.PushCallbackMessage(ClientMessage(std::move(text), 0));
+}
+
+void CBatchOutput::SendBatchClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted) {
+    SendClients({m_host, m_cache, m_clientUnions, self.name, self.line}, batch, snapshotCompleted);
+}
+
+void CBatchOutput::SendBatchRemovedClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted) {
+    SendRemovedClients({m_host, m_cache, m_clientUnions, self.name, self.line}, batch, snapshotCompleted);
+}
+
+void CBatchOutput::SendBatchUnions(const Block& self, CMainData&, uint32_t snapshotCompleted) {
+    SendUnionsAtBatchEnd({m_host, m_cache, m_clientUnions, self.name, self.line}, snapshotCompleted);
 }
 
 void CBatchOutput::SendBatchTicks(const Block&, CMainData& batch, uint32_t) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/ClientUnions.h"
+
 namespace qxa {
 
 class CMainData;
@@ -30,6 +32,10 @@ public:
     // server's first snapshot. The batch stays the caller's. Lets nothing out.
     void OnCallbackAtom(CMainData& batch, uint32_t snapshotCompleted) noexcept;
 
+    // A new connection counts the unions of its clients from nothing; the host
+    // empties its union counts with it.
+    void ResetClientUnions() { m_clientUnions.Clear(); }
+
 private:
     // One block of the output: its name and line for the failure lines, its writer.
     struct Block {
@@ -47,6 +53,9 @@ private:
     void SendBatchAllTrades(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchQuotations(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchQuotes(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchRemovedClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchUnions(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchTicks(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchSecInfoUpdates(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
@@ -55,6 +64,7 @@ private:
     IOutputHost& m_host;
     CTSCache& m_cache;
     CTimeZoneNames* m_zoneNames;
+    ClientUnions m_clientUnions;
 };
 
 // The overnight notice: event 24 with the value 0.

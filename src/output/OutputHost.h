@@ -1,10 +1,17 @@
 #pragma once
 // What the message output needs of the dispatcher, which implements it: the
-// callback queue, the state of the connection and the log of failures. Its
-// operations are called on the WorkUp thread, the callback thread and client threads.
+// callback queue, the state of the connection, the log of failures and the
+// bookkeeping of the accounts (union counts, position reports, the pushes of
+// positions and united limits). Its operations are called on the WorkUp thread,
+// the callback thread and client threads. What a host without accounts does not
+// need has a default that does nothing.
+#include <cstdint>
+#include <set>
 #include <string_view>
 
 #include "common/CallbackQueue.h"
+#include "common/Helpers.h"
+#include "model/ClientRecord.h"
 
 namespace qxa {
 
@@ -22,6 +29,27 @@ public:
     // One error line: "Exception: what; err: context; file: file:line".
     virtual void LogException(std::string_view what, std::string_view context, std::string_view file,
                               uint32_t line) = 0;
+
+    // The clients announced per union for the connection (the periodic pushes of
+    // united limits end with a union's count). None: unions are not announced.
+    virtual IdRefCounter* UnionCounts() { return nullptr; }
+    // The push periods of united limits and of positions, in seconds; 0: none.
+    virtual uint64_t GetUnitedLimitsPushPeriod() const { return 0; }
+    virtual uint64_t GetPositionsPushPeriod() const { return 0; }
+    // The client's positions are to be sent with the next report of positions.
+    virtual void ReportPositions(uint32_t clientId) { (void)clientId; }
+    // The unions whose orders or trades changed in the batch being written;
+    // emptied before each batch.
+    virtual std::set<uint32_t> TouchedUnions() const { return {}; }
+    virtual void ClearTouchedUnions() {}
+    // The united limits of the union, sent once, at once.
+    virtual void PostUnitedPositions(uint32_t unionId) { (void)unionId; }
+    // The periodic push of the union's united limits, first after one period;
+    // a union whose push is running is not scheduled again.
+    virtual void ScheduleUnitedLimits(uint32_t unionId) { (void)unionId; }
+    // The client's positions at once and then periodically; a client whose push
+    // is running is not scheduled again.
+    virtual void ScheduleClientPositions(const CClient& client) { (void)client; }
 };
 
 }  // namespace qxa

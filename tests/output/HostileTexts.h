@@ -31,6 +31,9 @@ inline const std::vector<std::string>& HostileTexts() {
         "<&>'",
         "</q>",
         "\"\x01&",
+        // Attribute values: a careless writer would end the value and add markup.
+        "\" remove=\"true",
+        "x\"/><y a=\"",
         "",
     };
     return texts;
