@@ -130,9 +130,6 @@ struct CFamilyEnd {
 struct CDeletedClient {
     uint32_t id = 0;
     std::array<char, 16> code{};
-    // The union the client belonged to, read before the cache removes it: the
-    // output withdraws the union with its last client.
-    uint32_t unionId = 0;
 };
 
 // The marks of a client's record (CMainData::MarkClient).

@@ -150,10 +150,8 @@ void DelClient(CEventContext& c) {
     CDeletedClient deleted;
     deleted.id = id;
     c.host.Cache().Write([&](CacheStores& s) {
-        // Read before the removal, so that the client application is told which code
-        // went and the union its last client leaves can be withdrawn.
+        // Read before the removal, so that the client application is told which code went.
         SetFixedChars(deleted.code, GetClientText(s, id, true).value_or(""), kClientCodeMax);
-        deleted.unionId = GetClientWithUnion(s, id);
         qxa::DelClient(s, id);
     });
     c.batch.m_DeletedClients.push_back(deleted);

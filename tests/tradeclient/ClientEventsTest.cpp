@@ -205,8 +205,6 @@ const LayoutCase kLayouts[] = {
          ASSERT_EQ(r.batch.m_DeletedClients.size(), 1u);
          EXPECT_EQ(r.batch.m_DeletedClients[0].id, 7u);
          EXPECT_EQ(Text(FixedCharsView(r.batch.m_DeletedClients[0].code)), "C7");
-         // The union is kept with it: the output withdraws the union with its last client.
-         EXPECT_EQ(r.batch.m_DeletedClients[0].unionId, 7u);
          EXPECT_EQ(r.batch.m_DeletedClientIds, std::vector<uint32_t>{7});
          EXPECT_EQ(r.batch.m_ClientMarks.at(7), kClientDeleted);
          EXPECT_EQ(r.batch.m_nClientChanges, 1u);
@@ -219,7 +217,6 @@ const LayoutCase kLayouts[] = {
          ASSERT_EQ(r.batch.m_DeletedClients.size(), 1u);
          EXPECT_EQ(r.batch.m_DeletedClients[0].id, 42u);
          EXPECT_EQ(Text(FixedCharsView(r.batch.m_DeletedClients[0].code)), "");
-         EXPECT_EQ(r.batch.m_DeletedClients[0].unionId, 0u);
          EXPECT_EQ(r.batch.m_DeletedClientIds, std::vector<uint32_t>{42});
          EXPECT_EQ(r.batch.m_ClientMarks.at(42), kClientDeleted);
          EXPECT_TRUE(Held(r, 7));
