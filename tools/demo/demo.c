@@ -1,6 +1,7 @@
 /* The demo client: drives the library through its public header against a trading
  * server (make demo runs it against the test server). It initialises the library,
- * connects, asks for the server status and the markets, watches one security's book
+ * connects (the accounts it may trade for come with the connection), asks for the
+ * server status and the markets, watches one security's book
  * and trades for a moment, disconnects and
  * uninitialises, printing every callback message (a one-line summary, or the whole
  * XML with --verbose) in the order of arrival. Each step prints the messages up to
