@@ -32,28 +32,37 @@ std::optional<uint8_t> TemplateFlagsOf(const CacheStores& stores, const CSecurit
 
 int32_t AsClientId(uint32_t clientId) { return static_cast<int32_t>(clientId); }
 
+// The security's rights for no client or one not held, kRightsUnknown for a
+// security not held; with a client held, `withClient` decides from the client's
+// rights and its template's flag byte (null: none).
+template <class WithClient>
+uint32_t WithClientRights(const CacheStores& stores, int32_t clientId, uint16_t secid,
+                          const TemplateFlagsFn& templateFlags, WithClient&& withClient) {
+    const CSecurity* security = stores.securities.Get(secid);
+    if (!security) return kRightsUnknown;
+    const CClient* client = clientId >= 0 ? stores.clients.Find(static_cast<uint32_t>(clientId)) : nullptr;
+    if (!client) return security->GetSecurityOnlyRights();
+    const CRightsClient rights = RightsClientOf(*client);
+    const std::optional<uint8_t> flags = TemplateFlagsOf(stores, *security, client->m_id, templateFlags);
+    return withClient(*security, rights, flags ? &*flags : nullptr);
+}
+
 }  // namespace
 
 uint32_t GetSecurityRights(const CacheStores& stores, int32_t clientId, uint16_t secid,
                            const TemplateFlagsFn& templateFlags) {
-    const CSecurity* security = stores.securities.Get(secid);
-    if (!security) return kRightsUnknown;
-    const CClient* client = clientId >= 0 ? stores.clients.Find(static_cast<uint32_t>(clientId)) : nullptr;
-    if (!client) return security->GetSecurityOnlyRights();
-    const CRightsClient rights = RightsClientOf(*client);
-    const std::optional<uint8_t> flags = TemplateFlagsOf(stores, *security, client->m_id, templateFlags);
-    return GetSecurityRights(stores, secid, &rights, flags ? &*flags : nullptr);
+    return WithClientRights(stores, clientId, secid, templateFlags,
+                            [&](const CSecurity&, const CRightsClient& rights, const uint8_t* flags) {
+                                return GetSecurityRights(stores, secid, &rights, flags);
+                            });
 }
 
 uint32_t GetSecurityPermissions(const CacheStores& stores, int32_t clientId, uint16_t secid,
                                 const TemplateFlagsFn& templateFlags) {
-    const CSecurity* security = stores.securities.Get(secid);
-    if (!security) return kRightsUnknown;
-    const CClient* client = clientId >= 0 ? stores.clients.Find(static_cast<uint32_t>(clientId)) : nullptr;
-    if (!client) return security->GetSecurityOnlyRights();
-    const CRightsClient rights = RightsClientOf(*client);
-    const std::optional<uint8_t> flags = TemplateFlagsOf(stores, *security, client->m_id, templateFlags);
-    return CalcSecurityPermissionBits(security, &rights, flags ? &*flags : nullptr);
+    return WithClientRights(stores, clientId, secid, templateFlags,
+                            [](const CSecurity& security, const CRightsClient& rights, const uint8_t* flags) {
+                                return CalcSecurityPermissionBits(&security, &rights, flags);
+                            });
 }
 
 uint32_t CalcSecurityPermissionBits(const CSecurityData* security, const CRightsClient* client, const uint8_t* mask) {

@@ -10,33 +10,6 @@ constexpr int64_t kTicksPerSecond = 10'000'000;  // the runner's clock counts 10
 
 }  // namespace
 
-void IdSet::Add(uint32_t id) {
-    platform::MutexLock lock(m_mutex);
-    m_ids.insert(id);
-}
-
-bool IdSet::Contains(uint32_t id) const {
-    platform::MutexLock lock(m_mutex);
-    return m_ids.count(id) != 0;
-}
-
-std::set<uint32_t> IdSet::Ids() const {
-    platform::MutexLock lock(m_mutex);
-    return m_ids;
-}
-
-std::set<uint32_t> IdSet::TakeAll() {
-    std::set<uint32_t> taken;
-    platform::MutexLock lock(m_mutex);
-    taken.swap(m_ids);
-    return taken;
-}
-
-void IdSet::Clear() {
-    platform::MutexLock lock(m_mutex);
-    m_ids.clear();
-}
-
 uint64_t AccountPushes::Schedule(Kind kind, uint32_t id) {
     platform::MutexLock lock(m_mutex);
     Pushes& pushes = PushesOf(kind);

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "common/Helpers.h"
+#include "dispatcher/LockedSet.h"
 #include "dispatcher/TaskRunner.h"
 #include "model/ClientRecord.h"
 #include "platform/Mutex.h"
@@ -63,20 +64,8 @@ public:
     }
 };
 
-// An ordered set of ids under a leaf lock.
-class IdSet {
-public:
-    void Add(uint32_t id);
-    bool Contains(uint32_t id) const;
-    std::set<uint32_t> Ids() const;
-    // The ids gathered so far; the set is left empty.
-    std::set<uint32_t> TakeAll();
-    void Clear();
-
-private:
-    mutable platform::Mutex m_mutex;  // leaf lock
-    std::set<uint32_t> m_ids QXA_GUARDED_BY(m_mutex);
-};
+// The account ids a set gathers.
+using IdSet = LockedSet<uint32_t>;
 
 class AccountPushes {
 public:

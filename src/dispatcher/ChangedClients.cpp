@@ -2,33 +2,6 @@
 
 namespace qxa {
 
-void ChangedClientSet::Add(const std::string& clientId) {
-    platform::MutexLock lock(m_mutex);
-    m_ids.insert(clientId);
-}
-
-std::set<std::string> ChangedClientSet::TakeAll() {
-    std::set<std::string> taken;
-    platform::MutexLock lock(m_mutex);
-    taken.swap(m_ids);
-    return taken;
-}
-
-void ChangedClientSet::Clear() {
-    platform::MutexLock lock(m_mutex);
-    m_ids.clear();
-}
-
-bool ChangedClientSet::Contains(const std::string& clientId) const {
-    platform::MutexLock lock(m_mutex);
-    return m_ids.count(clientId) != 0;
-}
-
-std::size_t ChangedClientSet::Size() const {
-    platform::MutexLock lock(m_mutex);
-    return m_ids.size();
-}
-
 void ChangedClients::MarkPositionsChanged(const std::string& clientId, uint32_t serverRights) {
     if (!IsPositionsEnabled()) return;
     m_positions.Add(clientId);

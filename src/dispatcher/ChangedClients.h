@@ -8,25 +8,15 @@
 #include <set>
 #include <string>
 
+#include "dispatcher/LockedSet.h"
 #include "dispatcher/PostedCommands.h"
 #include "platform/Event.h"
 #include "platform/Mutex.h"
 
 namespace qxa {
 
-class ChangedClientSet {
-public:
-    void Add(const std::string& clientId);
-    // The ids gathered so far; the set is left empty.
-    std::set<std::string> TakeAll();
-    void Clear();
-    bool Contains(const std::string& clientId) const;
-    std::size_t Size() const;
-
-private:
-    mutable platform::Mutex m_mutex;  // leaf lock
-    std::set<std::string> m_ids QXA_GUARDED_BY(m_mutex);
-};
+// Client codes; the empty code stands for every client.
+using ChangedClientSet = LockedSet<std::string>;
 
 class ChangedClients {
 public:

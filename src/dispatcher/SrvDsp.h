@@ -147,7 +147,7 @@ public:
     // --- IOutputHost: the accounts' bookkeeping, for the output of the batches ---
     IdRefCounter* UnionCounts() override { return &m_unionCounter; }
     void ReportPositions(uint32_t clientId) override { m_accountPushes.PositionReports().Add(clientId); }
-    std::set<uint32_t> TouchedUnions() const override { return m_accountPushes.TouchedUnions().Ids(); }
+    std::set<uint32_t> TouchedUnions() const override { return m_accountPushes.TouchedUnions().Values(); }
     void ClearTouchedUnions() override { m_accountPushes.TouchedUnions().Clear(); }
     void PostUnitedPositions(uint32_t unionId) override { m_accountPushes.PostUnitedPositions(unionId); }
     void ScheduleUnitedLimits(uint32_t unionId) override {

@@ -8,6 +8,7 @@
 #include "cache/AccountTexts.h"
 #include "cache/ClientOps.h"
 #include "model/MarketBits.h"
+#include "support/AccountRecords.h"
 
 using namespace qxa;
 
@@ -28,13 +29,7 @@ CClient Client(uint32_t id, const char* code, uint8_t market = 1, uint32_t union
     return c;
 }
 
-CUnionRecord Union(const char* code, uint8_t category = 0) {
-    CUnionRecord u;
-    SetFixedChars(u.code, code);
-    SetFixedChars(u.name, std::string("Union ") + code);
-    u.category = category;
-    return u;
-}
+using accounttest::Union;
 
 std::optional<uint32_t> IdOfCode(const CacheStores& s, std::string_view code) {
     const auto client = s.clients.FindClientByCode(code);

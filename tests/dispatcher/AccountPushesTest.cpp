@@ -16,6 +16,7 @@
 #include "dispatcher/AccountPushes.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/FixedChars.h"
+#include "support/AccountRecords.h"
 #include "support/WaitFor.h"
 
 using namespace qxa;
@@ -79,15 +80,7 @@ public:
     std::function<void()> duringPush;
 };
 
-CClient Client(uint32_t id, const char* code, uint32_t unionId) {
-    CClient c;
-    c.m_id = id;
-    SetFixedChars(c.m_code, code);
-    c.m_unionId = unionId;
-    c.m_moneyId = 1;
-    c.m_market = 1;
-    return c;
-}
+using accounttest::Client;
 
 struct Pushes {
     RecordingPoster poster;
@@ -237,7 +230,7 @@ TEST(AccountPushes, ConnectionCountsUnionsFromNothing) {
     }
     dsp.ResetForConnect();
     EXPECT_TRUE(dsp.UnionCounter().GetIds().empty());
-    EXPECT_TRUE(dsp.Accounts().PositionReports().Ids().empty());
+    EXPECT_TRUE(dsp.Accounts().PositionReports().Values().empty());
 }
 
 // The dispatcher's pushes run on its task runner and empty with the connection's pushes.

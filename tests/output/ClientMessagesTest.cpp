@@ -17,6 +17,7 @@
 #include "output/ClientMessages.h"
 #include "output/HostileTexts.h"
 #include "output/Support.h"
+#include "support/AccountRecords.h"
 
 using namespace qxa;
 using namespace qxa::test;
@@ -65,15 +66,7 @@ public:
     std::vector<std::string> pushes;
 };
 
-CClient Client(uint32_t id, const std::string& code, uint32_t unionId = 0) {
-    CClient c;
-    c.m_id = id;
-    SetFixedChars(c.m_code, code);
-    c.m_unionId = unionId;
-    c.m_moneyId = 1;
-    c.m_market = 1;
-    return c;
-}
+using accounttest::Client;
 
 CUnionRecord Union(const std::string& code) {
     CUnionRecord u;

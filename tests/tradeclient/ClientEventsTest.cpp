@@ -8,6 +8,7 @@
 
 #include "cache/ClientOps.h"
 #include "model/FixedChars.h"
+#include "support/AccountRecords.h"
 #include "testserver/AccountEvents.h"
 #include "tradeclient/ClientEvents.h"
 #include "tradeclient/MarketEventBytes.h"
@@ -40,13 +41,7 @@ CClient Client(uint32_t id, const char* code, uint32_t unionId = 0, uint8_t cate
     return c;
 }
 
-CUnionRecord Union(const char* code, uint8_t category = 0) {
-    CUnionRecord u;
-    SetFixedChars(u.code, code);
-    SetFixedChars(u.name, std::string("Union ") + code);
-    u.category = category;
-    return u;
-}
+using accounttest::Union;
 
 // Unions 7 ("U7") and 9 ("U9", category 4, which has a template), client 7
 // ("C7") in union 7 and client 8 ("C8") without one.
