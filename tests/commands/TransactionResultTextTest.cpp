@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "model/TradeCodes.h"
 #include "platform/CodePage.h"
 
 using namespace qxa;
@@ -157,6 +158,41 @@ TEST(TransactionResultText, WritesWindows1251AndReturnsTheCallersString) {
     EXPECT_EQ(out.substr(0, 7), "\xD2\xF0\xE5\xE9\xE4\xE5\xF0");
     GetTransactionResultText(out, 1, 0, 0, 0, nullptr, 0);
     EXPECT_EQ(platform::Cp1251ToUtf8(out), "Клиент не допущен к торгам.") << "the previous text is replaced";
+}
+
+TEST(SecuritiesShortfall, OnlyTheFourSecuritiesRefusalsRecomputeTheirLots) {
+    for (int status = 0; status < 256; ++status)
+        EXPECT_EQ(IsSecuritiesShortfall(uint8_t(status)), status == 9 || status == 17 || status == 19 || status == 21)
+            << status;
+}
+
+struct LotsCase {
+    int64_t totalQuantity;
+    uint32_t lotSize;
+    int64_t missing;
+    bool recomputed;
+    int64_t lots;  // kept at -1 when not recomputed
+};
+
+const LotsCase kLots[] = {
+    {10, 100, 250, true, 7},   // 1000 - 250 = 750 securities: 7 whole lots
+    {10, 100, 1000, true, 0},  // nothing left
+    {10, 100, 1050, true, 0},  // -50 / 100 truncates toward zero
+    {10, 100, 1250, true, -2},
+    {3, 1, 0, true, 3},
+    {10, 0, 250, false, -1},  // a lot size of 0 never divides
+    {std::numeric_limits<int64_t>::max(), 2, 0, false, -1},
+    {1, 1, std::numeric_limits<int64_t>::min(), false, -1},
+};
+
+TEST(SecuritiesShortfall, AllowedLotsOrTheFigureAsItCame) {
+    for (const LotsCase& c : kLots) {
+        SCOPED_TRACE(std::to_string(c.totalQuantity) + " x " + std::to_string(c.lotSize) + " - " +
+                     std::to_string(c.missing));
+        int64_t lots = -1;
+        EXPECT_EQ(ShortfallAllowedLots(c.totalQuantity, c.lotSize, c.missing, lots), c.recomputed);
+        EXPECT_EQ(lots, c.lots);
+    }
 }
 
 }  // namespace
