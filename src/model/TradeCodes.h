@@ -57,6 +57,27 @@ enum TSResumeCode : uint8_t {
     RSM_SPECIAL = 30,
 };
 
+// The refusals for want of the client's own securities or of room for a short
+// position: the reply's figure B is then the count of securities missing, and the
+// largest quantity still allowed, in lots, is worked out from the order.
+inline constexpr bool IsSecuritiesShortfall(uint8_t resume) {
+    return resume == 9 || resume == 17 || resume == 19 || resume == 21;
+}
+
+// The whole lots of an order of `totalQuantity` lots (its visible and hidden parts)
+// that remain when `missing` securities are taken off: (Q x lot - missing) / lot,
+// truncated. False, and `lots` untouched, when the lot size is 0 or the figures do
+// not fit in 64 bits: the figure is then shown as the server sent it.
+inline constexpr bool ShortfallAllowedLots(int64_t totalQuantity, uint32_t lotSize, int64_t missing, int64_t& lots) {
+    if (lotSize == 0) return false;
+    const int64_t lot = int64_t(lotSize);
+    int64_t whole = 0, rest = 0;
+    if (__builtin_mul_overflow(totalQuantity, lot, &whole) || __builtin_sub_overflow(whole, missing, &rest))
+        return false;
+    lots = rest / lot;
+    return true;
+}
+
 // The status byte of an order record.
 enum TSOrderStatus : uint8_t {
     OS_WATCHING = 1,
