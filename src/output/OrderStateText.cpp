@@ -1,6 +1,7 @@
 #include "output/OrderStateText.h"
 
 #include "common/ErrorTexts.h"
+#include "model/TradeCodes.h"
 
 namespace qxa {
 
@@ -55,15 +56,9 @@ int32_t OrderResultText(OrderStateView& order, std::string& text, std::string& t
             return 1;
         }
         const int32_t rc = order.resultCode;
-        if (lotSize && *lotSize > 0 && (rc == 9 || rc == 17 || rc == 19 || rc == 21)) {
-            // The figures come from the server: a product or difference that
-            // does not fit leaves RSP2 as it was rather than wrapping.
-            const int64_t lot = int64_t(*lotSize);
-            int64_t whole = 0, rest = 0;
-            if (!__builtin_mul_overflow(order.totalQuantity, lot, &whole) &&
-                !__builtin_sub_overflow(whole, order.RSP1, &rest))
-                order.RSP2 = rest / lot;
-        }
+        // A lot size of 0, or figures that do not fit, leave RSP2 as the server sent it.
+        if (lotSize && rc >= 0 && rc <= 255 && IsSecuritiesShortfall(static_cast<uint8_t>(rc)))
+            ShortfallAllowedLots(order.totalQuantity, *lotSize, order.RSP1, order.RSP2);
         text = RejectReasonText(rc, nullptr);
         return 1;
     }
