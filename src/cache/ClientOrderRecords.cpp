@@ -196,9 +196,9 @@ int32_t ExtractLangPart(std::size_t size, const char* text, char* out, int32_t m
     const std::string_view all = text != nullptr ? std::string_view(text) : std::string_view();
     const auto write = [&](std::string_view first, std::string_view second) {
         const std::size_t a = std::min(first.size(), size - 1);
-        std::memcpy(out, first.data(), a);
         const std::size_t b = std::min(second.size(), size - 1 - a);
-        std::memcpy(out + a, second.data(), b);
+        if (a != 0) std::memcpy(out, first.data(), a);
+        if (b != 0) std::memcpy(out + a, second.data(), b);
         out[a + b] = 0;
     };
     const std::size_t feed = all.find(kFormFeed);

@@ -426,13 +426,24 @@ TEST(OrderStore, ActiveIdsAndKinds) {
     EXPECT_EQ(GetActiveOrderIds(s, kSec, true, 3, -1), (Ids{3, 4}));
     EXPECT_EQ(GetActiveOrderIds(s, kSec, false, -2, 10), (Ids{1, 2}));
     EXPECT_EQ(GetActiveStopIds(s, kSec, 3, -1), (Ids{7}));
+    CTradeStop withRef = MakeStop(9, 22);
+    withRef.refNo = 31;
+    PutStopOrder(s, 0, withRef, nullptr);
+    withRef.transactionId = 10;
+    withRef.status = 17;
+    PutStopOrder(s, 0, withRef, nullptr);
+    const auto byRef = s.stops.GetActiveStopsByRef(31);
+    ASSERT_TRUE(byRef);
+    ASSERT_EQ(byRef->size(), 1u);
+    EXPECT_EQ(byRef->front().first, 9u);
+    EXPECT_FALSE(s.stops.GetActiveStopsByRef(32));
     EXPECT_EQ(GetOrdersOfKind(s, 1), (Ids{1, 2, 3, 4, 5}));
     EXPECT_EQ(GetOrdersOfKind(s, 4), (Ids{6}));
-    EXPECT_EQ(GetOrdersOfKind(s, 20), (Ids{7, 8}));
+    EXPECT_EQ(GetOrdersOfKind(s, 20), (Ids{7, 8, 9, 10}));
     EXPECT_TRUE(GetOrdersOfKind(s, 100).empty());
     EXPECT_EQ(GetOrderCount(s, 10), 5u);
     EXPECT_EQ(GetOrderCount(s, 5), 1u);
-    EXPECT_EQ(GetOrderCount(s, 20), 2u);
+    EXPECT_EQ(GetOrderCount(s, 20), 4u);
 }
 
 TEST(OrderStore, RangeQueries) {
