@@ -34,7 +34,7 @@ inline void FillOrderCache(CacheStores& s) {
     PutClient(s, OrderClient(3, "C3", 0));
 }
 
-struct OrderSpec {
+struct OrderFields {
     uint32_t id = 0;
     int32_t client = 1;
     int32_t price = 100;
@@ -47,7 +47,7 @@ struct OrderSpec {
     uint8_t condition = 0;
 };
 
-inline CTradeOrder MakeOrder(const OrderSpec& o) {
+inline CTradeOrder MakeOrder(const OrderFields& o) {
     CTradeOrder order;
     order.kind = o.kind;
     order.transactionId = o.id;
