@@ -12,6 +12,8 @@ void CacheStores::Clear() {
     templateMarks.Clear();
     doubleLegs.Clear();
     orderCounts.Clear();
+    orders.Clear();
+    stops.Clear();
     events.ClearQueue();
     routing.Clear();
     messages.Clear();

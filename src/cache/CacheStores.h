@@ -14,12 +14,14 @@
 #include "cache/IdCounters.h"
 #include "cache/NewsStore.h"
 #include "cache/OrderCounters.h"
+#include "cache/OrderStore.h"
 #include "cache/RateTable.h"
 #include "cache/ReferenceLists.h"
 #include "cache/RoutingSchemes.h"
 #include "cache/SecurityStore.h"
 #include "cache/ServerMessageStore.h"
 #include "cache/SessionValues.h"
+#include "cache/StopStore.h"
 #include "cache/SubscriptionList.h"
 #include "cache/TemplateMarks.h"
 #include "cache/UnionStore.h"
@@ -49,6 +51,10 @@ struct CacheStores {
     CEdpRates edpRates;
     CIdCounters idCounters;
     COrderCounters orderCounts;
+    // Orders and stop orders with their indexes (OrderOps.h); their counts per
+    // kind group are orderCounts.
+    COrderStore orders;
+    CStopStore stops;
     CRoutingSchemes routing;
     CCacheEvents events;
     // Market-data subscription changes not yet sent (SubscriptionOps.h).

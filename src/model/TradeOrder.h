@@ -1,6 +1,7 @@
 #pragma once
 // The cache's and the trade client's order record: the order body and what
 // the server adds to it.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,14 @@ namespace qxa {
 
 struct CTradeOrder {
     COrderBody body;
-    std::string result;  // the server's result text
+    uint8_t kind = 0;          // transaction kind: 1 order, 7 report, 10 auction market order, ...
+    uint32_t refNo = 0;        // reference number from the transaction reply
+    uint32_t requestRef1 = 0;  // references of the transactions sent on the order
+    uint32_t requestRef2 = 0;
+    uint32_t version = 0;           // update counter kept by the cache: 1 for the first version
+    std::array<char, 13> author{};  // the user who placed the order
+    std::array<char, 13> route{};   // the route text of the order's venue
+    std::string result;             // the server's result text
     uint32_t transactionId = 0;
     int64_t orderNo = 0;
     uint8_t status = 0;

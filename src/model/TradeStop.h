@@ -12,7 +12,12 @@ namespace qxa {
 
 struct CTradeStop {
     CStopBody body;
-    std::string result;  // the server's result text
+    uint8_t kind = 0;          // transaction kind: 20 for a stop order
+    uint32_t refNo = 0;        // reference number from the transaction reply
+    uint32_t requestRef1 = 0;  // references of the transactions sent on the stop order
+    uint32_t requestRef2 = 0;
+    uint32_t version = 0;  // update counter kept by the cache: 1 for the first version
+    std::string result;    // the server's result text
     uint32_t transactionId = 0;
     int64_t activeOrderNo = 0;  // the order the stop order produced
     int64_t allTradeNo = 0;
