@@ -33,6 +33,7 @@
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
+#include "testserver/TradingService.h"
 #include "transport/NetSocket.h"
 
 namespace qxa {
@@ -131,6 +132,12 @@ public:
     // what each connection is streamed, and the requests as they came.
     MarketDataService& MarketData() { return m_marketData; }
 
+    // RQ_TRANSACT: the books, the orders placed, the scripted refusals and the
+    // record of every transaction processed. A transaction whose reply is lost
+    // after it was processed is scripted as a fault of its code:
+    // Script({Misbehaviour::DropAfterProcessing, RQ_TRANSACT}).
+    TradingService& Trading() { return m_trading; }
+
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
@@ -178,6 +185,7 @@ private:
     SpecService m_specs;
     NewsService m_news;
     MarketDataService m_marketData;
+    TradingService m_trading;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;
