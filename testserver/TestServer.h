@@ -88,7 +88,8 @@ public:
     // the session options, and its main replies are queued after those queued
     // already. Every session's start-up data begins again; every snapshot carries
     // its securities (those not kept for the inquiry), then its accounts when the
-    // file sends them, and the securities inquiry can bring each security.
+    // file sends them, and the securities inquiry can bring each security. The
+    // books start anew with the file's resting orders.
     void SetMarket(const MarketModel& model);
     MarketModel Market() const { return m_load.Market(); }
     // How RQ_STARTUP cuts the start-up data into replies, and its units.

@@ -202,6 +202,20 @@ TEST_F(TradingServer, AnOrderRestsAndTheNextPollReportsIt) {
     EXPECT_EQ(seen[0].bytes, NewOrderBody({}));
 }
 
+// Ids are unsigned 32-bit: the largest and then 0 go out as they are.
+TEST_F(TradingServer, TransactionIdsCoverTheirWholeRange) {
+    m_server.Trading().SetNextTransactionId(0xFFFFFFFFu);
+    Trader alice(m_server.Port(), "alice");
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), (Bytes{0x00, 0xF4, 0xFF, 0xFF, 0xFF, 0x0F, 0x81, 0x3E, 0x01, 0x01}));
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), (Bytes{0x00, 0x00, 0x81, 0x3E, 0x01, 0x01}));
+    EXPECT_EQ(alice.Poll(),
+              Cat({Result(TRN_NEWORDER, 0xFFFFFFFFu), EncodeOrderNew(0xFFFFFFFFu, Body("alice", 4, 'B', 90, 3, 8, 3)),
+                   Result(TRN_NEWORDER, 0), EncodeOrderNew(0, Body("alice", 5, 'B', 90, 3, 8, 3))}));
+    EXPECT_EQ(alice.Transact(CancelBody(0)), (Bytes{0x00}));
+    EXPECT_TRUE(m_server.Trading().Order(0xFFFFFFFFu).has_value());
+    EXPECT_EQ(m_server.Trading().Order(0)->body.status, OS_CANCELLED);
+}
+
 TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority) {
     Trader bob(m_server.Port(), "bob");
     NewOrder sell;
