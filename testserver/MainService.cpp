@@ -102,7 +102,11 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
         m_fill.reset();
         hint = m_loadHint;
     }
-    // The market data service has a lock of its own: asked outside this one.
+    // The trading and market data services have locks of their own: asked outside this one.
+    if (!snapshot && m_orders && body.size() < kSnapshotPortion) {
+        const auto events = m_orders(c, static_cast<uint32_t>(kSnapshotPortion - body.size()));
+        body.insert(body.end(), events.begin(), events.end());
+    }
     if (!snapshot && m_market && body.size() < kSnapshotPortion) {
         const auto events = m_market(c, static_cast<uint32_t>(kSnapshotPortion - body.size()));
         body.insert(body.end(), events.begin(), events.end());

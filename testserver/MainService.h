@@ -1,7 +1,8 @@
 #pragma once
 // What the test server answers RQ_MAIN with: each session's first poll gets
 // the market's snapshot (its securities and accounts) and its end (event 5); later polls get, one reply per
-// poll, what a test queued, or nothing. The load hint goes into every reply's
+// poll, what a test queued, or nothing, then the session's order events and
+// market data. The load hint goes into every reply's
 // flags; a reply can be filled to a given size (with a wrapped event the
 // client skips) to make the client poll again at once.
 #include <cstdint>
@@ -36,6 +37,8 @@ class MainService {
 public:
     // Set before the server starts.
     void SetMarketSource(MarketSource source) { m_market = std::move(source); }
+    // The session's order events, asked before its market data (set before the server starts).
+    void SetOrderSource(MarketSource source) { m_orders = std::move(source); }
     // The events of one reply to a later poll, as bytes (codes and fields).
     void QueueReply(std::vector<uint8_t> events);
     // The events each session's snapshot carries before its end (the market's
@@ -56,6 +59,7 @@ public:
 
 private:
     MarketSource m_market;  // set before the server starts, read only after
+    MarketSource m_orders;  // the same
     mutable platform::Mutex m_lock;
     using Snapshot = std::shared_ptr<const std::vector<std::vector<uint8_t>>>;
     struct SessionSnapshot {

@@ -16,6 +16,7 @@
 #include "testserver/AccountsFile.h"
 #include "testserver/MarketDataFile.h"
 #include "testserver/MarketFileReader.h"
+#include "testserver/TradingFile.h"
 
 namespace qxa {
 
@@ -73,13 +74,13 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
     Ids<int> markets(r, "market"), boardTypes(r, "board type"), boards(r, "board"), secTypes(r, "security type"),
         candles(r, "candle kind"), columns(r, "column"), securities(r, "security");
     Ids<int64_t> clients(r, "client");
-    const char* order[] = {"server",       "markets",     "board-types", "boards",   "security-types",
-                           "candle-kinds", "columns",     "securities",  "accounts", "clients",
-                           "money",        "market-data", "main-replies"};
+    const char* order[] = {"server",       "markets",     "board-types",  "boards",   "security-types",
+                           "candle-kinds", "columns",     "securities",   "accounts", "clients",
+                           "money",        "market-data", "main-replies", "orders"};
     // The accounts first: the clients name their unions and routing schemes.
     if (const pugi::xml_node accounts = root.child("accounts")) ReadAccounts(r, accounts, m);
     std::set<std::string> seen;
-    pugi::xml_node marketData;
+    pugi::xml_node marketData, orders;
     for (const auto& section : root.children()) {
         if (section.type() != pugi::node_element) continue;
         const std::string name = section.name();
@@ -93,6 +94,10 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
         if (name == "accounts") continue;
         if (name == "market-data") {
             marketData = section;  // after the securities and lists it refers to
+            continue;
+        }
+        if (name == "orders") {
+            orders = section;  // after the securities it names
             continue;
         }
         if (name == "markets") {
@@ -239,6 +244,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
         }
     }
     if (marketData) ReadMarketData(r, marketData, m);
+    if (orders) ReadOrders(r, orders, m);
     return m;
 }
 

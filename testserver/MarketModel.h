@@ -159,6 +159,16 @@ struct AccountsModel {
     std::vector<UnionRecord> unions;
 };
 
+// A resting order of the market's other traders (the `<orders>` section):
+// incoming orders trade against it.
+struct RestingOrderRecord {
+    uint16_t security = 0;
+    uint16_t board = 0;
+    char side = 'B';  // 'B' or 'S'
+    int32_t price = 0;
+    int32_t quantity = 0;
+};
+
 struct MoneyRecord {
     uint32_t client = 0;
     uint8_t currency = 0;
@@ -210,6 +220,9 @@ struct MarketModel {
 
     // What subscribed sessions are streamed, the history and the ticks they ask for.
     MarketData marketData;
+
+    // The resting orders the books start with, in file order (time priority).
+    std::vector<RestingOrderRecord> orders;
 };
 
 }  // namespace testserver

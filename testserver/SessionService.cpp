@@ -138,6 +138,12 @@ void SessionService::Draw(uint8_t* bytes, uint32_t count) {
     }
 }
 
+std::string SessionService::Login(uint32_t session) const {
+    platform::MutexLock g(m_lock);
+    const auto it = m_sessions.find(session);
+    return it == m_sessions.end() ? std::string() : it->second.login;
+}
+
 SessionService::Session* SessionService::FindSession(uint32_t id) {
     auto it = m_sessions.find(id);
     return it == m_sessions.end() ? nullptr : &it->second;

@@ -48,6 +48,8 @@ public:
     std::vector<ProcessedRequest> Processed() const;
     uint32_t ProcessedCount(uint8_t code) const;
     uint32_t LiveSessions() const;
+    // The login of a session (empty for none).
+    std::string Login(uint32_t session) const;
 
     // The handlers the server installs for the session's request codes.
     void OnLogin(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);

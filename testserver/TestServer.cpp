@@ -106,6 +106,21 @@ TestServer::TestServer() {
     m_handlers[RQ_GET_RPSREPO] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
         m_marketData.OnGetDeals(c, in, out);
     };
+    m_handlers[RQ_TRANSACT] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        // Gathered first: each service takes its own lock, never inside the trading one.
+        TradingContext t;
+        t.session = SessionKey(c);
+        t.sessionId = c.SessionId();
+        t.connection = c.Id();
+        t.login = m_sessions.Login(c.SessionId());
+        t.clients = m_accounts.Clients();
+        t.now = m_load.ServerTime();
+        t.subBrokers = m_sessions.Options().subBroker != 0;
+        m_trading.OnTransact(t, in, out);
+    };
+    m_main.SetOrderSource([this](const Connection& c, uint32_t room) {
+        return m_trading.TakeEvents(SessionKey(c), m_sessions.Login(c.SessionId()), room);
+    });
     m_handlers[RQ_RPSREPO_SUBSCR] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         m_marketData.OnDealsSubscribe(c, in);
     };
@@ -182,6 +197,7 @@ void TestServer::SetMarket(const MarketModel& model) {
         specs[security.id] = SecSpec{security.name, 0, 0, security.isin, ""};
     m_specs.SetSpecs(std::move(specs));
     m_marketData.SetMarket(model);
+    m_trading.SetMarket(model);
     if (model.secondStep) {
         SessionOptions options = m_sessions.Options();
         options.secondStep = *model.secondStep;

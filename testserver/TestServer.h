@@ -33,6 +33,7 @@
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
+#include "testserver/TradingService.h"
 #include "transport/NetSocket.h"
 
 namespace qxa {
@@ -87,7 +88,8 @@ public:
     // the session options, and its main replies are queued after those queued
     // already. Every session's start-up data begins again; every snapshot carries
     // its securities (those not kept for the inquiry), then its accounts when the
-    // file sends them, and the securities inquiry can bring each security.
+    // file sends them, and the securities inquiry can bring each security. The
+    // books start anew with the file's resting orders.
     void SetMarket(const MarketModel& model);
     MarketModel Market() const { return m_load.Market(); }
     // How RQ_STARTUP cuts the start-up data into replies, and its units.
@@ -130,6 +132,12 @@ public:
     // RQ_SUBSCRIBE, RQ_HISTORY_EXT, RQ_SUBSCRIBE_TICKS and the deals requests:
     // what each connection is streamed, and the requests as they came.
     MarketDataService& MarketData() { return m_marketData; }
+
+    // RQ_TRANSACT: the books, the orders placed, the scripted refusals and the
+    // record of every transaction processed. A transaction whose reply is lost
+    // after it was processed is scripted as a fault of its code:
+    // Script({Misbehaviour::DropAfterProcessing, RQ_TRANSACT}).
+    TradingService& Trading() { return m_trading; }
 
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
@@ -178,6 +186,7 @@ private:
     SpecService m_specs;
     NewsService m_news;
     MarketDataService m_marketData;
+    TradingService m_trading;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

@@ -1,0 +1,467 @@
+// The test server's trading through a raw client: RQ_TRANSACT answered at
+// once, the result and the order events in the trader's next polls, matching
+// at the resting price in price-time priority, refusals by rule and by
+// script, and a transaction whose reply is lost that runs once all the same.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/RequestCodes.h"
+#include "model/TradeCodes.h"
+#include "testserver/EventWriting.h"
+#include "testserver/MarketFile.h"
+#include "testserver/OrderEvents.h"
+#include "testserver/RawClient.h"
+#include "testserver/TestServer.h"
+#include "transport/SocketStream.h"
+
+using namespace qxa;
+using namespace qxa::testserver;
+
+namespace {
+
+using rawclient::Bytes;
+using rawclient::Client;
+
+constexpr int32_t kNow = 1000;
+
+const char* const kMarket = R"(<test-market>
+  <markets><market id="1" code="M"/></markets>
+  <board-types><board-type id="1" code="T"/></board-types>
+  <boards><board id="1" market="1" code="B1" type="1"/><board id="2" market="1" code="B2" type="1"/></boards>
+  <security-types><security-type id="0" code="S"/></security-types>
+  <securities>
+    <security id="1" code="A" type="0" step="5" boards="1"/>
+    <security id="2" code="B" type="0" boards="2"/>
+  </securities>
+  <clients>
+    <client id="1" code="C1"/>
+    <client id="2" code="C2" flags="0"/>
+  </clients>
+  <orders>
+    <order security="1" board="1" side="S" price="105" quantity="10"/>
+    <order security="1" board="1" side="S" price="110" quantity="5"/>
+    <order security="1" board="1" side="B" price="95" quantity="10"/>
+  </orders>
+</test-market>)";
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct NewOrder {
+    uint32_t packet = 16;
+    uint16_t security = 1;
+    uint16_t board = 1;
+    uint32_t client = 1;
+    char side = 'B';
+    uint8_t flags = 0;
+    int32_t price = 90;
+    int32_t quantity = 3;
+    uint8_t condition = 0;
+    int32_t hidden = 0;
+};
+
+Bytes NewOrderBody(const NewOrder& o) {
+    return Written([&](CSocketStream& s) {
+        bool ok = s.WriteByte(TRN_NEWORDER) && s.WritePacked32(static_cast<int32_t>(o.packet)) &&
+                  s.WriteWord(o.security) && s.WriteWord(o.board) && s.WritePacked32(static_cast<int32_t>(o.client)) &&
+                  s.WriteChar(o.side) && s.WriteByte(o.flags) && s.WritePacked32(o.price) &&
+                  s.WritePacked32(o.quantity) && s.WriteString(21, "") && s.WriteByte(o.condition);
+        // A condition: its value, valid after, valid before, within position, one-cancels-all.
+        if (o.condition != 0)
+            ok = ok && s.WritePacked32(o.price) && s.WritePacked32(0) && s.WritePacked32(0) && s.WriteByte(0) &&
+                 s.WritePacked32(0);
+        return ok && s.WritePacked32(0) && s.WritePacked32(o.hidden) && s.WriteByte(0) && s.WriteChar(0) &&
+               s.WritePacked32(0) && s.WritePacked64(0);
+    });
+}
+
+Bytes CancelBody(uint32_t transactionId) {
+    return Written([&](CSocketStream& s) {
+        return s.WriteByte(TRN_CANCELORDER) && s.WriteByte(0) && s.WritePacked32(static_cast<int32_t>(transactionId)) &&
+               s.WriteByte(0);
+    });
+}
+
+Bytes MoveBody(uint8_t flag, int64_t orderNo, int32_t price, int32_t quantity = 0) {
+    return Written([&](CSocketStream& s) {
+        return s.WriteByte(TRN_MOVE_ORDER) && s.WriteByte(flag) && s.WritePacked64(orderNo) && s.WritePacked32(price) &&
+               (flag == 0 || s.WritePacked32(quantity));
+    });
+}
+
+// The acceptance of a new order: id, accept time 1000, packet id 16.
+Bytes Accepted(uint8_t id) { return {0x00, static_cast<uint8_t>(id << 4), 0x81, 0x3E, 0x01, 0x01}; }
+
+EventBytes Result(uint8_t kind, uint32_t id) {
+    TransactionResultEvent r;
+    r.kind = kind;
+    r.result = TRR_SUCCESS;
+    r.transactionId = id;
+    return EncodeTransactionResult(r);
+}
+
+OrderBodyEvent Body(const char* login, int64_t orderNo, char side, int32_t price, int32_t quantity, uint8_t status,
+                    int32_t balance) {
+    OrderBodyEvent b;
+    b.security = 1;
+    b.board = 1;
+    b.client = 1;
+    b.side = side;
+    b.price = price;
+    b.quantity = quantity;
+    b.author = login;
+    b.acceptTime = kNow;
+    b.time = kNow;
+    b.orderNo = orderNo;
+    b.status = status;
+    b.balance = balance;
+    return b;
+}
+
+EventBytes Withdrawn(uint32_t id, const char* login) {
+    OrderChange c;
+    c.transactionId = id;
+    c.status = OS_CANCELLED;
+    c.canceller = login;
+    c.withdrawTime = kNow;
+    return EncodeOrderModify(c);
+}
+
+// A logged-in raw client whose snapshot has been taken.
+class Trader {
+public:
+    Trader(uint16_t port, const char* login) : m_client(port) {
+        m_login = rawclient::LogIn(m_client, login, "secret");
+        EXPECT_EQ(m_login.result, 0);
+        Poll();
+    }
+    Bytes Poll() {
+        EXPECT_GE(m_client.Empty(RQ_MAIN), 0);
+        EXPECT_EQ(m_client.Code(), RQ_MAIN);
+        return m_client.Body();
+    }
+    Bytes Transact(const Bytes& body) {
+        EXPECT_GE(m_client.Raw(RQ_TRANSACT, body), 0);
+        EXPECT_EQ(m_client.Code(), RQ_TRANSACT);
+        return m_client.Body();
+    }
+    Client& Raw() { return m_client; }
+    const rawclient::Login& Keys() const { return m_login; }
+
+private:
+    Client m_client;
+    rawclient::Login m_login;
+};
+
+class TradingServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MarketModel model;
+        std::string error;
+        ASSERT_TRUE(ParseMarket(kMarket, model, error)) << error;
+        m_server.SetMarket(model);
+        ClockOptions clock;
+        clock.fixedTime = kNow;
+        m_server.SetClock(clock);
+        ASSERT_TRUE(m_server.Start());
+        ASSERT_TRUE(m_server.AddUser("alice", "secret"));
+        ASSERT_TRUE(m_server.AddUser("bob", "secret"));
+    }
+
+    // The books' order numbers: the file's orders have 1 to 3, placed ones go on from 4.
+    std::vector<std::pair<int64_t, int64_t>> Side(char side) {
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (const BookEntry& e : m_server.Trading().Book(1, 1, side)) out.emplace_back(e.orderNo, e.balance);
+        return out;
+    }
+
+    TestServer m_server;
+};
+
+using Entries = std::vector<std::pair<int64_t, int64_t>>;
+
+TEST_F(TradingServer, AnOrderRestsAndTheNextPollReportsIt) {
+    Trader alice(m_server.Port(), "alice");
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), Accepted(1));
+    EXPECT_EQ(Side('B'), (Entries{{3, 10}, {4, 3}}));  // behind the better bid of the file
+
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 1), EncodeOrderNew(1, Body("alice", 4, 'B', 90, 3, 8, 3))}));
+    EXPECT_EQ(alice.Poll(), Bytes{});
+
+    const auto seen = m_server.Trading().Transactions();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].login, "alice");
+    EXPECT_EQ(seen[0].resume, 0);
+    EXPECT_EQ(seen[0].transactionId, 1u);
+    EXPECT_EQ(seen[0].request.newOrder.price, 90);
+    EXPECT_EQ(seen[0].bytes, NewOrderBody({}));
+}
+
+// Ids are unsigned 32-bit: the largest and then 0 go out as they are.
+TEST_F(TradingServer, TransactionIdsCoverTheirWholeRange) {
+    m_server.Trading().SetNextTransactionId(0xFFFFFFFFu);
+    Trader alice(m_server.Port(), "alice");
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), (Bytes{0x00, 0xF4, 0xFF, 0xFF, 0xFF, 0x0F, 0x81, 0x3E, 0x01, 0x01}));
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), (Bytes{0x00, 0x00, 0x81, 0x3E, 0x01, 0x01}));
+    EXPECT_EQ(alice.Poll(),
+              Cat({Result(TRN_NEWORDER, 0xFFFFFFFFu), EncodeOrderNew(0xFFFFFFFFu, Body("alice", 4, 'B', 90, 3, 8, 3)),
+                   Result(TRN_NEWORDER, 0), EncodeOrderNew(0, Body("alice", 5, 'B', 90, 3, 8, 3))}));
+    EXPECT_EQ(alice.Transact(CancelBody(0)), (Bytes{0x00}));
+    EXPECT_TRUE(m_server.Trading().Order(0xFFFFFFFFu).has_value());
+    EXPECT_EQ(m_server.Trading().Order(0)->body.status, OS_CANCELLED);
+}
+
+TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority) {
+    Trader bob(m_server.Port(), "bob");
+    NewOrder sell;
+    sell.side = 'S';
+    sell.price = 105;
+    sell.quantity = 4;
+    EXPECT_EQ(bob.Transact(NewOrderBody(sell)), Accepted(1));  // behind the file's order at 105
+    sell.price = 100;
+    sell.quantity = 2;
+    EXPECT_EQ(bob.Transact(NewOrderBody(sell)), Accepted(2));  // later, but at a better price
+    bob.Poll();
+
+    Trader alice(m_server.Port(), "alice");
+    NewOrder buy;
+    buy.price = 110;
+    buy.quantity = 15;
+    EXPECT_EQ(alice.Transact(NewOrderBody(buy)), Accepted(3));
+    const auto fills = m_server.Trading().Fills();
+    ASSERT_EQ(fills.size(), 3u);
+    const std::tuple<int32_t, int64_t, uint32_t> expected[] = {{100, 2, 2}, {105, 10, 0}, {105, 3, 1}};
+    for (size_t i = 0; i < fills.size(); ++i) {
+        EXPECT_EQ(std::make_tuple(fills[i].price, fills[i].quantity, fills[i].restingTransaction), expected[i]) << i;
+        EXPECT_EQ(fills[i].aggressorTransaction, 3u);
+    }
+    EXPECT_EQ(Side('S'), (Entries{{4, 1}, {2, 5}}));
+
+    EXPECT_EQ(alice.Poll(),
+              Cat({Result(TRN_NEWORDER, 3), EncodeOrderNew(3, Body("alice", 6, 'B', 110, 15, OS_MATCHED, 0))}));
+    // The resting orders' trader hears of each, the filled one matched.
+    OrderChange filled;
+    filled.transactionId = 2;
+    filled.status = OS_MATCHED;
+    filled.balance = 0;
+    OrderChange partly;
+    partly.transactionId = 1;
+    partly.balance = 1;
+    EXPECT_EQ(bob.Poll(), Cat({EncodeOrderModify(filled), EncodeOrderModify(partly)}));
+
+    // A market order takes what there is; its rest does not stay on the book.
+    NewOrder market;
+    market.flags = PROP_MARKET_PRICE;
+    market.price = 0;
+    market.quantity = 10;
+    EXPECT_EQ(alice.Transact(NewOrderBody(market)), Accepted(4));
+    EXPECT_EQ(Side('S'), Entries{});
+    OrderBodyEvent rest = Body("alice", 7, 'B', 0, 10, OS_CANCELLED, 4);
+    rest.flags = PROP_MARKET_PRICE;
+    rest.withdrawTime = kNow;
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 4), EncodeOrderNew(4, rest)}));
+    EXPECT_EQ(m_server.Trading().Fills().back().price, 110);
+}
+
+TEST_F(TradingServer, CancelAndMoveOnlyTheTradersWorkingOrders) {
+    Trader alice(m_server.Port(), "alice");
+    Trader bob(m_server.Port(), "bob");
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), Accepted(1));
+    alice.Poll();
+    EXPECT_EQ(bob.Transact(CancelBody(1)), (Bytes{0x05}));  // not his
+    EXPECT_EQ(alice.Transact(CancelBody(1)), (Bytes{0x00}));
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_CANCELORDER, 1), Withdrawn(1, "alice")}));
+    EXPECT_EQ(Side('B'), (Entries{{3, 10}}));
+    EXPECT_EQ(alice.Transact(CancelBody(1)), (Bytes{0x05}));  // no longer working
+
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), Accepted(2));
+    alice.Poll();
+    // A new quantity at a new price: a new order under a new id, the old one withdrawn.
+    EXPECT_EQ(alice.Transact(MoveBody(1, 5, 100, 4)), (Bytes{0x00, 0x30, 0x81, 0x3E}));
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_MOVE_ORDER, 2), Withdrawn(2, "alice"),
+                                 EncodeOrderNew(3, Body("alice", 6, 'B', 100, 4, OS_ACTIVE, 4))}));
+    EXPECT_EQ(Side('B'), (Entries{{6, 4}, {3, 10}}));
+    EXPECT_EQ(alice.Transact(MoveBody(4, 6, 100, 1)), (Bytes{0x0C}));  // no such move flag
+    // The old quantity to a crossing price: it trades at once.
+    EXPECT_EQ(alice.Transact(MoveBody(0, 6, 105)), (Bytes{0x00, 0x40, 0x81, 0x3E}));
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_MOVE_ORDER, 3), Withdrawn(3, "alice"),
+                                 EncodeOrderNew(4, Body("alice", 7, 'B', 105, 4, OS_MATCHED, 0))}));
+    EXPECT_EQ(Side('S'), (Entries{{1, 6}, {2, 5}}));
+    EXPECT_EQ(alice.Transact(MoveBody(0, 7, 100)), (Bytes{0x05}));  // matched
+    EXPECT_EQ(bob.Poll(), Bytes{});                                 // nothing of alice's
+
+    const auto seen = m_server.Trading().Transactions();
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen[5].request.move.quantity, 4);
+    EXPECT_EQ(seen[5].transactionId, 3u);
+}
+
+TEST_F(TradingServer, RefusalsByRule) {
+    auto order = [](void (*change)(NewOrder&)) {
+        NewOrder o;
+        change(o);
+        return NewOrderBody(o);
+    };
+    const std::string offStep = "The price is not a multiple of the price step.";
+    Bytes offStepReply{0x1E};
+    offStepReply.insert(offStepReply.end(), offStep.begin(), offStep.end());
+    offStepReply.push_back(0);
+    struct Case {
+        const char* what;
+        Bytes body;
+        Bytes reply;
+    };
+    const Case cases[] = {
+        {"unknown client", order([](NewOrder& o) { o.client = 99; }), {0x03}},
+        {"client without the trading flag", order([](NewOrder& o) { o.client = 2; }), {0x01}},
+        {"unknown security", order([](NewOrder& o) { o.security = 9; }), {0x0D}},
+        {"board the security is not on", order([](NewOrder& o) { o.board = 2; }), {0x0D}},
+        {"quantity 0", order([](NewOrder& o) { o.quantity = 0; }), {0x0C}},
+        {"negative hidden quantity", order([](NewOrder& o) { o.hidden = -1; }), {0x0C}},
+        {"side neither B nor S", order([](NewOrder& o) { o.side = 'X'; }), {0x0C}},
+        {"price off the step", order([](NewOrder& o) { o.price = 103; }), offStepReply},
+        {"conditional price off the step", order([](NewOrder& o) { o.price = 91, o.condition = 1; }), offStepReply},
+        {"cut body", {TRN_NEWORDER, 0x10, 0x00}, {0x0C}},
+        {"bytes after a cancel", Cat({CancelBody(1), {0x00}}), {0x0C}},
+        {"cancel of an unknown id", CancelBody(77), {0x05}},
+        {"move of an unknown order", MoveBody(0, 77, 100), {0x05}},
+        {"kind not served", {TRN_NEWRPSORDER, 0x00}, {0x06}},
+    };
+    Trader alice(m_server.Port(), "alice");
+    for (const Case& c : cases) EXPECT_EQ(alice.Transact(c.body), c.reply) << c.what;
+    // A market order has no price to be off the step.
+    EXPECT_EQ(alice.Transact(order([](NewOrder& o) { o.flags = PROP_MARKET_PRICE, o.price = 1; })), Accepted(1));
+
+    const auto seen = m_server.Trading().Transactions();
+    ASSERT_EQ(seen.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(seen[i].resume, cases[i].reply[0]) << cases[i].what;
+    EXPECT_EQ(m_server.Trading().Orders().size(), 1u);
+    EXPECT_EQ(Side('B'), (Entries{{3, 10}}));
+
+    // Without a session nobody may trade.
+    Client anonymous(m_server.Port());
+    ASSERT_GE(anonymous.Raw(RQ_TRANSACT, NewOrderBody({})), 0);
+    EXPECT_EQ(anonymous.Body(), (Bytes{0x02}));
+}
+
+TEST_F(TradingServer, ScriptedRefusalsComeFirstOneTransactionEach) {
+    SessionOptions options = m_server.GetSessionOptions();
+    options.subBroker = 1;  // the refusals of order kinds carry the sub-broker byte
+    m_server.SetSessionOptions(options);
+    Trader alice(m_server.Port(), "alice");
+    m_server.Trading().RefuseNext({8, 150000, 3, "", uint8_t{1}});
+    m_server.Trading().RefuseNext({30, 0, 0, "Closed", std::nullopt});
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), (Bytes{0x08, 0x01, 0x02, 0x9F, 0x24, 0x30}));
+    EXPECT_EQ(alice.Transact(CancelBody(1)), (Bytes{0x1E, 0x43, 0x6C, 0x6F, 0x73, 0x65, 0x64, 0x00}));
+    EXPECT_EQ(alice.Transact(NewOrderBody({})), Accepted(1));
+    NewOrder barred;
+    barred.client = 2;
+    EXPECT_EQ(alice.Transact(NewOrderBody(barred)), (Bytes{0x01, 0x00}));
+
+    const auto seen = m_server.Trading().Transactions();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].resume, 8);
+    EXPECT_EQ(seen[1].resume, 30);
+    EXPECT_EQ(seen[2].resume, 0);
+    EXPECT_EQ(m_server.Trading().Orders().size(), 1u);
+    // A refusal leaves nothing for the polls.
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 1), EncodeOrderNew(1, Body("alice", 4, 'B', 90, 3, 8, 3))}));
+}
+
+TEST_F(TradingServer, EverySessionOfTheTraderFollowsHisOrders) {
+    Trader first(m_server.Port(), "alice");
+    Trader bob(m_server.Port(), "bob");
+    EXPECT_EQ(first.Transact(NewOrderBody({})), Accepted(1));
+    const EventBytes placed = EncodeOrderNew(1, Body("alice", 4, 'B', 90, 3, 8, 3));
+    EXPECT_EQ(first.Poll(), Cat({Result(TRN_NEWORDER, 1), placed}));
+
+    // A later session learns the order as it is, then what happens to it.
+    Trader second(m_server.Port(), "alice");
+    EXPECT_EQ(second.Poll(), placed);
+    EXPECT_EQ(second.Transact(CancelBody(1)), (Bytes{0x00}));
+    const Bytes cancelled = Cat({Result(TRN_CANCELORDER, 1), Withdrawn(1, "alice")});
+    EXPECT_EQ(first.Poll(), cancelled);
+    EXPECT_EQ(second.Poll(), cancelled);
+    EXPECT_EQ(bob.Poll(), Bytes{});
+}
+
+TEST_F(TradingServer, TheSignedTrailerIsReadPast) {
+    Trader alice(m_server.Port(), "alice");
+    // The seconds of the day, the text's counter and signature, then two more texts.
+    const Bytes trailer = Written([](CSocketStream& s) {
+        const uint8_t signature[3] = {1, 2, 3};
+        return s.WritePacked32(36000) && s.WritePacked32(42) && s.WriteWord(3) && s.WriteBytes(3, signature, false) &&
+               s.WritePacked32(43) && s.WriteWord(2) && s.WriteBytes(2, signature, false) && s.WritePacked32(44) &&
+               s.WriteWord(0);
+    });
+    EXPECT_EQ(alice.Transact(Cat({NewOrderBody({}), trailer})), Accepted(1));
+    EXPECT_EQ(alice.Transact(Cat({CancelBody(1), trailer})), (Bytes{0x00}));
+    const Bytes cut(trailer.begin(), trailer.begin() + 5);  // the seconds and the counter, no signature
+    EXPECT_EQ(alice.Transact(Cat({NewOrderBody({}), cut})), (Bytes{0x0C}));
+
+    const auto seen = m_server.Trading().Transactions();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].request.signedTrailer);
+    EXPECT_EQ(seen[0].request.textCounter, 42u);
+    EXPECT_EQ(seen[0].request.coverTexts, 2u);
+    EXPECT_TRUE(seen[1].request.signedTrailer);
+}
+
+// A transaction interrupted by a dropped connection runs once: taken from the
+// replay when the server processed it, sent again when it did not.
+class InterruptedTransaction : public TradingServer {
+protected:
+    void Interrupt(Misbehaviour drop, bool replayed) {
+        rawclient::Login keys;
+        {
+            Trader alice(m_server.Port(), "alice");
+            keys = alice.Keys();
+            m_server.Script({drop, RQ_TRANSACT});
+            alice.Raw().Stream().Reset(true);
+            const Bytes body = NewOrderBody({});
+            alice.Raw().Stream().WriteBytes(static_cast<uint32_t>(body.size()), body.data(), false);
+            EXPECT_EQ(alice.Raw().Exchange(RQ_TRANSACT), -1);
+        }
+        Client again(m_server.Port());
+        ASSERT_GE(again.Raw(RQ_RELOGIN, {0x61, 0x6C, 0x69, 0x63, 0x65, 0x00}), 0);
+        uint8_t n = 0;
+        ASSERT_TRUE(again.Stream().ReadByte(n));
+        Bytes data(n);
+        ASSERT_TRUE(again.Stream().ReadBytes(n, data.data(), false));
+        again.UseKeys(keys.synchro, keys.key);
+        again.Stream().Reset(true);
+        again.Stream().WriteBytes(n, data.data(), false);
+        // Login and password count 2, the snapshot poll 3: the transaction is the 4th.
+        again.Stream().WritePacked32(4);
+        ASSERT_GE(again.Exchange(RQ_RECOVER), 0);
+        if (replayed) {
+            EXPECT_EQ(again.Code(), RQ_TRANSACT);
+            EXPECT_EQ(again.Body(), Accepted(1));
+        } else {
+            EXPECT_EQ(again.Code(), RQ_RECOVER);
+            EXPECT_EQ(m_server.Trading().Transactions().size(), 0u);
+            ASSERT_GE(again.Raw(RQ_TRANSACT, NewOrderBody({})), 0);
+            EXPECT_EQ(again.Body(), Accepted(1));
+        }
+        EXPECT_EQ(m_server.Trading().Transactions().size(), 1u);
+        EXPECT_EQ(m_server.Trading().Orders().size(), 1u);
+        // The session's events come once, on the new connection.
+        ASSERT_GE(again.Empty(RQ_MAIN), 0);
+        EXPECT_EQ(again.Body(), Cat({Result(TRN_NEWORDER, 1), EncodeOrderNew(1, Body("alice", 4, 'B', 90, 3, 8, 3))}));
+        ASSERT_GE(again.Empty(RQ_MAIN), 0);
+        EXPECT_EQ(again.Body(), Bytes{});
+    }
+};
+
+TEST_F(InterruptedTransaction, AfterProcessingItsReplyIsReplayed) {
+    Interrupt(Misbehaviour::DropAfterProcessing, true);
+}
+
+TEST_F(InterruptedTransaction, BeforeProcessingItIsSentAgain) { Interrupt(Misbehaviour::DropBeforeProcessing, false); }
+
+}  // namespace

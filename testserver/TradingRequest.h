@@ -1,0 +1,82 @@
+#pragma once
+// RQ_TRANSACT as the test server reads it: the kind byte, the body of a new
+// order, a cancel or a move, and the signed trailer after it (read past, not
+// checked); and the reply's two forms, the acceptance and the refusal.
+#include <cstdint>
+#include <string>
+
+#include "testserver/OrderEvents.h"
+
+namespace qxa {
+
+class CSocketStream;
+
+namespace testserver {
+
+inline constexpr uint8_t kTransactNewOrder = 1;
+inline constexpr uint8_t kTransactCancelOrder = 2;
+inline constexpr uint8_t kTransactMoveOrder = 19;
+
+// A new order's body. This server never asks for the short-sale cover, so no
+// cover amount comes before the condition kind.
+struct NewOrderRequest {
+    uint32_t packetId = 0;
+    uint16_t security = 0;
+    uint16_t board = 0;
+    uint32_t client = 0;
+    char side = 0;
+    uint8_t flags = 0;
+    int32_t price = 0;
+    int32_t quantity = 0;
+    std::string brokerRef;  // at most 21
+    OrderCondition condition;
+    int32_t expiration = 0;
+    int32_t hidden = 0;
+    uint8_t venue = 0;
+    char auxChar = 0;
+    int32_t auxNumber = 0;
+    int64_t value = 0;
+};
+
+struct CancelOrderRequest {
+    uint8_t conditional = 0;
+    uint32_t target = 0;  // the transaction id of the order
+    bool killFlagSent = false;
+    uint8_t kill = 0;
+};
+
+struct MoveOrderRequest {
+    uint8_t moveFlag = 0;  // 0 keeps the balance; 1 to 3 bring a new quantity
+    int64_t orderNo = 0;   // the exchange number of the order
+    int32_t price = 0;
+    int32_t quantity = 0;  // sent with move flags 1 to 3
+};
+
+// One request as read. `kind` is always set when the body had a byte; the
+// fields of its kind only when `decoded`.
+struct TransactionRequest {
+    uint8_t kind = 0;
+    bool decoded = false;  // false: an empty body, a kind not read here or a malformed one
+    bool known = false;    // the kind is one this server reads
+    NewOrderRequest newOrder;
+    CancelOrderRequest cancel;
+    MoveOrderRequest move;
+    bool signedTrailer = false;
+    uint32_t textCounter = 0;  // the trailer's counter of the transaction's text
+    uint32_t coverTexts = 0;   // further signed texts after the first
+};
+
+// Reads the request from the stream's cursor to its end.
+TransactionRequest ReadTransaction(CSocketStream& in);
+
+// The acceptance: result 0, then by kind the new order's id, accept time and
+// packet id (new order), the new order's id and accept time (move) or nothing
+// (cancel).
+bool WriteAcceptance(CSocketStream& out, uint8_t kind, uint32_t transactionId, int32_t acceptTime, uint32_t packetId);
+// The refusal: its code, then (when the session works with sub-brokers and the
+// kind names one) the sub-broker byte, then the figures of its code.
+bool WriteRefusal(CSocketStream& out, uint8_t kind, const Refusal& refusal, bool subBrokers);
+
+}  // namespace testserver
+
+}  // namespace qxa

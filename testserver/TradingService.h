@@ -1,0 +1,149 @@
+#pragma once
+// The test server's trading: RQ_TRANSACT places, moves and cancels orders in a
+// book per security and board, where a crossing order trades at the resting
+// price in price-time priority against the market file's resting orders and
+// the orders of every session. Each accepted transaction is answered at once
+// (the new order's id, accept time and packet id) and later, in the polls of
+// every session of the trader, with its result (event 15) and the order events
+// (3 for a new order, 16 for a change; a resting order that trades is changed
+// for its own trader). A session seen for the first time gets the trader's
+// orders as they are (event 3 each) before anything new.
+//
+// Refusals by rule: no session (2), an unknown client (3), a client without
+// the trading flag (1), an unknown security or board (13), a body this server
+// cannot read, another side than B or S, a quantity below 1 (12), a price off
+// the security's step (30, with a text), a cancel or move of an order that is
+// not the trader's or not working (5), a kind it does not serve (6). A test
+// scripts further refusals, and every transaction processed is recorded, so
+// that a test can prove one ran once.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/Mutex.h"
+#include "testserver/MarketModel.h"
+#include "testserver/OrderEvents.h"
+#include "testserver/TradingBook.h"
+#include "testserver/TradingRequest.h"
+
+namespace qxa {
+
+class CSocketStream;
+
+namespace testserver {
+
+// What a transaction needs of the rest of the server, gathered by the caller
+// before the trading lock is taken.
+struct TradingContext {
+    uint64_t session = 0;    // SessionKey of the connection
+    uint32_t sessionId = 0;  // 0: not logged in
+    uint32_t connection = 0;
+    std::string login;
+    std::vector<ClientRecord> clients;
+    int32_t now = 0;          // the server's clock
+    bool subBrokers = false;  // the login reply said the server works with sub-brokers
+};
+
+// One transaction as processed.
+struct TransactionSeen {
+    uint32_t connection = 0;
+    uint32_t session = 0;
+    std::string login;
+    TransactionRequest request;
+    std::vector<uint8_t> bytes;  // the request's body as it came
+    uint8_t resume = 0;          // 0: accepted; else the refusal code
+    uint32_t transactionId = 0;  // the id an accepted new order or move got
+};
+
+// An order a trader placed, as the server keeps it: the body event 3 carries.
+struct PlacedOrder {
+    uint32_t transactionId = 0;
+    std::string login;
+    OrderBodyEvent body;
+};
+
+// One trade of the book. The trade events that report it belong here.
+struct TradeFill {
+    int64_t tradeNo = 0;
+    uint16_t security = 0;
+    uint16_t board = 0;
+    int32_t time = 0;
+    int32_t price = 0;  // the resting order's
+    int64_t quantity = 0;
+    char aggressorSide = 'B';
+    int64_t aggressorOrderNo = 0;
+    uint32_t aggressorTransaction = 0;
+    int64_t restingOrderNo = 0;
+    uint32_t restingTransaction = 0;  // 0: a resting order of the market file
+};
+
+class TradingService {
+public:
+    // The books start anew with the file's resting orders; orders, sessions and
+    // the record are cleared.
+    void SetMarket(const MarketModel& model);
+
+    void OnTransact(const TradingContext& context, CSocketStream& in, CSocketStream& out);
+    // The events of one poll of a session after its snapshot, at most `room`
+    // bytes; what does not fit waits for the next poll.
+    EventBytes TakeEvents(uint64_t session, const std::string& login, uint32_t room);
+
+    // The next transactions are refused with these, one each, whatever they are.
+    void RefuseNext(const Refusal& refusal);
+    // The id the next accepted order gets (then counting on), and its exchange number.
+    void SetNextTransactionId(uint32_t id);
+    void SetNextOrderNo(int64_t orderNo);
+
+    std::vector<TransactionSeen> Transactions() const;
+    std::vector<PlacedOrder> Orders() const;
+    std::optional<PlacedOrder> Order(uint32_t transactionId) const;
+    // One side of a book in priority order.
+    std::vector<BookEntry> Book(uint16_t security, uint16_t board, char side) const;
+    std::vector<TradeFill> Fills() const;
+
+private:
+    struct Outbox {
+        std::string login;
+        std::deque<EventBytes> events;
+    };
+    using BoardKey = std::pair<uint16_t, uint16_t>;
+
+    Outbox* Box(uint64_t session, const std::string& login) QXA_REQUIRES(m_lock);
+    void Deliver(const std::string& login, EventBytes event) QXA_REQUIRES(m_lock);
+    PlacedOrder* Find(uint32_t transactionId) QXA_REQUIRES(m_lock);
+    PlacedOrder* FindByNumber(const std::string& login, int64_t orderNo) QXA_REQUIRES(m_lock);
+    const SecurityRecord* Security(uint16_t id) const QXA_REQUIRES(m_lock);
+
+    std::optional<Refusal> Check(const TradingContext& t, const TransactionRequest& r) QXA_REQUIRES(m_lock);
+    std::optional<Refusal> CheckPrice(const SecurityRecord& s, uint8_t flags, int32_t price) const;
+    // Each returns the id the acceptance carries.
+    uint32_t Place(const TradingContext& t, const NewOrderRequest& r) QXA_REQUIRES(m_lock);
+    void Cancel(const TradingContext& t, PlacedOrder& order) QXA_REQUIRES(m_lock);
+    uint32_t Move(const TradingContext& t, const MoveOrderRequest& r) QXA_REQUIRES(m_lock);
+    // The changes of resting orders a new one traded with, each with its trader.
+    using Traded = std::vector<std::pair<std::string, EventBytes>>;
+    // Matches a new order and rests what is left of it (a market order's rest is
+    // cancelled); the changes go out after the new order's own events.
+    Traded Enter(const TradingContext& t, PlacedOrder& order) QXA_REQUIRES(m_lock);
+    void DeliverAll(Traded events) QXA_REQUIRES(m_lock);
+
+    mutable platform::Mutex m_lock;
+    std::vector<SecurityRecord> m_securities QXA_GUARDED_BY(m_lock);
+    std::map<BoardKey, TradingBook> m_books QXA_GUARDED_BY(m_lock);
+    std::vector<PlacedOrder> m_orders QXA_GUARDED_BY(m_lock);  // in the order they came
+    std::map<uint64_t, Outbox> m_outboxes QXA_GUARDED_BY(m_lock);
+    std::deque<Refusal> m_refusals QXA_GUARDED_BY(m_lock);
+    std::vector<TransactionSeen> m_seen QXA_GUARDED_BY(m_lock);
+    std::vector<TradeFill> m_fills QXA_GUARDED_BY(m_lock);
+    uint32_t m_nextTransaction QXA_GUARDED_BY(m_lock) = 1;
+    int64_t m_nextOrderNo QXA_GUARDED_BY(m_lock) = 1;
+    int64_t m_nextTradeNo QXA_GUARDED_BY(m_lock) = 1;
+};
+
+}  // namespace testserver
+
+}  // namespace qxa
