@@ -118,6 +118,9 @@ TestServer::TestServer() {
         t.subBrokers = m_sessions.Options().subBroker != 0;
         m_trading.OnTransact(t, in, out);
     };
+    m_handlers[RQ_MAKE_COND_OWN] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        m_trading.OnMakeCondOwn(m_sessions.Login(c.SessionId()), in, out);
+    };
     m_main.SetOrderSource([this](const Connection& c, uint32_t room) {
         return m_trading.TakeEvents(SessionKey(c), m_sessions.Login(c.SessionId()), room);
     });

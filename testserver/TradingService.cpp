@@ -372,6 +372,16 @@ void TradingService::DeliverAll(Traded events) {
     for (auto& [login, event] : events) Deliver(login, std::move(event));
 }
 
+void TradingService::OnMakeCondOwn(const std::string& login, CSocketStream& in, CSocketStream& out) {
+    int32_t id = 0;
+    if (!in.ReadPacked32(id)) return;  // an empty reply
+    platform::MutexLock g(m_lock);
+    const PlacedOrder* order = Find(static_cast<uint32_t>(id));
+    const char* answer = "No such conditional order";
+    if (order && order->login == login && order->body.condition.kind != 0) answer = "OK";
+    out.WriteString(512, answer);
+}
+
 }  // namespace testserver
 
 }  // namespace qxa

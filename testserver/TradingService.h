@@ -88,6 +88,9 @@ public:
     void SetMarket(const MarketModel& model);
 
     void OnTransact(const TradingContext& context, CSocketStream& in, CSocketStream& out);
+    // RQ_MAKE_COND_OWN: the transaction id of a conditional order; the answer is
+    // one text, "OK" for a conditional order the login placed, else a refusal.
+    void OnMakeCondOwn(const std::string& login, CSocketStream& in, CSocketStream& out);
     // The events of one poll of a session after its snapshot, at most `room`
     // bytes; what does not fit waits for the next poll.
     EventBytes TakeEvents(uint64_t session, const std::string& login, uint32_t room);

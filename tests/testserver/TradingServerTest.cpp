@@ -4,6 +4,7 @@
 // script, and a transaction whose reply is lost that runs once all the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,14 @@ public:
         EXPECT_EQ(m_client.Code(), RQ_TRANSACT);
         return m_client.Body();
     }
+    // RQ_MAKE_COND_OWN for the id: the answer's text.
+    std::string MakeOwn(uint32_t id) {
+        const Bytes request = Written([&](CSocketStream& s) { return s.WritePacked32(static_cast<int32_t>(id)); });
+        EXPECT_GE(m_client.Raw(RQ_MAKE_COND_OWN, request), 0);
+        EXPECT_EQ(m_client.Code(), RQ_MAKE_COND_OWN);
+        const Bytes body = m_client.Body();
+        return std::string(body.begin(), std::find(body.begin(), body.end(), uint8_t{0}));
+    }
     Client& Raw() { return m_client; }
     const rawclient::Login& Keys() const { return m_login; }
 
@@ -200,6 +209,20 @@ TEST_F(TradingServer, AnOrderRestsAndTheNextPollReportsIt) {
     EXPECT_EQ(seen[0].transactionId, 1u);
     EXPECT_EQ(seen[0].request.newOrder.price, 90);
     EXPECT_EQ(seen[0].bytes, NewOrderBody({}));
+}
+
+// Only the trader's own conditional order can be made his.
+TEST_F(TradingServer, MakeOwnAnswersForTheTradersConditionalOrders) {
+    Trader alice(m_server.Port(), "alice");
+    Trader bob(m_server.Port(), "bob");
+    NewOrder conditional;
+    conditional.condition = 1;
+    ASSERT_EQ(alice.Transact(NewOrderBody(conditional)), Accepted(1));
+    ASSERT_EQ(alice.Transact(NewOrderBody({})), Accepted(2));
+    EXPECT_EQ(alice.MakeOwn(1), "OK");
+    EXPECT_EQ(alice.MakeOwn(2), "No such conditional order");
+    EXPECT_EQ(alice.MakeOwn(77), "No such conditional order");
+    EXPECT_EQ(bob.MakeOwn(1), "No such conditional order");
 }
 
 // Ids are unsigned 32-bit: the largest and then 0 go out as they are.
