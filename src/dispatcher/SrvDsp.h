@@ -149,12 +149,37 @@ public:
     void ReportPositions(uint32_t clientId) override { m_accountPushes.PositionReports().Add(clientId); }
     std::set<uint32_t> TouchedUnions() const override { return m_accountPushes.TouchedUnions().Values(); }
     void ClearTouchedUnions() override { m_accountPushes.TouchedUnions().Clear(); }
+    void AddTouchedUnion(uint32_t unionId) override { m_accountPushes.TouchedUnions().Add(unionId); }
+    bool IsAutoPositions() const override { return SetupOfConnection().options.autopos; }
+    // The server's rights are read from the cache before the set's leaf lock is taken.
+    void MarkPositionsChanged(std::string_view clientCode) override {
+        const uint32_t rights = Cache().Read([](const CacheStores& s) { return s.session.serverRights; });
+        m_changedClients.MarkPositionsChanged(std::string(clientCode), rights);
+    }
     void PostUnitedPositions(uint32_t unionId) override { m_accountPushes.PostUnitedPositions(unionId); }
     void ScheduleUnitedLimits(uint32_t unionId) override {
         m_accountPushes.ScheduleUnitedLimits(unionId, GetUnitedLimitsPushPeriod());
     }
     void ScheduleClientPositions(const CClient& client) override {
         m_accountPushes.ScheduleClientPositions(client, GetPositionsPushPeriod());
+    }
+    // The notes of the orders, for the output of the batches (which runs under the
+    // trade client's lock, as the order commands that add notes do).
+    bool NotesOn() const override { return m_notes.IsOn(); }
+    void SetNoteOrderNo(int64_t orderNo, uint32_t transactionId) override {
+        m_notes.SetNoteOrderNo(orderNo, transactionId);
+    }
+    void SetNoteOrderNoByKey(int64_t orderNo, const OrderNoteKey& key) override {
+        m_notes.SetNoteOrderNoByKey(orderNo, ToNoteKey(key));
+    }
+    std::string GetNoteByOrderNo(int64_t orderNo) const override { return m_notes.GetNoteByOrderNo(orderNo); }
+    std::string GetNoteByOrderKey(const OrderNoteKey& key) const override {
+        return m_notes.GetNoteByKey(ToNoteKey(key));
+    }
+    std::string GetNoteByTransactionId(uint32_t transactionId) const override {
+        std::string text;
+        m_notes.GetNoteByTransactionId(text, transactionId);
+        return text;
     }
     // The scheduled pushes, the position reports and the touched unions.
     AccountPushes& Accounts() { return m_accountPushes; }
@@ -231,6 +256,10 @@ public:
     void SendMarketOrderPermit(uint16_t secid, bool permit) override;
 
 private:
+    static NoteKey ToNoteKey(const OrderNoteKey& k) {
+        return {k.seccode, k.market, k.clientId, k.time, k.buySell, k.price, k.conditionPrice};
+    }
+
     // The login's and the proxy's passwords, once the connection is over (or its
     // login failed).
     void WipeConnectionSecrets();

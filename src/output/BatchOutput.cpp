@@ -11,6 +11,7 @@
 #include "output/ClientAnnouncements.h"
 #include "output/GuardedRun.h"
 #include "output/NewsMessages.h"
+#include "output/OrdersMessage.h"
 #include "output/OutputHost.h"
 #include "output/PitsMessage.h"
 #include "output/QuotationsMessage.h"
@@ -38,7 +39,7 @@ const B::Block B::kBlocks[] = {
     {"Quotes callback", &B::SendBatchQuotes, __LINE__},
     {"Clients callback", &B::SendBatchClients, __LINE__},
     {"callback out client", &B::SendBatchRemovedClients, __LINE__},
-    {"callback orders", nullptr, __LINE__},
+    {"callback orders", &B::SendBatchOrders, __LINE__},
     {"callback own trades", nullptr, __LINE__},
     {"callback us trades", nullptr, __LINE__},
     {"callback changed positions", nullptr, __LINE__},
@@ -113,6 +114,10 @@ void CBatchOutput::SendBatchRemovedClients(const Block& self, CMainData& batch, 
 
 void CBatchOutput::SendBatchUnions(const Block& self, CMainData&, uint32_t snapshotCompleted) {
     SendUnionsAtBatchEnd({m_host, m_cache, m_clientUnions, self.name, self.line}, snapshotCompleted);
+}
+
+void CBatchOutput::SendBatchOrders(const Block&, CMainData& batch, uint32_t) {
+    SendOrders(m_host, m_cache, batch.m_Orders);
 }
 
 void CBatchOutput::SendBatchTicks(const Block&, CMainData& batch, uint32_t) {

@@ -55,6 +55,7 @@ private:
     void SendBatchQuotes(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchRemovedClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchOrders(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchUnions(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchTicks(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);

@@ -7,6 +7,7 @@
 // need has a default that does nothing.
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "common/CallbackQueue.h"
@@ -14,6 +15,17 @@
 #include "model/ClientRecord.h"
 
 namespace qxa {
+
+// What identifies the note of a conditional order that has no order number yet.
+struct OrderNoteKey {
+    std::string seccode;  // "????????????" for a security without a code
+    uint32_t market = 0;
+    uint32_t clientId = 0;
+    uint32_t time = 0;  // the accept moment
+    char buySell = 0;
+    uint32_t price = 0;  // 0xFFFFFFFF for a by-market order
+    uint32_t conditionPrice = 0;
+};
 
 class IOutputHost {
 public:
@@ -42,6 +54,11 @@ public:
     // emptied before each batch.
     virtual std::set<uint32_t> TouchedUnions() const { return {}; }
     virtual void ClearTouchedUnions() {}
+    virtual void AddTouchedUnion(uint32_t unionId) { (void)unionId; }
+    // The connect parameter autopos: a batch's derivatives orders and trades mark
+    // their clients' positions changed, to be asked for again.
+    virtual bool IsAutoPositions() const { return false; }
+    virtual void MarkPositionsChanged(std::string_view clientCode) { (void)clientCode; }
     // The united limits of the union, sent once, at once.
     virtual void PostUnitedPositions(uint32_t unionId) { (void)unionId; }
     // The periodic push of the union's united limits, first after one period;
@@ -50,6 +67,31 @@ public:
     // The client's positions at once and then periodically; a client whose push
     // is running is not scheduled again.
     virtual void ScheduleClientPositions(const CClient& client) { (void)client; }
+
+    // The notes: the client's broker references kept by the library (the connect
+    // parameter notes_file switches them on). A note is tied to the order number
+    // once the exchange gives one; the texts come back empty when there is no note.
+    virtual bool NotesOn() const { return false; }
+    virtual void SetNoteOrderNo(int64_t orderNo, uint32_t transactionId) {
+        (void)orderNo;
+        (void)transactionId;
+    }
+    virtual void SetNoteOrderNoByKey(int64_t orderNo, const OrderNoteKey& key) {
+        (void)orderNo;
+        (void)key;
+    }
+    virtual std::string GetNoteByOrderNo(int64_t orderNo) const {
+        (void)orderNo;
+        return {};
+    }
+    virtual std::string GetNoteByOrderKey(const OrderNoteKey& key) const {
+        (void)key;
+        return {};
+    }
+    virtual std::string GetNoteByTransactionId(uint32_t transactionId) const {
+        (void)transactionId;
+        return {};
+    }
 };
 
 }  // namespace qxa

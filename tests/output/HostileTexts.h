@@ -30,6 +30,8 @@ inline const std::vector<std::string>& HostileTexts() {
         "&#0;&#x1;",
         "<&>'",
         "</q>",
+        // Closes the element and the message around it.
+        "</orders><x/>",
         "\"\x01&",
         // Attribute values: a careless writer would end the value and add markup.
         "\" remove=\"true",
