@@ -6,6 +6,7 @@
 #include "commands/CspCommand.h"
 #include "commands/MarketDataCommands.h"
 #include "commands/NewsCommands.h"
+#include "commands/OrderCommands.h"
 #include "commands/ReferenceCommands.h"
 #include "commands/SecuritiesCommands.h"
 #include "commands/ServiceCommands.h"
@@ -28,9 +29,9 @@ constexpr CommandRow kCommands[] = {
     {"gethistorydata", kNeedsReady, &GetHistoryDataCommand},
     {"subscribe", kNeedsReady, &SubscribeCommand},
     {"unsubscribe", kNeedsReady, &UnsubscribeCommand},
-    {"makeordown", kNeedsReady, nullptr},
-    {"neworder", kNeedsReady, nullptr},
-    {"moveorder", kNeedsReady, nullptr},
+    {"makeordown", kNeedsReady, &MakeOrderOwnCommand},
+    {"neworder", kNeedsReady, &NewOrderCommand},
+    {"moveorder", kNeedsReady, &MoveOrderCommand},
     {"change_pass", kNeedsReady, nullptr},
     {"newcondorder", kNeedsReady, nullptr},
     {"newstoporder", kNeedsReady, nullptr},
@@ -38,7 +39,7 @@ constexpr CommandRow kCommands[] = {
     {"newrepoorder", kNeedsReady, nullptr},
     {"newmrepoorder", kNeedsReady, nullptr},
     {"newreport4", kNeedsReady, nullptr},
-    {"cancelorder", kNeedsReady, nullptr},
+    {"cancelorder", kNeedsReady, &CancelOrderCommand},
     {"cancelstoporder", kNeedsReady, nullptr},
     {"cancelnegdeal", kNeedsReady, nullptr},
     {"cancelreport4", kNeedsReady, nullptr},

@@ -43,6 +43,10 @@ public:
     virtual CTSCache& Cache() = 0;
     // The id of the server the session is on, as the server status carries it.
     virtual uint32_t ServerId() const = 0;
+    // Notes mode (a notes file at connect): broker references are kept as notes
+    // under the transaction id instead of being sent.
+    virtual bool NotesOn() const = 0;
+    virtual void AddNote(const std::string& text, uint32_t transactionId) = 0;
 
     // --- the connection's state ---
     // Held by a command whose whole exchange must not meet a change of state; the

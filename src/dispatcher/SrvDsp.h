@@ -205,6 +205,9 @@ public:
     // The trade client's cache.
     CTSCache& Cache() override { return m_tradeClient.GetCache(); }
     uint32_t ServerId() const override { return m_sessionRecord.serverId.load(); }
+    // The order commands call these under the trade client's lock.
+    bool NotesOn() const override { return m_notes.IsOn(); }
+    void AddNote(const std::string& text, uint32_t transactionId) override { m_notes.AddNote(text, transactionId); }
     ConnectionState State() const override { return m_states.State(); }
     bool Connect(const TiXmlElement& command, std::string& result) override;
     // An accepted disconnect is remembered by the calling thread, so that its wait

@@ -122,7 +122,7 @@ TEST(CommandRegistryTable, NoCommandIsRegisteredWithoutItsHandler) {
     RegisterCommands(registry, dsp);
     std::string result;
     TiXmlElement element("command");
-    for (const char* id : {"cancelorder", "neworder"}) {
+    for (const char* id : {"cancelstoporder", "newcondorder"}) {
         EXPECT_FALSE(registry.Dispatch(id, element, result)) << id;
         EXPECT_EQ(result, "<result success=\"false\"><message>Unknown command.</message></result>") << id;
     }

@@ -31,6 +31,10 @@ public:
     CTSClient& TradeClient() override { throw std::logic_error("no trade client"); }
     CTSCache& Cache() override { throw std::logic_error("no cache"); }
     uint32_t ServerId() const override { return serverId; }
+    bool NotesOn() const override { return notesOn; }
+    void AddNote(const std::string& text, uint32_t transactionId) override {
+        calls.push_back("note " + std::to_string(transactionId) + " " + text);
+    }
     platform::CriticalSection& StateMutex() override { return mutex; }
     ConnectionState State() const override { return state; }
     bool Connect(const TiXmlElement&, std::string&) override {
@@ -65,6 +69,7 @@ public:
     bool disconnectAccepted = true;
     bool workUpThread = false;
     uint32_t serverId = 0;
+    bool notesOn = false;
     // What the handler did, in order: its messages to the client and its calls.
     std::vector<std::string> calls;
 

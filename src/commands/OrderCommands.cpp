@@ -1,0 +1,443 @@
+#include "commands/OrderCommands.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "cache/OrderOps.h"
+#include "cache/TSCache.h"
+#include "commands/ClientResolution.h"
+#include "commands/CommandValues.h"
+#include "commands/InstrumentResolver.h"
+#include "common/FixedText.h"
+#include "common/RWLock.h"
+#include "common/XmlEscape.h"
+#include "dispatcher/CommandContext.h"
+#include "model/TradeCodes.h"
+#include "tradeclient/TSClient.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr const char* kUnknownError = "Unknown error";
+constexpr uint8_t kFlagCancelBalance = 1;
+constexpr uint8_t kFlagFillOrKill = 2;
+constexpr uint8_t kFlagMarket = 4;
+constexpr uint8_t kFlagNoSplit = 8;
+constexpr uint8_t kFlagUseCredit = 16;
+constexpr std::size_t kIncorrectPriceLimit = 259;
+
+// The element's text, or null when it is absent or has none.
+const char* ChildText(const TiXmlElement& command, const char* name) {
+    const TiXmlElement* element = command.FirstChildElement(name);
+    const char* text = element ? element->GetText() : nullptr;
+    return text && *text ? text : nullptr;
+}
+
+bool HasChild(const TiXmlElement& command, const char* name) { return command.FirstChildElement(name) != nullptr; }
+
+// Digits (already checked) into a value of at most `limit`.
+bool DigitsValue(const char* text, uint64_t limit, uint64_t& value) {
+    const std::string_view digits(text);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size() && value <= limit;
+}
+
+// atoi's reading (blanks, a sign, digits up to the first other character, none
+// giving 0), with the value clamped to 32 bits; false when it had to be.
+bool ReadSigned32(const char* text, int32_t& value) {
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v') ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    int64_t magnitude = 0;
+    bool over = false;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        magnitude = magnitude * 10 + (*text - '0');
+        if (magnitude > int64_t{1} << 31) {
+            over = true;
+            break;
+        }
+    }
+    const int64_t v = negative ? -magnitude : magnitude;
+    if (over || v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) {
+        value = negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+        return false;
+    }
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+uint8_t UnfilledFlags(const char* text) {
+    const std::string_view v = text ? text : "";
+    if (v == "IOC" || v == "CancelBalance") return kFlagCancelBalance;
+    if (v == "FOK" || v == "ImmOrCancel") return kFlagFillOrKill;
+    return 0;
+}
+
+// The broker-reference length the security's type allows; a negative setting
+// counts the client's code against it.
+int32_t AllowedRefLength(const CTSCache& cache, const CSecurityData& security, uint32_t client) {
+    return cache.Read([&](const CacheStores& s) {
+        const int32_t setting = static_cast<int8_t>(s.lists.GetSecTypeFlagById(security.m_bySecType));
+        if (setting >= 0) return setting;
+        const std::optional<CClient> record = s.clients.GetClient(client);
+        const int32_t code = record ? static_cast<int32_t>(std::string_view(record->m_code.data()).size()) : 0;
+        return -setting - code;
+    });
+}
+
+}  // namespace
+
+std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommandEnv& env, std::string& output) {
+    CTransaction transaction;
+    transaction.kind = TRN_NEWORDER;
+    COrderBody& body = transaction.order;
+
+    std::unique_ptr<ResolvedInstrument> instrument;
+    try {
+        std::unique_ptr<InstrumentResolver> resolver = InstrumentResolver::Create(env.cache);
+        if (const TiXmlElement* security = command.FirstChildElement("security")) {
+            instrument = resolver->Resolve(*security);
+        } else {
+            resolver->SetStrategy(std::make_unique<SecIdStrategy>());
+            instrument = resolver->Resolve(command);
+        }
+    } catch (const std::exception& e) {
+        output = e.what();
+        return std::nullopt;
+    }
+    const CSecurityData& security = instrument->security;
+    const uint16_t board = instrument->board.Value();
+    body.secId = instrument->GetSecId().Value();
+    body.boardId = board;
+
+    if (const char* text = ChildText(command, "packetid")) {
+        int32_t packet = 0;
+        if (!ReadSigned32(text, packet)) {
+            // A packet id the server cannot carry is refused, not sent as 0.
+            output = "Failed to parse packetid (" + std::to_string(packet) + ")";
+            return std::nullopt;
+        }
+        body.packetId = static_cast<uint32_t>(packet);
+    }
+
+    const char* clientCode = ChildText(command, "client");
+    const char* unionCode = ChildText(command, "union");
+    try {
+        body.client = static_cast<int32_t>(ResolveClientUnion(env.cache, clientCode, unionCode, security));
+    } catch (const cache::ClientResolveError& e) {
+        output = e.what();
+        return std::nullopt;
+    }
+
+    const char* refText = ChildText(command, "brokerref");
+    const std::string brokerRef = refText ? refText : "";
+    if (!brokerRef.empty() && !env.notesOn &&
+        !ApplyBrokerRef(env, brokerRef, AllowedRefLength(env.cache, security, uint32_t(body.client)), body, output))
+        return std::nullopt;
+
+    if (HasChild(command, "bymarket")) {
+        body.flags |= kFlagMarket;
+    } else {
+        const bool sign = security.IsSignPriceBoard(board);
+        const char* price = ChildText(command, "price");
+        if (!price) {
+            output = "Price not found.";
+            return std::nullopt;
+        }
+        if (!IsNumber(price, sign)) {
+            output = "Price have to be a number.";
+            return std::nullopt;
+        }
+        try {
+            body.price = ParseBoardValue(&security, price, board, true, sign);
+        } catch (const std::invalid_argument& e) {
+            output = std::string("Price: ") + e.what();
+            return std::nullopt;
+        } catch (const std::runtime_error& e) {
+            output += std::string("Price parsing error: ") + e.what();
+            return std::nullopt;
+        }
+    }
+    if (security.m_bySecType == kKindOption && (body.flags & kFlagMarket)) {
+        output = "Market order isn't allowed for options.";
+        return std::nullopt;
+    }
+
+    if (HasChild(command, "hidden")) {
+        const char* text = ChildText(command, "hidden");
+        if (!text) {
+            output = "Hidden quantity value is empty.";
+            return std::nullopt;
+        }
+        if (!IsAllDigits(text)) {
+            output = "Hidden quantity have to be a number.";
+            return std::nullopt;
+        }
+        uint64_t hidden = 0;
+        if (!DigitsValue(text, uint64_t(std::numeric_limits<int32_t>::max()), hidden)) {
+            output = "Hidden quantity value is out of range.";
+            return std::nullopt;
+        }
+        if (security.m_byMarket == 1) body.hidden = static_cast<int32_t>(hidden);
+    }
+
+    const char* quantity = ChildText(command, "quantity");
+    if (!quantity) {
+        output = "Cannot find quantity.";
+        return std::nullopt;
+    }
+    if (!IsAllDigits(quantity)) {
+        output = "Quantity have to be a number.";
+        return std::nullopt;
+    }
+    uint64_t lots = 0;
+    if (!DigitsValue(quantity, std::numeric_limits<uint32_t>::max(), lots)) {
+        output = "Quantity value is out of range.";
+        return std::nullopt;
+    }
+    body.quantity = static_cast<int64_t>(lots);
+
+    const char* side = ChildText(command, "buysell");
+    if (!side) {
+        output = "Cannot find buysell tag.";
+        return std::nullopt;
+    }
+    if (side[0] != 'B' && side[0] != 'S') {
+        output = "Buysell can be only 'B' or 'S'.";
+        return std::nullopt;
+    }
+    body.buySell = side[0];
+
+    if (HasChild(command, "usecredit")) body.flags |= kFlagUseCredit;
+    if (HasChild(command, "nosplit")) body.flags |= kFlagNoSplit;
+    if (HasChild(command, "unfilled")) body.flags |= UnfilledFlags(ChildText(command, "unfilled"));
+
+    if (const char* expiry = ChildText(command, "expdate")) {
+        if (security.m_byMarket != 4 && security.m_byMarket != 5) {
+            output = "expdate can be specified only on FORTS.";
+            return std::nullopt;
+        }
+        std::string error;
+        const uint64_t when = ParseDateTime(expiry, error);
+        // An expiry that does not parse refuses the order: sent without one, it
+        // would stay in the book past the time the client meant.
+        if (when == 0 || when > uint64_t(std::numeric_limits<int32_t>::max())) {
+            output = error.empty() ? std::string("Invalid expdate.") : error;
+            return std::nullopt;
+        }
+        body.expDate = static_cast<int32_t>(when);
+    }
+
+    const std::optional<TransactionReply> reply = env.sender.Transact(transaction);
+    if (!reply) {
+        output = kUnknownError;
+        return std::nullopt;
+    }
+    const int64_t total = body.quantity + body.hidden;
+    if (reply->status != RSM_OK) {
+        output = RefusalText(*reply, &total, security.GetLotSize(board, true));
+        return std::nullopt;
+    }
+
+    CTradeOrder order;
+    order.body = body;
+    order.ResetExtension();
+    order.kind = TRN_NEWORDER;
+    order.transactionId = reply->TransactionId();
+    order.orderNo = 0;
+    order.acceptTime = static_cast<int32_t>(reply->acceptTime);
+    order.body.packetId = reply->thirdValue;
+    order.balance = total;
+    order.status = OS_FORWARDING;
+    KeepBrokerRefNote(env, brokerRef, order.transactionId);
+    env.cache.Write([&](CacheStores& s) { return SetOrder(s, order, nullptr, 0, nullptr, false); });
+    return order.transactionId;
+}
+
+std::optional<uint32_t> MoveOrder(const TiXmlElement& command, const OrderCommandEnv& env, std::string& output) {
+    uint32_t id = 0;
+    if (!ReadTransactionId(command, id, output)) return std::nullopt;
+    const std::optional<CTradeOrder> order =
+        env.cache.Read([&](const CacheStores& s) { return s.orders.GetOrder(id); });
+    if (!order) {
+        output = "Wrong transactionid value.";
+        return std::nullopt;
+    }
+    const std::optional<CSecurityData> security =
+        env.cache.Read([&](const CacheStores& s) { return s.securities.GetSecurityData(order->body.secId); });
+    if (!security) {
+        output = "Cannot find corresponding security.";
+        return std::nullopt;
+    }
+    const uint16_t board = order->body.boardId;
+    const bool sign = security->IsSignPriceBoard(board);
+
+    const char* price = ChildText(command, "price");
+    if (!price) {
+        output = "Price not found.";
+        return std::nullopt;
+    }
+    if (!IsNumber(price, sign)) {
+        output = "Price have to be a number.";
+        return std::nullopt;
+    }
+    const CPit* pit = security->FindPit(board);
+    const uint8_t decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    int64_t mantissa = 0;
+    if (!ParseFixedText(price, decimals, mantissa, 0, 0, sign ? 1 : 0) ||
+        mantissa > std::numeric_limits<int32_t>::max() || mantissa < std::numeric_limits<int32_t>::min()) {
+        output = ("Incorrect price (" + std::string(price) + ")").substr(0, kIncorrectPriceLimit);
+        return std::nullopt;
+    }
+    double value = 0;
+    {
+        // The text passed the number test; read it whatever the locale.
+        const std::string_view v(price);
+        const char* begin = v.data() + (v.front() == '+' ? 1 : 0);
+        std::from_chars(begin, v.data() + v.size(), value);
+    }
+
+    const char* flagText = ChildText(command, "moveflag");
+    if (!flagText) {
+        output = "Cannot find moveflag.";
+        return std::nullopt;
+    }
+    if (!IsAllDigits(flagText)) {
+        output = "Moveflag have to be a number.";
+        return std::nullopt;
+    }
+    uint64_t moveFlag = 0;
+    if (!DigitsValue(flagText, 3, moveFlag)) {
+        output = "Wrong moveflag value.";
+        return std::nullopt;
+    }
+
+    uint64_t quantity = 0;
+    if (moveFlag == 1 || moveFlag == 2) {
+        const char* text = ChildText(command, "quantity");
+        if (!text) {
+            output = "Cannot find quantity.";
+            return std::nullopt;
+        }
+        if (!IsAllDigits(text)) {
+            output = "Quantity have to be a number.";
+            return std::nullopt;
+        }
+        if (!DigitsValue(text, std::numeric_limits<uint32_t>::max(), quantity)) {
+            output = "Quantity value is out of range.";
+            return std::nullopt;
+        }
+    }
+
+    CancelMoveRequest request;
+    request.kind = TRN_MOVE_ORDER;
+    request.transactionId = id;
+    request.price = value;
+    request.quantity = static_cast<int64_t>(quantity);
+    request.moveFlag = static_cast<uint8_t>(moveFlag);
+    const CancelMoveOutcome outcome = env.sender.CancelMoveOrder(request);
+    if (outcome.code != 0) {
+        output = outcome.error.empty() ? std::string(kUnknownError) : outcome.error;
+        return std::nullopt;
+    }
+    return outcome.transactionId;
+}
+
+bool CancelByTransactionId(const TiXmlElement& command, uint8_t kind, IOrderSender& sender, std::string& output) {
+    uint32_t id = 0;
+    if (!ReadTransactionId(command, id, output)) return false;
+    CancelMoveRequest request;
+    request.kind = kind;
+    request.transactionId = id;
+    const CancelMoveOutcome outcome = sender.CancelMoveOrder(request);
+    if (outcome.code == 0) return true;
+    output = outcome.error;
+    return false;
+}
+
+bool MakeOrderOwn(const TiXmlElement& command, const CTSCache& cache, IOrderSender& sender, std::string& output) {
+    static constexpr const char* kCannot = "Cannot make specified transaction_id an own conditional order";
+    const char* text = command.Attribute("transactionid");
+    uint64_t id = 0;
+    // The whole id or none: a cut or clamped one would name another order.
+    if (!text || !*text || !IsAllDigits(text) || !DigitsValue(text, std::numeric_limits<uint32_t>::max(), id) ||
+        id == 0) {
+        output = kCannot;
+        return false;
+    }
+    const bool watched = cache.Read([&](const CacheStores& s) {
+        const std::optional<CTradeOrder> order = s.orders.GetOrder(static_cast<uint32_t>(id));
+        return order && order->body.condition != COND_NONE && order->status == OS_WATCHING;
+    });
+    if (!watched) {
+        output = kCannot;
+        return false;
+    }
+    const std::optional<std::string> answer = sender.MakeCondOrderOwn(static_cast<uint32_t>(id));
+    if (!answer) {
+        // Nothing reached the server: saying so spares the client waiting for a change.
+        output = "The request was not sent to the server.";
+        return false;
+    }
+    if (!answer->empty()) output = "message=\"" + XmlEscape(*answer) + "\"";
+    return true;
+}
+
+// --- the registered handlers ---
+
+namespace {
+
+OrderCommandEnv EnvOf(CommandContext& context, IOrderSender& sender) {
+    return OrderCommandEnv{
+        context.Cache(),
+        sender,
+        context.NotesOn(),
+        [&context](const std::string& text, uint32_t id) { context.AddNote(text, id); },
+        [&context](std::string_view what, std::string_view name, uint32_t line) {
+            context.LogException(what, name, "SrvDsp", line);
+        },
+    };
+}
+
+template <typename Handler>
+bool InOrderFrame(CommandContext& context, std::string_view name, std::string& output, Handler handler) {
+    CTSClient& client = context.TradeClient();
+    // The whole command is one unit with the trade client: no poll, reconnect or
+    // other request comes between its checks and its transaction.
+    CWriteGuard guard(client.GetLock());
+    const std::unique_ptr<IOrderSender> sender = MakeOrderSender(client);
+    const OrderCommandEnv env = EnvOf(context, *sender);
+    return RunOrderCommand(
+        env, name, [&](std::string& out) { return handler(env, out); }, output);
+}
+
+}  // namespace
+
+bool NewOrderCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    return InOrderFrame(context, "neworder", output,
+                        [&](const OrderCommandEnv& env, std::string& out) { return NewOrder(command, env, out); });
+}
+
+bool MoveOrderCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    return InOrderFrame(context, "moveorder", output,
+                        [&](const OrderCommandEnv& env, std::string& out) { return MoveOrder(command, env, out); });
+}
+
+bool CancelOrderCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CTSClient& client = context.TradeClient();
+    CWriteGuard guard(client.GetLock());
+    return CancelByTransactionId(command, TRN_CANCELORDER, *MakeOrderSender(client), output);
+}
+
+bool MakeOrderOwnCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CTSClient& client = context.TradeClient();
+    CWriteGuard guard(client.GetLock());
+    return MakeOrderOwn(command, context.Cache(), *MakeOrderSender(client), output);
+}
+
+}  // namespace qxa
