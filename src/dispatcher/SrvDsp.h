@@ -206,7 +206,6 @@ public:
     CTSCache& Cache() override { return m_tradeClient.GetCache(); }
     uint32_t ServerId() const override { return m_sessionRecord.serverId.load(); }
     // The order commands call these under the trade client's lock.
-    bool NotesOn() const override { return m_notes.IsOn(); }
     void AddNote(const std::string& text, uint32_t transactionId) override { m_notes.AddNote(text, transactionId); }
     ConnectionState State() const override { return m_states.State(); }
     bool Connect(const TiXmlElement& command, std::string& result) override;
