@@ -37,6 +37,7 @@ bool IsRecoveryCode(uint32_t code) { return code == RQ_RELOGIN || code == RQ_REC
 // while the server may still be working on it would hear "not processed" and
 // send it again. And it is sent again at most once after a recovery.
 bool IsOnceOnly(uint32_t code) { return code == RQ_TRANSACT; }
+constexpr const char* kNotSentAgain = "Transaction not sent again: its resend was interrupted too.";
 
 uint32_t ReplyKind(const CSocketStream& s) { return s.m_packetFlags & kReplyKindMask; }
 
@@ -126,11 +127,6 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
     const bool recovers = !IsDirectError(code);
     const bool onceOnly = IsOnceOnly(code);
     uint32_t resends = 0;
-    const auto resendAllowed = [&] {
-        if (!onceOnly || ++resends <= 1) return true;
-        LogLine() << name << " not sent again: its resend was interrupted as well.";
-        return false;
-    };
     // Read as this request's answer, a reply sent before it would shift every
     // answer after it. The request is restored from the backup below.
     if (recovers) DropUnsolicitedReplies(*this, name);
@@ -154,7 +150,7 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
                 if (!recovers) return result;
                 const RecoveryEnd end = Recover(name, total, perTry, backup, result);
                 if (end == RecoveryEnd::Resend) {
-                    if (!resendAllowed()) throw std::runtime_error("Transaction not processed.");
+                    if (onceOnly && ++resends > 1) Fail(kNotSentAgain, true);
                     continue;
                 }
                 if (end == RecoveryEnd::TimedOut) break;
@@ -170,7 +166,7 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
                 if (!recovers) return result;
                 const RecoveryEnd end = Recover(name, total, perTry, backup, result);
                 if (end == RecoveryEnd::Resend) {
-                    if (!resendAllowed()) throw std::runtime_error("Transaction not processed.");
+                    if (onceOnly && ++resends > 1) Fail(kNotSentAgain, true);
                     sendPending = true;
                     continue;
                 }

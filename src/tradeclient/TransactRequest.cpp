@@ -137,6 +137,16 @@ void SetTag(CacheStores& s, uint32_t id, int32_t tag) {
     if (tag >= 0) SetOrderRefs(s, id, -1, tag);
 }
 
+// The signature of the text. False when the provider could not sign it (its
+// error is logged); a signature that does not fit the request fails it.
+bool WriteSigned(CTSClient& session, const std::string& bytes) QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    if (stream.WriteSignature(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()))) return true;
+    if (!stream.HasSessionKey()) session.Fail("RQ_TRANSACT write failed", true);
+    session.LogLine() << stream.GetContextErrorText();
+    return false;
+}
+
 }  // namespace
 
 bool ReadRefusal(CSocketStream& stream, uint8_t code, bool subBroker, bool sessionHasSubBroker, bool stop,
@@ -259,18 +269,12 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
     }
     if (!body.Ok()) session.Fail(body.text.c_str(), true);
 
-    const auto signature = [&](const std::string& bytes) {
-        if (stream.WriteSignature(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()))) return true;
-        if (!stream.HasSessionKey()) session.Fail("RQ_TRANSACT write failed", true);
-        session.LogLine() << stream.GetContextErrorText();
-        return false;
-    };
     if (text) {
         text->AppendKindPart(t, facts);
         if (!stream.WritePacked32(static_cast<int32_t>(moment.SecondsOfDay())) ||
             !stream.WritePacked32(static_cast<int32_t>(text->Id())))
             session.Fail("RQ_TRANSACT send failed", true);
-        if (!signature(text->Bytes())) {
+        if (!WriteSigned(session, text->Bytes())) {
             out.status = TransactOutcome::Status::SigningFailed;
             return out;
         }
@@ -281,7 +285,7 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
                 ShortSaleCoverText(buy, cover, facts, trader, moment, owner.textCounter);
             if (!coverText || !stream.WritePacked32(static_cast<int32_t>(owner.textCounter)))
                 session.Fail("RQ_TRANSACT send failed 2", true);
-            if (!signature(*coverText)) {
+            if (!WriteSigned(session, *coverText)) {
                 out.status = TransactOutcome::Status::SigningFailed;
                 return out;
             }

@@ -444,7 +444,7 @@ TEST(Transact, IsResentOnceAtMost) {
     EXPECT_EQ(Transact(*t.h.client, NewOrder()).status, TransactAnswer::Status::Failed);
     EXPECT_EQ(t.s.Processed(), 0u);
     t.h.client->Close(0, nullptr);
-    EXPECT_NE(t.h.LogText().find("RQ_TRANSACT not sent again"), std::string::npos);
+    EXPECT_NE(t.h.LogText().find("Transaction not sent again: its resend was interrupted too."), std::string::npos);
 }
 
 TEST(MakeCondOrderOwn, AsksTheServerAndTakesItsAnswer) {
