@@ -32,6 +32,13 @@ bool IsDirectError(uint32_t code) {
 
 bool IsRecoveryCode(uint32_t code) { return code == RQ_RELOGIN || code == RQ_RECOVER; }
 
+// A transaction may be processed twice if it is sent twice. Once sent, its
+// reply is awaited on its own connection for the whole budget: a reconnection
+// while the server may still be working on it would hear "not processed" and
+// send it again. And it is sent again at most once after a recovery.
+bool IsOnceOnly(uint32_t code) { return code == RQ_TRANSACT; }
+constexpr const char* kNotSentAgain = "Transaction not sent again: its resend was interrupted too.";
+
 uint32_t ReplyKind(const CSocketStream& s) { return s.m_packetFlags & kReplyKindMask; }
 
 // Replies nobody asked for dropped before one request; more than this many is no late duplicate.
@@ -118,6 +125,8 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
     bool receivePending = true;
     CDeadline perTry(PerTryBudget(total));
     const bool recovers = !IsDirectError(code);
+    const bool onceOnly = IsOnceOnly(code);
+    uint32_t resends = 0;
     // Read as this request's answer, a reply sent before it would shift every
     // answer after it. The request is restored from the backup below.
     if (recovers) DropUnsolicitedReplies(*this, name);
@@ -140,7 +149,10 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
                 if (result == TS_ERR_SHUTDOWN) throw std::runtime_error("Shutdown requested.");
                 if (!recovers) return result;
                 const RecoveryEnd end = Recover(name, total, perTry, backup, result);
-                if (end == RecoveryEnd::Resend) continue;
+                if (end == RecoveryEnd::Resend) {
+                    if (onceOnly && ++resends > 1) Fail(kNotSentAgain, true);
+                    continue;
+                }
                 if (end == RecoveryEnd::TimedOut) break;
                 replayed = true;
             }
@@ -148,12 +160,13 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
         if (receivePending && !replayed) {
             result = TS_ERR_GENERAL;
             m_stream.Reset(false);
-            result = Recv(code, name, BudgetOf(perTry.Remaining()));
+            result = Recv(code, name, BudgetOf(onceOnly ? total.Remaining() : perTry.Remaining()));
             if (result < 0 || !m_stream.IsTransferComplete()) {
                 if (result == TS_ERR_SHUTDOWN) throw std::runtime_error("Shutdown requested.");
                 if (!recovers) return result;
                 const RecoveryEnd end = Recover(name, total, perTry, backup, result);
                 if (end == RecoveryEnd::Resend) {
+                    if (onceOnly && ++resends > 1) Fail(kNotSentAgain, true);
                     sendPending = true;
                     continue;
                 }

@@ -29,6 +29,7 @@ int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
         CWriteGuard guard(m_lock);
         m_settings = settings;
         m_settings.WipePassword();
+        m_coverAmounts.clear();
         host = m_settings.GetHost();
         port = m_settings.GetPort();
         logPath = m_settings.logPath.data();

@@ -1,0 +1,413 @@
+#include "tradeclient/TransactRequest.h"
+
+#include <string_view>
+
+#include "cache/OrderOps.h"
+#include "model/TradeCodes.h"
+#include "tradeclient/TSClient.h"
+#include "tradeclient/TransactionBodies.h"
+#include "tradeclient/TransactionKinds.h"
+#include "tradeclient/TransactionText.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr uint8_t kMarketShares = 1;
+constexpr uint8_t kPendingWait = 0;
+constexpr uint8_t kPendingAnswered = 2;
+constexpr uint16_t kGroupSecurity = 0x020;
+constexpr uint16_t kGroupClient = 0x040;
+constexpr uint16_t kGroupMarket = 0x080;
+constexpr uint32_t kMessageMax = 512;
+
+template <std::size_t N>
+std::string Text(const std::array<char, N>& field) {
+    std::size_t n = 0;
+    while (n < N && field[n] != 0) ++n;
+    return std::string(field.data(), n);
+}
+
+void Security(const CacheStores& s, uint16_t secid, uint16_t board, TransactionFacts& f) {
+    const CSecurity* security = s.securities.Get(secid);
+    if (!security) return;
+    TransactionSecurity t;
+    t.code = Text(security->m_code);
+    t.marketId = security->m_byMarket;
+    for (const CMarket& m : s.lists.Markets())
+        if (m.id == t.marketId) t.marketName = Text(m.name);
+    t.decimals = security->GetBoardDecimals(board);
+    f.security = t;
+}
+
+void Client(const CacheStores& s, int32_t client, TransactionFacts& f) {
+    if (const CClient* c = s.clients.Find(static_cast<uint32_t>(client))) f.clientCode = Text(c->m_code);
+}
+
+void Placed(const CacheStores& s, uint16_t secid, uint16_t board, int32_t client, TransactionFacts& f) {
+    Security(s, secid, board, f);
+    f.boardCode = s.lists.GetBoardCode(board);
+    Client(s, client, f);
+}
+
+bool IsPlacingKind(uint8_t kind) {
+    switch (kind) {
+        case TRN_NEWORDER:
+        case TRN_NEWRPSORDER:
+        case TRN_NEWRPSREPO:
+        case TRN_AUCTION_MKT_ORDER:
+        case TRN_NEW_EXPIRATION:
+        case TRN_UPDATE_EXPIRATION:
+        case TRN_NEWEXTREPO:
+        case TRN_NEWEXTCREPO:
+        case TRN_NEWOTCORDER:
+        case TRN_CCP_REPO_ORDER:
+        case TRN_CCP_REPOM: return true;
+        default: return false;
+    }
+}
+
+// The kinds whose refusal carries the sub-broker byte.
+bool RefusalHasSubBroker(uint8_t kind) {
+    switch (kind) {
+        case TRN_NEWORDER:
+        case TRN_NEWRPSORDER:
+        case TRN_NEWRPSREPO:
+        case TRN_AUCTION_MKT_ORDER:
+        case TRN_NEW_EXPIRATION:
+        case TRN_UPDATE_EXPIRATION:
+        case TRN_NEWEXTREPO:
+        case TRN_NEWEXTCREPO:
+        case TRN_STOP:
+        case TRN_CCP_REPO_ORDER:
+        case TRN_SMALL_ETS: return true;
+        default: return false;
+    }
+}
+
+// The short-sale cover amount: what a sale of shares or bonds of the share
+// market takes beyond the largest amount already covered for the client and
+// security in this session; 0 when nothing more is needed.
+std::optional<int64_t> CoverAmount(const CacheStores& s, const CTransaction& t, int64_t recorded) {
+    const COrderBody& o = t.order;
+    if (t.kind != TRN_NEWORDER || o.buySell != kSideSell) return std::nullopt;
+    const CSecurity* security = s.securities.Get(o.secId);
+    if (!security || security->m_byMarket != kMarketShares || security->m_bySecType > 1) return std::nullopt;
+    int64_t q = o.quantity + o.hidden;
+    if (o.boardId < 65535 && security->FindPit(o.boardId)) q *= security->GetLotSize(o.boardId, true);
+    return q > recorded ? q : 0;
+}
+
+std::string AcceptedText(std::string_view name) {
+    return "RQ_TRANSACT " + std::string(name) + " RSM_OK return incorrect buffer";
+}
+
+std::string AcceptedFailure(uint8_t kind) {
+    switch (kind) {
+        case TRN_NEWORDER:
+        case TRN_CCP_REPO_ORDER: return AcceptedText("TRN_NEWORDER/CCP_REPO_ORDER");
+        case TRN_AUCTION_MKT_ORDER:
+        case TRN_SMALL_ETS: return AcceptedText("TRN_AUCTION_MKT_ORDER");
+        case TRN_NEWEXTREPO:
+        case TRN_CCP_REPOM: return AcceptedText("TRN_NEWEXTREPO/CCP_REPOM");
+        case TRN_NEW_EXPIRATION:
+        case TRN_UPDATE_EXPIRATION: return AcceptedText("TRN_..._EXPIRATION");
+        case TRN_ZAP: return AcceptedText("TRN_ZAP");
+        default: return AcceptedText(TransactionWireName(kind));
+    }
+}
+
+// A new order record from the transaction's order body, as the server took it.
+CTradeOrder NewOrder(const CTransaction& t, const CTransactionResult& r, bool withPacketId) {
+    CTradeOrder order;
+    order.body = t.order;
+    if (withPacketId) order.body.packetId = r.packetId;
+    order.kind = t.kind;
+    order.transactionId = r.TransactionId();
+    order.acceptTime = static_cast<int32_t>(r.acceptTime);
+    order.balance = t.order.quantity + t.order.hidden;
+    const bool conditional = t.order.condition != COND_NONE;
+    order.status = conditional ? OS_WATCHING : OS_FORWARDING;
+    order.stateFlags = conditional ? 8 : 1;
+    return order;
+}
+
+// Tags from 0x80000000 up are not stored.
+void SetTag(CacheStores& s, uint32_t id, int32_t tag) {
+    if (tag >= 0) SetOrderRefs(s, id, -1, tag);
+}
+
+// The signature of the text. False when the provider could not sign it (its
+// error is logged); a signature that does not fit the request fails it.
+bool WriteSigned(CTSClient& session, const std::string& bytes) QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    if (stream.WriteSignature(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()))) return true;
+    if (!stream.HasSessionKey()) session.Fail("RQ_TRANSACT write failed", true);
+    session.LogLine() << stream.GetContextErrorText();
+    return false;
+}
+
+}  // namespace
+
+bool ReadRefusal(CSocketStream& stream, uint8_t code, bool subBroker, bool sessionHasSubBroker, bool stop,
+                 CTransactionResult& r) {
+    if (subBroker) {
+        r.subBroker = 0;
+        if (sessionHasSubBroker && !stream.ReadByte(r.subBroker)) return false;
+    }
+    int64_t first = 0, second = 0;
+    bool ok = true;
+    switch (code) {
+        case 7: ok = stream.ReadPacked64(second); break;
+        case 8:
+        case 16:
+        case 18:
+        case 20:
+        case 32: ok = stream.ReadPacked64(second) && stream.ReadPacked64(first); break;
+        case 9:
+        case 17:
+        case 19:
+        case 21: ok = (!stop || stream.ReadPacked64(second)) && stream.ReadPacked64(first); break;
+        case 23:
+        case 24: ok = stream.ReadPacked64(first); break;
+        case 30: {
+            char text[kMessageMax + 1] = {};
+            ok = stream.ReadString(kMessageMax, text);
+            if (ok) r.message = text;
+            break;
+        }
+        default:
+            if (code == 0 || code > 32) return false;
+    }
+    r.orderId = static_cast<uint64_t>(first);
+    r.secondValue = static_cast<uint64_t>(second);
+    return ok;
+}
+
+TransactionFacts LookUpTransactionFacts(const CacheStores& s, const CTransaction& t, uint32_t& movedKey) {
+    TransactionFacts f;
+    f.serverVersion = s.session.serverProtocol;
+    f.serverModeM = s.session.IsServerModeM();
+    movedKey = 0;
+    const uint8_t kind = t.kind;
+    if (kind == TRN_CANCELORDER || kind == TRN_CANCELRPSORDER || kind == TRN_CANCELOTCORDER) {
+        if (const std::optional<CTradeOrder> o = s.orders.GetOrder(t.targetTransactionId)) {
+            f.target = TransactionTarget{o->transactionId, o->orderNo};
+            f.conditionalCancel = o->status != OS_ACTIVE && o->status != OS_WAIT;
+            Placed(s, o->body.secId, o->body.boardId, o->body.client, f);
+        }
+    } else if (kind == TRN_CANCELSTOP) {
+        if (const std::optional<CTradeStop> st = s.stops.GetStopOrder(t.targetTransactionId)) {
+            f.target = TransactionTarget{st->transactionId, st->activeOrderNo};
+            f.conditionalCancel = true;
+            Placed(s, st->body.secId, st->body.boardId, st->body.client, f);
+        }
+    } else if (kind == TRN_MOVE_ORDER) {
+        if (const std::optional<CTradeOrder> o = s.orders.FindOrderForTransaction(int64_t(t.order.orderNo), 0)) {
+            movedKey = o->transactionId;
+            f.target = TransactionTarget{o->transactionId, o->orderNo};
+            Placed(s, o->body.secId, o->body.boardId, o->body.client, f);
+        }
+    } else if (IsPlacingKind(kind)) {
+        Placed(s, t.order.secId, t.order.boardId, t.order.client, f);
+    } else if (kind == TRN_STOP) {
+        Placed(s, t.stop.secId, t.stop.boardId, t.stop.client, f);
+    } else if (kind == TRN_ZAP) {
+        if (t.groupFlags & kGroupSecurity) Security(s, t.groupSecId, 0, f);
+        if (t.groupFlags & kGroupClient) Client(s, t.groupClient, f);
+        if (t.groupFlags & kGroupMarket)
+            for (const CMarket& m : s.lists.Markets())
+                if (m.id == t.groupMarket) f.groupMarketName = Text(m.name);
+    } else if (kind == TRN_SMALL_ETS) {
+        Client(s, t.order.client, f);
+    }
+    if (kind == TRN_NEWEXTCREPO) {
+        if (const CClient* c = s.clients.Find(static_cast<uint32_t>(t.order.cpClient)))
+            f.counterpartyClientCode = Text(c->m_code);
+    }
+    return f;
+}
+
+TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
+    CWriteGuard guard(session.GetLock());
+    TransactOutcome out;
+    CConnectionData& owner = session.Owner();
+    if (owner.abortEvent.IsSet()) return out;
+
+    uint32_t movedKey = 0;
+    const bool signs = owner.cryptoKind != 0;
+    const bool coverAsked = signs && session.ShortSaleCover();
+    const auto& covers = session.CoverAmounts();
+    TransactionFacts facts = session.GetCache().Read([&](const CacheStores& s) {
+        TransactionFacts f = LookUpTransactionFacts(s, t, movedKey);
+        if (coverAsked) {
+            const auto at = covers.find({static_cast<uint32_t>(t.order.client), t.order.secId});
+            f.coverAmount = CoverAmount(s, t, at == covers.end() ? 0 : at->second);
+        }
+        return f;
+    });
+
+    // A value that does not fit its field is refused before anything is built:
+    // the text's counter steps only for a text that goes out.
+    if (std::string refusal = CheckTransactionValues(t, facts); !refusal.empty()) {
+        out.status = TransactOutcome::Status::Refused;
+        out.text = std::move(refusal);
+        return out;
+    }
+
+    CSocketStream& stream = session.Stream();
+    stream.Reset(true);
+    const std::string trader = session.Settings().login.data();
+    const TextMoment moment = session.TextNow();
+    std::optional<TransactionText> text;
+    if (signs) text.emplace(t, facts, trader, moment, owner.textCounter);
+    const BodyOutcome body = WriteTransactionBody(stream, t, facts);
+    if (body.status == BodyOutcome::Status::Refused) {
+        out.status = TransactOutcome::Status::Refused;
+        out.text = body.text;
+        return out;
+    }
+    if (!body.Ok()) session.Fail(body.text.c_str(), true);
+
+    if (text) {
+        text->AppendKindPart(t, facts);
+        if (!stream.WritePacked32(static_cast<int32_t>(moment.SecondsOfDay())) ||
+            !stream.WritePacked32(static_cast<int32_t>(text->Id())))
+            session.Fail("RQ_TRANSACT send failed", true);
+        if (!WriteSigned(session, text->Bytes())) {
+            out.status = TransactOutcome::Status::SigningFailed;
+            return out;
+        }
+        const int64_t cover = facts.coverAmount.value_or(0);
+        for (const bool buy : {true, false}) {
+            if (cover < 1) break;
+            const std::optional<std::string> coverText =
+                ShortSaleCoverText(buy, cover, facts, trader, moment, owner.textCounter);
+            if (!coverText || !stream.WritePacked32(static_cast<int32_t>(owner.textCounter)))
+                session.Fail("RQ_TRANSACT send failed 2", true);
+            if (!WriteSigned(session, *coverText)) {
+                out.status = TransactOutcome::Status::SigningFailed;
+                return out;
+            }
+            session.LogLine() << "Short-sale cover text signed: " << (buy ? "BUY" : "SELL") << " " << cover
+                              << " of security " << t.order.secId << " for client " << t.order.client
+                              << ", ID=" << owner.textCounter;
+        }
+    }
+    stream.ResetWrite();
+    // Below 1 no reply came: the stream holds the request, not an answer.
+    if (session.ExecuteRequest(RQ_TRANSACT, "RQ_TRANSACT", kSessionTimeout) < 1)
+        session.Fail("RQ_TRANSACT no reply", true);
+
+    CTransactionResult& r = out.result;
+    if (!stream.ReadByte(r.resumeCode)) session.Fail("RQ_TRANSACT return incorrect buffer", true);
+    r.subBroker = 0;
+    out.status = TransactOutcome::Status::Answered;
+    if (r.resumeCode != RSM_OK) {
+        if (!ReadRefusal(stream, r.resumeCode, RefusalHasSubBroker(t.kind), owner.subBroker != 0, t.kind == TRN_STOP,
+                         r))
+            session.Fail("RQ_TRANSACT GetResume return incorrect buffer", true);
+        return out;
+    }
+
+    const auto idAndTime = [&] {
+        int64_t id = 0;
+        int32_t time = 0;
+        if (!stream.ReadPacked64(id) || !stream.ReadPacked32(time)) return false;
+        r.orderId = static_cast<uint64_t>(id);
+        r.acceptTime = static_cast<uint32_t>(time);
+        return true;
+    };
+    const auto packetId = [&] {
+        int32_t packet = 0;
+        if (!stream.ReadPacked32(packet)) return false;
+        r.packetId = static_cast<uint32_t>(packet);
+        return true;
+    };
+    const std::string login = trader;
+    switch (t.kind) {
+        case TRN_NEWORDER:
+        case TRN_CCP_REPO_ORDER:
+        case TRN_AUCTION_MKT_ORDER:
+        case TRN_SMALL_ETS:
+        case TRN_NEWRPSORDER:
+        case TRN_NEWRPSREPO:
+        case TRN_NEWEXTREPO:
+        case TRN_NEWEXTCREPO:
+        case TRN_NEWOTCORDER:
+        case TRN_CCP_REPOM: {
+            const bool withPacket = t.kind == TRN_NEWORDER || t.kind == TRN_CCP_REPO_ORDER;
+            if (!idAndTime() || (withPacket && !packetId())) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+            const bool fillAuthor = withPacket || t.kind == TRN_AUCTION_MKT_ORDER;
+            if (t.kind == TRN_NEWORDER && facts.coverAmount.value_or(0) > 0) {
+                int64_t& recorded = session.CoverAmounts()[{static_cast<uint32_t>(t.order.client), t.order.secId}];
+                if (*facts.coverAmount > recorded) recorded = *facts.coverAmount;
+            }
+            const CTradeOrder order = NewOrder(t, r, withPacket);
+            session.GetCache().Write([&](CacheStores& s) {
+                SetOrder(s, order, nullptr, 0, login.c_str(), fillAuthor);
+                MarkOrdersPending(s, {order.transactionId}, kPendingAnswered);
+            });
+            break;
+        }
+        case TRN_NEW_EXPIRATION:
+        case TRN_UPDATE_EXPIRATION:
+        case TRN_NEWREPORT4:
+        case TRN_COMPLEX_REPORT:
+        case TRN_CANCEL_TRADES:
+        case TRN_SIMPLECLEARING:
+        case TRN_MULTILEG:
+            // The cache keeps no reports or multileg orders: their events bring them.
+            if (!idAndTime()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+            break;
+        case TRN_STOP: {
+            if (!idAndTime() || !packetId()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+            CTradeStop stop;
+            stop.body = t.stop;
+            stop.body.stopPacketId = r.packetId;
+            stop.kind = TRN_STOP;
+            stop.transactionId = r.TransactionId();
+            stop.acceptTime = static_cast<int32_t>(r.acceptTime);
+            stop.status = OS_WATCHING;
+            stop.stateFlags = 8;
+            session.GetCache().Write([&](CacheStores& s) { SetStopOrder(s, stop, 0, login.c_str()); });
+            break;
+        }
+        case TRN_MOVE_ORDER:
+            // A move accepted without its new id cannot be reported: it is a failure, not id 0.
+            if (!idAndTime()) session.Fail("RQ_TRANSACT TRN_MOVE_ORDER RSM_OK return incorrect buffer", true);
+            session.GetCache().Write([&](CacheStores& s) {
+                if (movedKey == 0) return;
+                SetTag(s, movedKey, t.order.orderTag);
+                MarkOrdersPending(s, {movedKey}, kPendingWait);
+            });
+            break;
+        case TRN_CANCELORDER:
+        case TRN_CANCELSTOP:
+        case TRN_CANCELRPSORDER:
+        case TRN_CANCELREPORT4:
+        case TRN_CANCELOTCORDER:
+            session.GetCache().Write([&](CacheStores& s) {
+                if (t.kind == TRN_CANCELORDER) SetTag(s, t.targetTransactionId, t.order.orderTag);
+                if (t.kind == TRN_CANCELSTOP) SetTag(s, t.targetTransactionId, t.stop.stopTag);
+                MarkOrdersPending(s, {t.targetTransactionId}, kPendingWait);
+            });
+            break;
+        case TRN_ZAP: {
+            int32_t base = 0;
+            if (!stream.ReadPacked32(base)) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+            for (int32_t delta = 0; stream.ReadPacked32(delta);)
+                r.ids.push_back(static_cast<uint32_t>(base) + static_cast<uint32_t>(delta));
+            session.GetCache().Write([&](CacheStores& s) {
+                if (t.groupTag != -1)
+                    for (uint32_t id : r.ids) SetTag(s, id, t.groupTag);
+                MarkOrdersPending(s, r.ids, kPendingWait);
+            });
+            break;
+        }
+        default: break;
+    }
+    return out;
+}
+
+}  // namespace qxa
