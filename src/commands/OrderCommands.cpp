@@ -233,9 +233,10 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
         body.expDate = static_cast<int32_t>(when);
     }
 
-    const std::optional<TransactionReply> reply = env.sender.Transact(transaction);
+    std::string failure;
+    const std::optional<TransactionReply> reply = env.sender.Transact(transaction, failure);
     if (!reply) {
-        output = kUnknownError;
+        output = failure.empty() ? std::string(kUnknownError) : failure;
         return std::nullopt;
     }
     const int64_t total = body.quantity + body.hidden;

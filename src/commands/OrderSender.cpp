@@ -1,22 +1,69 @@
 #include "commands/OrderSender.h"
 
 #include "tradeclient/TSClient.h"
+#include "tradeclient/TransactionOps.h"
 
 namespace qxa {
 
 namespace {
 
-// The trade client's transaction operations are not part of the session yet:
-// nothing is sent, and the commands answer as for a session that cannot send.
 class TradeClientOrderSender final : public IOrderSender {
 public:
     explicit TradeClientOrderSender(CTSClient& client) : m_client(client) {}
-    std::optional<TransactionReply> Transact(CTransaction&) override { return std::nullopt; }
-    CancelMoveOutcome CancelMoveOrder(const CancelMoveRequest&) override { return CancelMoveOutcome{}; }
-    std::optional<std::string> MakeCondOrderOwn(uint32_t) override { return std::nullopt; }
+
+    std::optional<TransactionReply> Transact(CTransaction& transaction, std::string& failure) override {
+        const TransactAnswer answer = qxa::Transact(m_client, transaction);
+        switch (answer.status) {
+            case TransactAnswer::Status::Answered: break;
+            case TransactAnswer::Status::Refused: failure = answer.text; return std::nullopt;
+            case TransactAnswer::Status::CryptoError:
+                failure = ClientResultText(kTsResultCryptoError);
+                return std::nullopt;
+            case TransactAnswer::Status::NotSent:
+                failure = ClientResultText(kTsResultNoConnection);
+                return std::nullopt;
+            case TransactAnswer::Status::Failed: return std::nullopt;
+        }
+        const CTransactionResult& r = answer.result;
+        TransactionReply reply;
+        reply.status = r.resumeCode;
+        reply.subbroker = r.subBroker;
+        reply.acceptTime = r.acceptTime;
+        reply.thirdValue = r.packetId;
+        reply.message = r.message;
+        // An acceptance carries the order's id; a refusal its two figures.
+        if (r.resumeCode == 0) {
+            reply.figureB = static_cast<int64_t>(r.orderId);
+        } else {
+            reply.figureA = static_cast<int64_t>(r.orderId);
+            reply.figureB = static_cast<int64_t>(r.secondValue);
+        }
+        return reply;
+    }
+
+    CancelMoveOutcome CancelMoveOrder(const CancelMoveRequest& request) override {
+        CancelMoveOutcome outcome;
+        // The seam carries the quantity wide; the wire's field is 32 bits.
+        if (request.quantity < 0 || request.quantity > INT32_MAX) {
+            outcome.code = kTsResultBadArgument;
+            outcome.error = "Quantity value is out of range.";
+            return outcome;
+        }
+        outcome.code = qxa::CancelMoveOrder(m_client, request.kind, request.transactionId, outcome.error, request.tag,
+                                            request.price, static_cast<int32_t>(request.quantity), request.moveFlag,
+                                            &outcome.transactionId);
+        return outcome;
+    }
+
+    std::optional<std::string> MakeCondOrderOwn(uint32_t transactionId) override {
+        CondOrderOwn record;
+        record.transactionId = transactionId;
+        if (!qxa::MakeCondOrderOwn(m_client, record)) return std::nullopt;
+        return record.answer;
+    }
 
 private:
-    [[maybe_unused]] CTSClient& m_client;
+    CTSClient& m_client;
 };
 
 }  // namespace

@@ -49,8 +49,9 @@ class IOrderSender {
 public:
     virtual ~IOrderSender() = default;
     // nullopt when nothing came back: not logged in, data not loaded, the
-    // connection being aborted, the text not signed, or the exchange failed.
-    virtual std::optional<TransactionReply> Transact(CTransaction& transaction) = 0;
+    // connection being aborted, a value that does not fit its field, the text not
+    // signed, or the exchange failed; `failure` then says why when it is known.
+    virtual std::optional<TransactionReply> Transact(CTransaction& transaction, std::string& failure) = 0;
     virtual CancelMoveOutcome CancelMoveOrder(const CancelMoveRequest& request) = 0;
     // The server's answer text, or nullopt when the request was not sent or failed.
     virtual std::optional<std::string> MakeCondOrderOwn(uint32_t transactionId) = 0;

@@ -109,7 +109,7 @@ struct FakeSender : IOrderSender {
     std::vector<CancelMoveRequest> cancels;
     std::vector<uint32_t> owned;
 
-    std::optional<TransactionReply> Transact(CTransaction& t) override {
+    std::optional<TransactionReply> Transact(CTransaction& t, std::string&) override {
         sent.push_back(t);
         return reply;
     }
@@ -343,7 +343,9 @@ TEST(OrderCommands, NewOrderAnswersAndCache) {
     {  // An exception inside: logged once, a plain failure.
         Harness run;
         struct Throwing final : FakeSender {
-            std::optional<TransactionReply> Transact(CTransaction&) override { throw std::logic_error("boom"); }
+            std::optional<TransactionReply> Transact(CTransaction&, std::string&) override {
+                throw std::logic_error("boom");
+            }
         } throwing;
         const OrderCommandEnv env{
             run.f.cache, throwing, false, {}, [&](std::string_view w, std::string_view n, uint32_t) {
