@@ -4,6 +4,24 @@
 
 namespace qxa {
 
+COrderChange& COrderChange::FromStop(const CTradeStop& stop) {
+    kind = stop.kind;
+    transactionId = static_cast<int32_t>(stop.transactionId);
+    side = stop.body.buySell;
+    secid = stop.body.secId;
+    board = stop.body.boardId;
+    changeKind = kChanged;
+    constant = 1;
+    client = static_cast<uint32_t>(stop.body.client);
+    status = stop.status;
+    stateClass = stop.stateFlags;
+    flag = 0;
+    activeBalance = 0;
+    priceChange = 0;
+    percent = 0;
+    return *this;
+}
+
 uint8_t CMainData::MarkClient(uint32_t client, uint8_t mask) {
     uint8_t& mark = m_ClientMarks[client];
     const uint8_t previous = mark;

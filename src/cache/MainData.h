@@ -19,6 +19,7 @@
 #include "model/ReferenceRecords.h"
 #include "model/SecInitRecord.h"
 #include "model/TickRecord.h"
+#include "model/TradeStop.h"
 
 namespace qxa {
 
@@ -55,6 +56,10 @@ struct COrderChange {
     uint32_t percent = 0;
     uint8_t status = 0;
     uint8_t stateClass = 0;
+
+    // Fills the item from a stop order: its ids, side, status and state class,
+    // change kind "changed"; the price and the balance stay as they were.
+    COrderChange& FromStop(const CTradeStop& stop);
 };
 
 // A security announced in the poll.

@@ -8,8 +8,10 @@
 #include "tradeclient/MarketTradeEvents.h"
 #include "tradeclient/MessageEvent.h"
 #include "tradeclient/NewsEvents.h"
+#include "tradeclient/OrderEvents.h"
 #include "tradeclient/PositionChangeEvents.h"
 #include "tradeclient/ReferenceEvents.h"
+#include "tradeclient/ResultEvents.h"
 #include "tradeclient/SecInitEvent.h"
 #include "tradeclient/SecurityAttributeEvents.h"
 #include "tradeclient/SecurityReader.h"
@@ -79,6 +81,7 @@ struct ReaderRow {
 constexpr ReaderRow kReaders[] = {
     {1, ReadServerMessage},
     {2, ReadClientEvent},
+    {3, ReadOneOrder},
     {6, ReadOneStatLine},
     {7, ReadOneBook},
     {8, ReadAllTrade},
@@ -88,6 +91,8 @@ constexpr ReaderRow kReaders[] = {
     {12, ReadSecAttribute},
     {13, ReadSecAttribute},
     {14, ReadSecAttribute},
+    {15, ReadRejected},
+    {16, UpdateOrder},
     {18, UpdateClient},
     {19, DelClient},
     {22, ReadSupervisor},
@@ -103,6 +108,7 @@ constexpr ReaderRow kReaders[] = {
     {54, ReadNewsUpload},
     {56, ReadSecAttribute},
     {57, ReadOptionExpiration},
+    {58, ReReadOneOrder},
     {61, ReadServerDate},
     {66, ReadCurrencyRate},
     {67, ReadSecAttribute},

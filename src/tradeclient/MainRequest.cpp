@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "cache/CacheReport.h"
+#include "cache/OrderOps.h"
 #include "common/Log.h"
 #include "platform/Tick.h"
 #include "tradeclient/EventDispatch.h"
@@ -164,6 +165,11 @@ int32_t MainRequest(CTSClient& session) {
                 });
                 if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
             }
+        }
+        // The orders of the clients the reply withdrew go with them, each told
+        // to the client application in this poll's batch.
+        if (!batch->m_DeletedClientIds.empty()) {
+            cache.Write([&](CacheStores& s) { RemoveMissingOrders(s, batch->m_DeletedClientIds, batch->m_Orders); });
         }
 
         zone = kZoneHandOver;

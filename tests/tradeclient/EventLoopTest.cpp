@@ -89,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{
             "TwoWrappersInARow", {95, 0, 6, 95, 0, 3, 96, 1, 2, 17}, {kMarker17}, 2, "Unknown event skipped: #0: 96"},
         // A size-framed event without a reader yet is stepped over by its size.
-        FramingCase{"SizedEventWithoutReader", {3, 0, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
+        FramingCase{"SizedEventWithoutReader", {84, 0, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
         // Its size claims more than the wrapper holds: the wrapper's end is the limit.
-        FramingCase{"SizeBeyondTheWrapper", {95, 0, 4, 3, 0, 9, 0xAA, 17}, {kMarker17}, 2, ""},
+        FramingCase{"SizeBeyondTheWrapper", {95, 0, 4, 84, 0, 9, 0xAA, 17}, {kMarker17}, 2, ""},
         FramingCase{"OwnSizeWithoutReader", {109, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
-        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 15, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
+        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 26, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
         // A cut size prefix: logged, the handler is not run, the loop ends at the next read.
         FramingCase{"CutSizeAtTheEnd", {17, 2}, {kMarker17}, 2, "R_CLN_NEW: incorrect event size"},
         FramingCase{"CutSizeInsideWrapper", {95, 0, 1, 4, 17}, {kMarker17}, 2, "R_TRD: incorrect event size"},
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(EventLoop, EndsTheSession,
                                            // The wrapper holds nothing after the code: no block bytes to skip.
                                            FatalCase{"UnknownAtTheWrapperEnd", {95, 0, 1, 96, 17}, 0, 96, 0},
                                            // A known event without a size and without its reader yet.
-                                           FatalCase{"UnsizedEventOutsideWrapper", {15, 0x41, 0}, 0, 15, 0}),
+                                           FatalCase{"UnsizedEventOutsideWrapper", {26, 0x41, 0}, 0, 26, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EventLoop, TheMarkersSetTheirFlagsAndNotices) {

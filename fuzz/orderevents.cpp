@@ -1,0 +1,180 @@
+// Order events and transaction results built from outside bytes (orders new,
+// re-read and changed, and results, each alone or in a wrapper) are read into
+// a cache that holds a few orders, a stop order and their security, and each
+// reply's batch goes through the message output. Any input reads to an end or
+// fails with a text; nothing reads past a reply; every index of the order
+// store names a stored order; the stored texts stay within their bounds; no
+// order is kept without a security or under another id than its own.
+//
+// The input is a list of records: an op byte, a length byte and that many
+// payload bytes. Op bit 7 ends the reply before the record; bit 3 puts the
+// event in a wrapper; bits 0 and 1 choose the event (3, 15, 16, 58). The
+// payload is the event's fields as they stand; the size-framed events get
+// their size before them unless bit 5 leaves the size to the payload. Bit 6
+// of the first op makes the server one that works with subbrokers.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "cache/ClientOps.h"
+#include "cache/MainData.h"
+#include "cache/OrderOps.h"
+#include "cache/OrderStore.h"
+#include "cache/SecurityOps.h"
+#include "cache/TSCache.h"
+#include "model/FixedChars.h"
+#include "output/BatchOutput.h"
+#include "output/OutputHost.h"
+#include "support/FakeEventHost.h"
+#include "tradeclient/EventDispatch.h"
+#include "transport/NetStat.h"
+#include "transport/SocketStream.h"
+
+#include "ReplyScript.h"
+
+using namespace qxa;
+using fuzzscript::Word;
+
+namespace {
+
+constexpr size_t kMaxReplies = 8;
+constexpr uint16_t kSecurity = 1;
+constexpr int32_t kClient = 7;
+
+std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n) {
+    static constexpr uint8_t kCodes[] = {3, 15, 16, 58};
+    const uint8_t code = kCodes[op & 3];
+    std::vector<uint8_t> out{code};
+    if (code != 15 && !(op & 32)) Word(out, static_cast<uint16_t>(n));
+    out.insert(out.end(), p, p + n);
+    return out;
+}
+
+void Prefill(CacheStores& s) {
+    CMarket market;
+    market.id = 1;
+    s.lists.PutMarket(market);
+    CBoard board;
+    board.id = 1;
+    SetFixedChars(board.code, "TQBR");
+    s.lists.PutBoard(board);
+    CSecurityData security;
+    security.m_wSymbol = kSecurity;
+    security.m_byMarket = 1;
+    SetFixedChars(security.m_code, "SBER");
+    CPit pit;
+    pit.m_BoardID = 1;
+    pit.lotSize = 10;
+    pit.boardKinds = kBoardKindOrder;
+    security.PlacePit(pit);
+    PutSecurity(s, security);
+    CClient client;
+    client.m_id = kClient;
+    SetFixedChars(client.m_code, "C7");
+    PutClient(s, client);
+    s.session.serverProtocol = 64;
+    // Orders 1 to 4 in the statuses the results and changes act on, stop order 5.
+    const uint8_t statuses[] = {5, 8, 11, 9};
+    for (uint32_t id = 1; id <= 4; ++id) {
+        CTradeOrder order;
+        order.kind = 1;
+        order.transactionId = id;
+        order.body.secId = kSecurity;
+        order.body.boardId = 1;
+        order.body.client = kClient;
+        order.body.buySell = 'B';
+        order.body.quantity = 10;
+        order.orderNo = 100 + id;
+        order.status = statuses[id - 1];
+        order.balance = 10;
+        SetOrder(s, order, nullptr, 0, nullptr, false);
+    }
+    CTradeStop stop;
+    stop.kind = 20;
+    stop.transactionId = 5;
+    stop.body.secId = kSecurity;
+    stop.body.client = kClient;
+    SetStopOrder(s, stop, 0, nullptr);
+}
+
+template <size_t N>
+void CheckTerminated(const std::array<char, N>& text) {
+    if (std::memchr(text.data(), 0, N) == nullptr) std::abort();
+}
+
+void CheckStore(const CacheStores& s) {
+    const COrderStore& orders = s.orders;
+    for (const auto& [key, order] : orders.All()) {
+        if (static_cast<uint32_t>(key) != order.transactionId) std::abort();
+        // The removal marker is never kept as a security.
+        if (order.body.secId == 65535) std::abort();
+        CheckTerminated(order.author);
+        CheckTerminated(order.route);
+        CheckTerminated(order.body.brokerRef);
+        CheckTerminated(order.body.settleCode);
+        if (order.result.size() > 512) std::abort();
+    }
+    for (const auto& [client, ids] : orders.ClientEntries()) {
+        for (const uint32_t id : ids) {
+            const CTradeOrder* order = orders.Find(id);
+            if (order == nullptr || static_cast<uint32_t>(order->body.client) != client) std::abort();
+        }
+    }
+    for (const auto& [number, id] : orders.NumberEntries()) {
+        if (orders.Find(id) == nullptr) std::abort();
+    }
+    for (const auto& [key, entry] : orders.ActiveEntries()) {
+        const CTradeOrder* order = orders.Find(static_cast<uint32_t>(key.transactionId));
+        if (order == nullptr || !InActiveIndexes(*order)) std::abort();
+    }
+    for (const auto& [key, balance] : orders.PriceEntries()) {
+        if (orders.Find(static_cast<uint32_t>(key.transactionId)) == nullptr) std::abort();
+    }
+}
+
+void CheckBatch(const CMainData& batch) {
+    for (const COrderChange& change : batch.m_Orders) {
+        if (change.changeKind > COrderChange::kCancelFailed) std::abort();
+    }
+}
+
+void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOutput& output,
+               const std::vector<uint8_t>& reply) {
+    if (reply.size() > CSocketStream::kMaxBody || !stream.SetExternalData(reply.data(), uint32_t(reply.size()))) return;
+    CRQStat stat;
+    auto batch = std::make_unique<CMainData>();
+    CEventLoop loop(stream, host, stat, *batch);
+    try {
+        loop.Run();
+    } catch (const std::exception&) {
+        // A reply the loop refuses ends the session with its text: the batch is
+        // dropped, the cache keeps what was stored.
+        host.cache.Read([](const CacheStores& s) { CheckStore(s); });
+        return;
+    }
+    if (stream.GetCursor() > stream.GetDataEnd()) std::abort();
+    CheckBatch(*batch);
+    host.cache.Read([](const CacheStores& s) { CheckStore(s); });
+    output.OnCallbackAtom(*batch, loop.Flags().snapshotEnd ? 1 : 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CSocketStream stream;
+    testsupport::FakeEventHost host(stream, false);
+    host.session.subBroker = size > 0 && (data[0] & 64) != 0 ? 1 : 0;
+    host.cache.Write([](CacheStores& s) { Prefill(s); });
+    fuzzscript::DroppingHost outputHost;
+    CBatchOutput output(outputHost, host.cache);
+    fuzzscript::PlayReplies(
+        data, size, kMaxReplies,
+        [&](std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n) {
+            fuzzscript::AppendMaybeWrapped(reply, op, Event(op, p, n));
+        },
+        [&](const std::vector<uint8_t>& reply) { ReadReply(host, stream, output, reply); });
+    return 0;
+}
