@@ -4,6 +4,7 @@
 
 #include "cache/OrderOps.h"
 #include "model/TradeCodes.h"
+#include "tradeclient/OrderBodyReader.h"
 #include "tradeclient/TSClient.h"
 #include "tradeclient/TransactionBodies.h"
 #include "tradeclient/TransactionKinds.h"
@@ -19,7 +20,6 @@ constexpr uint8_t kPendingAnswered = 2;
 constexpr uint16_t kGroupSecurity = 0x020;
 constexpr uint16_t kGroupClient = 0x040;
 constexpr uint16_t kGroupMarket = 0x080;
-constexpr uint32_t kMessageMax = 512;
 
 template <std::size_t N>
 std::string Text(const std::array<char, N>& field) {
@@ -151,37 +151,14 @@ bool WriteSigned(CTSClient& session, const std::string& bytes) QXA_REQUIRES(sess
 
 bool ReadRefusal(CSocketStream& stream, uint8_t code, bool subBroker, bool sessionHasSubBroker, bool stop,
                  CTransactionResult& r) {
-    if (subBroker) {
-        r.subBroker = 0;
-        if (sessionHasSubBroker && !stream.ReadByte(r.subBroker)) return false;
-    }
-    int64_t first = 0, second = 0;
-    bool ok = true;
-    switch (code) {
-        case 7: ok = stream.ReadPacked64(second); break;
-        case 8:
-        case 16:
-        case 18:
-        case 20:
-        case 32: ok = stream.ReadPacked64(second) && stream.ReadPacked64(first); break;
-        case 9:
-        case 17:
-        case 19:
-        case 21: ok = (!stop || stream.ReadPacked64(second)) && stream.ReadPacked64(first); break;
-        case 23:
-        case 24: ok = stream.ReadPacked64(first); break;
-        case 30: {
-            char text[kMessageMax + 1] = {};
-            ok = stream.ReadString(kMessageMax, text);
-            if (ok) r.message = text;
-            break;
-        }
-        default:
-            if (code == 0 || code > 32) return false;
-    }
-    r.orderId = static_cast<uint64_t>(first);
-    r.secondValue = static_cast<uint64_t>(second);
-    return ok;
+    // The figures in the order the result texts name them: the amount, then the count.
+    int64_t amount = 0, count = 0;
+    if (!GetResume(stream, code, subBroker ? &r.subBroker : nullptr, sessionHasSubBroker, count, amount, &r.message,
+                   stop))
+        return false;
+    r.orderId = static_cast<uint64_t>(amount);
+    r.secondValue = static_cast<uint64_t>(count);
+    return true;
 }
 
 TransactionFacts LookUpTransactionFacts(const CacheStores& s, const CTransaction& t, uint32_t& movedKey) {
