@@ -47,6 +47,35 @@ bool DigitsValue(const char* text, uint64_t limit, uint64_t& value) {
     return error == std::errc() && end == digits.data() + digits.size() && value <= limit;
 }
 
+// The refusals of a whole number read from an element.
+struct NumberRefusals {
+    const char* missing;
+    const char* notNumber;
+    const char* outOfRange;
+};
+
+// The element's digits as a value of at most `limit`; false with the refusal in
+// `output` when the element is empty, not all digits or beyond the limit.
+bool ReadWholeNumber(const char* text, uint64_t limit, const NumberRefusals& refusals, uint64_t& value,
+                     std::string& output) {
+    if (!text) {
+        output = refusals.missing;
+        return false;
+    }
+    if (!IsAllDigits(text)) {
+        output = refusals.notNumber;
+        return false;
+    }
+    if (!DigitsValue(text, limit, value)) {
+        output = refusals.outOfRange;
+        return false;
+    }
+    return true;
+}
+
+constexpr NumberRefusals kQuantityRefusals{"Cannot find quantity.", "Quantity have to be a number.",
+                                           "Quantity value is out of range."};
+
 // atoi's reading (blanks, a sign, digits up to the first other character, none
 // giving 0), with the value clamped to 32 bits; false when it had to be.
 bool ReadSigned32(const char* text, int32_t& value) {
@@ -169,37 +198,19 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
     }
 
     if (HasChild(command, "hidden")) {
-        const char* text = ChildText(command, "hidden");
-        if (!text) {
-            output = "Hidden quantity value is empty.";
-            return std::nullopt;
-        }
-        if (!IsAllDigits(text)) {
-            output = "Hidden quantity have to be a number.";
-            return std::nullopt;
-        }
         uint64_t hidden = 0;
-        if (!DigitsValue(text, uint64_t(std::numeric_limits<int32_t>::max()), hidden)) {
-            output = "Hidden quantity value is out of range.";
+        if (!ReadWholeNumber(ChildText(command, "hidden"), uint64_t(std::numeric_limits<int32_t>::max()),
+                             {"Hidden quantity value is empty.", "Hidden quantity have to be a number.",
+                              "Hidden quantity value is out of range."},
+                             hidden, output))
             return std::nullopt;
-        }
         if (security.m_byMarket == 1) body.hidden = static_cast<int32_t>(hidden);
     }
 
-    const char* quantity = ChildText(command, "quantity");
-    if (!quantity) {
-        output = "Cannot find quantity.";
-        return std::nullopt;
-    }
-    if (!IsAllDigits(quantity)) {
-        output = "Quantity have to be a number.";
-        return std::nullopt;
-    }
     uint64_t lots = 0;
-    if (!DigitsValue(quantity, std::numeric_limits<uint32_t>::max(), lots)) {
-        output = "Quantity value is out of range.";
+    if (!ReadWholeNumber(ChildText(command, "quantity"), std::numeric_limits<uint32_t>::max(), kQuantityRefusals, lots,
+                         output))
         return std::nullopt;
-    }
     body.quantity = static_cast<int64_t>(lots);
 
     const char* side = ChildText(command, "buysell");
@@ -303,36 +314,17 @@ std::optional<uint32_t> MoveOrder(const TiXmlElement& command, const OrderComman
         std::from_chars(begin, v.data() + v.size(), value);
     }
 
-    const char* flagText = ChildText(command, "moveflag");
-    if (!flagText) {
-        output = "Cannot find moveflag.";
-        return std::nullopt;
-    }
-    if (!IsAllDigits(flagText)) {
-        output = "Moveflag have to be a number.";
-        return std::nullopt;
-    }
     uint64_t moveFlag = 0;
-    if (!DigitsValue(flagText, 3, moveFlag)) {
-        output = "Wrong moveflag value.";
+    if (!ReadWholeNumber(ChildText(command, "moveflag"), 3,
+                         {"Cannot find moveflag.", "Moveflag have to be a number.", "Wrong moveflag value."}, moveFlag,
+                         output))
         return std::nullopt;
-    }
 
     uint64_t quantity = 0;
     if (moveFlag == 1 || moveFlag == 2) {
-        const char* text = ChildText(command, "quantity");
-        if (!text) {
-            output = "Cannot find quantity.";
+        if (!ReadWholeNumber(ChildText(command, "quantity"), std::numeric_limits<uint32_t>::max(), kQuantityRefusals,
+                             quantity, output))
             return std::nullopt;
-        }
-        if (!IsAllDigits(text)) {
-            output = "Quantity have to be a number.";
-            return std::nullopt;
-        }
-        if (!DigitsValue(text, std::numeric_limits<uint32_t>::max(), quantity)) {
-            output = "Quantity value is out of range.";
-            return std::nullopt;
-        }
     }
 
     CancelMoveRequest request;
