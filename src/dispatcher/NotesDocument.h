@@ -12,18 +12,12 @@
 
 #include <tinyxml.h>
 
+#include "output/OrderNotes.h"
+
 namespace qxa {
 
-// What identifies the note of a conditional order.
-struct NoteKey {
-    std::string seccode;  // "????????????" for a security without a code
-    uint32_t market = 0;
-    uint32_t clientId = 0;
-    uint32_t time = 0;
-    char buySell = 0;
-    uint32_t price = 0;
-    uint32_t conditionPrice = 0;
-};
+// What identifies the note of a conditional order without an order number yet.
+using NoteKey = OrderNoteKey;
 
 class NotesDocument {
 public:

@@ -26,6 +26,7 @@
 #include "dispatcher/CallbackChannel.h"
 #include "dispatcher/ConnectParameters.h"
 #include "dispatcher/NotesDocument.h"
+#include "dispatcher/OutputBookkeeping.h"
 #include "dispatcher/TaskRunner.h"
 #include "dispatcher/ChangedClients.h"
 #include "dispatcher/CommandContext.h"
@@ -135,8 +136,8 @@ public:
 
     // The push periods of united limits and positions (0: none); ClearPushes also
     // forgets the unions announced so far and the pushes scheduled.
-    uint64_t GetUnitedLimitsPushPeriod() const override { return m_unitedLimitsPushPeriod.load(); }
-    uint64_t GetPositionsPushPeriod() const override { return m_positionsPushPeriod.load(); }
+    uint64_t GetUnitedLimitsPushPeriod() const { return m_unitedLimitsPushPeriod.load(); }
+    uint64_t GetPositionsPushPeriod() const { return m_positionsPushPeriod.load(); }
     void SetPushPeriods(uint64_t unitedLimits, uint64_t positions) {
         m_unitedLimitsPushPeriod.store(unitedLimits);
         m_positionsPushPeriod.store(positions);
@@ -144,45 +145,11 @@ public:
     IdRefCounter& UnionCounter() { return m_unionCounter; }
     void ClearPushes();
 
-    // --- IOutputHost: the accounts' bookkeeping, for the output of the batches ---
-    IdRefCounter* UnionCounts() override { return &m_unionCounter; }
-    void ReportPositions(uint32_t clientId) override { m_accountPushes.PositionReports().Add(clientId); }
-    std::set<uint32_t> TouchedUnions() const override { return m_accountPushes.TouchedUnions().Values(); }
-    void ClearTouchedUnions() override { m_accountPushes.TouchedUnions().Clear(); }
-    void AddTouchedUnion(uint32_t unionId) override { m_accountPushes.TouchedUnions().Add(unionId); }
-    bool IsAutoPositions() const override { return SetupOfConnection().options.autopos; }
-    // The server's rights are read from the cache before the set's leaf lock is taken.
-    void MarkPositionsChanged(std::string_view clientCode) override {
-        const uint32_t rights = Cache().Read([](const CacheStores& s) { return s.session.serverRights; });
-        m_changedClients.MarkPositionsChanged(std::string(clientCode), rights);
-    }
-    void PostUnitedPositions(uint32_t unionId) override { m_accountPushes.PostUnitedPositions(unionId); }
-    void ScheduleUnitedLimits(uint32_t unionId) override {
-        m_accountPushes.ScheduleUnitedLimits(unionId, GetUnitedLimitsPushPeriod());
-    }
-    void ScheduleClientPositions(const CClient& client) override {
-        m_accountPushes.ScheduleClientPositions(client, GetPositionsPushPeriod());
-    }
-    // The notes of the orders, for the output of the batches (which runs under the
-    // trade client's lock, as the order commands that add notes do).
-    bool NotesOn() const override { return m_notes.IsOn(); }
-    void SetNoteOrderNo(int64_t orderNo, uint32_t transactionId) override {
-        m_notes.SetNoteOrderNo(orderNo, transactionId);
-    }
-    void SetNoteOrderNoByKey(int64_t orderNo, const OrderNoteKey& key) override {
-        m_notes.SetNoteOrderNoByKey(orderNo, ToNoteKey(key));
-    }
-    std::string GetNoteByOrderNo(int64_t orderNo) const override { return m_notes.GetNoteByOrderNo(orderNo); }
-    std::string GetNoteByOrderKey(const OrderNoteKey& key) const override {
-        return m_notes.GetNoteByKey(ToNoteKey(key));
-    }
-    std::string GetNoteByTransactionId(uint32_t transactionId) const override {
-        std::string text;
-        m_notes.GetNoteByTransactionId(text, transactionId);
-        return text;
-    }
+    // --- IOutputHost: the accounts' bookkeeping and the notes, for the output of the batches ---
+    IAccountBook& Accounts() override { return m_outputAccounts; }
+    IOrderNotes& OrderNotes() override { return m_outputNotes; }
     // The scheduled pushes, the position reports and the touched unions.
-    AccountPushes& Accounts() { return m_accountPushes; }
+    AccountPushes& Pushes() { return m_accountPushes; }
 
     // Started by the Loading state and stopped by Disconnecting when a push period is set.
     xc::TaskRunnerThread& TaskRunner() { return m_taskRunner; }
@@ -206,6 +173,7 @@ public:
     CTSCache& Cache() override { return m_tradeClient.GetCache(); }
     uint32_t ServerId() const override { return m_sessionRecord.serverId.load(); }
     // The order commands call these under the trade client's lock.
+    bool NotesOn() const override { return m_notes.IsOn(); }
     void AddNote(const std::string& text, uint32_t transactionId) override { m_notes.AddNote(text, transactionId); }
     ConnectionState State() const override { return m_states.State(); }
     bool Connect(const TiXmlElement& command, std::string& result) override;
@@ -258,10 +226,6 @@ public:
     void SendMarketOrderPermit(uint16_t secid, bool permit) override;
 
 private:
-    static NoteKey ToNoteKey(const OrderNoteKey& k) {
-        return {k.seccode, k.market, k.clientId, k.time, k.buySell, k.price, k.conditionPrice};
-    }
-
     // The login's and the proxy's passwords, once the connection is over (or its
     // login failed).
     void WipeConnectionSecrets();
@@ -306,6 +270,14 @@ private:
     CServerStatus m_serverStatus{m_tradeClient.GetCache(), m_sessionRecord, m_zoneNames, *this, m_logger};
     qxa::PostedCommands m_postedCommands;
     qxa::ChangedClients m_changedClients{m_postedCommands};
+    OutputAccounts m_outputAccounts{m_accountPushes,
+                                    m_unionCounter,
+                                    m_unitedLimitsPushPeriod,
+                                    m_positionsPushPeriod,
+                                    m_changedClients,
+                                    m_tradeClient.GetCache(),
+                                    [this] { return SetupOfConnection().options.autopos; }};
+    OutputNotes m_outputNotes{m_notes};
     // Last, so that they go first: their threads use the members above (the runner's
     // tasks push to the channel, so it goes before the channel; the WorkUp thread is
     // joined by the destructor before any of them goes).

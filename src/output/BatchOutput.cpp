@@ -53,7 +53,7 @@ const B::Block B::kBlocks[] = {
 
 void CBatchOutput::OnCallbackAtom(CMainData& batch, uint32_t snapshotCompleted) noexcept {
     // The orders and trades of this batch alone name the unions it touched.
-    RunGuarded(m_host, "Touched unions", __LINE__, [&] { m_host.ClearTouchedUnions(); });
+    RunGuarded(m_host, "Touched unions", __LINE__, [&] { m_host.Accounts().ClearTouchedUnions(); });
     for (const Block& block : kBlocks) {
         if (!block.run) continue;
         RunGuarded(m_host, block.name, block.line, [&] { (this->*block.run)(block, batch, snapshotCompleted); });

@@ -42,7 +42,7 @@ void SendClient(const AccountOutput& out, uint32_t clientId) {
     // A change of a client the cache does not hold has nothing to show.
     if (!client) return;
     std::string text = WriteClientXml(*client, unionCode);
-    out.host.ReportPositions(clientId);
+    out.host.Accounts().ReportPositions(clientId);
     out.host.PushCallbackMessage(ClientMessage(std::move(text), kClientMessageKind));
 }
 
@@ -63,12 +63,13 @@ void CountNewClient(const AccountOutput& out, IdRefCounter* counts, uint32_t cli
     if (counts) {
         const ClientUnions::Move move = out.unions.MoveClient(*counts, clientId, client->m_unionId);
         AnnounceMove(out, move, announcing);
-        if (announcing && move.joined != 0 && move.joinedCount == 1 && out.host.GetUnitedLimitsPushPeriod() != 0)
-            out.host.ScheduleUnitedLimits(move.joined);
+        if (announcing && move.joined != 0 && move.joinedCount == 1 &&
+            out.host.Accounts().GetUnitedLimitsPushPeriod() != 0)
+            out.host.Accounts().ScheduleUnitedLimits(move.joined);
     }
     // Only the new client: the pushes of the union clients before it are running already.
-    if (announcing && client->m_unionId != 0 && out.host.GetPositionsPushPeriod() != 0)
-        out.host.ScheduleClientPositions(*client);
+    if (announcing && client->m_unionId != 0 && out.host.Accounts().GetPositionsPushPeriod() != 0)
+        out.host.Accounts().ScheduleClientPositions(*client);
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ void SendClients(const AccountOutput& out, const CMainData& batch, uint32_t snap
         RunGuarded(out.host, out.blockName, out.blockLine, [&] { SendClient(out, id); });
     }
     const bool announcing = IsAnnouncingAllowed(out.host, snapshotCompleted);
-    IdRefCounter* counts = out.host.UnionCounts();
+    IdRefCounter* counts = out.host.Accounts().UnionCounts();
     ForEachGuarded(out.host, out.blockName, out.blockLine, batch.m_NewClientIds,
                    [&](uint32_t clientId) { CountNewClient(out, counts, clientId, announcing); });
     if (!counts) return;
@@ -102,7 +103,7 @@ void SendRemovedClients(const AccountOutput& out, const CMainData& batch, uint32
     ForEachGuarded(out.host, out.blockName, out.blockLine, batch.m_DeletedClients, [&](const CDeletedClient& c) {
         out.host.PushCallbackMessage(ClientMessage(ClientRemovedXml(FixedCharsView(c.code)), kClientMessageKind));
     });
-    IdRefCounter* counts = out.host.UnionCounts();
+    IdRefCounter* counts = out.host.Accounts().UnionCounts();
     if (!counts) return;
     const bool announcing = IsAnnouncingAllowed(out.host, snapshotCompleted);
     ForEachGuarded(out.host, out.blockName, out.blockLine, batch.m_DeletedClients, [&](const CDeletedClient& c) {
@@ -113,13 +114,13 @@ void SendRemovedClients(const AccountOutput& out, const CMainData& batch, uint32
 void SendUnionsAtBatchEnd(const AccountOutput& out, uint32_t snapshotCompleted) {
     IOutputHost& host = out.host;
     if (!host.IsReady()) return;
-    const bool limits = host.GetUnitedLimitsPushPeriod() != 0;
+    const bool limits = host.Accounts().GetUnitedLimitsPushPeriod() != 0;
     if (snapshotCompleted == 0) {
         if (!limits) return;
-        for (const uint32_t unionId : host.TouchedUnions()) host.PostUnitedPositions(unionId);
+        for (const uint32_t unionId : host.Accounts().TouchedUnions()) host.Accounts().PostUnitedPositions(unionId);
         return;
     }
-    if (IdRefCounter* counts = host.UnionCounts()) {
+    if (IdRefCounter* counts = host.Accounts().UnionCounts()) {
         std::vector<std::pair<uint32_t, std::string>> unions;
         for (const uint32_t unionId : counts->GetIds()) unions.emplace_back(unionId, std::string());
         out.cache.Read([&](const CacheStores& s) {
@@ -128,15 +129,15 @@ void SendUnionsAtBatchEnd(const AccountOutput& out, uint32_t snapshotCompleted) 
         ForEachGuarded(host, out.blockName, out.blockLine, unions, [&](const std::pair<uint32_t, std::string>& u) {
             PushUnion(host, u.second, false);
             if (!limits) return;
-            host.PostUnitedPositions(u.first);
-            host.ScheduleUnitedLimits(u.first);
+            host.Accounts().PostUnitedPositions(u.first);
+            host.Accounts().ScheduleUnitedLimits(u.first);
         });
     }
-    if (host.GetPositionsPushPeriod() == 0) return;
+    if (host.Accounts().GetPositionsPushPeriod() == 0) return;
     const std::vector<CClient> clients =
         out.cache.Read([](const CacheStores& s) { return s.clients.GetClientList(false); });
     ForEachGuarded(host, out.blockName, out.blockLine, clients, [&](const CClient& client) {
-        if (client.m_unionId != 0) host.ScheduleClientPositions(client);
+        if (client.m_unionId != 0) host.Accounts().ScheduleClientPositions(client);
     });
 }
 

@@ -94,12 +94,12 @@ OrderNoteKey NoteKeyOf(const OrderShown& shown) {
 }
 
 // With notes on, the broker reference the client gave is the note's, not the order's.
-std::string BrokerRef(const IOutputHost& host, const OrderShown& shown) {
+std::string BrokerRef(const IOrderNotes& notes, const OrderShown& shown) {
     const CTradeOrder& order = shown.order;
-    if (!host.NotesOn()) return std::string(FixedCharsView(order.body.brokerRef));
-    if (order.orderNo >= 1) return host.GetNoteByOrderNo(order.orderNo);
-    if (order.body.condition != 0) return host.GetNoteByOrderKey(NoteKeyOf(shown));
-    return host.GetNoteByTransactionId(order.transactionId);
+    if (!notes.NotesOn()) return std::string(FixedCharsView(order.body.brokerRef));
+    if (order.orderNo >= 1) return notes.GetNoteByOrderNo(order.orderNo);
+    if (order.body.condition != 0) return notes.GetNoteByOrderKey(NoteKeyOf(shown));
+    return notes.GetNoteByTransactionId(order.transactionId);
 }
 
 }  // namespace
@@ -141,28 +141,28 @@ void OrdersCallback::WriteOrder(const COrderChange& change) {
     ThrowMissing(found, change.kind);
     const CTradeOrder& order = found.shown.order;
 
-    if (m_host.IsAutoPositions() && IsDerivativesKind(found.securityKind))
-        m_host.MarkPositionsChanged(found.shown.clientCode);
+    if (m_host.Accounts().IsAutoPositions() && IsDerivativesKind(found.securityKind))
+        m_host.Accounts().MarkPositionsChanged(found.shown.clientCode);
     else
-        m_host.ReportPositions(found.clientId);
+        m_host.Accounts().ReportPositions(found.clientId);
 
     // Every change binds the note, also one whose order was written already.
-    if (order.orderNo != 0 && m_host.NotesOn()) {
+    if (order.orderNo != 0 && m_host.OrderNotes().NotesOn()) {
         if (order.body.condition != 0)
-            m_host.SetNoteOrderNoByKey(order.orderNo, NoteKeyOf(found.shown));
+            m_host.OrderNotes().SetNoteOrderNoByKey(order.orderNo, NoteKeyOf(found.shown));
         else
-            m_host.SetNoteOrderNo(order.orderNo, order.transactionId);
+            m_host.OrderNotes().SetNoteOrderNo(order.orderNo, order.transactionId);
     }
 
     if (m_orders.count(order.transactionId) != 0) return;
-    found.shown.brokerRef = BrokerRef(m_host, found.shown);
+    found.shown.brokerRef = BrokerRef(m_host.OrderNotes(), found.shown);
     // Written whole or not at all: a failure leaves the message as it was.
     std::string element;
     element.reserve(1024);
     AppendOrderXml(element, found.shown, m_utcTime, m_cache);
     m_orders.insert(order.transactionId);
     m_out += element;
-    if (found.unionId != 0) m_host.AddTouchedUnion(found.unionId);
+    if (found.unionId != 0) m_host.Accounts().AddTouchedUnion(found.unionId);
 }
 
 void SendOrders(IOutputHost& host, const CTSCache& cache, const std::vector<COrderChange>& changes) {

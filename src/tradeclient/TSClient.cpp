@@ -29,7 +29,7 @@ int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
         CWriteGuard guard(m_lock);
         m_settings = settings;
         m_settings.WipePassword();
-        m_coverAmounts.clear();
+        m_transactions.CoverAmounts().clear();
         host = m_settings.GetHost();
         port = m_settings.GetPort();
         logPath = m_settings.logPath.data();

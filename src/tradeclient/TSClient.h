@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <ostream>
 
@@ -31,7 +30,7 @@
 #include "tradeclient/MainDataSink.h"
 #include "tradeclient/SessionGates.h"
 #include "tradeclient/TimeSyncSchedule.h"
-#include "tradeclient/TransactionText.h"
+#include "tradeclient/TransactionSession.h"
 #include "model/RequestCodes.h"
 #include "transport/SocketStream.h"
 
@@ -111,17 +110,8 @@ public:
     bool TakeResubscribe() { return m_resubscribe.exchange(false); }
 
     // --- transactions ---
-    // Whether a short sale carries the two cover texts the server asks for:
-    // they are signed with the user's key for a deal the user did not write,
-    // so only when the user turns them on. Off by default.
-    void SetShortSaleCover(bool on) { m_shortSaleCover = on; }
-    bool ShortSaleCover() const { return m_shortSaleCover.load(); }
-    // The clock the signed texts are dated with; none is the system's.
-    void SetTextClock(TextClock clock) QXA_REQUIRES(m_lock) { m_textClock = std::move(clock); }
-    TextMoment TextNow() const QXA_REQUIRES(m_lock) { return m_textClock ? m_textClock() : SystemTextMoment(); }
-    // The largest cover amount sent in this session for each client and security.
-    using CoverKey = std::pair<uint32_t, uint16_t>;
-    std::map<CoverKey, int64_t>& CoverAmounts() QXA_REQUIRES(m_lock) { return m_coverAmounts; }
+    // What the transactions keep for the session (TransactionSession.h).
+    TransactionSession& Transactions() QXA_REQUIRES(m_lock) { return m_transactions; }
 
     // --- connection, login, logout ---
     int32_t Connect(const char* host, uint32_t port, uint32_t connectionKind, const char* logPath);
@@ -200,9 +190,7 @@ private:
     platform::CloexecOfstream m_log QXA_GUARDED_BY(m_lock);
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);
     CKeptBackOperations m_keptBack QXA_GUARDED_BY(m_lock);
-    std::atomic<bool> m_shortSaleCover{false};
-    TextClock m_textClock QXA_GUARDED_BY(m_lock);
-    std::map<CoverKey, int64_t> m_coverAmounts QXA_GUARDED_BY(m_lock);
+    TransactionSession m_transactions QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace qxa

@@ -213,8 +213,8 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
 
     uint32_t movedKey = 0;
     const bool signs = owner.cryptoKind != 0;
-    const bool coverAsked = signs && session.ShortSaleCover();
-    const auto& covers = session.CoverAmounts();
+    const bool coverAsked = signs && session.Transactions().ShortSaleCover();
+    const auto& covers = session.Transactions().CoverAmounts();
     TransactionFacts facts = session.GetCache().Read([&](const CacheStores& s) {
         TransactionFacts f = LookUpTransactionFacts(s, t, movedKey);
         if (coverAsked) {
@@ -235,7 +235,7 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
     CSocketStream& stream = session.Stream();
     stream.Reset(true);
     const std::string trader = session.Settings().login.data();
-    const TextMoment moment = session.TextNow();
+    const TextMoment moment = session.Transactions().TextNow();
     std::optional<TransactionText> text;
     if (signs) text.emplace(t, facts, trader, moment, owner.textCounter);
     const BodyOutcome body = WriteTransactionBody(stream, t, facts);
@@ -317,7 +317,8 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
             if (!idAndTime() || (withPacket && !packetId())) session.Fail(AcceptedFailure(t.kind).c_str(), true);
             const bool fillAuthor = withPacket || t.kind == TRN_AUCTION_MKT_ORDER;
             if (t.kind == TRN_NEWORDER && facts.coverAmount.value_or(0) > 0) {
-                int64_t& recorded = session.CoverAmounts()[{static_cast<uint32_t>(t.order.client), t.order.secId}];
+                int64_t& recorded =
+                    session.Transactions().CoverAmounts()[{static_cast<uint32_t>(t.order.client), t.order.secId}];
                 if (*facts.coverAmount > recorded) recorded = *facts.coverAmount;
             }
             const CTradeOrder order = NewOrder(t, r, withPacket);

@@ -226,11 +226,11 @@ TEST(AccountPushes, ConnectionCountsUnionsFromNothing) {
         EXPECT_EQ(dsp.UnionCounter().GetIds(), std::vector<uint32_t>{7});
         EXPECT_EQ(dsp.UnionCounter().Release(7), 0);
         dsp.UnionCounter().AddRef(7);
-        EXPECT_TRUE(dsp.Accounts().PositionReports().Contains(1));
+        EXPECT_TRUE(dsp.Pushes().PositionReports().Contains(1));
     }
     dsp.ResetForConnect();
     EXPECT_TRUE(dsp.UnionCounter().GetIds().empty());
-    EXPECT_TRUE(dsp.Accounts().PositionReports().Values().empty());
+    EXPECT_TRUE(dsp.Pushes().PositionReports().Values().empty());
 }
 
 // The dispatcher's pushes run on its task runner and empty with the connection's pushes.
@@ -240,22 +240,22 @@ TEST(AccountPushes, DispatcherPushesEndWithTheConnection) {
     dsp.SetPushPeriods(30, 60);
     dsp.StartTaskRunner();
     dsp.UnionCounter().AddRef(7);
-    dsp.ScheduleClientPositions(Client(1, "C1", 7));
-    dsp.ScheduleClientPositions(Client(1, "C1", 7));
-    dsp.ScheduleUnitedLimits(7);
-    EXPECT_TRUE(dsp.Accounts().IsClientScheduled(1));
-    EXPECT_TRUE(dsp.Accounts().IsUnionScheduled(7));
+    dsp.Accounts().ScheduleClientPositions(Client(1, "C1", 7));
+    dsp.Accounts().ScheduleClientPositions(Client(1, "C1", 7));
+    dsp.Accounts().ScheduleUnitedLimits(7);
+    EXPECT_TRUE(dsp.Pushes().IsClientScheduled(1));
+    EXPECT_TRUE(dsp.Pushes().IsUnionScheduled(7));
     dsp.StopTaskRunnerAndClearPushes();
-    EXPECT_FALSE(dsp.Accounts().IsClientScheduled(1));
-    EXPECT_FALSE(dsp.Accounts().IsUnionScheduled(7));
+    EXPECT_FALSE(dsp.Pushes().IsClientScheduled(1));
+    EXPECT_FALSE(dsp.Pushes().IsUnionScheduled(7));
     EXPECT_TRUE(dsp.UnionCounter().GetIds().empty());
 
     // Until the position messages are written a client has nothing to show, so its
     // push ends after its first run.
     dsp.SetPushPeriods(0, 1);
     dsp.StartTaskRunner();
-    dsp.ScheduleClientPositions(Client(2, "C2", 7));
-    EXPECT_TRUE(WaitFor([&] { return !dsp.Accounts().IsClientScheduled(2); }));
+    dsp.Accounts().ScheduleClientPositions(Client(2, "C2", 7));
+    EXPECT_TRUE(WaitFor([&] { return !dsp.Pushes().IsClientScheduled(2); }));
     dsp.StopTaskRunnerAndClearPushes();
 }
 

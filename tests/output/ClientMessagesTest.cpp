@@ -25,8 +25,9 @@ using namespace qxa::test;
 namespace {
 
 // A host that keeps the union counts and records what the accounts ask of it.
-class AccountsHost : public RecordingHost {
+class AccountsHost : public RecordingHost, public IAccountBook {
 public:
+    IAccountBook& Accounts() override { return *this; }
     IdRefCounter* UnionCounts() override { return &counts; }
     uint64_t GetUnitedLimitsPushPeriod() const override { return limitsPeriod; }
     uint64_t GetPositionsPushPeriod() const override { return positionsPeriod; }

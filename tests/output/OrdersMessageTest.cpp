@@ -35,8 +35,10 @@ constexpr uint32_t kMoment = 1234567890;  // 13.02.2009 23:31:30
 constexpr uint32_t kMidnight = kMoment - kMoment % 86400;
 
 // A host that records what the orders ask of the dispatcher and keeps notes.
-class OrdersHost : public RecordingHost {
+class OrdersHost : public RecordingHost, public IAccountBook, public IOrderNotes {
 public:
+    IAccountBook& Accounts() override { return *this; }
+    IOrderNotes& OrderNotes() override { return *this; }
     void ReportPositions(uint32_t clientId) override { reports.insert(clientId); }
     void AddTouchedUnion(uint32_t unionId) override { touched.insert(unionId); }
     bool IsAutoPositions() const override { return autopos; }

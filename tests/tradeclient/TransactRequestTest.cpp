@@ -76,7 +76,7 @@ struct Offline {
 
     explicit Offline(bool signs = true) {
         CWriteGuard g(client.GetLock());
-        client.SetTextClock(FixedMoment);
+        client.Transactions().SetTextClock(FixedMoment);
         if (!signs) return;
         record.cryptoKind = 7;
         record.textCounter = kCounterStart;
@@ -193,7 +193,10 @@ TEST(TransactRequest, ShortSaleCoverTextsOnlyWhenTurnedOn) {
         const std::string logPath = (dir.path() / "cover_ts.log").string();
         o.client.Connect("127.0.0.1", 1, 0, logPath.c_str());
         PutShare(o.client);
-        o.client.SetShortSaleCover(on);
+        {
+            CWriteGuard g(o.client.GetLock());
+            o.client.Transactions().SetShortSaleCover(on);
+        }
         ThrownBy([&] { TransactRequest(o.client, NewOrder('S', 10)); });
         const Bytes written = o.Written();
         Bytes body = kNewOrderBody;
