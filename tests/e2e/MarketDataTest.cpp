@@ -126,14 +126,15 @@ TEST_F(MarketDataTest, ASubscriptionSurvivesADroppedConnectionAndEndsWithDisconn
 
     // The server forgets a connection's subscriptions with the connection: a book
     // after the recovery is one the client asked for again.
+    const size_t dropped = messages.Count();
     server.Script(Fault{Misbehaviour::DropAfterProcessing, qxa::RQ_MAIN});
-    const int recovering = messages.WaitFor({"<server_status", "recover=\"true\""});
-    ASSERT_GE(recovering, 0) << Dump();
-    EXPECT_GE(messages.WaitFor({"<quotes>", "<buy>30</buy>"}, recovering + 1), 0) << Dump();
-    EXPECT_GE(server.ProcessedCount(qxa::RQ_SUBSCRIBE), 2u);
+    // The server's record shows the subscription asked for again; the recovery's
+    // own status is not waited for, as a quick recovery can end before it is told.
+    ASSERT_TRUE(::WaitFor([&] { return server.ProcessedCount(qxa::RQ_SUBSCRIBE) >= 2u; })) << Dump();
+    EXPECT_GE(messages.WaitFor({"<quotes>", "<buy>30</buy>"}, dropped), 0) << Dump();
 
     ASSERT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
-    ASSERT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, recovering + 1), 0) << Dump();
+    ASSERT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, dropped), 0) << Dump();
     const uint32_t subscribes = server.ProcessedCount(qxa::RQ_SUBSCRIBE);
     const size_t before = messages.Count();
     ConnectReady();
