@@ -256,19 +256,11 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
         return std::nullopt;
     }
 
-    CTradeOrder order;
-    order.body = body;
-    order.ResetExtension();
-    order.kind = TRN_NEWORDER;
-    order.transactionId = reply->TransactionId();
-    order.orderNo = 0;
-    order.acceptTime = static_cast<int32_t>(reply->acceptTime);
-    order.body.packetId = reply->thirdValue;
-    order.balance = total;
-    order.status = OS_FORWARDING;
-    KeepBrokerRefNote(env, brokerRef, order.transactionId);
-    env.cache.Write([&](CacheStores& s) { return SetOrder(s, order, nullptr, 0, nullptr, false); });
-    return order.transactionId;
+    // The trade client stored the accepted order under the session's lock; a
+    // second store here could overwrite what the next poll already made of it.
+    const uint32_t id = reply->TransactionId();
+    KeepBrokerRefNote(env, brokerRef, id);
+    return id;
 }
 
 std::optional<uint32_t> MoveOrder(const TiXmlElement& command, const OrderCommandEnv& env, std::string& output) {

@@ -285,16 +285,35 @@ TEST(OrderCommands, NewOrderRefusals) {
 }
 
 TEST(OrderCommands, NewOrderAnswersAndCache) {
-    {  // Accepted: the order is in the cache at once, forwarding.
+    {  // Accepted: the trade client stored the order and the next poll may have
+       // moved it on before the command ends; the command leaves it as it is.
         Harness run;
-        run.sender.reply = Accept(42);
-        EXPECT_EQ(run.NewOrder(kShareOrder + "<price>1</price><hidden>3</hidden>"), Accepted(42));
+        struct Polled final : FakeSender {
+            CTSCache* cache = nullptr;
+            std::optional<TransactionReply> Transact(CTransaction& t, std::string& failure) override {
+                auto answer = FakeSender::Transact(t, failure);
+                CTradeOrder matched;
+                matched.kind = TRN_NEWORDER;
+                matched.body = t.order;
+                matched.transactionId = 42;
+                matched.orderNo = 9001;
+                matched.status = OS_MATCHED;
+                cache->Write([&](CacheStores& s) { return SetOrder(s, matched, nullptr, 0, nullptr, false); });
+                return answer;
+            }
+        } polled;
+        polled.cache = &run.f.cache;
+        polled.reply = Accept(42);
+        const OrderCommandEnv env{run.f.cache, polled, false, {}, {}};
+        TiXmlDocument doc;
+        doc.Parse(("<command>" + kShareOrder + "<price>1</price></command>").c_str());
+        std::string output;
+        EXPECT_EQ(NewOrder(*doc.RootElement(), env, output), std::optional<uint32_t>(42));
         const auto order = run.f.cache.Read([](const CacheStores& s) { return s.orders.GetOrder(42); });
         ASSERT_TRUE(order);
-        EXPECT_EQ(order->status, OS_FORWARDING);
-        EXPECT_EQ(order->balance, 13);
-        EXPECT_EQ(order->acceptTime, 1000);
-        EXPECT_EQ(order->body.packetId, 77u);
+        EXPECT_EQ(order->status, OS_MATCHED);
+        EXPECT_EQ(order->orderNo, 9001);
+        EXPECT_EQ(order->version, 1u);
     }
     {  // Accepted with id 0: a success with its id, never a failure the client may resend.
         Harness run;
