@@ -2,7 +2,7 @@
 // The fixed English words the messages show for the server's coded values: the
 // kind of an instrument, the status of an order and of a stop order, the name of
 // an order's condition. The order and stop texts here are the `status` element;
-// the longer result texts in the connection's language are in OrderStateText.h.
+// the longer result texts in the connection's language are in model/OrderStateText.h.
 #include <cstdint>
 #include <ostream>
 

@@ -8,6 +8,7 @@
 #include "cache/OrderOps.h"
 #include "cache/OrderPredicates.h"
 #include "cache/TSCache.h"
+#include "model/OrderStateText.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/OrderBodyReader.h"
@@ -180,6 +181,27 @@ void ReadLaterFields(CEventContext& c, const OrderBodyFacts& facts, uint32_t mas
     if ((mask & kModWithdrawMs) && !s.ReadWord(o.withdrawTimeMs)) c.Fail("UpdateOrder: incorrect buffer (14-04-14)");
 }
 
+// An order the server left without a text gets the one that explains its
+// state; a shortfall's first figure becomes the lots the client may still sell.
+void ExplainState(CEventContext& c, CTradeOrder& order) {
+    const std::optional<uint32_t> lotSize = c.host.Cache().Read([&](const CacheStores& s) -> std::optional<uint32_t> {
+        const CSecurity* security = s.securities.Get(order.body.secId);
+        const CPit* pit = security != nullptr ? security->FindPit(order.body.boardId) : nullptr;
+        if (pit == nullptr) return std::nullopt;
+        return pit->lotSize;
+    });
+    OrderStateView view;
+    view.status = order.status;
+    view.stateFlags = order.stateFlags;
+    view.resultCode = order.resultCode;
+    view.totalQuantity = GetTotalQuantity(order);
+    view.RSP1 = order.RSP1;
+    view.RSP2 = order.RSP2;
+    std::string second;
+    OrderResultText(view, order.result, second, lotSize ? &*lotSize : nullptr);
+    order.RSP2 = view.RSP2;
+}
+
 }  // namespace
 
 void ReadOneOrder(CEventContext& c) {
@@ -283,6 +305,7 @@ void UpdateOrder(CEventContext& c) {
     // The fields were read to the event's end; without the order there is
     // nothing to apply them to.
     if (!held.order) return;
+    if (order.result.empty()) ExplainState(c, order);
 
     c.batch.MarkClientMarket(static_cast<uint32_t>(order.body.client), held.market);
     COrderChange change;

@@ -13,6 +13,7 @@
 #include "cache/ClientOps.h"
 #include "cache/OrderOps.h"
 #include "cache/OrderPredicates.h"
+#include "common/ErrorTexts.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
@@ -461,7 +462,8 @@ const LayoutCase kLayouts[] = {
          EXPECT_EQ(o->maxCommission, 90);
          EXPECT_EQ(o->resultCode, 7);
          EXPECT_EQ(o->RSP2, 71);
-         EXPECT_EQ(o->result, "");
+         // Left without a text, the denial gets the one of its reason.
+         EXPECT_EQ(o->result, RejectReasonText(7, nullptr));
          EXPECT_EQ(o->body.condition, COND_TIME);
          EXPECT_EQ(o->body.conditionValue, 3600);
          EXPECT_EQ(o->body.validAfter, 10);
@@ -482,6 +484,30 @@ const LayoutCase kLayouts[] = {
          EXPECT_EQ(Held(r, 33)->result, "no money");
          EXPECT_EQ(r.batch.m_Orders[0].balance, -10);
      }},
+    // An order the server leaves without a text gets the one of its state; a
+    // pending one keeps none; a text the order has stays.
+    {"ModifyToCancelledExplainsTheState", Modify(36, 1, {OS_CANCELLED}),
+     [](CacheStores& s) {
+         CTradeOrder o = CachedOrder(36);
+         o.result.clear();
+         SetOrder(s, o, nullptr, 0, nullptr, false);
+     },
+     [](const EventRun& r) { EXPECT_EQ(Held(r, 36)->result, ErrorCodeText(42)); }},
+    {"ModifyOfAPendingOrderAddsNoText", Modify(37, 8, P(9100)),
+     [](CacheStores& s) {
+         CTradeOrder o = CachedOrder(37, OS_DISABLED);
+         o.result.clear();
+         o.stateFlags = kPendingTransaction;
+         SetOrder(s, o, nullptr, 0, nullptr, false);
+     },
+     [](const EventRun& r) { EXPECT_EQ(Held(r, 37)->result, ""); }},
+    {"ModifyKeepsTheTextTheOrderHas", Modify(38, 1, {OS_CANCELLED}),
+     [](CacheStores& s) {
+         CTradeOrder o = CachedOrder(38);
+         o.result = "by the broker";
+         SetOrder(s, o, nullptr, 0, nullptr, false);
+     },
+     [](const EventRun& r) { EXPECT_EQ(Held(r, 38)->result, "by the broker"); }},
     // Forwarding keeps the state class the order had, its pending mark among them.
     {"ModifyToForwardingKeepsTheFlags", Modify(34, 1, {OS_FORWARDING}),
      [](CacheStores& s) {

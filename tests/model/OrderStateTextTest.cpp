@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/ErrorTexts.h"
-#include "output/OrderStateText.h"
+#include "model/OrderStateText.h"
 #include "platform/CodePage.h"
 
 using namespace qxa;

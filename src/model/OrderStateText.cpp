@@ -1,4 +1,4 @@
-#include "output/OrderStateText.h"
+#include "model/OrderStateText.h"
 
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
