@@ -23,6 +23,7 @@ enum class Misbehaviour {
     WrongCode,             // reply carries another request code
     DropBeforeProcessing,  // close right after receiving the request; it is not processed
     DropAfterProcessing,   // process the request, then close: its reply is lost
+    CutReply,              // process the request, send half of its reply, then close
     Stall,                 // process the request, hold the reply until released or a time
     ReloginOtherServer,    // RQ_RELOGIN answers with another server id
     ReloginNoServerId,     // RQ_RELOGIN answers without a server id

@@ -383,8 +383,13 @@ bool TestServer::SendReply(transport::SocketHandle s, Connection& c, uint8_t fla
     damage.extraBytes = how == Misbehaviour::ExtraBytes ? 3 : 0;
     // Replies leave in cipher-feedback mode, the client's receive mode.
     const FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
-    const auto frame = BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code,
-                                        body.Body(), body.WrittenSize(), keys, damage);
+    auto frame = BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code, body.Body(),
+                                  body.WrittenSize(), keys, damage);
+    if (how == Misbehaviour::CutReply) {
+        frame.resize(frame.size() / 2);
+        WriteAll(s, frame);
+        return false;  // the connection ends here
+    }
     return WriteAll(s, frame);
 }
 

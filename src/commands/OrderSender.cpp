@@ -7,6 +7,12 @@ namespace qxa {
 
 namespace {
 
+// The exchange broke off after the transaction may have left: sending it again
+// could place it twice, so the trader is told to look before doing so.
+constexpr const char* kFateUnknown =
+    "The connection was lost during the transaction: the server may have taken it; see the orders once connected "
+    "again before sending it anew.";
+
 class TradeClientOrderSender final : public IOrderSender {
 public:
     explicit TradeClientOrderSender(CTSClient& client) : m_client(client) {}
@@ -22,7 +28,7 @@ public:
             case TransactAnswer::Status::NotSent:
                 failure = ClientResultText(kTsResultNoConnection);
                 return std::nullopt;
-            case TransactAnswer::Status::Failed: return std::nullopt;
+            case TransactAnswer::Status::Failed: failure = kFateUnknown; return std::nullopt;
         }
         const CTransactionResult& r = answer.result;
         TransactionReply reply;
