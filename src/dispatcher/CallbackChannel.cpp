@@ -205,6 +205,8 @@ int CallbackChannel::AwaitWork(const platform::Event& recovery, const platform::
     // What the wait would answer, for work found without it.
     const auto found = [&]() -> int {
         if (recovery.IsSet()) return kRecovery;
+        // A reconnection that began and ended while this thread was busy.
+        if (!latch.IsSet() && m_dispatcher.SessionRecord().IsRecoveryUntold()) return kRecovery;
         if (latch.IsSet()) return kLatch;
         if (m_stopFlag.load(std::memory_order_acquire) || !hand.Done() || m_queue.HasMessages()) return kQueue;
         return -1;
@@ -250,6 +252,8 @@ void CallbackChannel::RunLoop() {
             if (signalled == kRecovery && !latch.IsSet()) {
                 // Reported ahead of everything queued. A failed status must not hold
                 // the queue back for the whole reconnection: it counts as reported.
+                CConnectionData& record = m_dispatcher.SessionRecord();
+                const uint32_t begun = record.reconnections.load();
                 try {
                     const std::string status = m_dispatcher.BuildServerStatus();
                     if (!status.empty()) Deliver(ClientMessage(status, 1));
@@ -258,12 +262,17 @@ void CallbackChannel::RunLoop() {
                 } catch (...) {
                     LogLoopFailure(m_logger, nullptr);
                 }
+                record.reconnectionsTold.store(begun);
                 latch.Set();
             }
 
             if (signalled == kLatch && latch.IsSet()) {
-                // The reconnection is over.
+                // The reconnection is over. Its later attempts belong to the one
+                // told; one that begins during the pause is told next.
+                CConnectionData& record = m_dispatcher.SessionRecord();
+                const uint32_t attempts = record.reconnections.load();
                 std::this_thread::sleep_for(kAfterRecovery);
+                record.reconnectionsTold.store(attempts);
                 latch.Reset();
                 if (m_dispatcher.IsReady()) m_dispatcher.SendServerStatus();
             }

@@ -83,6 +83,11 @@ public:
     // Signalled while the trade client recovers a lost connection; meanwhile the
     // callback channel reports the reconnection to the client.
     platform::Event recoveryEvent{platform::EventMode::ManualReset, false};
+    // Reconnections begun, and those the callback channel has told the client
+    // of: one that ends before the channel looks at the event is still told.
+    std::atomic<uint32_t> reconnections{0};
+    std::atomic<uint32_t> reconnectionsTold{0};
+    bool IsRecoveryUntold() const { return reconnections.load() != reconnectionsTold.load(); }
 };
 
 }  // namespace qxa

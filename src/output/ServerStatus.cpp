@@ -39,7 +39,7 @@ std::string CServerStatus::BuildServerStatus() {
     if (m_zoneNames.GetName(&zone, zoneName)) Attribute(out, "server_tz", XmlEscape(zoneName));
     Attribute(out, "id", std::to_string(unsigned{m_session.serverId.load()}));
     Attribute(out, "connected", m_host.IsReady() ? "true" : "false");
-    if (m_session.recoveryEvent.IsSet()) Attribute(out, "recover", "true");
+    if (m_session.recoveryEvent.IsSet() || m_session.IsRecoveryUntold()) Attribute(out, "recover", "true");
     out += "/>";
     LogHostMemory(m_logger);
     return out;

@@ -63,6 +63,7 @@ int32_t CTSClient::Reconnect(uint32_t budgetMs) {
         Pause(kShutdownPauseMs);
         Fail("Shutdown requested.", true);
     }
+    ++m_owner->reconnections;
     m_owner->recoveryEvent.Set();
     const char* host = m_settings.GetHost();
     const uint32_t port = m_settings.GetPort();

@@ -72,7 +72,10 @@ public:
     std::string BuildServerStatus() override {
         if (calls++ < failures) throw std::runtime_error("status failed");
         return std::string("<server_status connected=\"") + (dsp->IsReady() ? "true" : "false") + "\"" +
-               (dsp->SessionRecord().recoveryEvent.IsSet() ? " recover=\"true\"" : "") + "/>";
+               (dsp->SessionRecord().recoveryEvent.IsSet() || dsp->SessionRecord().IsRecoveryUntold()
+                    ? " recover=\"true\""
+                    : "") +
+               "/>";
     }
     CSrvDsp* dsp = nullptr;
     std::atomic<int> calls{0};
@@ -347,6 +350,25 @@ TEST_F(CallbackThread, AReconnectionIsReportedAheadOfTheQueueOnceThenAFreshStatu
     // Reported as a kind-1 message.
     xclog::RemoveAllSinks();
     EXPECT_TRUE(Contains(logs.Xdf(), "<info> [O] "));
+}
+
+// A reconnection that begins and ends while the callback is busy is told all the same.
+TEST_F(CallbackThread, AReconnectionOverBeforeTheThreadLooksIsStillTold) {
+    dsp.SetServerStatusBuilder(&statusText);
+    connection.value = 5;
+    dsp.SetConnectionStatus(&connection);
+    dsp.SetCallback(&CollectHeld);
+    ASSERT_TRUE(dsp.StartCallbackThread());
+    dsp.SendToClient("<hold/>");
+    ASSERT_TRUE(gate.WaitEntered());
+    ++dsp.SessionRecord().reconnections;
+    dsp.SessionRecord().recoveryEvent.Set();
+    dsp.SessionRecord().recoveryEvent.Reset();
+    gate.Open();
+    ASSERT_TRUE(collector.WaitForCount(3));
+    EXPECT_EQ(collector.Messages(),
+              (std::vector<std::string>{"<hold/>", "<server_status connected=\"true\" recover=\"true\"/>",
+                                        "<server_status connected=\"true\"/>"}));
 }
 
 TEST_F(CallbackThread, NoFreshStatusWhenNotReadyAfterTheReconnection) {
