@@ -243,7 +243,9 @@ private:
             return false;
         MillisecondsInTimes.store(milliseconds);
         return TrueFalse("utc_time", "Empty utc_time element", "Incorrect utc_time format", m_options.utcTime) &&
-               TrueFalse("sms_auth", "Empty sms_auth element", "Incorrect sms_auth format", m_options.smsAuth);
+               TrueFalse("sms_auth", "Empty sms_auth element", "Incorrect sms_auth format", m_options.smsAuth) &&
+               TrueFalse("short_cover_texts", "Empty short_cover_texts element", "Incorrect short_cover_texts format",
+                         m_options.shortSaleCover);
     }
 
     // The element's text is not read: the notes always go to the log directory.

@@ -36,6 +36,7 @@ struct CConnectOptions {
     bool micexRegisters = false;                     // security positions per register
     bool utcTime = false;                            // times exchanged with the client are UTC
     bool smsAuth = false;                            // the second login step is an SMS code (else a PIN)
+    bool shortSaleCover = false;                     // short sales carry their signed cover texts
     uint32_t refreshPeriod = kInitialRefreshPeriod;  // ms between data refreshes at the fastest
 };
 

@@ -56,6 +56,7 @@ int32_t CSrvDsp::Login(int32_t mode) {
     params.cryptoContext = context.get();
     SetupOfConnection().settings.FillConnectParams(params);
     params.loginMode = static_cast<uint32_t>(mode);
+    params.shortSaleCover = SetupOfConnection().options.shortSaleCover;
     LogQuietly(xclog::info, "Packet size: " + std::to_string(m_sessionRecord.packetSize));
     LogQuietly(xclog::info, "Logging in...");
 

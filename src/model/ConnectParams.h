@@ -56,7 +56,9 @@ struct CConnectParams {
     std::array<char, kPathSize> logPath{};
     std::array<char, kPathSize> serverMessage{};  // output: the server's text of refusal 14
     uint8_t authStatus = 0;                       // output: 2 when a second login step follows
-    CServerVersionInfo* versionInfo = nullptr;    // not owned
+    // The client asked for the cover texts of short sales to be signed and sent.
+    bool shortSaleCover = false;
+    CServerVersionInfo* versionInfo = nullptr;  // not owned
     // The caller's until a login succeeds with it; then the trade client's, released at close.
     CCryptoContext* cryptoContext = nullptr;
 };

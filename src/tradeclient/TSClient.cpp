@@ -30,6 +30,7 @@ int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
         m_settings = settings;
         m_settings.WipePassword();
         m_transactions.CoverAmounts().clear();
+        m_transactions.SetShortSaleCover(settings.shortSaleCover);
         host = m_settings.GetHost();
         port = m_settings.GetPort();
         logPath = m_settings.logPath.data();

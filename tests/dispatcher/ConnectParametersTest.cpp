@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"UtcTimeOther", WithBase("<utc_time>1</utc_time>"), -2005, "Incorrect utc_time format"},
         ErrorRow{"SmsAuthEmpty", WithBase("<sms_auth/>"), -2005, "Empty sms_auth element"},
         ErrorRow{"SmsAuthOther", WithBase("<sms_auth>no</sms_auth>"), -2005, "Incorrect sms_auth format"},
+        ErrorRow{"ShortCoverEmpty", WithBase("<short_cover_texts/>"), -2005, "Empty short_cover_texts element"},
+        ErrorRow{"ShortCoverOther", WithBase("<short_cover_texts>on</short_cover_texts>"), -2005,
+                 "Incorrect short_cover_texts format"},
         ErrorRow{"NoPassword", kLoginServer, -2005, "You have to specify password."},
         ErrorRow{"PasswordWithoutText", kLoginServer + "<password/>", -2005, "You have to specify password."},
         // Values that do not fit the field they travel in are refused, never cut.
@@ -215,19 +218,21 @@ TEST_F(ConnectParameters, AnRqdelayBelowTheMinimumIsRaisedAndReported) {
 
 TEST_F(ConnectParameters, LanguageAndTimeSwitches) {
     ASSERT_EQ(Parse(kBase + "<language>EN</language><milliseconds>TRUE</milliseconds><utc_time>True</utc_time>"
-                            "<sms_auth>true</sms_auth>"),
+                            "<sms_auth>true</sms_auth><short_cover_texts>true</short_cover_texts>"),
               0)
         << error;
     EXPECT_EQ(LanguageSwitch.load(), 1u);
     EXPECT_TRUE(MillisecondsInTimes.load());
     EXPECT_TRUE(Stored().options.utcTime);
     EXPECT_TRUE(Stored().options.smsAuth);
+    EXPECT_TRUE(Stored().options.shortSaleCover);
     // Left out, each goes back to its default.
     ASSERT_EQ(Parse(kBase + "<language/>"), 0) << error;
     EXPECT_EQ(LanguageSwitch.load(), 0u);
     EXPECT_FALSE(MillisecondsInTimes.load());
     EXPECT_FALSE(Stored().options.utcTime);
     EXPECT_FALSE(Stored().options.smsAuth);
+    EXPECT_FALSE(Stored().options.shortSaleCover);
     ASSERT_EQ(Parse(kBase + "<language>en</language>"), 0);
     ASSERT_EQ(Parse(kBase + "<language>Ru</language><milliseconds>false</milliseconds>"), 0);
     EXPECT_EQ(LanguageSwitch.load(), 0u);

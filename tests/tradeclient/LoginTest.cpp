@@ -17,6 +17,19 @@ using namespace tstest;
 
 namespace {
 
+// The cover texts of short sales go out only for a connection that asked for them.
+TEST(Login, ShortSaleCoverTextsFollowTheConnectionsSetting) {
+    Server s;
+    Harness h;
+    for (const bool asked : {true, false}) {
+        CConnectParams p = h.Settings(s.Port());
+        p.shortSaleCover = asked;
+        ASSERT_EQ(h.client->ConnectAndLogin(p), 0);
+        CWriteGuard g(h.client->GetLock());
+        EXPECT_EQ(h.client->Transactions().ShortSaleCover(), asked);
+    }
+}
+
 TEST(Login, RightPasswordGivesASession) {
     Server s;
     Harness h;
