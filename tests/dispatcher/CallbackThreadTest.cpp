@@ -89,6 +89,16 @@ protected:
         g_gate = &gate;
         statusText.dsp = &dsp;
     }
+    // A ready connection whose callback holds the message "<hold/>" until the gate opens.
+    void StartReadyWithAHeldMessage() {
+        dsp.SetServerStatusBuilder(&statusText);
+        connection.value = 5;
+        dsp.SetConnectionStatus(&connection);
+        dsp.SetCallback(&CollectHeld);
+        ASSERT_TRUE(dsp.StartCallbackThread());
+        dsp.SendToClient("<hold/>");
+        ASSERT_TRUE(gate.WaitEntered());
+    }
     void TearDown() override {
         gate.Open();  // a test that failed early may hold the callback
         dsp.Shutdown();
@@ -322,14 +332,7 @@ TEST_F(CallbackThread, ShutdownFromTheCallbackIsRefusedNotDeadlocked) {
 }
 
 TEST_F(CallbackThread, AReconnectionIsReportedAheadOfTheQueueOnceThenAFreshStatusFollows) {
-    dsp.SetServerStatusBuilder(&statusText);
-    connection.value = 5;
-    dsp.SetConnectionStatus(&connection);
-    dsp.SetCallback(&CollectHeld);
-    ASSERT_TRUE(dsp.StartCallbackThread());
-
-    dsp.SendToClient("<hold/>");
-    ASSERT_TRUE(gate.WaitEntered());
+    ASSERT_NO_FATAL_FAILURE(StartReadyWithAHeldMessage());
     // The connection is lost while messages wait.
     dsp.SessionRecord().recoveryEvent.Set();
     dsp.SendToClient("<a/>");
@@ -354,13 +357,7 @@ TEST_F(CallbackThread, AReconnectionIsReportedAheadOfTheQueueOnceThenAFreshStatu
 
 // A reconnection that begins and ends while the callback is busy is told all the same.
 TEST_F(CallbackThread, AReconnectionOverBeforeTheThreadLooksIsStillTold) {
-    dsp.SetServerStatusBuilder(&statusText);
-    connection.value = 5;
-    dsp.SetConnectionStatus(&connection);
-    dsp.SetCallback(&CollectHeld);
-    ASSERT_TRUE(dsp.StartCallbackThread());
-    dsp.SendToClient("<hold/>");
-    ASSERT_TRUE(gate.WaitEntered());
+    ASSERT_NO_FATAL_FAILURE(StartReadyWithAHeldMessage());
     ++dsp.SessionRecord().reconnections;
     dsp.SessionRecord().recoveryEvent.Set();
     dsp.SessionRecord().recoveryEvent.Reset();
