@@ -37,7 +37,8 @@ TEST_F(SecurityDetails, EachSampleSecurityShowsItsOwnKind) {
                         e->FirstChildElement("sectype")->GetText() + " " +
                         e->FirstChildElement("instrclass")->GetText());
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"ALFA SHARE E", "BETA SHARE E", "OFZ1 BOND B", "IDXF FUT F"}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"ALFA SHARE E", "BETA SHARE E", "OFZ1 BOND B", "IDXF FUT F", "RTSF FUT F"}));
 }
 
 TEST_F(SecurityDetails, TheBoardsOfTheMarketsSecuritiesFollowThemAfterConnect) {
@@ -58,6 +59,8 @@ TEST_F(SecurityDetails, TheBoardsOfTheMarketsSecuritiesFollowThemAfterConnect) {
               "<pit seccode=\"OFZ1\" board =\"TQOB\"><market>1</market><decimals>4</decimals>"
               "<minstep>0.0001</minstep><lotsize>1</lotsize><point_cost>1</point_cost></pit>"
               "<pit seccode=\"IDXF\" board =\"FUT\"><market>2</market><decimals>0</decimals><minstep>10</minstep>"
+              "<lotsize>1</lotsize><point_cost>1</point_cost></pit>"
+              "<pit seccode=\"RTSF\" board =\"SPBFUT\"><market>4</market><decimals>0</decimals><minstep>10</minstep>"
               "<lotsize>1</lotsize><point_cost>1</point_cost></pit>"
               "</pits>");
 }

@@ -32,7 +32,8 @@ TEST_F(SessionTest, GetMarketsSendsTheMarketsAgain) {
     const int at = messages.WaitFor({"<markets>"}, before);
     ASSERT_GE(at, 0) << Dump();
     EXPECT_EQ(messages.All()[static_cast<size_t>(at)],
-              "<markets><market id=\"1\">Equities</market><market id=\"2\">Derivatives</market></markets>");
+              "<markets><market id=\"1\">Equities</market><market id=\"2\">Derivatives</market>"
+              "<market id=\"4\">Futures and options</market></markets>");
 }
 
 TEST_F(SessionTest, GetServerIdAnswersTheIdOfTheServerStatus) {

@@ -148,6 +148,7 @@ set(expected_lines
   "security [0-9]+: BETA( \\(.*\\))?"
   "security [0-9]+: OFZ1( \\(.*\\))?"
   "security [0-9]+: IDXF( \\(.*\\))?"
+  "security [0-9]+: RTSF( \\(.*\\))?"
   "disconnected")
 string(REPLACE "\n" ";" output_lines "${output}")
 list(FILTER output_lines EXCLUDE REGEX "^$")
@@ -156,7 +157,7 @@ list(LENGTH expected_lines expected_count)
 if(NOT output_count EQUAL expected_count)
   message(FATAL_ERROR "the example's output:\n${output}")
 endif()
-foreach(i RANGE 0 5)
+foreach(i RANGE 0 6)
   list(GET output_lines ${i} line)
   list(GET expected_lines ${i} pattern)
   if(NOT line MATCHES "^${pattern}$")

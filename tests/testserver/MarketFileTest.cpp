@@ -31,13 +31,13 @@ TEST(MarketFile, SampleLoadsWhole) {
     MarketModel m;
     std::string error;
     ASSERT_TRUE(testserver::LoadMarketFile(kSample, m, error)) << error;
-    EXPECT_EQ(m.markets.size(), 2u);
+    EXPECT_EQ(m.markets.size(), 3u);
     EXPECT_EQ(m.boardTypes.size(), 2u);
-    EXPECT_EQ(m.boards.size(), 4u);
+    EXPECT_EQ(m.boards.size(), 5u);
     EXPECT_EQ(m.secTypes.size(), 3u);
     EXPECT_EQ(m.candleKinds.size(), 4u);
     EXPECT_EQ(m.columns.size(), 10u);
-    EXPECT_EQ(m.securities.size(), 4u);
+    EXPECT_EQ(m.securities.size(), 5u);
     EXPECT_EQ(m.clients.size(), 3u);
     EXPECT_EQ(m.money.size(), 2u);
     ASSERT_TRUE(m.zone.has_value());

@@ -2,7 +2,8 @@
  * server (make demo runs it against the test server). It initialises the library,
  * connects (the accounts it may trade for come with the connection), asks for the
  * server status and the markets, watches one security's book
- * and trades for a moment, disconnects and
+ * and trades for a moment, places an order that rests, moves and cancels it, places
+ * one that fills at once, disconnects and
  * uninitialises, printing every callback message (a one-line summary, or the whole
  * XML with --verbose) in the order of arrival. Each step prints the messages up to
  * the one it waits for, then its command's result, so that the output has one order
@@ -18,6 +19,7 @@
 
 #include "accounts.h"
 #include "market.h"
+#include "orders.h"
 #include "summary.h"
 
 #include <errno.h>
@@ -115,6 +117,15 @@ static int IsEnoughMarketData(const char* m) {
     return g_quotesSeen >= 3 && g_tradesSeen >= 2;
 }
 
+/* The order an order step waits for: the one its command's result names, or one
+ * named before the command, shown in the status the step expects. */
+static char g_resultId[32];
+static char g_wantedId[32];
+static const char* g_wantedStatus;
+static int IsWantedOrder(const char* m) {
+    return ShowsOrder(m, g_wantedId[0] ? g_wantedId : g_resultId, g_wantedStatus);
+}
+
 static struct timespec DeadlineAfter(unsigned seconds) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -188,7 +199,7 @@ static void PrintUpTo(size_t end) {
             PrintLine("  <- ", m);
         } else if (DescribeAccount(m, summary, sizeof summary)) {
             PrintLine("  <- ", summary);
-        } else if (DescribeMarketData(m, PrintMarketLine, NULL) == 0) {
+        } else if (DescribeMarketData(m, PrintMarketLine, NULL) == 0 && DescribeOrders(m, PrintMarketLine, NULL) == 0) {
             SummarizeMessage(m, summary, sizeof summary);
             PrintLine("  <- ", summary);
         }
@@ -204,15 +215,18 @@ static int Fail(const char* step, const char* why) {
     return 0;
 }
 
-/* Sends one command; true when its result says success. Its summary goes into `line`. */
+/* Sends one command; true when its result says success. Its summary goes into `line`,
+ * the transaction id it gives (or nothing) into g_resultId. */
 static int Command(const char* xml, char* line, size_t lineSize) {
     char* answer = SendCommand(xml);
     int ok;
+    g_resultId[0] = '\0';
     if (!answer) {
         snprintf(line, lineSize, "SendCommand answered nothing");
         return 0;
     }
     ok = IsElement(answer, "result") && HasAttribute(answer, "success", "true");
+    if (ok) AttributeText(answer, "transactionid", g_resultId, sizeof g_resultId);
     SummarizeMessage(answer, line, lineSize);
     FreeMemory(answer);
     return ok;
@@ -263,6 +277,58 @@ struct Options {
     unsigned timeout;
     int verbose;
 };
+
+/* Runs an order command and waits for the orders message that shows the order in
+ * `status`: order `id`, or without one the order the command's result names, whose
+ * id then goes into `placed` (when not NULL). */
+static int OrderStep(const struct Options* o, const char* step, const char* xml, const char* id, const char* status,
+                     char* placed, size_t placedSize) {
+    char waitingFor[96];
+    int ok;
+    snprintf(g_wantedId, sizeof g_wantedId, "%s", id ? id : "");
+    g_wantedStatus = status;
+    snprintf(waitingFor, sizeof waitingFor, "orders message with the order %s", status);
+    ok = CommandAndWait(step, xml, IsWantedOrder, NULL, o->timeout, waitingFor);
+    if (ok && placed) snprintf(placed, placedSize, "%s", g_resultId);
+    return ok;
+}
+
+/* The order steps on RTSF, a future whose orders can be moved, for C002, the account
+ * with a derivatives account: an order below the best offer rests, moves and is
+ * cancelled; one at the best offer fills at once. */
+static int TradeOrders(const struct Options* o) {
+    char resting[32] = "";
+    char moved[32] = "";
+    char xml[512];
+    int ok;
+    PrintStep("buy 2 RTSF at 112400 for C002: below the best offer, it rests");
+    ok = OrderStep(o, "neworder",
+                   "<command id=\"neworder\"><security><board>SPBFUT</board><seccode>RTSF</seccode></security>"
+                   "<client>C002</client><price>112400</price><quantity>2</quantity><buysell>B</buysell></command>",
+                   NULL, "active", resting, sizeof resting);
+    if (ok) {
+        PrintStep("move order %s to 112450", resting);
+        snprintf(xml, sizeof xml,
+                 "<command id=\"moveorder\"><transactionid>%s</transactionid><price>112450</price>"
+                 "<moveflag>0</moveflag></command>",
+                 resting);
+        ok = OrderStep(o, "moveorder", xml, NULL, "active", moved, sizeof moved);
+    }
+    if (ok) {
+        PrintStep("cancel order %s", moved);
+        snprintf(xml, sizeof xml, "<command id=\"cancelorder\"><transactionid>%s</transactionid></command>", moved);
+        ok = OrderStep(o, "cancelorder", xml, moved, "cancelled", NULL, 0);
+    }
+    if (ok) {
+        PrintStep("buy 1 RTSF at the best offer, 112510: it fills");
+        ok = OrderStep(o, "crossing order",
+                       "<command id=\"neworder\"><security><board>SPBFUT</board><seccode>RTSF</seccode></security>"
+                       "<client>C002</client><price>112510</price><quantity>1</quantity><buysell>B</buysell>"
+                       "</command>",
+                       NULL, "matched", NULL, 0);
+    }
+    return ok;
+}
 
 static int ParseOptions(int argc, char** argv, struct Options* o) {
     int i;
@@ -370,6 +436,7 @@ static int Run(const struct Options* o, const char* password, int* stopped) {
                            "<alltrades><security><board>TQBR</board><seccode>ALFA</seccode></security></alltrades>"
                            "<quotes><security><board>TQBR</board><seccode>ALFA</seccode></security></quotes>"
                            "</command>");
+    ok = ok && TradeOrders(o);
     /* A session that came up is taken down even when a later step failed. */
     if (connected) {
         PrintStep("disconnect");
