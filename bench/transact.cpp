@@ -7,7 +7,9 @@
 // Every order is a buy below the best offer: none trades, each rests in a book
 // whose cost grows with the logarithm of its size, so that the orders placed
 // before do not change the measure. The raw client's body is checked to be the
-// library's bytes before anything is timed. The ratio is printed at the end;
+// library's bytes before anything is timed. The library runs at its default
+// refresh period: its polls bring back each order's events meanwhile, as they
+// would for any trader, and take the session's lock while they read them. The ratio is printed at the end;
 // with --benchmark_repetitions it is that of the medians.
 #include <benchmark/benchmark.h>
 
