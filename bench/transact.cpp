@@ -9,8 +9,9 @@
 // before do not change the measure. The raw client's body is checked to be the
 // library's bytes before anything is timed. The library runs at its default
 // refresh period: its polls bring back each order's events meanwhile, as they
-// would for any trader, and take the session's lock while they read them. The ratio is printed at the end;
-// with --benchmark_repetitions it is that of the medians.
+// would for any trader, and take the session's lock while they read them.
+// The ratio is printed at the end; with --benchmark_repetitions it is that of
+// the medians.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -66,9 +66,10 @@ public:
     }
 
 private:
-    testserver::TestServer m_server;
+    // Before the server, whose threads use them until it stops.
     std::mutex m_lock;
     std::vector<uint8_t> m_reply;
+    testserver::TestServer m_server;
 };
 
 // One client for the whole run: logged in again only when its session ended.
