@@ -14,7 +14,6 @@
 // of the first op makes the server one that works with subbrokers.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -33,6 +32,7 @@
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
+#include "OrderStoreCheck.h"
 #include "ReplyScript.h"
 
 using namespace qxa;
@@ -100,41 +100,6 @@ void Prefill(CacheStores& s) {
     SetStopOrder(s, stop, 0, nullptr);
 }
 
-template <size_t N>
-void CheckTerminated(const std::array<char, N>& text) {
-    if (std::memchr(text.data(), 0, N) == nullptr) std::abort();
-}
-
-void CheckStore(const CacheStores& s) {
-    const COrderStore& orders = s.orders;
-    for (const auto& [key, order] : orders.All()) {
-        if (static_cast<uint32_t>(key) != order.transactionId) std::abort();
-        // The removal marker is never kept as a security.
-        if (order.body.secId == 65535) std::abort();
-        CheckTerminated(order.author);
-        CheckTerminated(order.route);
-        CheckTerminated(order.body.brokerRef);
-        CheckTerminated(order.body.settleCode);
-        if (order.result.size() > 512) std::abort();
-    }
-    for (const auto& [client, ids] : orders.ClientEntries()) {
-        for (const uint32_t id : ids) {
-            const CTradeOrder* order = orders.Find(id);
-            if (order == nullptr || static_cast<uint32_t>(order->body.client) != client) std::abort();
-        }
-    }
-    for (const auto& [number, id] : orders.NumberEntries()) {
-        if (orders.Find(id) == nullptr) std::abort();
-    }
-    for (const auto& [key, entry] : orders.ActiveEntries()) {
-        const CTradeOrder* order = orders.Find(static_cast<uint32_t>(key.transactionId));
-        if (order == nullptr || !InActiveIndexes(*order)) std::abort();
-    }
-    for (const auto& [key, balance] : orders.PriceEntries()) {
-        if (orders.Find(static_cast<uint32_t>(key.transactionId)) == nullptr) std::abort();
-    }
-}
-
 void CheckBatch(const CMainData& batch) {
     for (const COrderChange& change : batch.m_Orders) {
         if (change.changeKind > COrderChange::kCancelFailed) std::abort();
@@ -152,12 +117,12 @@ void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOu
     } catch (const std::exception&) {
         // A reply the loop refuses ends the session with its text: the batch is
         // dropped, the cache keeps what was stored.
-        host.cache.Read([](const CacheStores& s) { CheckStore(s); });
+        host.cache.Read([](const CacheStores& s) { fuzzcheck::CheckOrderStore(s); });
         return;
     }
     if (stream.GetCursor() > stream.GetDataEnd()) std::abort();
     CheckBatch(*batch);
-    host.cache.Read([](const CacheStores& s) { CheckStore(s); });
+    host.cache.Read([](const CacheStores& s) { fuzzcheck::CheckOrderStore(s); });
     output.OnCallbackAtom(*batch, loop.Flags().snapshotEnd ? 1 : 0);
 }
 
