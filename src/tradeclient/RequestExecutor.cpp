@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "tradeclient/ConnectionErrors.h"
 #include "tradeclient/TSClient.h"
@@ -61,6 +62,14 @@ void DropUnsolicitedReplies(CTSClient& c, const char* name) QXA_REQUIRES(c.GetLo
     }
 }
 
+// Streams for the backups, kept per thread: a fresh one would clear, copy and
+// wipe its whole buffer for every request. A recovery's requests run inside the
+// request they recover, so each backup in use is a stream of its own.
+std::vector<std::unique_ptr<CSocketStream>>& BackupPool() {
+    thread_local std::vector<std::unique_ptr<CSocketStream>> pool;
+    return pool;
+}
+
 }  // namespace
 
 // The copy the request is restored from before every attempt. It shares the
@@ -69,7 +78,14 @@ void DropUnsolicitedReplies(CTSClient& c, const char* name) QXA_REQUIRES(c.GetLo
 // the stream without a socket.
 class CTSClient::BackupGuard {
 public:
-    explicit BackupGuard(CSocketStream& stream) : m_stream(stream), m_backup(std::make_unique<CSocketStream>()) {
+    explicit BackupGuard(CSocketStream& stream) : m_stream(stream) {
+        auto& pool = BackupPool();
+        if (pool.empty()) {
+            m_backup = std::make_unique<CSocketStream>();
+        } else {
+            m_backup = std::move(pool.back());
+            pool.pop_back();
+        }
         *m_backup = stream;
     }
     ~BackupGuard() {
@@ -81,6 +97,9 @@ public:
             m_stream.Attach(transport::kInvalidSocket, false, false);
         }
         m_backup->Attach(transport::kInvalidSocket, false, false);
+        // The request may hold a password proof or session data: none of it waits in the pool.
+        m_backup->WipeContent();
+        BackupPool().push_back(std::move(m_backup));
     }
     BackupGuard(const BackupGuard&) = delete;
     BackupGuard& operator=(const BackupGuard&) = delete;

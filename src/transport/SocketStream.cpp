@@ -50,8 +50,25 @@ CSocketStream& CSocketStream::operator=(const CSocketStream& other) {
     m_blockEnd = other.m_blockEnd;
     m_headerDone = other.m_headerDone;
     m_frameBuilt = other.m_frameBuilt;
-    m_area = other.m_area;
+    // No position reaches past the used part: the rest is not copied.
+    const Position used = other.UsedEnd();
+    std::copy_n(other.m_area.begin(), used, m_area.begin());
     return *this;
+}
+
+CSocketStream::Position CSocketStream::UsedEnd() const {
+    Position end = std::max({m_dataEnd, m_writeEnd, m_cursor, m_transfer, kBodyStart});
+    if (m_blockEnd != kNoBlock) end = std::max(end, m_blockEnd);
+    return std::min<Position>(end, kAreaSize);
+}
+
+void CSocketStream::WipeContent() {
+    explicit_bzero(m_area.data(), UsedEnd());
+    explicit_bzero(m_streamKey.data(), m_streamKey.size());
+    explicit_bzero(m_streamSync.data(), m_streamSync.size());
+    explicit_bzero(m_headerKey.data(), m_headerKey.size());
+    explicit_bzero(m_headerSync.data(), m_headerSync.size());
+    Reset(true);
 }
 
 CSocketStream::~CSocketStream() {

@@ -48,6 +48,9 @@ public:
     // Whether bytes from the peer wait unread on the socket now (a close or a
     // failure of the connection is no byte).
     bool HasBytesWaiting() const;
+    // Wipes the keys and the used part of the buffer, and starts afresh: for a
+    // stream kept to be used again instead of destroyed.
+    void WipeContent();
 
     // --- keys and crypto ---
     CCryptoContext* AttachContext(CCryptoContext* context);
@@ -173,6 +176,8 @@ private:
     bool EncryptPart(bool header, bool headerKey);
     bool DecryptPart(bool header, bool headerKey);
     void WipeSecrets();
+    // The end of the part of the area any position reaches.
+    Position UsedEnd() const;
     void ApplyWriteLimit();
 
     CCryptoContext* m_context = nullptr;

@@ -373,6 +373,21 @@ TEST(SocketStream, CopyContinuesMidTransfer) {
     EXPECT_EQ(in.BodySize(), big.size());
 }
 
+// A stream kept for reuse: what it held is wiped, and it starts afresh.
+TEST(SocketStream, WipeContentClearsWhatTheStreamHeld) {
+    CSocketStream s;
+    s.Reset(true);
+    const Bytes secret(64, 0x5A);
+    ASSERT_TRUE(s.WriteBytes(static_cast<uint32_t>(secret.size()), secret.data(), false));
+    s.ResetWrite();
+    CSocketStream copy;
+    copy = s;
+    ASSERT_EQ(Bytes(copy.Body(), copy.Body() + copy.WrittenSize()), secret);
+    copy.WipeContent();
+    EXPECT_TRUE(copy.IsWriteEmpty());
+    EXPECT_EQ(Bytes(copy.Body(), copy.Body() + secret.size()), Bytes(secret.size(), 0));
+}
+
 // ------------------------------------------------------------------ session cipher
 
 using fakecrypto::Context;
