@@ -43,6 +43,8 @@ const std::string kFutureHead = "<secid>8</secid><client>F1</client><buysell>S</
 const std::string kLoss =
     "<stoploss><activationprice>12.34</activationprice><orderprice>12.30</orderprice>"
     "<quantity>10</quantity></stoploss>";
+const std::string kFutureLoss =
+    "<stoploss><activationprice>10</activationprice><bymarket/><quantity>1</quantity></stoploss>";
 const std::string kProfit = "<takeprofit><activationprice>13</activationprice><quantity>5</quantity></takeprofit>";
 
 int32_t Moment(const char* text) {
@@ -218,7 +220,8 @@ TEST(StopOrderCommands, Refusals) {
         {kShareHead + "<validfor>2030-02-01</validfor>" + kLoss, formatText},
         {kShareHead + "<validfor>01.01.2040 10:00:00</validfor>" + kLoss, "Invalid validfor."},
         {kShareHead + "<expdate>01.02.2030 10:00:00</expdate>" + kLoss, "expdate can be specified only on FORTS."},
-        {kFutureHead + "<expdate>01.13.2030 10:00:00</expdate>" + kLoss, "Incorrect month"},
+        {kFutureHead + "<expdate>01.13.2030 10:00:00</expdate>" + kFutureLoss, "Incorrect month"},
+        {kFutureHead + "<expdate>01.01.2040 10:00:00</expdate>" + kFutureLoss, "Invalid expdate."},
         {kShareHead, "Stop loss and/or take profit should be specified."},
         {kShareHead + "<stoploss><activationprice/><quantity>1</quantity></stoploss>",
          "Cannot find stop-loss activation price."},
