@@ -141,6 +141,20 @@ struct OrderHarness {
         };
         return env;
     }
+    // The broker-reference length of the share's type.
+    void SetRefLength(int8_t length) {
+        f.cache.Write([&](CacheStores& s) {
+            CSecType type;
+            type.id = 0;  // the share's type
+            type.flag = length;
+            s.lists.PutSecType(type);
+            return 0;
+        });
+    }
+    // The server zone minus UTC.
+    void SetZoneOffset(int32_t seconds) {
+        f.cache.Write([&](CacheStores& s) { return s.session.zoneOffset = seconds; });
+    }
     // The frame's answer as the registry shapes it.
     static std::string Answer(bool ok, const std::string& output) {
         if (ok) return output.empty() ? "<result success=\"true\"/>" : "<result success=\"true\" " + output + "/>";

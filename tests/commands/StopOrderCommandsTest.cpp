@@ -24,18 +24,6 @@ namespace {
 struct Harness : OrderHarness {
     std::string NewStop(const std::string& inner) { return Framed("newstoporder", qxa::NewStopOrder, inner); }
     const CStopBody& Sent() const { return sender.sent.at(0).stop; }
-    void SetRefLength(int8_t length) {
-        f.cache.Write([&](CacheStores& s) {
-            CSecType type;
-            type.id = 0;  // the share's type
-            type.flag = length;
-            s.lists.PutSecType(type);
-            return 0;
-        });
-    }
-    void SetZoneOffset(int32_t seconds) {
-        f.cache.Write([&](CacheStores& s) { return s.session.zoneOffset = seconds; });
-    }
 };
 
 const std::string kShareHead = "<secid>7</secid><client>C1</client><buysell>B</buysell>";
