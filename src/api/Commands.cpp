@@ -3,6 +3,7 @@
 // handler exists; until then its id answers "Unknown command.".
 #include "api/CommandRegistry.h"
 #include "commands/ConnectionCommands.h"
+#include "commands/CondOrderCommands.h"
 #include "commands/CspCommand.h"
 #include "commands/MarketDataCommands.h"
 #include "commands/NewsCommands.h"
@@ -10,6 +11,7 @@
 #include "commands/ReferenceCommands.h"
 #include "commands/SecuritiesCommands.h"
 #include "commands/ServiceCommands.h"
+#include "commands/StopOrderCommands.h"
 
 namespace qxa {
 
@@ -33,14 +35,14 @@ constexpr CommandRow kCommands[] = {
     {"neworder", kNeedsReady, &NewOrderCommand},
     {"moveorder", kNeedsReady, &MoveOrderCommand},
     {"change_pass", kNeedsReady, nullptr},
-    {"newcondorder", kNeedsReady, nullptr},
-    {"newstoporder", kNeedsReady, nullptr},
+    {"newcondorder", kNeedsReady, &NewCondOrderCommand},
+    {"newstoporder", kNeedsReady, &NewStopOrderCommand},
     {"newrpsorder", kNeedsReady, nullptr},
     {"newrepoorder", kNeedsReady, nullptr},
     {"newmrepoorder", kNeedsReady, nullptr},
     {"newreport4", kNeedsReady, nullptr},
     {"cancelorder", kNeedsReady, &CancelOrderCommand},
-    {"cancelstoporder", kNeedsReady, nullptr},
+    {"cancelstoporder", kNeedsReady, &CancelStopOrderCommand},
     {"cancelnegdeal", kNeedsReady, nullptr},
     {"cancelreport4", kNeedsReady, nullptr},
     {"get_forts_positions", kNeedsReady, nullptr},

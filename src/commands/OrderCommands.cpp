@@ -31,92 +31,11 @@ constexpr uint8_t kFlagNoSplit = 8;
 constexpr uint8_t kFlagUseCredit = 16;
 constexpr std::size_t kIncorrectPriceLimit = 259;
 
-// The element's text, or null when it is absent or has none.
-const char* ChildText(const TiXmlElement& command, const char* name) {
-    const TiXmlElement* element = command.FirstChildElement(name);
-    const char* text = element ? element->GetText() : nullptr;
-    return text && *text ? text : nullptr;
-}
-
-bool HasChild(const TiXmlElement& command, const char* name) { return command.FirstChildElement(name) != nullptr; }
-
-// Digits (already checked) into a value of at most `limit`.
-bool DigitsValue(const char* text, uint64_t limit, uint64_t& value) {
-    const std::string_view digits(text);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc() && end == digits.data() + digits.size() && value <= limit;
-}
-
-// The refusals of a whole number read from an element.
-struct NumberRefusals {
-    const char* missing;
-    const char* notNumber;
-    const char* outOfRange;
-};
-
-// The element's digits as a value of at most `limit`; false with the refusal in
-// `output` when the element is empty, not all digits or beyond the limit.
-bool ReadWholeNumber(const char* text, uint64_t limit, const NumberRefusals& refusals, uint64_t& value,
-                     std::string& output) {
-    if (!text) {
-        output = refusals.missing;
-        return false;
-    }
-    if (!IsAllDigits(text)) {
-        output = refusals.notNumber;
-        return false;
-    }
-    if (!DigitsValue(text, limit, value)) {
-        output = refusals.outOfRange;
-        return false;
-    }
-    return true;
-}
-
-constexpr NumberRefusals kQuantityRefusals{"Cannot find quantity.", "Quantity have to be a number.",
-                                           "Quantity value is out of range."};
-
-// atoi's reading (blanks, a sign, digits up to the first other character, none
-// giving 0), with the value clamped to 32 bits; false when it had to be.
-bool ReadSigned32(const char* text, int32_t& value) {
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v') ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    int64_t magnitude = 0;
-    bool over = false;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        magnitude = magnitude * 10 + (*text - '0');
-        if (magnitude > int64_t{1} << 31) {
-            over = true;
-            break;
-        }
-    }
-    const int64_t v = negative ? -magnitude : magnitude;
-    if (over || v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) {
-        value = negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-        return false;
-    }
-    value = static_cast<int32_t>(v);
-    return true;
-}
-
 uint8_t UnfilledFlags(const char* text) {
     const std::string_view v = text ? text : "";
     if (v == "IOC" || v == "CancelBalance") return kFlagCancelBalance;
     if (v == "FOK" || v == "ImmOrCancel") return kFlagFillOrKill;
     return 0;
-}
-
-// The broker-reference length the security's type allows; a negative setting
-// counts the client's code against it.
-int32_t AllowedRefLength(const CTSCache& cache, const CSecurityData& security, uint32_t client) {
-    return cache.Read([&](const CacheStores& s) {
-        const int32_t setting = static_cast<int8_t>(s.lists.GetSecTypeFlagById(security.m_bySecType));
-        if (setting >= 0) return setting;
-        const std::optional<CClient> record = s.clients.GetClient(client);
-        const int32_t code = record ? static_cast<int32_t>(std::string_view(record->m_code.data()).size()) : 0;
-        return -setting - code;
-    });
 }
 
 }  // namespace
@@ -126,33 +45,15 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
     transaction.kind = TRN_NEWORDER;
     COrderBody& body = transaction.order;
 
-    std::unique_ptr<ResolvedInstrument> instrument;
-    try {
-        std::unique_ptr<InstrumentResolver> resolver = InstrumentResolver::Create(env.cache);
-        if (const TiXmlElement* security = command.FirstChildElement("security")) {
-            instrument = resolver->Resolve(*security);
-        } else {
-            resolver->SetStrategy(std::make_unique<SecIdStrategy>());
-            instrument = resolver->Resolve(command);
-        }
-    } catch (const std::exception& e) {
-        output = e.what();
-        return std::nullopt;
-    }
+    const std::unique_ptr<ResolvedInstrument> instrument = ResolveOrderInstrument(env, command, output);
+    if (!instrument) return std::nullopt;
     const CSecurityData& security = instrument->security;
     const uint16_t board = instrument->board.Value();
     body.secId = instrument->GetSecId().Value();
     body.boardId = board;
 
-    if (const char* text = ChildText(command, "packetid")) {
-        int32_t packet = 0;
-        if (!ReadSigned32(text, packet)) {
-            // A packet id the server cannot carry is refused, not sent as 0.
-            output = "Failed to parse packetid (" + std::to_string(packet) + ")";
-            return std::nullopt;
-        }
-        body.packetId = static_cast<uint32_t>(packet);
-    }
+    // A packet id the server cannot carry is refused, not sent as 0.
+    if (!ReadPacketId(command, body.packetId, output)) return std::nullopt;
 
     const char* clientCode = ChildText(command, "client");
     const char* unionCode = ChildText(command, "union");
@@ -213,16 +114,7 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
         return std::nullopt;
     body.quantity = static_cast<int64_t>(lots);
 
-    const char* side = ChildText(command, "buysell");
-    if (!side) {
-        output = "Cannot find buysell tag.";
-        return std::nullopt;
-    }
-    if (side[0] != 'B' && side[0] != 'S') {
-        output = "Buysell can be only 'B' or 'S'.";
-        return std::nullopt;
-    }
-    body.buySell = side[0];
+    if (!ReadSide(command, body.buySell, output)) return std::nullopt;
 
     if (HasChild(command, "usecredit")) body.flags |= kFlagUseCredit;
     if (HasChild(command, "nosplit")) body.flags |= kFlagNoSplit;
@@ -233,15 +125,9 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
             output = "expdate can be specified only on FORTS.";
             return std::nullopt;
         }
-        std::string error;
-        const uint64_t when = ParseDateTime(expiry, error);
         // An expiry that does not parse refuses the order: sent without one, it
         // would stay in the book past the time the client meant.
-        if (when == 0 || when > uint64_t(std::numeric_limits<int32_t>::max())) {
-            output = error.empty() ? std::string("Invalid expdate.") : error;
-            return std::nullopt;
-        }
-        body.expDate = static_cast<int32_t>(when);
+        if (!ReadOrderDateTime(env, expiry, false, "Invalid expdate.", body.expDate, output)) return std::nullopt;
     }
 
     std::string failure;
@@ -375,42 +261,14 @@ bool MakeOrderOwn(const TiXmlElement& command, const CTSCache& cache, IOrderSend
 
 // --- the registered handlers ---
 
-namespace {
-
-OrderCommandEnv EnvOf(CommandContext& context, IOrderSender& sender) {
-    return OrderCommandEnv{
-        context.Cache(),
-        sender,
-        context.NotesOn(),
-        [&context](const std::string& text, uint32_t id) { context.AddNote(text, id); },
-        [&context](std::string_view what, std::string_view name, uint32_t line) {
-            context.LogException(what, name, "SrvDsp", line);
-        },
-    };
-}
-
-template <typename Handler>
-bool InOrderFrame(CommandContext& context, std::string_view name, std::string& output, Handler handler) {
-    CTSClient& client = context.TradeClient();
-    // The whole command is one unit with the trade client: no poll, reconnect or
-    // other request comes between its checks and its transaction.
-    CWriteGuard guard(client.GetLock());
-    const std::unique_ptr<IOrderSender> sender = MakeOrderSender(client);
-    const OrderCommandEnv env = EnvOf(context, *sender);
-    return RunOrderCommand(
-        env, name, [&](std::string& out) { return handler(env, out); }, output);
-}
-
-}  // namespace
-
 bool NewOrderCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
-    return InOrderFrame(context, "neworder", output,
-                        [&](const OrderCommandEnv& env, std::string& out) { return NewOrder(command, env, out); });
+    return RunInOrderFrame(context, "neworder", output,
+                           [&](const OrderCommandEnv& env, std::string& out) { return NewOrder(command, env, out); });
 }
 
 bool MoveOrderCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
-    return InOrderFrame(context, "moveorder", output,
-                        [&](const OrderCommandEnv& env, std::string& out) { return MoveOrder(command, env, out); });
+    return RunInOrderFrame(context, "moveorder", output,
+                           [&](const OrderCommandEnv& env, std::string& out) { return MoveOrder(command, env, out); });
 }
 
 bool CancelOrderCommand(CommandContext& context, TiXmlElement& command, std::string& output) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dispatcher/ConnectionStateMachine.h"
+#include "output/OrderNotes.h"
 #include "platform/CriticalSection.h"
 
 class TiXmlElement;
@@ -47,6 +48,10 @@ public:
     // under the transaction id instead of being sent.
     virtual bool NotesOn() const = 0;
     virtual void AddNote(const std::string& text, uint32_t transactionId) = 0;
+    // A conditional order's note, under what identifies the order until it has a number.
+    virtual void AddNoteByKey(const std::string& text, const OrderNoteKey& key) = 0;
+    // Times the client gives and is shown are UTC (the connect parameter utc_time).
+    virtual bool IsUtcTime() const = 0;
 
     // --- the connection's state ---
     // Held by a command whose whole exchange must not meet a change of state; the

@@ -175,6 +175,7 @@ public:
     // The order commands call these under the trade client's lock.
     bool NotesOn() const override { return m_notes.IsOn(); }
     void AddNote(const std::string& text, uint32_t transactionId) override { m_notes.AddNote(text, transactionId); }
+    void AddNoteByKey(const std::string& text, const OrderNoteKey& key) override { m_notes.AddNoteByKey(text, key); }
     ConnectionState State() const override { return m_states.State(); }
     bool Connect(const TiXmlElement& command, std::string& result) override;
     // An accepted disconnect is remembered by the calling thread, so that its wait

@@ -122,7 +122,7 @@ TEST(CommandRegistryTable, NoCommandIsRegisteredWithoutItsHandler) {
     RegisterCommands(registry, dsp);
     std::string result;
     TiXmlElement element("command");
-    for (const char* id : {"cancelstoporder", "newcondorder"}) {
+    for (const char* id : {"cancelnegdeal", "newrpsorder"}) {
         EXPECT_FALSE(registry.Dispatch(id, element, result)) << id;
         EXPECT_EQ(result, "<result success=\"false\"><message>Unknown command.</message></result>") << id;
     }

@@ -35,6 +35,10 @@ public:
     void AddNote(const std::string& text, uint32_t transactionId) override {
         calls.push_back("note " + std::to_string(transactionId) + " " + text);
     }
+    void AddNoteByKey(const std::string& text, const OrderNoteKey& key) override {
+        calls.push_back("keyed note " + key.seccode + " " + text);
+    }
+    bool IsUtcTime() const override { return utcTime; }
     platform::CriticalSection& StateMutex() override { return mutex; }
     ConnectionState State() const override { return state; }
     bool Connect(const TiXmlElement&, std::string&) override {
@@ -70,6 +74,7 @@ public:
     bool workUpThread = false;
     uint32_t serverId = 0;
     bool notesOn = false;
+    bool utcTime = false;
     // What the handler did, in order: its messages to the client and its calls.
     std::vector<std::string> calls;
 

@@ -12,155 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "OrderTestKit.h"
 #include "api/CommandRegistry.h"
-#include "cache/ClientOps.h"
-#include "cache/OrderOps.h"
-#include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
 #include "commands/TransactionResultText.h"
-#include "common/XmlEscape.h"
-#include "model/ConnectionData.h"
-#include "model/FixedChars.h"
-#include "model/TradeCodes.h"
 
 using namespace qxa;
+using namespace ordertest;
 
 namespace {
 
-constexpr uint16_t kShare = 7;   // SBER, market 1, TQBR (board 1): 2 decimals, lot 100
-constexpr uint16_t kFuture = 8;  // RIZ6, market 4, FUT (board 4): 0 decimals, step 10
-constexpr uint16_t kOption = 9;  // RI100, market 4 option, FUT
-constexpr uint16_t kNoLot = 10;  // ZERO, market 1, TQBR with lot size 0
-
-CPit Pit(uint16_t id, const char* code, uint8_t decimals, int32_t step, uint32_t lot) {
-    CPit p;
-    p.m_BoardID = id;
-    SetFixedChars(p.boardCode, code);
-    p.decimals = decimals;
-    p.minStep = step;
-    p.lotSize = lot;
-    p.primary = 1;
-    p.boardKinds = 1;
-    return p;
-}
-
-CSecurityData Security(uint16_t secid, uint8_t market, uint8_t kind, const char* code, const CPit& pit) {
-    CSecurityData s;
-    s.m_wSymbol = secid;
-    s.m_byMarket = market;
-    s.m_bySecType = kind;
-    s.m_status = 0x0F;
-    s.m_defaultDecimals = pit.decimals;
-    SetFixedChars(s.m_code, code);
-    s.PlacePit(pit);
-    return s;
-}
-
-CClient Client(uint32_t id, const char* code, uint8_t market) {
-    CClient c;
-    c.m_id = id;
-    SetFixedChars(c.m_code, code);
-    c.m_tradingFlag = 1;
-    c.m_market = market;
-    return c;
-}
-
-struct Fixture {
-    CConnectionData record;
-    CTSCache cache{&record};
-    Fixture() {
-        cache.Write([](CacheStores& s) {
-            for (const uint8_t id : {1, 4}) {  // securities are found by code within their markets
-                CMarket market;
-                market.id = id;
-                s.lists.PutMarket(market);
-            }
-            PutClient(s, Client(5, "C1", 1));
-            PutClient(s, Client(6, "F1", 4));
-            PutSecurity(s, Security(kShare, 1, 0, "SBER", Pit(1, "TQBR", 2, 1, 100)));
-            PutSecurity(s, Security(kFuture, 4, 4, "RIZ6", Pit(4, "FUT", 0, 10, 1)));
-            PutSecurity(s, Security(kOption, 4, kKindOption, "RI100", Pit(4, "FUT", 0, 10, 1)));
-            PutSecurity(s, Security(kNoLot, 1, 0, "ZERO", Pit(1, "TQBR", 2, 1, 0)));
-            return true;
-        });
-    }
-    void PutOrder(uint32_t id, uint16_t secid, uint16_t board, uint8_t status, uint8_t condition) {
-        CTradeOrder o;
-        o.transactionId = id;
-        o.kind = TRN_NEWORDER;
-        o.body.secId = secid;
-        o.body.boardId = board;
-        o.body.client = 5;
-        o.body.buySell = 'B';
-        o.body.quantity = 1;
-        o.body.condition = condition;
-        o.status = status;
-        o.balance = 1;
-        cache.Write([&](CacheStores& s) { return SetOrder(s, o, nullptr, 0, nullptr, false); });
-    }
-};
-
-// Records what the commands send and answers as the test sets it.
-struct FakeSender : IOrderSender {
-    std::optional<TransactionReply> reply = TransactionReply{};
-    CancelMoveOutcome cancelMove{0, "", 0};
-    std::optional<std::string> ownAnswer = std::string();
-    std::vector<CTransaction> sent;
-    std::vector<CancelMoveRequest> cancels;
-    std::vector<uint32_t> owned;
-
-    std::optional<TransactionReply> Transact(CTransaction& t, std::string&) override {
-        sent.push_back(t);
-        return reply;
-    }
-    CancelMoveOutcome CancelMoveOrder(const CancelMoveRequest& r) override {
-        cancels.push_back(r);
-        return cancelMove;
-    }
-    std::optional<std::string> MakeCondOrderOwn(uint32_t id) override {
-        owned.push_back(id);
-        return ownAnswer;
-    }
-};
-
-struct Harness {
-    Fixture f;
-    FakeSender sender;
-    std::vector<std::string> notes, logs;
-    bool notesOn = false;
-
-    OrderCommandEnv Env() {
-        return OrderCommandEnv{
-            f.cache, sender, notesOn,
-            [this](const std::string& text, uint32_t id) { notes.push_back(std::to_string(id) + " " + text); },
-            [this](std::string_view what, std::string_view name, uint32_t) {
-                logs.push_back(std::string(name) + ": " + std::string(what));
-            }};
-    }
-    // The frame's answer as the registry shapes it.
-    std::string Answer(bool ok, const std::string& output) {
-        if (ok) return output.empty() ? "<result success=\"true\"/>" : "<result success=\"true\" " + output + "/>";
-        return output.empty() ? "<result success=\"false\"/>"
-                              : "<result success=\"false\"><message>" + XmlEscape(output) + "</message></result>";
-    }
-    std::string NewOrder(const std::string& inner) {
-        TiXmlDocument doc;
-        doc.Parse(("<command id=\"neworder\">" + inner + "</command>").c_str());
-        std::string output;
-        const OrderCommandEnv env = Env();
-        const bool ok = RunOrderCommand(
-            env, "neworder", [&](std::string& out) { return qxa::NewOrder(*doc.RootElement(), env, out); }, output);
-        return Answer(ok, output);
-    }
-    std::string MoveOrder(const std::string& inner) {
-        TiXmlDocument doc;
-        doc.Parse(("<command id=\"moveorder\">" + inner + "</command>").c_str());
-        std::string output;
-        const OrderCommandEnv env = Env();
-        const bool ok = RunOrderCommand(
-            env, "moveorder", [&](std::string& out) { return qxa::MoveOrder(*doc.RootElement(), env, out); }, output);
-        return Answer(ok, output);
-    }
+struct Harness : OrderHarness {
+    std::string NewOrder(const std::string& inner) { return Framed("neworder", qxa::NewOrder, inner); }
+    std::string MoveOrder(const std::string& inner) { return Framed("moveorder", qxa::MoveOrder, inner); }
     std::string CancelOrder(const std::string& inner) {
         TiXmlDocument doc;
         doc.Parse(("<command id=\"cancelorder\">" + inner + "</command>").c_str());
@@ -175,20 +38,7 @@ struct Harness {
     }
 };
 
-std::string Fail(const std::string& message) {
-    return "<result success=\"false\"><message>" + XmlEscape(message) + "</message></result>";
-}
-std::string Accepted(uint32_t id) { return "<result success=\"true\" transactionid=\"" + std::to_string(id) + "\"/>"; }
-
 const std::string kShareOrder = "<secid>7</secid><client>C1</client><quantity>10</quantity><buysell>B</buysell>";
-
-TransactionReply Accept(uint32_t id) {
-    TransactionReply r;
-    r.figureB = id;
-    r.acceptTime = 1000;
-    r.thirdValue = 77;
-    return r;
-}
 
 }  // namespace
 
