@@ -14,6 +14,7 @@
 #include "output/MarketBoards.h"
 #include "output/OrderElement.h"
 #include "output/OutputHost.h"
+#include "output/StopOrderElement.h"
 
 namespace qxa {
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint8_t kByMarket = 4;  // order flag: the price a note is keyed by is -1
 constexpr std::string_view kOrderLoop = "Callback order inner loop";
+constexpr std::string_view kStopLoop = "Callback stoporder inner loop";
 
 // An order with what its element and its side effects need, copied in one visit.
 struct OrderLookup {
@@ -127,10 +129,13 @@ OrdersCallback::OrdersCallback(IOutputHost& host, const CTSCache& cache, std::st
 void OrdersCallback::operator()(const COrderChange& change) noexcept {
     switch (FormOfKind(change.kind)) {
         case OrderForm::Order: RunGuarded(m_host, kOrderLoop, __LINE__, [&] { WriteOrder(change); }); return;
-        // The negotiated deals, reports and stop orders have elements of their own, still to come.
+        case OrderForm::StopOrder:
+            RunGuarded(m_host, kStopLoop, __LINE__,
+                       [&] { WriteStopOrderChange(m_host, m_cache, change, m_utcTime, m_stops, m_out); });
+            return;
+        // The negotiated deals and reports have elements of their own, still to come.
         case OrderForm::NegotiatedDeal:
         case OrderForm::Report:
-        case OrderForm::StopOrder:
         case OrderForm::None: return;
     }
 }

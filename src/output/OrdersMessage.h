@@ -45,7 +45,7 @@ public:
     // One change; a failure is logged and contained.
     void operator()(const COrderChange& change) noexcept;
     // At least one element was written.
-    bool HasOutput() const { return !m_orders.empty(); }
+    bool HasOutput() const { return !m_orders.empty() || !m_stops.empty(); }
 
 private:
     void WriteOrder(const COrderChange& change);
@@ -56,6 +56,8 @@ private:
     bool m_utcTime;
     // The orders written so far; negotiated deals share their ids and this set.
     std::set<uint32_t> m_orders;
+    // The stop orders written so far.
+    std::set<uint32_t> m_stops;
 };
 
 // Pushes the batch's `orders` message (kind 2) when at least one element was written.

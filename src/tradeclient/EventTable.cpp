@@ -17,6 +17,7 @@
 #include "tradeclient/SecurityReader.h"
 #include "tradeclient/SessionEvents.h"
 #include "tradeclient/StatisticsEvents.h"
+#include "tradeclient/StopEvents.h"
 #include "tradeclient/SysParamsEvent.h"
 #include "tradeclient/TickEvent.h"
 #include "tradeclient/UploadEvent.h"
@@ -114,6 +115,7 @@ constexpr ReaderRow kReaders[] = {
     {67, ReadSecAttribute},
     {78, ReadSecAttribute},
     {79, ReadServerDelay},
+    {84, ReadOneStop},
     {86, ReadSecInitEvent},
     {87, ReadSecInitEvent},
     {90, ReadTicks},

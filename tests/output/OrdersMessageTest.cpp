@@ -384,7 +384,8 @@ TEST(OrdersMessage, KindsThatGetAnOrderElement) {
         const auto texts = Send(host, *c, {Change(BondOrder(), kind)});
         EXPECT_EQ(texts.size(), written ? 1u : 0u);
         EXPECT_EQ(host.reports.size(), written ? 1u : 0u);
-        EXPECT_TRUE(host.logged.empty());
+        // A stop kind looks for a stop order, which this cache does not hold.
+        EXPECT_EQ(host.logged.empty(), FormOfKind(kind) != OrderForm::StopOrder);
     }
     EXPECT_EQ(FormOfKind(1), OrderForm::Order);
     EXPECT_EQ(FormOfKind(27), OrderForm::NegotiatedDeal);

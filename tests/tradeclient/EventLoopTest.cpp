@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{
             "TwoWrappersInARow", {95, 0, 6, 95, 0, 3, 96, 1, 2, 17}, {kMarker17}, 2, "Unknown event skipped: #0: 96"},
         // A size-framed event without a reader yet is stepped over by its size.
-        FramingCase{"SizedEventWithoutReader", {84, 0, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
+        FramingCase{"SizedEventWithoutReader", {59, 0, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
         // Its size claims more than the wrapper holds: the wrapper's end is the limit.
-        FramingCase{"SizeBeyondTheWrapper", {95, 0, 4, 84, 0, 9, 0xAA, 17}, {kMarker17}, 2, ""},
+        FramingCase{"SizeBeyondTheWrapper", {95, 0, 4, 59, 0, 9, 0xAA, 17}, {kMarker17}, 2, ""},
         FramingCase{"OwnSizeWithoutReader", {109, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
         FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 26, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
         // A cut size prefix: logged, the handler is not run, the loop ends at the next read.
