@@ -122,7 +122,7 @@ TestServer::TestServer() {
         m_trading.OnMakeCondOwn(m_sessions.Login(c.SessionId()), in, out);
     };
     m_main.SetOrderSource([this](const Connection& c, uint32_t room) {
-        return m_trading.TakeEvents(SessionKey(c), m_sessions.Login(c.SessionId()), room);
+        return m_trading.TakeEvents(SessionKey(c), m_sessions.Login(c.SessionId()), room, m_load.ServerTime());
     });
     m_handlers[RQ_RPSREPO_SUBSCR] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         m_marketData.OnDealsSubscribe(c, in);

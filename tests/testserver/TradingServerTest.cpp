@@ -15,6 +15,7 @@
 #include "testserver/OrderEvents.h"
 #include "testserver/RawClient.h"
 #include "testserver/TestServer.h"
+#include "testserver/TradeEvents.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;
@@ -122,6 +123,22 @@ OrderBodyEvent Body(const char* login, int64_t orderNo, char side, int32_t price
     b.status = status;
     b.balance = balance;
     return b;
+}
+
+// One side's own trade on security 1, board 1 for client 1 (lot 1, no decimals).
+EventBytes Trade(int64_t tradeNo, int64_t orderNo, char side, int32_t price, int64_t quantity) {
+    OwnTradeEvent t;
+    t.security = 1;
+    t.board = 1;
+    t.client = 1;
+    t.tradeNo = tradeNo;
+    t.orderNo = orderNo;
+    t.time = kNow;
+    t.side = side;
+    t.price = price;
+    t.quantity = quantity;
+    t.value = price * quantity * 100;
+    return EncodeOwnTrade(t);
 }
 
 EventBytes Withdrawn(uint32_t id, const char* login) {
@@ -265,9 +282,11 @@ TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority)
     }
     EXPECT_EQ(Side('S'), (Entries{{4, 1}, {2, 5}}));
 
+    // The new order's trader hears of it, then of its trades.
     EXPECT_EQ(alice.Poll(),
-              Cat({Result(TRN_NEWORDER, 3), EncodeOrderNew(3, Body("alice", 6, 'B', 110, 15, OS_MATCHED, 0))}));
-    // The resting orders' trader hears of each, the filled one matched.
+              Cat({Result(TRN_NEWORDER, 3), EncodeOrderNew(3, Body("alice", 6, 'B', 110, 15, OS_MATCHED, 0)),
+                   Trade(1, 6, 'B', 100, 2), Trade(2, 6, 'B', 105, 10), Trade(3, 6, 'B', 105, 3)}));
+    // The resting orders' trader hears of each, the filled one matched, and of its trade.
     OrderChange filled;
     filled.transactionId = 2;
     filled.status = OS_MATCHED;
@@ -275,7 +294,8 @@ TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority)
     OrderChange partly;
     partly.transactionId = 1;
     partly.balance = 1;
-    EXPECT_EQ(bob.Poll(), Cat({EncodeOrderModify(filled), EncodeOrderModify(partly)}));
+    EXPECT_EQ(bob.Poll(), Cat({EncodeOrderModify(filled), Trade(1, 5, 'S', 100, 2), EncodeOrderModify(partly),
+                               Trade(3, 4, 'S', 105, 3)}));
 
     // A market order takes what there is; its rest does not stay on the book.
     NewOrder market;
@@ -287,7 +307,8 @@ TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority)
     OrderBodyEvent rest = Body("alice", 7, 'B', 0, 10, OS_CANCELLED, 4);
     rest.flags = PROP_MARKET_PRICE;
     rest.withdrawTime = kNow;
-    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 4), EncodeOrderNew(4, rest)}));
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 4), EncodeOrderNew(4, rest), Trade(4, 7, 'B', 105, 1),
+                                 Trade(5, 7, 'B', 110, 5)}));
     EXPECT_EQ(m_server.Trading().Fills().back().price, 110);
 }
 
@@ -312,8 +333,9 @@ TEST_F(TradingServer, CancelAndMoveOnlyTheTradersWorkingOrders) {
     EXPECT_EQ(alice.Transact(MoveBody(4, 6, 100, 1)), (Bytes{0x0C}));  // no such move flag
     // The old quantity to a crossing price: it trades at once.
     EXPECT_EQ(alice.Transact(MoveBody(0, 6, 105)), (Bytes{0x00, 0x40, 0x81, 0x3E}));
-    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_MOVE_ORDER, 3), Withdrawn(3, "alice"),
-                                 EncodeOrderNew(4, Body("alice", 7, 'B', 105, 4, OS_MATCHED, 0))}));
+    EXPECT_EQ(alice.Poll(),
+              Cat({Result(TRN_MOVE_ORDER, 3), Withdrawn(3, "alice"),
+                   EncodeOrderNew(4, Body("alice", 7, 'B', 105, 4, OS_MATCHED, 0)), Trade(1, 7, 'B', 105, 4)}));
     EXPECT_EQ(Side('S'), (Entries{{1, 6}, {2, 5}}));
     EXPECT_EQ(alice.Transact(MoveBody(0, 7, 100)), (Bytes{0x05}));  // matched
     EXPECT_EQ(bob.Poll(), Bytes{});                                 // nothing of alice's
