@@ -115,6 +115,7 @@ void TradingService::SetMarket(const MarketModel& model) {
     m_orders.clear();
     m_outboxes.clear();
     m_fills.clear();
+    m_published = 0;
     m_trades.clear();
     m_stops.clear();
     m_last.clear();
@@ -164,6 +165,13 @@ std::vector<BookEntry> TradingService::Book(uint16_t security, uint16_t board, c
 std::vector<TradeFill> TradingService::Fills() const {
     platform::MutexLock g(m_lock);
     return m_fills;
+}
+
+std::vector<TradeFill> TradingService::TakeNewFills() {
+    platform::MutexLock g(m_lock);
+    std::vector<TradeFill> fresh(m_fills.begin() + static_cast<std::ptrdiff_t>(m_published), m_fills.end());
+    m_published = m_fills.size();
+    return fresh;
 }
 
 std::vector<OwnTradeSent> TradingService::Trades() const {

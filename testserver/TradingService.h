@@ -148,6 +148,8 @@ public:
     // One side of a book in priority order.
     std::vector<BookEntry> Book(uint16_t security, uint16_t board, char side) const;
     std::vector<TradeFill> Fills() const;
+    // The fills since the last call, for the market's all trades.
+    std::vector<TradeFill> TakeNewFills();
     std::vector<OwnTradeSent> Trades() const;
     std::vector<PlacedStop> Stops() const;
     // Moves the board's last price as a fill would: stops and conditional
@@ -206,6 +208,7 @@ private:
     std::deque<Refusal> m_refusals QXA_GUARDED_BY(m_lock);
     std::vector<TransactionSeen> m_seen QXA_GUARDED_BY(m_lock);
     std::vector<TradeFill> m_fills QXA_GUARDED_BY(m_lock);
+    size_t m_published QXA_GUARDED_BY(m_lock) = 0;  // fills taken by TakeNewFills
     std::vector<OwnTradeSent> m_trades QXA_GUARDED_BY(m_lock);
     std::vector<PlacedStop> m_stops QXA_GUARDED_BY(m_lock);  // in the order they came
     struct Last {
