@@ -1,5 +1,6 @@
 #include "testserver/TradeEvents.h"
 
+#include <array>
 #include <utility>
 
 #include "testserver/EventWriting.h"
@@ -20,6 +21,13 @@ constexpr uint16_t kSessionFlag = 0x20;
 constexpr uint16_t kGroupDFlag = 0x40;
 constexpr uint16_t kMillisecondsFlag = 0x80;
 constexpr uint16_t kVenueFlag = 0x100;
+
+// Exactly 12 bytes: the text, cut or padded with zero bytes.
+bool WriteCode(CSocketStream& s, const std::string& text) {
+    std::array<char, 12> bytes{};
+    text.copy(bytes.data(), bytes.size());
+    return s.WriteFixedString(static_cast<uint32_t>(bytes.size()), bytes.data());
+}
 
 bool WriteSettlement(CSocketStream& s, const OwnTradeEvent::Settlement& g) {
     bool ok = s.WritePacked32(g.date) && s.WritePacked32(g.secondPrice) && s.WritePacked32(g.thirdPrice) &&
@@ -73,6 +81,62 @@ uint16_t OwnTradeFlags(const OwnTradeEvent& t) {
 
 EventBytes EncodeOwnTrade(const OwnTradeEvent& trade) {
     return Sized(kEventOwnTrade, Written([&](CSocketStream& s) { return WriteBody(s, trade); }));
+}
+
+EventBytes EncodeUsTrade(const UsTradeEvent& t) {
+    return Written([&](CSocketStream& s) {
+        bool ok = s.WriteByte(kEventUsTrade) && s.WriteWord(t.security) && s.WriteWord(t.board) &&
+                  s.WritePacked32(static_cast<int32_t>(t.client)) && s.WritePacked64(t.tradeNo) &&
+                  s.WritePacked32(t.tradeDate) && s.WritePacked32(t.settleDate) && s.WriteChar(t.side) &&
+                  s.WritePacked32(t.price) && s.WritePacked64(t.quantity) && s.WritePacked64(t.volume) &&
+                  s.WriteString(12, t.settleCode.c_str()) && WriteCode(s, t.firm) && WriteCode(s, t.counterparty) &&
+                  WriteCode(s, t.thirdFirm) && s.WritePacked64(t.linked) && s.WritePacked64(t.secondLinked) &&
+                  s.WriteByte(t.status) && s.WriteString(20, t.brokerRef.c_str()) && s.WritePacked64(t.repoTradeNo) &&
+                  s.WritePacked32(t.values1[0]) && s.WritePacked32(t.values1[1]) && s.WritePacked32(t.secondPrice) &&
+                  s.WritePacked32(t.matchTime) && s.WritePacked64(t.amount1) && s.WritePacked64(t.repoValue) &&
+                  s.WritePacked32(t.settleValues[0]) && s.WritePacked64(t.repoBackValue);
+        for (size_t i = 1; i < t.settleValues.size(); ++i) ok = ok && s.WritePacked32(t.settleValues[i]);
+        ok = ok && s.WriteChar(t.settleLetter) && s.WriteChar(t.letter1) && s.WriteChar(t.tradeKind) &&
+             s.WritePacked64(t.commission);
+        for (int64_t v : t.amounts2) ok = ok && s.WritePacked64(v);
+        ok = ok && s.WriteChar(t.letter2) && s.WritePacked32(t.value2);
+        for (int64_t v : t.amounts3) ok = ok && s.WritePacked64(v);
+        ok = ok && s.WritePacked64(t.accruedInterest) && s.WriteChar(t.letter3) && s.WritePacked64(t.orderNo) &&
+             s.WritePacked32(t.value3) && s.WriteChar(t.settled) && s.WriteChar(t.clearingType) &&
+             s.WritePacked32(t.value4);
+        for (int64_t v : t.amounts5) ok = ok && s.WritePacked64(v);
+        return ok && s.WritePacked32(t.value5) && s.WritePacked64(t.amount6) && s.WritePacked32(t.value6);
+    });
+}
+
+EventBytes EncodeUsTradeUpdate(const UsTradeUpdate& u) {
+    const auto mask = static_cast<uint8_t>((u.linked ? 0x01 : 0) | (u.secondLinked ? 0x02 : 0) | (u.status ? 0x04 : 0) |
+                                           (u.matchTime ? 0x08 : 0));
+    return Written([&](CSocketStream& s) {
+        return s.WriteByte(kEventUsTradeUpdate) && s.WritePacked64(u.tradeNo) && s.WriteChar(u.side) &&
+               s.WriteByte(mask) && (!u.linked || s.WritePacked64(*u.linked)) &&
+               (!u.secondLinked || s.WritePacked64(*u.secondLinked)) && (!u.status || s.WriteByte(*u.status)) &&
+               (!u.matchTime || s.WritePacked32(*u.matchTime));
+    });
+}
+
+EventBytes EncodeReport(const ReportEvent& r) {
+    return Written([&](CSocketStream& s) {
+        return s.WriteByte(kEventReport) && s.WritePacked32(static_cast<int32_t>(r.transactionId)) &&
+               s.WriteWord(r.security) && s.WriteWord(r.board) && s.WritePacked64(r.reportNo) &&
+               s.WritePacked32(r.time) && WriteCode(s, r.firm) && s.WriteByte(r.inOut) &&
+               WriteCode(s, r.counterparty) && WriteCode(s, r.thirdFirm) && s.WritePacked64(r.quantity) &&
+               s.WritePacked64(r.volume) && s.WriteByte(r.status) && s.WriteString(12, r.author.c_str()) &&
+               s.WritePacked32(r.commission) && s.WritePacked32(r.withdrawTime) && s.WritePacked32(r.value) &&
+               s.WriteChar(r.type) && s.WriteChar(r.kind);
+    });
+}
+
+EventBytes EncodeReportUpdate(const ReportUpdate& u) {
+    return Written([&](CSocketStream& s) {
+        return s.WriteByte(kEventReportUpdate) && s.WritePacked32(static_cast<int32_t>(u.transactionId)) &&
+               s.WriteByte(u.status) && s.WritePacked32(u.withdrawTime);
+    });
 }
 
 }  // namespace testserver

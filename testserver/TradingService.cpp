@@ -119,6 +119,8 @@ void TradingService::SetMarket(const MarketModel& model) {
     m_trades.clear();
     m_stops.clear();
     m_last.clear();
+    m_usTrades = model.usTrades;
+    m_reports = model.reports;
     for (const RestingOrderRecord& o : model.orders) {
         m_books[{o.security, o.board}].Add({m_nextOrderNo++, o.side, o.price, o.quantity});
     }
@@ -209,6 +211,10 @@ TradingService::Outbox* TradingService::Box(uint64_t session, const std::string&
             if (trade.login == login) it->second.events.push_back(EncodeOwnTrade(trade.trade));
         for (const PlacedStop& stop : m_stops)
             if (stop.login == login) it->second.events.push_back(EncodeStop(StopReport(stop)));
+        for (const TraderUsTrade& trade : m_usTrades)
+            if (trade.login == login) it->second.events.push_back(EncodeUsTrade(trade.trade));
+        for (const TraderReport& report : m_reports)
+            if (report.login == login) it->second.events.push_back(EncodeReport(report.report));
     }
     return &it->second;
 }

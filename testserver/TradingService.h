@@ -9,7 +9,8 @@
 // for its own trader). Each fill is an own trade (event 4) for the trader of
 // each side that is a placed order, after that side's order events. A session
 // seen for the first time gets the trader's orders, trades and stop orders as
-// they are (events 3, 4 and 84) before anything new.
+// they are (events 3, 4 and 84), then the US-form trades (46) and reports (48)
+// the market file gives the trader, before anything new.
 //
 // Stop orders (stop-loss, take-profit or both) are held and reported with
 // event 84: placed (watching), cancelled, executed. The board's last price (its
@@ -211,6 +212,8 @@ private:
     size_t m_published QXA_GUARDED_BY(m_lock) = 0;  // fills taken by TakeNewFills
     std::vector<OwnTradeSent> m_trades QXA_GUARDED_BY(m_lock);
     std::vector<PlacedStop> m_stops QXA_GUARDED_BY(m_lock);  // in the order they came
+    std::vector<TraderUsTrade> m_usTrades QXA_GUARDED_BY(m_lock);
+    std::vector<TraderReport> m_reports QXA_GUARDED_BY(m_lock);
     struct Last {
         int32_t price = 0;
         int64_t tradeNo = 0;  // 0: set by a test

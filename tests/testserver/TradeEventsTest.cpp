@@ -1,10 +1,11 @@
-// The own trade (event 4) and the stop order's event (84) the test server
-// sends, byte for byte as written out by hand from their layouts: packed
+// The own trade (event 4), the US-form trade and report events (46 to 49) and
+// the stop order's event (84) the test server sends, byte for byte as written out by hand from their layouts: packed
 // numbers (low four bits, sign and byte count in the first byte, the rest
 // little-endian), big-endian words, texts ended by a zero byte, doubles as
 // their eight bytes, low first.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "testserver/StopEvents.h"
@@ -100,6 +101,109 @@ TEST(TradeEvents, OwnTradeEveryGroupGolden) {
                                          0x56, 0x00}});                                   // venue "V"
     EXPECT_EQ(OwnTradeFlags(t), 0x1FF);
     EXPECT_EQ(EncodeOwnTrade(t), Framed(0x04, body));
+}
+
+// A firm code: exactly 12 bytes, the text padded with zero bytes.
+Bytes Code(const std::string& text) {
+    Bytes out(text.begin(), text.end());
+    out.resize(12, 0x00);
+    return out;
+}
+
+TEST(TradeEvents, UsTradeGolden) {
+    UsTradeEvent t;
+    t.security = 1;
+    t.board = 2;
+    t.client = 3;
+    t.tradeNo = 5;
+    t.tradeDate = 20000;
+    t.settleDate = 20001;
+    t.side = 'B';
+    t.price = 15030;
+    t.quantity = 12;
+    t.volume = 180360;
+    t.settleCode = "Y0";
+    t.firm = "F1";
+    t.counterparty = "CP0123456789XYZ";  // cut to its 12 bytes
+    t.linked = 7;
+    t.status = 'M';
+    t.brokerRef = "R";
+    t.matchTime = 36000;
+    t.settleValues = {1, 2, 3, 4};
+    t.tradeKind = 'T';
+    t.commission = 9;
+    t.accruedInterest = 3;
+    t.orderNo = 42;
+    t.settled = 'Y';
+    t.value6 = 6;
+    const Bytes expected = Cat({{0x2E,                                // code 46, no size
+                                 0x00, 0x01, 0x00, 0x02, 0x30, 0x50,  // security 1, board 2, client 3, trade 5
+                                 0x02, 0xE2, 0x04, 0x12, 0xE2, 0x04,  // dates 20000 and 20001
+                                 0x42, 0x62, 0xAB, 0x03,              // 'B', price 15030
+                                 0xC0, 0x82, 0x08, 0x2C,              // quantity 12, volume 180360
+                                 0x59, 0x30, 0x00},                   // settlement code "Y0"
+                                Code("F1"),
+                                Code("CP0123456789"),
+                                Code(""),
+                                {0x70, 0x00, 0x4D,                 // linked 7, second linked 0, status 'M'
+                                 0x52, 0x00,                       // "R"
+                                 0x00, 0x00, 0x00, 0x00,           // repo trade, values 1, second price
+                                 0x02, 0xCA, 0x08,                 // match time 36000
+                                 0x00, 0x00, 0x10, 0x00,           // amount 1, repo value, value 1, back value
+                                 0x20, 0x30, 0x40,                 // settlement values 2 to 4
+                                 0x00, 0x00, 0x54, 0x90,           // letters, kind 'T', commission 9
+                                 0x00, 0x00, 0x00, 0x00,           // amounts 2, letter 2, value 2
+                                 0x00, 0x00, 0x00, 0x00,           // amounts 3
+                                 0x30, 0x00, 0xA1, 0x02,           // accrued 3, letter 3, order 42
+                                 0x00, 0x59, 0x00, 0x00,           // value 3, settled 'Y', clearing, value 4
+                                 0x00, 0x00, 0x00, 0x00, 0x60}});  // amounts 5, value 5, amount 6, value 6
+    EXPECT_EQ(EncodeUsTrade(t), expected);
+}
+
+TEST(TradeEvents, UsTradeUpdateGolden) {
+    UsTradeUpdate u;
+    u.tradeNo = 5;
+    u.side = 'S';
+    EXPECT_EQ(EncodeUsTradeUpdate(u), (Bytes{0x2F, 0x50, 0x53, 0x00}));  // mask 0: nothing follows
+    u.linked = 1;
+    u.secondLinked = 2;
+    u.status = 'P';
+    u.matchTime = 3;
+    EXPECT_EQ(EncodeUsTradeUpdate(u), (Bytes{0x2F, 0x50, 0x53, 0x0F, 0x10, 0x20, 0x50, 0x30}));
+    u.linked.reset();
+    u.secondLinked.reset();
+    u.matchTime.reset();
+    EXPECT_EQ(EncodeUsTradeUpdate(u), (Bytes{0x2F, 0x50, 0x53, 0x04, 0x50}));
+}
+
+TEST(TradeEvents, ReportAndItsUpdateGolden) {
+    ReportEvent r;
+    r.transactionId = 7;
+    r.security = 1;
+    r.board = 2;
+    r.reportNo = 5;
+    r.time = 1000;
+    r.firm = "F1";
+    r.inOut = 1;
+    r.counterparty = "CP";
+    r.quantity = 12;
+    r.volume = 180360;
+    r.status = 'O';
+    r.author = "bob";
+    r.type = 'A';
+    r.kind = 'K';
+    const Bytes expected = Cat({{0x30, 0x70, 0x00, 0x01, 0x00, 0x02,  // code 48, id 7, security 1, board 2
+                                 0x50, 0x81, 0x3E},                   // report 5, time 1000
+                                Code("F1"),
+                                {0x01},  // in-out
+                                Code("CP"),
+                                Code(""),
+                                {0xC0, 0x82, 0x08, 0x2C,        // quantity 12, volume 180360
+                                 0x4F, 0x62, 0x6F, 0x62, 0x00,  // status 'O', author "bob"
+                                 0x00, 0x00, 0x00,              // commission, withdraw time, value
+                                 0x41, 0x4B}});                 // type 'A', kind 'K'
+    EXPECT_EQ(EncodeReport(r), expected);
+    EXPECT_EQ(EncodeReportUpdate({7, 'W', 1000}), (Bytes{0x31, 0x70, 0x57, 0x81, 0x3E}));
 }
 
 TEST(StopEvents, PlacedStopLossGolden) {

@@ -819,6 +819,37 @@ TEST_F(TradingServer, AFillGoesToTheAllTradesOfSubscribedConnections) {
                    Trade(1, 4, 'B', 105, 2)}));
 }
 
+// The market file's US-form trades and reports go to the sessions of their trader.
+TEST_F(TradingServer, TheFilesUsTradesAndReportsReachTheirTrader) {
+    std::string market = kMarket;
+    market.insert(market.find("</orders>"),
+                  R"(<us-trade login="alice" security="1" board="1" client="1" number="5" side="B" price="100"
+                               quantity="2" status="M"/>
+                     <report login="alice" id="9" security="1" board="1" status="O"/>
+                     <us-trade login="bob" security="1" board="1" client="1" number="6" side="S" price="100"
+                               quantity="2"/>)");
+    MarketModel model;
+    std::string error;
+    ASSERT_TRUE(ParseMarket(market, model, error)) << error;
+    m_server.SetMarket(model);
+    Trader alice(m_server.Port(), "alice");
+    UsTradeEvent trade;
+    trade.security = 1;
+    trade.board = 1;
+    trade.client = 1;
+    trade.tradeNo = 5;
+    trade.price = 100;
+    trade.quantity = 2;
+    trade.status = 'M';
+    ReportEvent report;
+    report.transactionId = 9;
+    report.security = 1;
+    report.board = 1;
+    report.status = 'O';
+    EXPECT_EQ(alice.Poll(), Cat({EncodeUsTrade(trade), EncodeReport(report)}));
+    EXPECT_EQ(alice.Poll(), Bytes{});
+}
+
 // A transaction interrupted by a dropped connection runs once: taken from the
 // replay when the server processed it, sent again when it did not.
 class InterruptedTransaction : public TradingServer {
