@@ -102,7 +102,15 @@ StopChange StopReport(const PlacedStop& stop) {
     }
     c.expiry = r.expiration;
     if (r.venue != 0) c.routingScheme = r.venue;
-    if (stop.status == kStopCancelled) c.withdrawTime = stop.withdrawTime;
+    if (stop.status == kStopCancelled) {
+        c.withdrawTime = stop.withdrawTime;
+        c.canceller = stop.login.substr(0, kAuthorLength);  // only its trader cancels it
+    }
+    if (stop.orderTransaction != 0) {
+        c.activeOrderNo = stop.orderNo;
+        if (stop.tradeNo != 0) c.allTradeNo = stop.tradeNo;
+    }
+    if (stop.extremum) c.takeProfitExtremum = *stop.extremum;
     return c;
 }
 
@@ -686,11 +694,13 @@ void TradingService::Fire(PlacedStop& stop, bool stopLoss, int32_t last, int32_t
     const uint32_t placed = Place(t, order, false);
     PlacedStop& fired = *FindStop(stopId);
     fired.orderTransaction = placed;
+    fired.orderNo = Find(placed)->body.orderNo;
+    fired.tradeNo = tradeNo;
 
     StopChange c;
     c.transactionId = stopId;
     c.status = fired.status;
-    c.activeOrderNo = Find(placed)->body.orderNo;
+    c.activeOrderNo = fired.orderNo;
     if (tradeNo != 0) c.allTradeNo = tradeNo;
     Deliver(login, EncodeStop(c));
 }

@@ -112,6 +112,8 @@ struct PlacedStop {
     int32_t acceptTime = 0;
     int32_t withdrawTime = 0;
     uint32_t orderTransaction = 0;    // the order it placed, once fired
+    int64_t orderNo = 0;              // that order's exchange number
+    int64_t tradeNo = 0;              // the fill that fired it (0: none, or a test's price)
     std::optional<int32_t> extremum;  // a take-profit in correction: the best price since
 };
 

@@ -129,7 +129,8 @@ Bytes CancelStopBody(uint32_t transactionId) {
 }
 
 // The whole stop as its trader's sessions learn it.
-EventBytes StopReport(uint32_t id, const Stop& o, uint8_t status = kStopWatching) {
+EventBytes StopReport(uint32_t id, const Stop& o, uint8_t status = kStopWatching,
+                      std::optional<int64_t> orderNo = std::nullopt) {
     StopChange c;
     c.transactionId = id;
     c.status = status;
@@ -158,6 +159,7 @@ EventBytes StopReport(uint32_t id, const Stop& o, uint8_t status = kStopWatching
         c.takeProfitBrokerRef = "TP";
     }
     c.expiry = 0;
+    c.activeOrderNo = orderNo;
     return EncodeStop(c);
 }
 
@@ -620,6 +622,10 @@ TEST_F(TradingServer, AStopLossFiresOnceWhenTheLastPriceReachesIt) {
     EXPECT_EQ(stops[0].status, kStopLossExecuted);
     EXPECT_EQ(stops[0].orderTransaction, 2u);
     EXPECT_EQ(alice.Transact(CancelStopBody(1)), (Bytes{0x05}));
+    // A later session learns the stop as it is: executed, with its order's number.
+    Trader later(m_server.Port(), "alice");
+    EXPECT_EQ(later.Poll(), Cat({EncodeOrderNew(2, order), Trade(1, 4, 'S', 95, 3, "SL"),
+                                 StopReport(1, stop, kStopLossExecuted, 4)}));
 }
 
 // Another trader's fill moves the last price: the take-profit fires with the
