@@ -57,14 +57,14 @@ bool ReadStop(CSocketStream& in, StopOrderRequest& o) {
           in.ReadPacked64(o.linkedOrderNo) && in.ReadPacked32(o.expiration) && in.ReadByte(o.venue)))
         return false;
     if (o.mask & kStopLossPart) {
-        StopOrderRequest::StopLoss& p = o.stopLoss.emplace();
+        StopLossPart& p = o.stopLoss.emplace();
         if (!(in.ReadPacked32(p.activation) && in.ReadPacked32(p.price) && in.ReadPacked32(p.quantity) &&
               in.ReadPacked32(p.guardTime) && in.ReadString(kStopRefLength, ref)))
             return false;
         p.brokerRef = ref;
     }
     if (o.mask & kTakeProfitPart) {
-        StopOrderRequest::TakeProfit& p = o.takeProfit.emplace();
+        TakeProfitPart& p = o.takeProfit.emplace();
         if (!(in.ReadPacked32(p.activation) && in.ReadPacked32(p.correction) && in.ReadPacked32(p.guardSpread) &&
               in.ReadPacked32(p.quantity) && in.ReadPacked32(p.guardTime) && in.ReadString(kStopRefLength, ref)))
             return false;

@@ -56,6 +56,23 @@ struct MoveOrderRequest {
     int32_t quantity = 0;  // sent with move flags 1 to 3
 };
 
+// The parts of a stop order.
+struct StopLossPart {
+    int32_t activation = 0;
+    int32_t price = 0;  // of the order it places
+    int32_t quantity = 0;
+    int32_t guardTime = 0;
+    std::string brokerRef;  // at most 20
+};
+struct TakeProfitPart {
+    int32_t activation = 0;
+    int32_t correction = 0;
+    int32_t guardSpread = 0;
+    int32_t quantity = 0;
+    int32_t guardTime = 0;
+    std::string brokerRef;  // at most 20
+};
+
 // A stop order's body: the mask word says which parts follow and how their
 // figures read (the option bits of StopEvents.h).
 struct StopOrderRequest {
@@ -70,23 +87,8 @@ struct StopOrderRequest {
     int64_t linkedOrderNo = 0;
     int32_t expiration = 0;
     uint8_t venue = 0;
-    struct StopLoss {
-        int32_t activation = 0;
-        int32_t price = 0;  // of the order it places
-        int32_t quantity = 0;
-        int32_t guardTime = 0;
-        std::string brokerRef;  // at most 20
-    };
-    std::optional<StopLoss> stopLoss;  // mask 0x001
-    struct TakeProfit {
-        int32_t activation = 0;
-        int32_t correction = 0;
-        int32_t guardSpread = 0;
-        int32_t quantity = 0;
-        int32_t guardTime = 0;
-        std::string brokerRef;  // at most 20
-    };
-    std::optional<TakeProfit> takeProfit;  // mask 0x010
+    std::optional<StopLossPart> stopLoss;      // mask 0x001
+    std::optional<TakeProfitPart> takeProfit;  // mask 0x010
 };
 
 // One request as read. `kind` is always set when the body had a byte; the

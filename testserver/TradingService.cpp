@@ -637,7 +637,7 @@ bool TradingService::Reached(PlacedStop& stop, int32_t now) {
         return true;
     }
     if (!r.takeProfit) return false;
-    const StopOrderRequest::TakeProfit& tp = *r.takeProfit;
+    const TakeProfitPart& tp = *r.takeProfit;
     if (stop.status == kStopWatching) {
         if (sell ? last < tp.activation : last > tp.activation) return false;
         if (tp.correction == 0) {
@@ -662,7 +662,8 @@ bool TradingService::Reached(PlacedStop& stop, int32_t now) {
 }
 
 void TradingService::Fire(PlacedStop& stop, bool stopLoss, int32_t last, int32_t now) {
-    const StopOrderRequest r = stop.request;  // a copy: placing the order may add stops' orders
+    // Copies: the stop is found again once its order is placed.
+    const StopOrderRequest r = stop.request;
     const uint32_t stopId = stop.transactionId;
     const std::string login = stop.login;
     stop.status = stopLoss ? kStopLossExecuted : kTakeProfitExecuted;
@@ -680,7 +681,7 @@ void TradingService::Fire(PlacedStop& stop, bool stopLoss, int32_t last, int32_t
         order.quantity = r.stopLoss->quantity;
         order.brokerRef = r.stopLoss->brokerRef;
     } else {
-        const StopOrderRequest::TakeProfit& tp = *r.takeProfit;
+        const TakeProfitPart& tp = *r.takeProfit;
         const int32_t spread = (r.mask & kSpreadPercent) ? Percent(last, tp.guardSpread) : tp.guardSpread;
         const SecurityRecord* s = Security(r.security);
         order.price = OnStep(r.side == kSideSell ? last - spread : last + spread, s ? s->priceStep : 1, r.side);
