@@ -270,6 +270,14 @@ void MarketDataService::Move(Session& s) {
     }
 }
 
+void MarketDataService::PublishTrade(const TradeRecord& trade) {
+    platform::MutexLock g(m_lock);
+    for (auto& [key, s] : m_sessions) {
+        const auto it = s.subscribed.find({trade.security, trade.board});
+        if (it != s.subscribed.end() && (it->second & kSubscribeAllTrades)) s.outbox.push_back(EncodeAllTrade(trade));
+    }
+}
+
 EventBytes MarketDataService::TakeEvents(const Connection& c, uint32_t room) {
     platform::MutexLock g(m_lock);
     Session& s = SessionOf(c);

@@ -53,6 +53,9 @@ public:
     // The events of one poll after the snapshot, at most `room` bytes; what
     // does not fit waits for the next poll.
     EventBytes TakeEvents(const Connection& c, uint32_t room);
+    // A trade made elsewhere (the trading books): each connection subscribed to
+    // the board's all trades is sent it.
+    void PublishTrade(const TradeRecord& trade);
 
     std::vector<MarketRequestSeen> Requests() const;
     // The kinds a connection is subscribed to on a board (0: none).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testserver/MarketData.h"
+#include "testserver/TradeEvents.h"
 
 namespace qxa {
 
@@ -169,6 +170,17 @@ struct RestingOrderRecord {
     int32_t quantity = 0;
 };
 
+// A US-form trade or a report of a trader (the `<orders>` section): the
+// sessions of the login get it when they are new to trading.
+struct TraderUsTrade {
+    std::string login;
+    UsTradeEvent trade;
+};
+struct TraderReport {
+    std::string login;
+    ReportEvent report;
+};
+
 struct MoneyRecord {
     uint32_t client = 0;
     uint8_t currency = 0;
@@ -223,6 +235,8 @@ struct MarketModel {
 
     // The resting orders the books start with, in file order (time priority).
     std::vector<RestingOrderRecord> orders;
+    std::vector<TraderUsTrade> usTrades;
+    std::vector<TraderReport> reports;
 };
 
 }  // namespace testserver

@@ -106,7 +106,22 @@ TestServer::TestServer() {
     m_handlers[RQ_GET_RPSREPO] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
         m_marketData.OnGetDeals(c, in, out);
     };
-    m_handlers[RQ_TRANSACT] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+    // The books' fills go to the market's all trades, outside the trading lock.
+    const auto publishFills = [this] {
+        for (const TradeFill& f : m_trading.TakeNewFills()) {
+            TradeRecord trade;
+            trade.security = f.security;
+            trade.board = f.board;
+            trade.number = f.tradeNo;
+            trade.time = f.time;
+            trade.price = f.price;
+            trade.quantity = static_cast<int32_t>(f.quantity);
+            trade.side = f.aggressorSide;
+            m_marketData.PublishTrade(trade);
+        }
+    };
+    m_handlers[RQ_TRANSACT] = [this, publishFills](Connection& c, CSocketStream& in, CSocketStream& out,
+                                                   ReplyOptions&) {
         // Gathered first: each service takes its own lock, never inside the trading one.
         TradingContext t;
         t.session = SessionKey(c);
@@ -117,12 +132,16 @@ TestServer::TestServer() {
         t.now = m_load.ServerTime();
         t.subBrokers = m_sessions.Options().subBroker != 0;
         m_trading.OnTransact(t, in, out);
+        publishFills();
     };
     m_handlers[RQ_MAKE_COND_OWN] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
         m_trading.OnMakeCondOwn(m_sessions.Login(c.SessionId()), in, out);
     };
-    m_main.SetOrderSource([this](const Connection& c, uint32_t room) {
-        return m_trading.TakeEvents(SessionKey(c), m_sessions.Login(c.SessionId()), room);
+    m_main.SetOrderSource([this, publishFills](const Connection& c, uint32_t room) {
+        EventBytes events =
+            m_trading.TakeEvents(SessionKey(c), m_sessions.Login(c.SessionId()), room, m_load.ServerTime());
+        publishFills();
+        return events;
     });
     m_handlers[RQ_RPSREPO_SUBSCR] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         m_marketData.OnDealsSubscribe(c, in);

@@ -133,8 +133,11 @@ public:
     // what each connection is streamed, and the requests as they came.
     MarketDataService& MarketData() { return m_marketData; }
 
-    // RQ_TRANSACT: the books, the orders placed, the scripted refusals and the
-    // record of every transaction processed. A transaction whose reply is lost
+    // RQ_TRANSACT: the books, the orders placed, the stop orders held
+    // (Stops), the own trades sent (Trades), the scripted refusals and the
+    // record of every transaction processed; SetLastPrice moves a board's last
+    // price so that stops and conditional orders fire. Fills reach the all
+    // trades of subscribed connections. A transaction whose reply is lost
     // after it was processed is scripted as a fault of its code:
     // Script({Misbehaviour::DropAfterProcessing, RQ_TRANSACT}).
     TradingService& Trading() { return m_trading; }

@@ -51,6 +51,12 @@ std::vector<BookEntry> TradingBook::Side(char side) const {
     return out;
 }
 
+std::optional<int32_t> TradingBook::Best(char side) const {
+    const std::map<Key, BookEntry>& entries = side == 'B' ? m_bids : m_asks;
+    if (entries.empty()) return std::nullopt;
+    return entries.begin()->second.price;
+}
+
 }  // namespace testserver
 
 }  // namespace qxa

@@ -41,6 +41,8 @@ public:
 
     // One side in priority order.
     std::vector<BookEntry> Side(char side) const;
+    // The best price of a side: the highest bid, the lowest ask; none when empty.
+    std::optional<int32_t> Best(char side) const;
 
 private:
     // (price key, arrival): the price key is the price for asks and its

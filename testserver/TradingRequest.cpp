@@ -9,7 +9,9 @@ namespace testserver {
 namespace {
 
 constexpr uint32_t kBrokerRefLength = 21;
-constexpr uint8_t kKindStop = 20;
+constexpr uint32_t kStopRefLength = 20;
+constexpr uint16_t kStopLossPart = 0x001;
+constexpr uint16_t kTakeProfitPart = 0x010;
 
 bool More(const CSocketStream& in) { return in.GetCursor() < in.GetDataEnd(); }
 
@@ -46,6 +48,29 @@ bool ReadCancel(CSocketStream& in, CancelOrderRequest& c) {
 bool ReadMove(CSocketStream& in, MoveOrderRequest& m) {
     return in.ReadByte(m.moveFlag) && in.ReadPacked64(m.orderNo) && in.ReadPacked32(m.price) &&
            (m.moveFlag == 0 || in.ReadPacked32(m.quantity));
+}
+
+bool ReadStop(CSocketStream& in, StopOrderRequest& o) {
+    char ref[kStopRefLength + 1] = {};
+    if (!(ReadU32(in, o.packetId) && ReadU32(in, o.stopKey) && in.ReadWord(o.security) && in.ReadWord(o.board) &&
+          ReadU32(in, o.client) && in.ReadChar(o.side) && in.ReadWord(o.mask) && in.ReadPacked32(o.validBefore) &&
+          in.ReadPacked64(o.linkedOrderNo) && in.ReadPacked32(o.expiration) && in.ReadByte(o.venue)))
+        return false;
+    if (o.mask & kStopLossPart) {
+        StopLossPart& p = o.stopLoss.emplace();
+        if (!(in.ReadPacked32(p.activation) && in.ReadPacked32(p.price) && in.ReadPacked32(p.quantity) &&
+              in.ReadPacked32(p.guardTime) && in.ReadString(kStopRefLength, ref)))
+            return false;
+        p.brokerRef = ref;
+    }
+    if (o.mask & kTakeProfitPart) {
+        TakeProfitPart& p = o.takeProfit.emplace();
+        if (!(in.ReadPacked32(p.activation) && in.ReadPacked32(p.correction) && in.ReadPacked32(p.guardSpread) &&
+              in.ReadPacked32(p.quantity) && in.ReadPacked32(p.guardTime) && in.ReadString(kStopRefLength, ref)))
+            return false;
+        p.brokerRef = ref;
+    }
+    return true;
 }
 
 bool SkipSignature(CSocketStream& in) {
@@ -95,6 +120,8 @@ TransactionRequest ReadTransaction(CSocketStream& in) {
         case kTransactNewOrder: ok = ReadNewOrder(in, t.newOrder); break;
         case kTransactCancelOrder: ok = ReadCancel(in, t.cancel); break;
         case kTransactMoveOrder: ok = ReadMove(in, t.move); break;
+        case kTransactStop: ok = ReadStop(in, t.stop); break;
+        case kTransactCancelStop: ok = ReadU32(in, t.cancelStop); break;
         default: return t;
     }
     t.known = true;
@@ -108,6 +135,7 @@ bool WriteAcceptance(CSocketStream& out, uint8_t kind, uint32_t transactionId, i
     const auto orderId = static_cast<int64_t>(transactionId);
     switch (kind) {
         case kTransactNewOrder:
+        case kTransactStop:
             return out.WritePacked64(orderId) && out.WritePacked32(acceptTime) &&
                    out.WritePacked32(static_cast<int32_t>(packetId));
         case kTransactMoveOrder: return out.WritePacked64(orderId) && out.WritePacked32(acceptTime);
@@ -118,7 +146,7 @@ bool WriteAcceptance(CSocketStream& out, uint8_t kind, uint32_t transactionId, i
 bool WriteRefusal(CSocketStream& out, uint8_t kind, const Refusal& refusal, bool subBrokers) {
     if (!out.WriteByte(refusal.code)) return false;
     if (subBrokers && NamesSubBroker(kind) && !out.WriteByte(refusal.subBroker.value_or(0))) return false;
-    return WriteRefusalFigures(out, refusal, kind == kKindStop);
+    return WriteRefusalFigures(out, refusal, kind == kTransactStop);
 }
 
 }  // namespace testserver

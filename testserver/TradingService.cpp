@@ -27,6 +27,7 @@ constexpr uint8_t kLastMoveFlag = 3;
 constexpr size_t kAuthorLength = 12;
 constexpr size_t kBrokerRefLength = 20;
 constexpr const char* kOffStep = "The price is not a multiple of the price step.";
+constexpr int32_t kPercentScale = 10000;  // percents with two decimals
 
 Refusal Refuse(uint8_t code) {
     Refusal r;
@@ -54,6 +55,65 @@ EventBytes Withdrawn(const PlacedOrder& order) {
     return EncodeOrderModify(c);
 }
 
+bool Watching(uint8_t stopStatus) { return stopStatus == kStopWatching || stopStatus == kTakeProfitCorrection; }
+
+bool OnCover(uint8_t condition) { return condition == COND_COV_DOWN || condition == COND_COV_UP; }
+
+int32_t Percent(int32_t price, int32_t percent) {
+    return static_cast<int32_t>(int64_t{price} * percent / kPercentScale);
+}
+
+// A price brought onto the step: down for a sell, up for a buy, so that it stays within its limit.
+int32_t OnStep(int32_t price, int32_t step, char side) {
+    if (step <= 1) return price;
+    int32_t down = price - ((price % step) + step) % step;
+    return side == kSideSell || down == price ? down : down + step;
+}
+
+// The whole stop as the trader's sessions learn it.
+StopChange StopReport(const PlacedStop& stop) {
+    const StopOrderRequest& r = stop.request;
+    StopChange c;
+    c.transactionId = stop.transactionId;
+    c.status = stop.status;
+    c.security = r.security;
+    c.board = r.board;
+    c.client = r.client;
+    c.side = r.side;
+    c.options = r.mask;
+    c.validBefore = r.validBefore;
+    c.author = stop.login.substr(0, kAuthorLength);
+    c.acceptTime = stop.acceptTime;
+    c.linkedOrderNo = r.linkedOrderNo;
+    if (r.stopLoss) {
+        c.stopLossPrice = r.stopLoss->price;
+        c.stopLossActivation = r.stopLoss->activation;
+        c.stopLossGuardTime = r.stopLoss->guardTime;
+        c.stopLossQuantity = r.stopLoss->quantity;
+        c.stopLossBrokerRef = r.stopLoss->brokerRef;
+    }
+    if (r.takeProfit) {
+        c.takeProfitCorrection = r.takeProfit->correction;
+        c.takeProfitSpread = r.takeProfit->guardSpread;
+        c.takeProfitActivation = r.takeProfit->activation;
+        c.takeProfitGuardTime = r.takeProfit->guardTime;
+        c.takeProfitQuantity = r.takeProfit->quantity;
+        c.takeProfitBrokerRef = r.takeProfit->brokerRef;
+    }
+    c.expiry = r.expiration;
+    if (r.venue != 0) c.routingScheme = r.venue;
+    if (stop.status == kStopCancelled) {
+        c.withdrawTime = stop.withdrawTime;
+        c.canceller = stop.login.substr(0, kAuthorLength);  // only its trader cancels it
+    }
+    if (stop.orderTransaction != 0) {
+        c.activeOrderNo = stop.orderNo;
+        if (stop.tradeNo != 0) c.allTradeNo = stop.tradeNo;
+    }
+    if (stop.extremum) c.takeProfitExtremum = *stop.extremum;
+    return c;
+}
+
 }  // namespace
 
 void TradingService::SetMarket(const MarketModel& model) {
@@ -63,6 +123,12 @@ void TradingService::SetMarket(const MarketModel& model) {
     m_orders.clear();
     m_outboxes.clear();
     m_fills.clear();
+    m_published = 0;
+    m_trades.clear();
+    m_stops.clear();
+    m_last.clear();
+    m_usTrades = model.usTrades;
+    m_reports = model.reports;
     for (const RestingOrderRecord& o : model.orders) {
         m_books[{o.security, o.board}].Add({m_nextOrderNo++, o.side, o.price, o.quantity});
     }
@@ -111,6 +177,36 @@ std::vector<TradeFill> TradingService::Fills() const {
     return m_fills;
 }
 
+std::vector<TradeFill> TradingService::TakeNewFills() {
+    platform::MutexLock g(m_lock);
+    std::vector<TradeFill> fresh(m_fills.begin() + static_cast<std::ptrdiff_t>(m_published), m_fills.end());
+    m_published = m_fills.size();
+    return fresh;
+}
+
+std::vector<OwnTradeSent> TradingService::Trades() const {
+    platform::MutexLock g(m_lock);
+    return m_trades;
+}
+
+std::vector<PlacedStop> TradingService::Stops() const {
+    platform::MutexLock g(m_lock);
+    return m_stops;
+}
+
+void TradingService::SetLastPrice(uint16_t security, uint16_t board, int32_t price) {
+    platform::MutexLock g(m_lock);
+    m_last[{security, board}] = {price, 0};
+    Watch(m_clock);
+}
+
+std::optional<int32_t> TradingService::LastPrice(uint16_t security, uint16_t board) const {
+    platform::MutexLock g(m_lock);
+    const auto it = m_last.find({security, board});
+    if (it == m_last.end()) return std::nullopt;
+    return it->second.price;
+}
+
 TradingService::Outbox* TradingService::Box(uint64_t session, const std::string& login) {
     if (login.empty()) return nullptr;
     const auto [it, fresh] = m_outboxes.try_emplace(session);
@@ -119,6 +215,14 @@ TradingService::Outbox* TradingService::Box(uint64_t session, const std::string&
         it->second.login = login;
         for (const PlacedOrder& o : m_orders)
             if (o.login == login) it->second.events.push_back(EncodeOrderNew(o.transactionId, o.body));
+        for (const OwnTradeSent& trade : m_trades)
+            if (trade.login == login) it->second.events.push_back(EncodeOwnTrade(trade.trade));
+        for (const PlacedStop& stop : m_stops)
+            if (stop.login == login) it->second.events.push_back(EncodeStop(StopReport(stop)));
+        for (const TraderUsTrade& trade : m_usTrades)
+            if (trade.login == login) it->second.events.push_back(EncodeUsTrade(trade.trade));
+        for (const TraderReport& report : m_reports)
+            if (report.login == login) it->second.events.push_back(EncodeReport(report.report));
     }
     return &it->second;
 }
@@ -140,14 +244,25 @@ PlacedOrder* TradingService::FindByNumber(const std::string& login, int64_t orde
     return nullptr;
 }
 
+PlacedStop* TradingService::FindStop(uint32_t transactionId) {
+    for (PlacedStop& s : m_stops)
+        if (s.transactionId == transactionId) return &s;
+    return nullptr;
+}
+
 const SecurityRecord* TradingService::Security(uint16_t id) const {
     for (const SecurityRecord& s : m_securities)
         if (s.id == id) return &s;
     return nullptr;
 }
 
-EventBytes TradingService::TakeEvents(uint64_t session, const std::string& login, uint32_t room) {
+EventBytes TradingService::TakeEvents(uint64_t session, const std::string& login, uint32_t room,
+                                      std::optional<int32_t> now) {
     platform::MutexLock g(m_lock);
+    if (now) {
+        m_clock = *now;
+        Watch(*now);
+    }
     Outbox* box = Box(session, login);
     EventBytes out;
     while (box && !box->events.empty() && out.size() + box->events.front().size() <= room) {
@@ -171,6 +286,7 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
     const TransactionRequest& r = seen.request;
 
     platform::MutexLock g(m_lock);
+    m_clock = t.now;
     std::optional<Refusal> refusal;
     if (!m_refusals.empty()) {
         refusal = m_refusals.front();
@@ -191,9 +307,12 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
         case kTransactNewOrder: id = Place(t, r.newOrder); break;
         case kTransactCancelOrder: Cancel(t, *Find(r.cancel.target)); break;
         case kTransactMoveOrder: id = Move(t, r.move); break;
+        case kTransactStop: id = PlaceStop(t, r.stop); break;
+        case kTransactCancelStop: CancelStop(t, *FindStop(r.cancelStop)); break;
         default: break;
     }
-    WriteAcceptance(out, r.kind, id, t.now, r.newOrder.packetId);
+    Watch(t.now);
+    WriteAcceptance(out, r.kind, id, t.now, r.kind == kTransactStop ? r.stop.packetId : r.newOrder.packetId);
     seen.transactionId = id;
     m_seen.push_back(std::move(seen));
 }
@@ -223,6 +342,7 @@ std::optional<Refusal> TradingService::Check(const TradingContext& t, const Tran
             const SecurityRecord* s = Security(o.security);
             if (!s || std::find(s->boards.begin(), s->boards.end(), o.board) == s->boards.end())
                 return Refuse(kNotTraded);
+            if (OnCover(o.condition.kind)) return Refuse(kNotAllowed);
             if ((o.side != kSideBuy && o.side != kSideSell) || o.quantity < 1 || o.hidden < 0 ||
                 int64_t{o.quantity} + o.hidden > std::numeric_limits<int32_t>::max())
                 return Refuse(kWrongFormat);
@@ -243,11 +363,35 @@ std::optional<Refusal> TradingService::Check(const TradingContext& t, const Tran
             if (!s) return Refuse(kNotTraded);
             return CheckPrice(*s, order->body.flags, m.price);
         }
+        case kTransactStop: {
+            const StopOrderRequest& o = r.stop;
+            if (auto refused = clientCheck(o.client)) return refused;
+            const SecurityRecord* s = Security(o.security);
+            if (!s || std::find(s->boards.begin(), s->boards.end(), o.board) == s->boards.end())
+                return Refuse(kNotTraded);
+            if ((o.side != kSideBuy && o.side != kSideSell) || (!o.stopLoss && !o.takeProfit) ||
+                (o.stopLoss && o.stopLoss->quantity < 1) || (o.takeProfit && o.takeProfit->quantity < 1))
+                return Refuse(kWrongFormat);
+            // Without positions a share of one cannot be told.
+            if (o.mask & (kStopLossPercent | kTakeProfitPercent)) return Refuse(kNotAllowed);
+            std::optional<Refusal> offStep;
+            if (o.stopLoss) {
+                offStep = CheckPrice(*s, 0, o.stopLoss->activation);
+                if (!offStep && !(o.mask & kStopLossByMarket)) offStep = CheckPrice(*s, 0, o.stopLoss->price);
+            }
+            if (!offStep && o.takeProfit) offStep = CheckPrice(*s, 0, o.takeProfit->activation);
+            return offStep;
+        }
+        case kTransactCancelStop: {
+            const PlacedStop* stop = FindStop(r.cancelStop);
+            if (!stop || stop->login != t.login || !Watching(stop->status)) return Refuse(kNoSuchOrder);
+            return std::nullopt;
+        }
         default: return Refuse(kNotAllowed);
     }
 }
 
-uint32_t TradingService::Place(const TradingContext& t, const NewOrderRequest& r) {
+uint32_t TradingService::Place(const TradingContext& t, const NewOrderRequest& r, bool answered) {
     PlacedOrder o;
     o.transactionId = m_nextTransaction++;
     o.login = t.login;
@@ -273,10 +417,11 @@ uint32_t TradingService::Place(const TradingContext& t, const NewOrderRequest& r
     b.status = r.condition.kind != COND_NONE ? OS_WATCHING : OS_ACTIVE;
     m_orders.push_back(std::move(o));
     const size_t at = m_orders.size() - 1;
-    Deliver(t.login, Result(kTransactNewOrder, m_orders[at].transactionId));
-    auto others = m_orders[at].body.status == OS_ACTIVE ? Enter(t, m_orders[at]) : Traded{};
+    if (answered) Deliver(t.login, Result(kTransactNewOrder, m_orders[at].transactionId));
+    Entered entered = m_orders[at].body.status == OS_ACTIVE ? Enter(t, m_orders[at]) : Entered{};
     Deliver(t.login, EncodeOrderNew(m_orders[at].transactionId, m_orders[at].body));
-    DeliverAll(std::move(others));
+    for (EventBytes& trade : entered.own) Deliver(t.login, std::move(trade));
+    DeliverAll(std::move(entered.others));
     return m_orders[at].transactionId;
 }
 
@@ -316,19 +461,20 @@ uint32_t TradingService::Move(const TradingContext& t, const MoveOrderRequest& r
     b.withdrawTime.reset();
     m_orders.push_back(std::move(moved));  // `old` is not used past here
     const size_t at = m_orders.size() - 1;
-    auto others = Enter(t, m_orders[at]);
+    Entered entered = Enter(t, m_orders[at]);
     Deliver(t.login, EncodeOrderNew(m_orders[at].transactionId, m_orders[at].body));
-    DeliverAll(std::move(others));
+    for (EventBytes& trade : entered.own) Deliver(t.login, std::move(trade));
+    DeliverAll(std::move(entered.others));
     return m_orders[at].transactionId;
 }
 
-TradingService::Traded TradingService::Enter(const TradingContext& t, PlacedOrder& order) {
+TradingService::Entered TradingService::Enter(const TradingContext& t, PlacedOrder& order) {
     OrderBodyEvent& b = order.body;
     TradingBook& book = m_books[{b.security, b.board}];
     const bool market = IsMarketOrder(b.flags);
     const std::vector<BookFill> fills =
         book.Match(b.side, market ? std::nullopt : std::optional<int32_t>(b.price), b.balance);
-    Traded others;
+    Entered entered;
     for (const BookFill& f : fills) {
         b.balance -= static_cast<int32_t>(f.quantity);
         TradeFill fill;
@@ -342,6 +488,7 @@ TradingService::Traded TradingService::Enter(const TradingContext& t, PlacedOrde
         fill.aggressorOrderNo = b.orderNo;
         fill.aggressorTransaction = order.transactionId;
         fill.restingOrderNo = f.orderNo;
+        entered.own.push_back(OwnTrade(order, fill));
         if (PlacedOrder* resting = FindByNumber("", f.orderNo)) {
             fill.restingTransaction = resting->transactionId;
             resting->body.balance = static_cast<int32_t>(f.balance);
@@ -352,8 +499,10 @@ TradingService::Traded TradingService::Enter(const TradingContext& t, PlacedOrde
                 change.status = OS_MATCHED;
             }
             change.balance = resting->body.balance;
-            others.emplace_back(resting->login, EncodeOrderModify(change));
+            entered.others.emplace_back(resting->login, EncodeOrderModify(change));
+            entered.others.emplace_back(resting->login, OwnTrade(*resting, fill));
         }
+        m_last[{b.security, b.board}] = {fill.price, fill.tradeNo};
         m_fills.push_back(fill);
     }
     if (b.balance == 0) {
@@ -365,11 +514,196 @@ TradingService::Traded TradingService::Enter(const TradingContext& t, PlacedOrde
     } else {
         book.Add({b.orderNo, b.side, b.price, b.balance});
     }
-    return others;
+    return entered;
+}
+
+EventBytes TradingService::OwnTrade(const PlacedOrder& order, const TradeFill& fill) {
+    const OrderBodyEvent& b = order.body;
+    OwnTradeEvent e;
+    e.security = fill.security;
+    e.board = fill.board;
+    e.client = b.client;
+    e.tradeNo = fill.tradeNo;
+    e.orderNo = b.orderNo;
+    e.time = fill.time;
+    e.side = b.side;
+    e.brokerRef = b.brokerRef;
+    e.price = fill.price;
+    e.quantity = fill.quantity;
+    // The value in hundredths of the currency: price (in the security's decimals) × lots × lot size.
+    if (const SecurityRecord* s = Security(fill.security)) {
+        int64_t value = int64_t{fill.price} * fill.quantity * s->lot * 100;
+        for (int32_t d = 0; d < s->decimals; ++d) value /= 10;
+        e.value = value;
+    }
+    m_trades.push_back({order.login, e});
+    return EncodeOwnTrade(e);
 }
 
 void TradingService::DeliverAll(Traded events) {
     for (auto& [login, event] : events) Deliver(login, std::move(event));
+}
+
+uint32_t TradingService::PlaceStop(const TradingContext& t, const StopOrderRequest& r) {
+    PlacedStop stop;
+    stop.transactionId = m_nextTransaction++;
+    stop.login = t.login;
+    stop.request = r;
+    stop.acceptTime = t.now;
+    m_stops.push_back(std::move(stop));
+    Deliver(t.login, EncodeStop(StopReport(m_stops.back())));
+    return m_stops.back().transactionId;
+}
+
+void TradingService::CancelStop(const TradingContext& t, PlacedStop& stop) {
+    stop.status = kStopCancelled;
+    stop.withdrawTime = t.now;
+    Deliver(t.login, Result(kTransactCancelStop, stop.transactionId));
+    StopChange c;
+    c.transactionId = stop.transactionId;
+    c.status = kStopCancelled;
+    c.withdrawTime = t.now;
+    c.canceller = t.login.substr(0, kAuthorLength);
+    Deliver(t.login, EncodeStop(c));
+}
+
+void TradingService::Watch(int32_t now) {
+    // Each pass fires at least one stop or order for good, so the passes end.
+    for (bool fired = true; fired;) {
+        fired = false;
+        for (size_t i = 0; i < m_stops.size(); ++i)
+            if (Watching(m_stops[i].status) && Reached(m_stops[i], now)) fired = true;
+        for (size_t i = 0; i < m_orders.size(); ++i) {
+            if (m_orders[i].body.status != OS_WATCHING || !Met(m_orders[i], now)) continue;
+            Activate(m_orders[i], now);
+            fired = true;
+        }
+    }
+}
+
+bool TradingService::Met(const PlacedOrder& order, int32_t now) const {
+    const OrderBodyEvent& b = order.body;
+    const OrderCondition& c = b.condition;
+    std::optional<int32_t> bid, ask, last;
+    if (const auto it = m_books.find({b.security, b.board}); it != m_books.end()) {
+        bid = it->second.Best(kSideBuy);
+        ask = it->second.Best(kSideSell);
+    }
+    if (const auto it = m_last.find({b.security, b.board}); it != m_last.end()) last = it->second.price;
+    // A buy waits for the price to come down to the condition's, a sell for it to come up.
+    const auto reached = [&](const std::optional<int32_t>& p) {
+        return p && (b.side == kSideBuy ? *p <= c.value : *p >= c.value);
+    };
+    switch (c.kind) {
+        case COND_BID: return reached(bid);
+        case COND_BID_OR_LAST: return reached(bid) || reached(last);
+        case COND_ASK: return reached(ask);
+        case COND_ASK_OR_LAST: return reached(ask) || reached(last);
+        case COND_TIME: return now >= c.value;
+        case COND_LAST_UP: return last && *last >= c.value;
+        case COND_LAST_DOWN: return last && *last <= c.value;
+        default: return false;
+    }
+}
+
+void TradingService::Activate(PlacedOrder& order, int32_t now) {
+    TradingContext t;
+    t.login = order.login;
+    t.now = now;
+    order.body.status = OS_ACTIVE;
+    order.body.time = now;
+    const uint32_t id = order.transactionId;
+    Entered entered = Enter(t, order);  // `order` stays valid: no order is added meanwhile
+    OrderChange change;
+    change.transactionId = id;
+    change.status = order.body.status;
+    change.time = now;
+    change.balance = order.body.balance;
+    change.withdrawTime = order.body.withdrawTime;
+    Deliver(t.login, EncodeOrderModify(change));
+    for (EventBytes& trade : entered.own) Deliver(t.login, std::move(trade));
+    DeliverAll(std::move(entered.others));
+}
+
+bool TradingService::Reached(PlacedStop& stop, int32_t now) {
+    const StopOrderRequest& r = stop.request;
+    const auto it = m_last.find({r.security, r.board});
+    if (it == m_last.end()) return false;
+    const int32_t last = it->second.price;
+    const bool sell = r.side == kSideSell;
+    if (stop.status == kStopWatching && r.stopLoss &&
+        (sell ? last <= r.stopLoss->activation : last >= r.stopLoss->activation)) {
+        Fire(stop, true, last, now);
+        return true;
+    }
+    if (!r.takeProfit) return false;
+    const TakeProfitPart& tp = *r.takeProfit;
+    if (stop.status == kStopWatching) {
+        if (sell ? last < tp.activation : last > tp.activation) return false;
+        if (tp.correction == 0) {
+            Fire(stop, false, last, now);
+            return true;
+        }
+        stop.status = kTakeProfitCorrection;
+        stop.extremum = last;
+        StopChange c;
+        c.transactionId = stop.transactionId;
+        c.status = stop.status;
+        c.takeProfitExtremum = last;
+        Deliver(stop.login, EncodeStop(c));
+        return true;
+    }
+    // In correction: the best price so far, and the turn back from it.
+    stop.extremum = sell ? std::max(*stop.extremum, last) : std::min(*stop.extremum, last);
+    const int32_t correction = (r.mask & kCorrectionPercent) ? Percent(*stop.extremum, tp.correction) : tp.correction;
+    if (sell ? last > *stop.extremum - correction : last < *stop.extremum + correction) return false;
+    Fire(stop, false, last, now);
+    return true;
+}
+
+void TradingService::Fire(PlacedStop& stop, bool stopLoss, int32_t last, int32_t now) {
+    // Copies: the stop is found again once its order is placed.
+    const StopOrderRequest r = stop.request;
+    const uint32_t stopId = stop.transactionId;
+    const std::string login = stop.login;
+    stop.status = stopLoss ? kStopLossExecuted : kTakeProfitExecuted;
+    const int64_t tradeNo = m_last[{r.security, r.board}].tradeNo;
+
+    NewOrderRequest order;
+    order.security = r.security;
+    order.board = r.board;
+    order.client = r.client;
+    order.side = r.side;
+    const bool byMarket = (r.mask & (stopLoss ? kStopLossByMarket : kTakeProfitByMarket)) != 0;
+    if (byMarket) order.flags = PROP_MARKET_PRICE;
+    if (stopLoss) {
+        order.price = r.stopLoss->price;
+        order.quantity = r.stopLoss->quantity;
+        order.brokerRef = r.stopLoss->brokerRef;
+    } else {
+        const TakeProfitPart& tp = *r.takeProfit;
+        const int32_t spread = (r.mask & kSpreadPercent) ? Percent(last, tp.guardSpread) : tp.guardSpread;
+        const SecurityRecord* s = Security(r.security);
+        order.price = OnStep(r.side == kSideSell ? last - spread : last + spread, s ? s->priceStep : 1, r.side);
+        order.quantity = r.takeProfit->quantity;
+        order.brokerRef = r.takeProfit->brokerRef;
+    }
+    if (byMarket) order.price = 0;
+    TradingContext t;
+    t.login = login;
+    t.now = now;
+    const uint32_t placed = Place(t, order, false);
+    PlacedStop& fired = *FindStop(stopId);
+    fired.orderTransaction = placed;
+    fired.orderNo = Find(placed)->body.orderNo;
+    fired.tradeNo = tradeNo;
+
+    StopChange c;
+    c.transactionId = stopId;
+    c.status = fired.status;
+    c.activeOrderNo = fired.orderNo;
+    if (tradeNo != 0) c.allTradeNo = tradeNo;
+    Deliver(login, EncodeStop(c));
 }
 
 void TradingService::OnMakeCondOwn(const std::string& login, CSocketStream& in, CSocketStream& out) {

@@ -6,16 +6,36 @@
 // (the new order's id, accept time and packet id) and later, in the polls of
 // every session of the trader, with its result (event 15) and the order events
 // (3 for a new order, 16 for a change; a resting order that trades is changed
-// for its own trader). A session seen for the first time gets the trader's
-// orders as they are (event 3 each) before anything new.
+// for its own trader). Each fill is an own trade (event 4) for the trader of
+// each side that is a placed order, after that side's order events. A session
+// seen for the first time gets the trader's orders, trades and stop orders as
+// they are (events 3, 4 and 84), then the US-form trades (46) and reports (48)
+// the market file gives the trader, before anything new.
+//
+// Stop orders (stop-loss, take-profit or both) are held and reported with
+// event 84: placed (watching), cancelled, executed. The board's last price (its
+// last fill, or SetLastPrice) fires them: a stop-loss when the price reaches its
+// activation price (a sell at or below it, a buy at or above), a take-profit
+// when it reaches its activation price the other way; a take-profit with a
+// correction then waits until the price turns back by the correction from its
+// best since. A fired stop places its order (at the stop-loss price, or for a
+// take-profit the last price less the guard spread for a sell, plus it for a
+// buy; a market order when the part says so) and never fires again.
+// Conditional orders wait off the book until their condition holds: for a buy
+// the bid (ask, last) at or below the condition's price, for a sell at or
+// above; last up / last down the last price at or above / at or below; time the
+// server clock at or past it. Each transaction, each SetLastPrice and each poll
+// (with the server clock) looks at them.
 //
 // Refusals by rule: no session (2), an unknown client (3), a client without
 // the trading flag (1), an unknown security or board (13), a body this server
-// cannot read, another side than B or S, a quantity below 1 (12), a price off
-// the security's step (30, with a text), a cancel or move of an order that is
-// not the trader's or not working (5), a kind it does not serve (6). A test
-// scripts further refusals, and every transaction processed is recorded, so
-// that a test can prove one ran once.
+// cannot read, another side than B or S, a quantity below 1, a stop order with
+// neither part (12), a price off the security's step (30, with a text), a
+// cancel or move of an order (or a stop) that is not the trader's or not
+// working (5), a kind it does not serve, a condition on cover (the server keeps
+// no cover of a portfolio), a stop quantity in percent (6). A test scripts
+// further refusals, and every transaction processed is recorded, so that a
+// test can prove one ran once.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -27,6 +47,8 @@
 #include "platform/Mutex.h"
 #include "testserver/MarketModel.h"
 #include "testserver/OrderEvents.h"
+#include "testserver/StopEvents.h"
+#include "testserver/TradeEvents.h"
 #include "testserver/TradingBook.h"
 #include "testserver/TradingRequest.h"
 
@@ -81,6 +103,26 @@ struct TradeFill {
     uint32_t restingTransaction = 0;  // 0: a resting order of the market file
 };
 
+// A stop order the server holds.
+struct PlacedStop {
+    uint32_t transactionId = 0;
+    std::string login;
+    StopOrderRequest request;
+    uint8_t status = kStopWatching;
+    int32_t acceptTime = 0;
+    int32_t withdrawTime = 0;
+    uint32_t orderTransaction = 0;    // the order it placed, once fired
+    int64_t orderNo = 0;              // that order's exchange number
+    int64_t tradeNo = 0;              // the fill that fired it (0: none, or a test's price)
+    std::optional<int32_t> extremum;  // a take-profit in correction: the best price since
+};
+
+// An own trade as sent, with the trader it went to.
+struct OwnTradeSent {
+    std::string login;
+    OwnTradeEvent trade;
+};
+
 class TradingService {
 public:
     // The books start anew with the file's resting orders; orders, sessions and
@@ -92,8 +134,10 @@ public:
     // one text, "OK" for a conditional order the login placed, else a refusal.
     void OnMakeCondOwn(const std::string& login, CSocketStream& in, CSocketStream& out);
     // The events of one poll of a session after its snapshot, at most `room`
-    // bytes; what does not fit waits for the next poll.
-    EventBytes TakeEvents(uint64_t session, const std::string& login, uint32_t room);
+    // bytes; what does not fit waits for the next poll. With the server's clock,
+    // time conditions that are due are placed first.
+    EventBytes TakeEvents(uint64_t session, const std::string& login, uint32_t room,
+                          std::optional<int32_t> now = std::nullopt);
 
     // The next transactions are refused with these, one each, whatever they are.
     void RefuseNext(const Refusal& refusal);
@@ -107,6 +151,14 @@ public:
     // One side of a book in priority order.
     std::vector<BookEntry> Book(uint16_t security, uint16_t board, char side) const;
     std::vector<TradeFill> Fills() const;
+    // The fills since the last call, for the market's all trades.
+    std::vector<TradeFill> TakeNewFills();
+    std::vector<OwnTradeSent> Trades() const;
+    std::vector<PlacedStop> Stops() const;
+    // Moves the board's last price as a fill would: stops and conditional
+    // orders that it meets fire (their events at the last clock the server saw).
+    void SetLastPrice(uint16_t security, uint16_t board, int32_t price);
+    std::optional<int32_t> LastPrice(uint16_t security, uint16_t board) const;
 
 private:
     struct Outbox {
@@ -124,15 +176,32 @@ private:
     std::optional<Refusal> Check(const TradingContext& t, const TransactionRequest& r) QXA_REQUIRES(m_lock);
     std::optional<Refusal> CheckPrice(const SecurityRecord& s, uint8_t flags, int32_t price) const;
     // Each returns the id the acceptance carries.
-    uint32_t Place(const TradingContext& t, const NewOrderRequest& r) QXA_REQUIRES(m_lock);
+    // `answered`: placed by a transaction, whose result goes first.
+    uint32_t Place(const TradingContext& t, const NewOrderRequest& r, bool answered = true) QXA_REQUIRES(m_lock);
+    uint32_t PlaceStop(const TradingContext& t, const StopOrderRequest& r) QXA_REQUIRES(m_lock);
+    void CancelStop(const TradingContext& t, PlacedStop& stop) QXA_REQUIRES(m_lock);
+    PlacedStop* FindStop(uint32_t transactionId) QXA_REQUIRES(m_lock);
     void Cancel(const TradingContext& t, PlacedOrder& order) QXA_REQUIRES(m_lock);
     uint32_t Move(const TradingContext& t, const MoveOrderRequest& r) QXA_REQUIRES(m_lock);
-    // The changes of resting orders a new one traded with, each with its trader.
+    // Events each with its trader.
     using Traded = std::vector<std::pair<std::string, EventBytes>>;
+    struct Entered {
+        std::vector<EventBytes> own;  // the new order's trades
+        Traded others;                // the resting orders' changes and trades
+    };
     // Matches a new order and rests what is left of it (a market order's rest is
-    // cancelled); the changes go out after the new order's own events.
-    Traded Enter(const TradingContext& t, PlacedOrder& order) QXA_REQUIRES(m_lock);
+    // cancelled); all of it goes out after the new order's own events.
+    Entered Enter(const TradingContext& t, PlacedOrder& order) QXA_REQUIRES(m_lock);
     void DeliverAll(Traded events) QXA_REQUIRES(m_lock);
+    // The own trade of one side of a fill, recorded for the trader's later sessions.
+    EventBytes OwnTrade(const PlacedOrder& order, const TradeFill& fill) QXA_REQUIRES(m_lock);
+    // Fires what the books and last prices now meet, until nothing more does.
+    void Watch(int32_t now) QXA_REQUIRES(m_lock);
+    bool Met(const PlacedOrder& order, int32_t now) const QXA_REQUIRES(m_lock);
+    // True when the stop fired (or entered its correction).
+    bool Reached(PlacedStop& stop, int32_t now) QXA_REQUIRES(m_lock);
+    void Fire(PlacedStop& stop, bool stopLoss, int32_t last, int32_t now) QXA_REQUIRES(m_lock);
+    void Activate(PlacedOrder& order, int32_t now) QXA_REQUIRES(m_lock);
 
     mutable platform::Mutex m_lock;
     std::vector<SecurityRecord> m_securities QXA_GUARDED_BY(m_lock);
@@ -142,6 +211,17 @@ private:
     std::deque<Refusal> m_refusals QXA_GUARDED_BY(m_lock);
     std::vector<TransactionSeen> m_seen QXA_GUARDED_BY(m_lock);
     std::vector<TradeFill> m_fills QXA_GUARDED_BY(m_lock);
+    size_t m_published QXA_GUARDED_BY(m_lock) = 0;  // fills taken by TakeNewFills
+    std::vector<OwnTradeSent> m_trades QXA_GUARDED_BY(m_lock);
+    std::vector<PlacedStop> m_stops QXA_GUARDED_BY(m_lock);  // in the order they came
+    std::vector<TraderUsTrade> m_usTrades QXA_GUARDED_BY(m_lock);
+    std::vector<TraderReport> m_reports QXA_GUARDED_BY(m_lock);
+    struct Last {
+        int32_t price = 0;
+        int64_t tradeNo = 0;  // 0: set by a test
+    };
+    std::map<BoardKey, Last> m_last QXA_GUARDED_BY(m_lock);
+    int32_t m_clock QXA_GUARDED_BY(m_lock) = 0;  // the last server time seen
     uint32_t m_nextTransaction QXA_GUARDED_BY(m_lock) = 1;
     int64_t m_nextOrderNo QXA_GUARDED_BY(m_lock) = 1;
     int64_t m_nextTradeNo QXA_GUARDED_BY(m_lock) = 1;

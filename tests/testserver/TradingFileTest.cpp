@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "testserver/MarketFile.h"
 #include "testserver/TestServer.h"
@@ -49,6 +50,41 @@ TEST(TradingFile, OrdersLandInFileOrderAndRestInTheirBooks) {
     EXPECT_EQ(server.Trading().Book(1, 1, 'B').size(), 1u);
 }
 
+// A trader's US-form trades and reports: their fields as written, a status a letter or a number.
+TEST(TradingFile, UsTradesAndReportsOfATrader) {
+    MarketModel m;
+    std::string error;
+    ASSERT_TRUE(ParseMarket(Market(R"(
+    <us-trade login="alice" security="1" board="1" client="3" number="5" date="20000" settle-date="20001"
+              side="S" price="15030" quantity="12" volume="180360" settle-code="Y0" firm="F1"
+              counterparty="CP" third-firm="T" linked="7" linked2="8" status="M" ref="R" match-time="36000"
+              kind="T" commission="9" accrued="3" order="42"/>
+    <report login="bob" id="7" security="1" board="1" number="5" time="1000" firm="F1" in-out="1"
+            counterparty="CP" third-firm="T" quantity="12" volume="180360" status="9" author="bob"
+            commission="1" withdraw-time="2" value="3" type="A" kind="K"/>)"),
+                            m, error))
+        << error;
+    ASSERT_EQ(m.usTrades.size(), 1u);
+    const UsTradeEvent& t = m.usTrades[0].trade;
+    EXPECT_EQ(m.usTrades[0].login, "alice");
+    EXPECT_EQ(std::make_tuple(t.client, t.tradeNo, t.tradeDate, t.settleDate, t.side, t.price, t.quantity, t.volume),
+              std::make_tuple(3u, int64_t{5}, 20000, 20001, 'S', 15030, int64_t{12}, int64_t{180360}));
+    EXPECT_EQ(std::make_tuple(t.settleCode, t.firm, t.counterparty, t.thirdFirm, t.brokerRef),
+              std::make_tuple("Y0", "F1", "CP", "T", "R"));
+    EXPECT_EQ(std::make_tuple(t.linked, t.secondLinked, t.status, t.matchTime, t.tradeKind),
+              std::make_tuple(int64_t{7}, int64_t{8}, uint8_t{'M'}, 36000, 'T'));
+    EXPECT_EQ(std::make_tuple(t.commission, t.accruedInterest, t.orderNo),
+              std::make_tuple(int64_t{9}, int64_t{3}, int64_t{42}));
+    ASSERT_EQ(m.reports.size(), 1u);
+    const ReportEvent& r = m.reports[0].report;
+    EXPECT_EQ(m.reports[0].login, "bob");
+    EXPECT_EQ(std::make_tuple(r.transactionId, r.reportNo, r.time, r.inOut, r.quantity, r.volume, r.status),
+              std::make_tuple(7u, int64_t{5}, 1000, uint8_t{1}, int64_t{12}, int64_t{180360}, uint8_t{9}));
+    EXPECT_EQ(std::make_tuple(r.firm, r.counterparty, r.thirdFirm, r.author), std::make_tuple("F1", "CP", "T", "bob"));
+    EXPECT_EQ(std::make_tuple(r.commission, r.withdrawTime, r.value, r.type, r.kind),
+              std::make_tuple(1, 2, 3, 'A', 'K'));
+}
+
 TEST(TradingFile, TheSamplesOrdersMirrorItsBooks) {
     MarketModel m;
     std::string error;
@@ -83,7 +119,17 @@ TEST(TradingFile, BadOrdersRefusedWithTheirLineAndFault) {
          "attribute 'quantity': '0' is not a number from 1 to 2147483647"},
         {R"(<order security="1" board="1" side="S" price="5"/>)", "attribute 'quantity' is required"},
         {R"(<order security="1" board="1" side="S" price="5" quantity="1" client="1"/>)", "unknown attribute 'client'"},
-        {R"(<bid price="5" quantity="1"/>)", "unexpected element (<order> expected)"},
+        {R"(<bid price="5" quantity="1"/>)", "unexpected element (<order>, <us-trade> or <report> expected)"},
+        {R"(<us-trade security="1" board="1" client="1" number="1" side="B" price="5" quantity="1"/>)",
+         "attribute 'login' is required"},
+        {R"(<us-trade login="a" security="1" board="2" client="1" number="1" side="B" price="5" quantity="1"/>)",
+         "attribute 'board': security 1 has no board 2"},
+        {R"(<us-trade login="a" security="1" board="1" client="1" number="1" side="B" price="5" quantity="1"
+             firm="ABCDEFGHIJKLM"/>)",
+         "attribute 'firm' is longer than 12 characters"},
+        {R"(<report login="a" security="1" board="1"/>)", "attribute 'id' is required"},
+        {R"(<report login="a" id="1" security="1" board="1" status="256"/>)",
+         "attribute 'status': '256' is not a number from 0 to 255"},
     };
     for (const auto& c : cases) {
         MarketModel m;

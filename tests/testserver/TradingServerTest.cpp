@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/RequestCodes.h"
 #include "model/TradeCodes.h"
 #include "testserver/EventWriting.h"
+#include "testserver/MarketEvents.h"
 #include "testserver/MarketFile.h"
 #include "testserver/OrderEvents.h"
 #include "testserver/RawClient.h"
+#include "testserver/StopEvents.h"
 #include "testserver/TestServer.h"
+#include "testserver/TradeEvents.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;
@@ -63,6 +67,7 @@ struct NewOrder {
     int32_t price = 90;
     int32_t quantity = 3;
     uint8_t condition = 0;
+    std::optional<int32_t> conditionValue;  // none: the price
     int32_t hidden = 0;
 };
 
@@ -74,11 +79,98 @@ Bytes NewOrderBody(const NewOrder& o) {
                   s.WritePacked32(o.quantity) && s.WriteString(21, "") && s.WriteByte(o.condition);
         // A condition: its value, valid after, valid before, within position, one-cancels-all.
         if (o.condition != 0)
-            ok = ok && s.WritePacked32(o.price) && s.WritePacked32(0) && s.WritePacked32(0) && s.WriteByte(0) &&
-                 s.WritePacked32(0);
+            ok = ok && s.WritePacked32(o.conditionValue.value_or(o.price)) && s.WritePacked32(0) &&
+                 s.WritePacked32(0) && s.WriteByte(0) && s.WritePacked32(0);
         return ok && s.WritePacked32(0) && s.WritePacked32(o.hidden) && s.WriteByte(0) && s.WriteChar(0) &&
                s.WritePacked32(0) && s.WritePacked64(0);
     });
+}
+
+// A stop order on security 1, board 1 for client 1; a part is sent when its quantity is set.
+struct Stop {
+    uint32_t packet = 17;
+    char side = 'S';
+    uint16_t mask = 0;  // the part bits are added for the parts sent
+    int32_t slActivation = 0;
+    int32_t slPrice = 0;
+    int32_t slQuantity = 0;
+    int32_t tpActivation = 0;
+    int32_t tpCorrection = 0;
+    int32_t tpSpread = 0;
+    int32_t tpQuantity = 0;
+};
+
+uint16_t StopMaskOf(const Stop& o) {
+    return static_cast<uint16_t>(o.mask | (o.slQuantity ? kStopLossPresent : 0) |
+                                 (o.tpQuantity ? kTakeProfitPresent : 0));
+}
+
+Bytes StopBody(const Stop& o) {
+    return Written([&](CSocketStream& s) {
+        bool ok = s.WriteByte(TRN_STOP) && s.WritePacked32(static_cast<int32_t>(o.packet)) && s.WritePacked32(0) &&
+                  s.WriteWord(1) && s.WriteWord(1) && s.WritePacked32(1) && s.WriteChar(o.side) &&
+                  s.WriteWord(StopMaskOf(o)) && s.WritePacked32(0) && s.WritePacked64(0) && s.WritePacked32(0) &&
+                  s.WriteByte(0);
+        if (o.slQuantity)
+            ok = ok && s.WritePacked32(o.slActivation) && s.WritePacked32(o.slPrice) && s.WritePacked32(o.slQuantity) &&
+                 s.WritePacked32(0) && s.WriteString(20, "SL");
+        if (o.tpQuantity)
+            ok = ok && s.WritePacked32(o.tpActivation) && s.WritePacked32(o.tpCorrection) &&
+                 s.WritePacked32(o.tpSpread) && s.WritePacked32(o.tpQuantity) && s.WritePacked32(0) &&
+                 s.WriteString(20, "TP");
+        return ok;
+    });
+}
+
+Bytes CancelStopBody(uint32_t transactionId) {
+    return Written([&](CSocketStream& s) {
+        return s.WriteByte(TRN_CANCELSTOP) && s.WritePacked32(static_cast<int32_t>(transactionId));
+    });
+}
+
+// The whole stop as its trader's sessions learn it.
+EventBytes StopReport(uint32_t id, const Stop& o, uint8_t status = kStopWatching,
+                      std::optional<int64_t> orderNo = std::nullopt) {
+    StopChange c;
+    c.transactionId = id;
+    c.status = status;
+    c.security = 1;
+    c.board = 1;
+    c.client = 1;
+    c.side = o.side;
+    c.options = StopMaskOf(o);
+    c.validBefore = 0;
+    c.author = "alice";
+    c.acceptTime = kNow;
+    c.linkedOrderNo = 0;
+    if (o.slQuantity) {
+        c.stopLossPrice = o.slPrice;
+        c.stopLossActivation = o.slActivation;
+        c.stopLossGuardTime = 0;
+        c.stopLossQuantity = o.slQuantity;
+        c.stopLossBrokerRef = "SL";
+    }
+    if (o.tpQuantity) {
+        c.takeProfitCorrection = o.tpCorrection;
+        c.takeProfitSpread = o.tpSpread;
+        c.takeProfitActivation = o.tpActivation;
+        c.takeProfitGuardTime = 0;
+        c.takeProfitQuantity = o.tpQuantity;
+        c.takeProfitBrokerRef = "TP";
+    }
+    c.expiry = 0;
+    c.activeOrderNo = orderNo;
+    return EncodeStop(c);
+}
+
+// The change that tells of a stop's execution.
+EventBytes Executed(uint32_t id, uint8_t status, int64_t orderNo, std::optional<int64_t> tradeNo = std::nullopt) {
+    StopChange c;
+    c.transactionId = id;
+    c.status = status;
+    c.activeOrderNo = orderNo;
+    c.allTradeNo = tradeNo;
+    return EncodeStop(c);
 }
 
 Bytes CancelBody(uint32_t transactionId) {
@@ -122,6 +214,23 @@ OrderBodyEvent Body(const char* login, int64_t orderNo, char side, int32_t price
     b.status = status;
     b.balance = balance;
     return b;
+}
+
+// One side's own trade on security 1, board 1 for client 1 (lot 1, no decimals).
+EventBytes Trade(int64_t tradeNo, int64_t orderNo, char side, int32_t price, int64_t quantity, const char* ref = "") {
+    OwnTradeEvent t;
+    t.security = 1;
+    t.board = 1;
+    t.client = 1;
+    t.tradeNo = tradeNo;
+    t.orderNo = orderNo;
+    t.time = kNow;
+    t.side = side;
+    t.price = price;
+    t.quantity = quantity;
+    t.brokerRef = ref;
+    t.value = price * quantity * 100;
+    return EncodeOwnTrade(t);
 }
 
 EventBytes Withdrawn(uint32_t id, const char* login) {
@@ -225,6 +334,15 @@ TEST_F(TradingServer, MakeOwnAnswersForTheTradersConditionalOrders) {
     EXPECT_EQ(bob.MakeOwn(1), "No such conditional order");
 }
 
+EventBytes Activated(uint32_t id, uint8_t status, int32_t balance) {
+    OrderChange c;
+    c.transactionId = id;
+    c.status = status;
+    c.time = kNow;
+    c.balance = balance;
+    return EncodeOrderModify(c);
+}
+
 // Ids are unsigned 32-bit: the largest and then 0 go out as they are.
 TEST_F(TradingServer, TransactionIdsCoverTheirWholeRange) {
     m_server.Trading().SetNextTransactionId(0xFFFFFFFFu);
@@ -265,9 +383,11 @@ TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority)
     }
     EXPECT_EQ(Side('S'), (Entries{{4, 1}, {2, 5}}));
 
+    // The new order's trader hears of it, then of its trades.
     EXPECT_EQ(alice.Poll(),
-              Cat({Result(TRN_NEWORDER, 3), EncodeOrderNew(3, Body("alice", 6, 'B', 110, 15, OS_MATCHED, 0))}));
-    // The resting orders' trader hears of each, the filled one matched.
+              Cat({Result(TRN_NEWORDER, 3), EncodeOrderNew(3, Body("alice", 6, 'B', 110, 15, OS_MATCHED, 0)),
+                   Trade(1, 6, 'B', 100, 2), Trade(2, 6, 'B', 105, 10), Trade(3, 6, 'B', 105, 3)}));
+    // The resting orders' trader hears of each, the filled one matched, and of its trade.
     OrderChange filled;
     filled.transactionId = 2;
     filled.status = OS_MATCHED;
@@ -275,7 +395,8 @@ TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority)
     OrderChange partly;
     partly.transactionId = 1;
     partly.balance = 1;
-    EXPECT_EQ(bob.Poll(), Cat({EncodeOrderModify(filled), EncodeOrderModify(partly)}));
+    EXPECT_EQ(bob.Poll(), Cat({EncodeOrderModify(filled), Trade(1, 5, 'S', 100, 2), EncodeOrderModify(partly),
+                               Trade(3, 4, 'S', 105, 3)}));
 
     // A market order takes what there is; its rest does not stay on the book.
     NewOrder market;
@@ -287,7 +408,8 @@ TEST_F(TradingServer, ACrossingOrderTradesAtTheRestingPricesInPriceTimePriority)
     OrderBodyEvent rest = Body("alice", 7, 'B', 0, 10, OS_CANCELLED, 4);
     rest.flags = PROP_MARKET_PRICE;
     rest.withdrawTime = kNow;
-    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 4), EncodeOrderNew(4, rest)}));
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 4), EncodeOrderNew(4, rest), Trade(4, 7, 'B', 105, 1),
+                                 Trade(5, 7, 'B', 110, 5)}));
     EXPECT_EQ(m_server.Trading().Fills().back().price, 110);
 }
 
@@ -312,8 +434,9 @@ TEST_F(TradingServer, CancelAndMoveOnlyTheTradersWorkingOrders) {
     EXPECT_EQ(alice.Transact(MoveBody(4, 6, 100, 1)), (Bytes{0x0C}));  // no such move flag
     // The old quantity to a crossing price: it trades at once.
     EXPECT_EQ(alice.Transact(MoveBody(0, 6, 105)), (Bytes{0x00, 0x40, 0x81, 0x3E}));
-    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_MOVE_ORDER, 3), Withdrawn(3, "alice"),
-                                 EncodeOrderNew(4, Body("alice", 7, 'B', 105, 4, OS_MATCHED, 0))}));
+    EXPECT_EQ(alice.Poll(),
+              Cat({Result(TRN_MOVE_ORDER, 3), Withdrawn(3, "alice"),
+                   EncodeOrderNew(4, Body("alice", 7, 'B', 105, 4, OS_MATCHED, 0)), Trade(1, 7, 'B', 105, 4)}));
     EXPECT_EQ(Side('S'), (Entries{{1, 6}, {2, 5}}));
     EXPECT_EQ(alice.Transact(MoveBody(0, 7, 100)), (Bytes{0x05}));  // matched
     EXPECT_EQ(bob.Poll(), Bytes{});                                 // nothing of alice's
@@ -433,6 +556,304 @@ TEST_F(TradingServer, TheSignedTrailerIsReadPast) {
     EXPECT_EQ(seen[0].request.textCounter, 42u);
     EXPECT_EQ(seen[0].request.coverTexts, 2u);
     EXPECT_TRUE(seen[1].request.signedTrailer);
+}
+
+// A stop order's acceptance: its id, accept time 1000 and its packet id 17.
+Bytes StopAccepted(uint8_t id) { return {0x00, static_cast<uint8_t>(id << 4), 0x81, 0x3E, 0x11, 0x01}; }
+
+TEST_F(TradingServer, AStopIsHeldReportedAndCancelledOnlyWhileItWaits) {
+    Trader alice(m_server.Port(), "alice");
+    Trader bob(m_server.Port(), "bob");
+    Stop stop;
+    stop.slActivation = 100;
+    stop.slPrice = 95;
+    stop.slQuantity = 3;
+    EXPECT_EQ(alice.Transact(StopBody(stop)), StopAccepted(1));
+    EXPECT_EQ(alice.Poll(), StopReport(1, stop));
+    EXPECT_EQ(bob.Poll(), Bytes{});
+    ASSERT_EQ(m_server.Trading().Stops().size(), 1u);
+    EXPECT_EQ(m_server.Trading().Stops()[0].status, kStopWatching);
+
+    EXPECT_EQ(bob.Transact(CancelStopBody(1)), (Bytes{0x05}));  // not his
+    EXPECT_EQ(alice.Transact(CancelStopBody(1)), (Bytes{0x00}));
+    StopChange cancelled;
+    cancelled.transactionId = 1;
+    cancelled.status = kStopCancelled;
+    cancelled.withdrawTime = kNow;
+    cancelled.canceller = "alice";
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_CANCELSTOP, 1), EncodeStop(cancelled)}));
+    EXPECT_EQ(alice.Transact(CancelStopBody(1)), (Bytes{0x05}));  // no longer waiting
+    EXPECT_EQ(alice.Transact(CancelStopBody(77)), (Bytes{0x05}));
+
+    // A cancelled stop does not fire.
+    m_server.Trading().SetLastPrice(1, 1, 90);
+    EXPECT_EQ(alice.Poll(), Bytes{});
+    EXPECT_EQ(m_server.Trading().Orders().size(), 0u);
+    EXPECT_EQ(m_server.Trading().Stops()[0].status, kStopCancelled);
+    EXPECT_EQ(m_server.Trading().Transactions()[2].request.cancelStop, 1u);
+}
+
+TEST_F(TradingServer, AStopLossFiresOnceWhenTheLastPriceReachesIt) {
+    Trader alice(m_server.Port(), "alice");
+    Stop stop;
+    stop.slActivation = 100;
+    stop.slPrice = 95;
+    stop.slQuantity = 3;
+    ASSERT_EQ(alice.Transact(StopBody(stop)), StopAccepted(1));
+    alice.Poll();
+    m_server.Trading().SetLastPrice(1, 1, 105);
+    EXPECT_EQ(alice.Poll(), Bytes{});
+
+    // The sell stop-loss fires at or below its activation: its order sells to the file's bid at 95.
+    m_server.Trading().SetLastPrice(1, 1, 100);
+    OrderBodyEvent order = Body("alice", 4, 'S', 95, 3, OS_MATCHED, 0);
+    order.brokerRef = "SL";
+    EXPECT_EQ(alice.Poll(),
+              Cat({EncodeOrderNew(2, order), Trade(1, 4, 'S', 95, 3, "SL"), Executed(1, kStopLossExecuted, 4)}));
+    EXPECT_EQ(Side('B'), (Entries{{3, 7}}));
+    EXPECT_EQ(m_server.Trading().LastPrice(1, 1), 95);
+
+    // Never again, however far the price goes.
+    m_server.Trading().SetLastPrice(1, 1, 100);
+    m_server.Trading().SetLastPrice(1, 1, 80);
+    EXPECT_EQ(alice.Poll(), Bytes{});
+    EXPECT_EQ(m_server.Trading().Orders().size(), 1u);
+    const auto stops = m_server.Trading().Stops();
+    EXPECT_EQ(stops[0].status, kStopLossExecuted);
+    EXPECT_EQ(stops[0].orderTransaction, 2u);
+    EXPECT_EQ(alice.Transact(CancelStopBody(1)), (Bytes{0x05}));
+    // A later session learns the stop as it is: executed, with its order's number.
+    Trader later(m_server.Port(), "alice");
+    EXPECT_EQ(later.Poll(), Cat({EncodeOrderNew(2, order), Trade(1, 4, 'S', 95, 3, "SL"),
+                                 StopReport(1, stop, kStopLossExecuted, 4)}));
+}
+
+// Another trader's fill moves the last price: the take-profit fires with the
+// number of that trade and places its order the guard spread below the price.
+TEST_F(TradingServer, ATakeProfitFiresOnAFillOfAnotherTrader) {
+    Trader alice(m_server.Port(), "alice");
+    Trader bob(m_server.Port(), "bob");
+    Stop stop;
+    stop.tpActivation = 105;
+    stop.tpSpread = 5;
+    stop.tpQuantity = 2;
+    ASSERT_EQ(alice.Transact(StopBody(stop)), StopAccepted(1));
+    alice.Poll();
+    NewOrder buy;
+    buy.price = 105;
+    buy.quantity = 1;
+    ASSERT_EQ(bob.Transact(NewOrderBody(buy)), Accepted(2));
+    OrderBodyEvent order = Body("alice", 5, 'S', 100, 2, OS_ACTIVE, 2);
+    order.brokerRef = "TP";
+    EXPECT_EQ(alice.Poll(), Cat({EncodeOrderNew(3, order), Executed(1, kTakeProfitExecuted, 5, 1)}));
+    EXPECT_EQ(Side('S'), (Entries{{5, 2}, {1, 9}, {2, 5}}));
+}
+
+// With a correction the take-profit waits, once reached, for the price to
+// turn back by the correction from its best since.
+TEST_F(TradingServer, ATakeProfitWithACorrectionWaitsForTheTurn) {
+    Trader alice(m_server.Port(), "alice");
+    Stop stop;
+    stop.mask = kTakeProfitByMarket;
+    stop.tpActivation = 105;
+    stop.tpCorrection = 10;
+    stop.tpQuantity = 2;
+    ASSERT_EQ(alice.Transact(StopBody(stop)), StopAccepted(1));
+    alice.Poll();
+    m_server.Trading().SetLastPrice(1, 1, 105);
+    StopChange correcting;
+    correcting.transactionId = 1;
+    correcting.status = kTakeProfitCorrection;
+    correcting.takeProfitExtremum = 105;
+    EXPECT_EQ(alice.Poll(), EncodeStop(correcting));
+    for (int32_t price : {115, 110, 106}) m_server.Trading().SetLastPrice(1, 1, price);
+    EXPECT_EQ(alice.Poll(), Bytes{});
+    // 10 below the best of 115: a market order sells to the file's bid.
+    m_server.Trading().SetLastPrice(1, 1, 105);
+    OrderBodyEvent order = Body("alice", 4, 'S', 0, 2, OS_MATCHED, 0);
+    order.flags = PROP_MARKET_PRICE;
+    order.brokerRef = "TP";
+    EXPECT_EQ(alice.Poll(),
+              Cat({EncodeOrderNew(2, order), Trade(1, 4, 'S', 95, 2, "TP"), Executed(1, kTakeProfitExecuted, 4)}));
+}
+
+TEST_F(TradingServer, StopRefusalsByRule) {
+    struct Case {
+        const char* what;
+        Stop stop;
+        Bytes reply;
+    };
+    Stop plain;
+    plain.slActivation = 100;
+    plain.slPrice = 95;
+    plain.slQuantity = 3;
+    auto with = [&](void (*change)(Stop&)) {
+        Stop s = plain;
+        change(s);
+        return s;
+    };
+    const std::string offStep = "The price is not a multiple of the price step.";
+    Bytes offStepReply{0x1E};
+    offStepReply.insert(offStepReply.end(), offStep.begin(), offStep.end());
+    offStepReply.push_back(0);
+    const Case cases[] = {
+        {"no part", with([](Stop& s) { s.slQuantity = 0; }), {0x0C}},
+        {"side neither B nor S", with([](Stop& s) { s.side = 'X'; }), {0x0C}},
+        {"a quantity in percent", with([](Stop& s) { s.mask = kStopLossPercent; }), {0x06}},
+        {"activation off the step", with([](Stop& s) { s.slActivation = 101; }), offStepReply},
+        {"order price off the step", with([](Stop& s) { s.slPrice = 96; }), offStepReply},
+    };
+    Trader alice(m_server.Port(), "alice");
+    for (const Case& c : cases) EXPECT_EQ(alice.Transact(StopBody(c.stop)), c.reply) << c.what;
+    // A stop-loss by market has no order price to be off the step.
+    EXPECT_EQ(alice.Transact(StopBody(with([](Stop& s) { s.mask = kStopLossByMarket, s.slPrice = 1; }))),
+              StopAccepted(1));
+    EXPECT_EQ(alice.Transact({TRN_STOP, 0x11, 0x00}), (Bytes{0x0C}));  // cut
+    EXPECT_EQ(m_server.Trading().Stops().size(), 1u);
+}
+
+TEST_F(TradingServer, AConditionalOrderWaitsForItsCondition) {
+    Trader alice(m_server.Port(), "alice");
+    Trader bob(m_server.Port(), "bob");
+    NewOrder onLast;
+    onLast.side = 'S';
+    onLast.price = 110;
+    onLast.quantity = 2;
+    onLast.condition = COND_LAST_UP;
+    onLast.conditionValue = 110;
+    ASSERT_EQ(alice.Transact(NewOrderBody(onLast)), Accepted(1));
+    OrderBodyEvent held = Body("alice", 4, 'S', 110, 2, OS_WATCHING, 2);
+    held.condition.kind = COND_LAST_UP;
+    held.condition.value = 110;
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_NEWORDER, 1), EncodeOrderNew(1, held)}));
+    m_server.Trading().SetLastPrice(1, 1, 105);
+    EXPECT_EQ(alice.Poll(), Bytes{});
+    m_server.Trading().SetLastPrice(1, 1, 110);
+    EXPECT_EQ(alice.Poll(), Activated(1, OS_ACTIVE, 2));  // above the bid: it rests
+    EXPECT_EQ(Side('S'), (Entries{{1, 10}, {2, 5}, {4, 2}}));
+
+    // A buy on the ask: placed when another trader's order brings the ask down to it, and trades with it.
+    NewOrder onAsk;
+    onAsk.price = 100;
+    onAsk.quantity = 1;
+    onAsk.condition = COND_ASK;
+    onAsk.conditionValue = 100;
+    ASSERT_EQ(alice.Transact(NewOrderBody(onAsk)), Accepted(2));
+    alice.Poll();
+    NewOrder sell;
+    sell.side = 'S';
+    sell.price = 100;
+    sell.quantity = 1;
+    ASSERT_EQ(bob.Transact(NewOrderBody(sell)), Accepted(3));
+    EXPECT_EQ(alice.Poll(), Cat({Activated(2, OS_MATCHED, 0), Trade(1, 5, 'B', 100, 1)}));
+    EXPECT_EQ(m_server.Trading().Order(3)->body.status, OS_MATCHED);
+
+    // A time condition: the server clock of the poll places it.
+    NewOrder onTime;
+    onTime.condition = COND_TIME;
+    onTime.conditionValue = kNow + 60;
+    ASSERT_EQ(alice.Transact(NewOrderBody(onTime)), Accepted(4));
+    alice.Poll();
+    EXPECT_EQ(alice.Poll(), Bytes{});
+    ClockOptions later;
+    later.fixedTime = kNow + 60;
+    m_server.SetClock(later);
+    OrderChange placed;
+    placed.transactionId = 4;
+    placed.status = OS_ACTIVE;
+    placed.time = kNow + 60;
+    placed.balance = 3;
+    EXPECT_EQ(alice.Poll(), EncodeOrderModify(placed));
+    EXPECT_EQ(alice.Poll(), Bytes{});
+
+    // The server keeps no cover of a portfolio: a condition on it is refused.
+    NewOrder onCover;
+    onCover.condition = COND_COV_UP;
+    onCover.conditionValue = 125;
+    EXPECT_EQ(alice.Transact(NewOrderBody(onCover)), (Bytes{0x06}));
+}
+
+// A later session of a trader learns his orders, trades and stops as they are.
+TEST_F(TradingServer, ASessionNewToTradingLearnsTheTradersTradesAndStops) {
+    Trader first(m_server.Port(), "alice");
+    NewOrder buy;
+    buy.price = 105;
+    buy.quantity = 2;
+    ASSERT_EQ(first.Transact(NewOrderBody(buy)), Accepted(1));
+    Stop stop;
+    stop.slActivation = 100;
+    stop.slPrice = 95;
+    stop.slQuantity = 3;
+    ASSERT_EQ(first.Transact(StopBody(stop)), StopAccepted(2));
+    const EventBytes order = EncodeOrderNew(1, Body("alice", 4, 'B', 105, 2, OS_MATCHED, 0));
+    EXPECT_EQ(first.Poll(), Cat({Result(TRN_NEWORDER, 1), order, Trade(1, 4, 'B', 105, 2), StopReport(2, stop)}));
+
+    Trader second(m_server.Port(), "alice");
+    EXPECT_EQ(second.Poll(), Cat({order, Trade(1, 4, 'B', 105, 2), StopReport(2, stop)}));
+    Trader bob(m_server.Port(), "bob");
+    EXPECT_EQ(bob.Poll(), Bytes{});
+
+    const auto trades = m_server.Trading().Trades();
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].login, "alice");
+    EXPECT_EQ(trades[0].trade.tradeNo, 1);
+    EXPECT_EQ(trades[0].trade.value, 21000);
+}
+
+// The market's side of a fill: each connection subscribed to the board's all trades gets it.
+TEST_F(TradingServer, AFillGoesToTheAllTradesOfSubscribedConnections) {
+    Trader alice(m_server.Port(), "alice");
+    Trader bob(m_server.Port(), "bob");
+    ASSERT_GE(bob.Raw().Raw(RQ_SUBSCRIBE, {0x00, 0x01, 0x00, 0x01, kSubscribeAllTrades}), 0);
+    EXPECT_EQ(bob.Poll(), Bytes{});
+    NewOrder buy;
+    buy.price = 105;
+    buy.quantity = 2;
+    ASSERT_EQ(alice.Transact(NewOrderBody(buy)), Accepted(1));
+    TradeRecord trade;
+    trade.security = 1;
+    trade.board = 1;
+    trade.number = 1;
+    trade.time = kNow;
+    trade.price = 105;
+    trade.quantity = 2;
+    trade.side = 'B';
+    EXPECT_EQ(bob.Poll(), EncodeAllTrade(trade));
+    EXPECT_EQ(bob.Poll(), Bytes{});
+    EXPECT_EQ(alice.Poll(),
+              Cat({Result(TRN_NEWORDER, 1), EncodeOrderNew(1, Body("alice", 4, 'B', 105, 2, OS_MATCHED, 0)),
+                   Trade(1, 4, 'B', 105, 2)}));
+}
+
+// The market file's US-form trades and reports go to the sessions of their trader.
+TEST_F(TradingServer, TheFilesUsTradesAndReportsReachTheirTrader) {
+    std::string market = kMarket;
+    market.insert(market.find("</orders>"),
+                  R"(<us-trade login="alice" security="1" board="1" client="1" number="5" side="B" price="100"
+                               quantity="2" status="M"/>
+                     <report login="alice" id="9" security="1" board="1" status="O"/>
+                     <us-trade login="bob" security="1" board="1" client="1" number="6" side="S" price="100"
+                               quantity="2"/>)");
+    MarketModel model;
+    std::string error;
+    ASSERT_TRUE(ParseMarket(market, model, error)) << error;
+    m_server.SetMarket(model);
+    Trader alice(m_server.Port(), "alice");
+    UsTradeEvent trade;
+    trade.security = 1;
+    trade.board = 1;
+    trade.client = 1;
+    trade.tradeNo = 5;
+    trade.price = 100;
+    trade.quantity = 2;
+    trade.status = 'M';
+    ReportEvent report;
+    report.transactionId = 9;
+    report.security = 1;
+    report.board = 1;
+    report.status = 'O';
+    EXPECT_EQ(alice.Poll(), Cat({EncodeUsTrade(trade), EncodeReport(report)}));
+    EXPECT_EQ(alice.Poll(), Bytes{});
 }
 
 // A transaction interrupted by a dropped connection runs once: taken from the
