@@ -20,6 +20,10 @@
 #include "tradeclient/MainRequest.h"
 #include "tradeclient/MarketEventBytes.h"
 
+namespace qxa {
+void PrintTo(const CTradeKey& key, std::ostream* os) { *os << "{" << key.tradeNo << ", '" << key.side << "'}"; }
+}  // namespace qxa
+
 using namespace qxa;
 using namespace mdtest;
 
