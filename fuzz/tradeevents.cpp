@@ -3,8 +3,8 @@
 // a security, a client, a US-form trade and a report, and each reply's batch
 // goes through the message output. Any input reads to an end or fails with a
 // text; nothing reads past a reply; every trade is held once under its own
-// identity and found there; the batch names only trades the cache holds and
-// reports it holds; every report has its order record; stored texts stay
+// identity and found there; the batch names only trades and reports the cache
+// holds; no order of kind 7 stands for a report not held; stored texts stay
 // within their bounds.
 //
 // The input is a list of records: an op byte, a length byte and that many
@@ -128,8 +128,10 @@ void CheckStore(const CacheStores& s) {
     for (const CTradeReport& report : s.reports.All()) {
         CheckTerminated(report.author);
         CheckTerminated(report.firmCode);
-        const CTradeOrder* order = s.orders.Find(report.transactionId);
-        if (order == nullptr || order->kind != 7) std::abort();
+    }
+    // No order stands for a report the cache does not hold.
+    for (const auto& [id, order] : s.orders.All()) {
+        if (order.kind == 7 && !s.reports.GetReport(order.transactionId)) std::abort();
     }
 }
 
@@ -140,8 +142,10 @@ void CheckBatch(const CacheStores& s, const CMainData& batch) {
     for (const CTradeKey& key : batch.m_USTrades) {
         if (s.usTrades.Find(key) == nullptr) std::abort();
     }
+    // The bytes after an event may hold any event, order events among them:
+    // only the report items are checked.
     for (const COrderChange& change : batch.m_Orders) {
-        if (change.kind != 7 || !s.reports.GetReport(static_cast<uint32_t>(change.transactionId))) std::abort();
+        if (change.kind == 7 && !s.reports.GetReport(static_cast<uint32_t>(change.transactionId))) std::abort();
     }
 }
 
