@@ -14,6 +14,9 @@ void CacheStores::Clear() {
     orderCounts.Clear();
     orders.Clear();
     stops.Clear();
+    trades.Clear();
+    usTrades.Clear();
+    reports.Clear();
     events.ClearQueue();
     routing.Clear();
     messages.Clear();

@@ -15,6 +15,7 @@
 #include "cache/NewsStore.h"
 #include "cache/OrderCounters.h"
 #include "cache/OrderStore.h"
+#include "cache/ReportStore.h"
 #include "cache/RateTable.h"
 #include "cache/ReferenceLists.h"
 #include "cache/RoutingSchemes.h"
@@ -24,6 +25,7 @@
 #include "cache/StopStore.h"
 #include "cache/SubscriptionList.h"
 #include "cache/TemplateMarks.h"
+#include "cache/TradeStore.h"
 #include "cache/UnionStore.h"
 #include "model/OptionFamilies.h"
 
@@ -55,6 +57,11 @@ struct CacheStores {
     // kind group are orderCounts.
     COrderStore orders;
     CStopStore stops;
+    // The client's own trades and US-form trades by identity, and the reports
+    // (TradeOps.h); every report also has its kind-7 order in `orders`.
+    CTradeStore trades;
+    CUSTradeStore usTrades;
+    CReportStore reports;
     CRoutingSchemes routing;
     CCacheEvents events;
     // Market-data subscription changes not yet sent (SubscriptionOps.h).

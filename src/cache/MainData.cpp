@@ -22,6 +22,19 @@ COrderChange& COrderChange::FromStop(const CTradeStop& stop) {
     return *this;
 }
 
+COrderChange& COrderChange::FromReport(const CTradeReport& report) {
+    *this = COrderChange{};
+    kind = 7;
+    transactionId = static_cast<int32_t>(report.transactionId);
+    secid = report.secId;
+    board = report.boardId;
+    changeKind = kChanged;
+    side = ' ';
+    constant = 0;
+    client = 0xFFFFFFFF;
+    return *this;
+}
+
 uint8_t CMainData::MarkClient(uint32_t client, uint8_t mask) {
     uint8_t& mark = m_ClientMarks[client];
     const uint8_t previous = mark;

@@ -19,6 +19,8 @@
 #include "model/ReferenceRecords.h"
 #include "model/SecInitRecord.h"
 #include "model/TickRecord.h"
+#include "model/TradeReport.h"
+#include "model/TradeTrade.h"
 #include "model/TradeStop.h"
 
 namespace qxa {
@@ -60,6 +62,9 @@ struct COrderChange {
     // Fills the item from a stop order: its ids, side, status and state class,
     // change kind "changed"; the price and the balance stay as they were.
     COrderChange& FromStop(const CTradeStop& stop);
+    // Fills the item from a report: kind 7, its id, security and board, change
+    // kind "changed", side blank, client 0xFFFFFFFF, every other field 0.
+    COrderChange& FromReport(const CTradeReport& report);
 };
 
 // A security announced in the poll.
@@ -163,7 +168,11 @@ public:
     uint8_t m_bUnionChanged = 0;
     uint32_t m_dwMainTime = 0;  // milliseconds the exchange took
     std::vector<COrderChange> m_Orders;
-    std::vector<uint32_t> m_Trades;    // indexes into the cache's trade list
+    // The own trades the poll brought that the cache did not hold, in arrival
+    // order, by identity: a trade is copied from the cache by its key when the
+    // batch is written (TradeOps.h); one whose client was deleted in the same
+    // poll is gone by then. A trade that came again is not listed twice.
+    std::vector<CTradeKey> m_Trades;
     std::vector<uint32_t> m_Messages;  // indexes into the cache's server messages
     // Per security: the quotation columns, quotes, book lines and trade marks the
     // poll changed, per board.
@@ -180,7 +189,10 @@ public:
     std::map<uint32_t, CUnionChange> m_UnionChanges;
     std::vector<uint32_t> m_NewClientIds;
     std::vector<CNewSecurity> m_NewSecurities;
-    std::vector<uint32_t> m_USTrades;
+    // The US-form trades the poll stored or changed, by identity, in arrival
+    // order (a trade changed twice is listed twice); copied from the cache
+    // like the own trades.
+    std::vector<CTradeKey> m_USTrades;
     std::vector<CNewsHeader> m_NewsHeaders;       // events 53 and 54
     std::vector<CNewsBody> m_NewsBodies;          // event 54, each with its own bytes
     std::vector<CTickRecord> m_Ticks;             // event 90

@@ -20,7 +20,9 @@
 #include "tradeclient/StopEvents.h"
 #include "tradeclient/SysParamsEvent.h"
 #include "tradeclient/TickEvent.h"
+#include "tradeclient/TradeEvents.h"
 #include "tradeclient/UploadEvent.h"
+#include "tradeclient/UsTradeEvents.h"
 #include "tradeclient/VenueEvents.h"
 
 namespace qxa {
@@ -83,6 +85,7 @@ constexpr ReaderRow kReaders[] = {
     {1, ReadServerMessage},
     {2, ReadClientEvent},
     {3, ReadOneOrder},
+    {4, ReadOneTrade},
     {6, ReadOneStatLine},
     {7, ReadOneBook},
     {8, ReadAllTrade},
@@ -102,6 +105,10 @@ constexpr ReaderRow kReaders[] = {
     {25, ReadPasswordResult},
     {32, ReadUpload},
     {40, ReadSecNewEvent},
+    {46, ReadOneUSTrade},
+    {47, UpdateUSTrade},
+    {48, ReadOneReport},
+    {49, UpdateReport},
     {50, ReadDepoChange},
     {51, ReadMoneyChange},
     {52, ReadBoardEvent},

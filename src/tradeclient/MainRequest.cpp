@@ -13,6 +13,7 @@
 
 #include "cache/CacheReport.h"
 #include "cache/OrderOps.h"
+#include "cache/TradeOps.h"
 #include "common/Log.h"
 #include "platform/Tick.h"
 #include "tradeclient/EventDispatch.h"
@@ -166,10 +167,16 @@ int32_t MainRequest(CTSClient& session) {
                 if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
             }
         }
-        // The orders of the clients the reply withdrew go with them, each told
-        // to the client application in this poll's batch.
+        // The orders and trades of the clients the reply withdrew go with
+        // them; the orders are told to the client application in this poll's
+        // batch. The batch names trades by identity, so a removal shifts none
+        // of its entries onto another trade.
         if (!batch->m_DeletedClientIds.empty()) {
-            cache.Write([&](CacheStores& s) { RemoveMissingOrders(s, batch->m_DeletedClientIds, batch->m_Orders); });
+            cache.Write([&](CacheStores& s) {
+                RemoveMissingOrders(s, batch->m_DeletedClientIds, batch->m_Orders);
+                RemoveTrades(s, batch->m_DeletedClientIds);
+                RemoveUSTrades(s, batch->m_DeletedClientIds);
+            });
         }
 
         zone = kZoneHandOver;

@@ -1,0 +1,102 @@
+#include "cache/TradeOps.h"
+
+#include <cstring>
+
+#include "cache/ClientTradeRecords.h"
+#include "cache/ReferenceLists.h"
+
+namespace qxa {
+
+namespace {
+
+// Positions are not held in the cache yet. This is where a new own trade is
+// applied to its client's positions (when CheckTradeForAssets admits it), and
+// where a US-form trade that settles, or enters or leaves pending, changes them.
+void ApplyTradeToPositions(CacheStores& stores, const CTradeTrade& trade, const char* user) {
+    (void)stores;
+    (void)trade;
+    (void)user;
+}
+
+void ApplyUsTradeToPositions(CacheStores& stores, const CUSTrade& trade, bool settles, int pendingChange) {
+    (void)stores;
+    (void)trade;
+    (void)settles;
+    (void)pendingChange;
+}
+
+bool IsYCode(const char* settle) {
+    const int32_t code = ParseSettleCode(settle);
+    return code >= 2 && code <= 5;
+}
+
+}  // namespace
+
+bool PutTrade(CacheStores& stores, const CTradeTrade& trade, const char* user) {
+    if (!stores.trades.Put(trade).added) return false;
+    QueueTradeEvent(stores, trade);
+    ApplyTradeToPositions(stores, trade, user);
+    return true;
+}
+
+int32_t GetLastTradeIndex(const CacheStores& stores) { return static_cast<int32_t>(stores.trades.Count()) - 1; }
+
+UsTradeStored StoreUSTrade(CacheStores& stores, const CUSTrade& trade) {
+    const auto stored = stores.usTrades.Put(trade);
+    const uint8_t before = stored.previous ? stored.previous->status : 0;
+    const bool settles = before != kUsTradeSettled && trade.status == kUsTradeSettled;
+    const bool wasPending = before == kUsTradePending;
+    const bool isPending = trade.status == kUsTradePending;
+    const int pendingChange = isPending == wasPending ? 0 : (isPending ? 1 : -1);
+    if (settles || pendingChange != 0) ApplyUsTradeToPositions(stores, trade, settles, pendingChange);
+    return {stored.position, stored.added};
+}
+
+void RemoveTrades(CacheStores& stores, const std::vector<uint32_t>& clients) { stores.trades.RemoveClients(clients); }
+
+void RemoveUSTrades(CacheStores& stores, const std::vector<uint32_t>& clients) {
+    stores.usTrades.RemoveClients(clients);
+}
+
+int32_t CheckTradeForAssets(const CTradeTrade* trade) {
+    if (trade == nullptr) return -1;
+    const char* settle = trade->settleCode.data();
+    if (IsYCode(settle)) return -1;
+    if (settle[0] == 'B' || settle[0] == 'S' || std::strcmp(settle, "X0") == 0) return -1;
+    return 1;
+}
+
+int32_t GetTradeSettleSign(const CUSTrade* trade) {
+    if (trade == nullptr) return -1;
+    const char* settle = trade->trade.settleCode.data();
+    return IsYCode(settle) || settle[0] == 'Z' ? -1 : 1;
+}
+
+bool IsSettleKindGI(const CTradeTrade& trade) { return trade.tradeType == 'G' || trade.tradeType == 'I'; }
+
+bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade) {
+    bool last = false;
+    const auto write = [&](uint64_t pointer, int32_t id) {
+        tagCWebTrade body;
+        if (!Trade2WEB(stores, trade, body, nullptr)) {
+            // Retried by its number once the security is known.
+            stores.events.DeferEvent(kEventTrade, static_cast<uint64_t>(trade.tradeNo));
+            return false;
+        }
+        CCacheEvent event;
+        event.kind = kEventTrade;
+        event.key = pointer;
+        event.subscriber = id;
+        event.body.resize(sizeof body);
+        std::memcpy(event.body.data(), &body, sizeof body);
+        stores.events.QueueEvent(std::move(event));
+        return true;
+    };
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventTrade)) last = write(pointer, id);
+    const auto client = static_cast<int32_t>(trade.client);
+    if (client == kAllClients) return last;
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(client, kEventTrade)) last = write(pointer, id);
+    return last;
+}
+
+}  // namespace qxa
