@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cache/CacheStores.h"
+#include "cache/OrderPredicates.h"
 #include "cache/OrderStore.h"
 
 namespace fuzzcheck {
@@ -21,8 +22,9 @@ inline void CheckOrderStore(const qxa::CacheStores& s) {
     const qxa::COrderStore& orders = s.orders;
     for (const auto& [key, order] : orders.All()) {
         if (static_cast<uint32_t>(key) != order.transactionId) std::abort();
-        // The removal marker is never kept as a security.
-        if (order.body.secId == 65535) std::abort();
+        // The order events never keep the removal marker as a security; a
+        // report's order copies the report's security as it came.
+        if (order.body.secId == 65535 && !qxa::IsReportKind(order.kind)) std::abort();
         CheckTerminated(order.author);
         CheckTerminated(order.route);
         CheckTerminated(order.body.brokerRef);
