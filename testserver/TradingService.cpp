@@ -121,6 +121,7 @@ void TradingService::SetMarket(const MarketModel& model) {
     m_securities = model.securities;
     m_books.clear();
     m_orders.clear();
+    m_watching.clear();
     m_outboxes.clear();
     m_fills.clear();
     m_published = 0;
@@ -417,6 +418,7 @@ uint32_t TradingService::Place(const TradingContext& t, const NewOrderRequest& r
     b.status = r.condition.kind != COND_NONE ? OS_WATCHING : OS_ACTIVE;
     m_orders.push_back(std::move(o));
     const size_t at = m_orders.size() - 1;
+    if (m_orders[at].body.status == OS_WATCHING) m_watching.push_back(at);
     if (answered) Deliver(t.login, Result(kTransactNewOrder, m_orders[at].transactionId));
     Entered entered = m_orders[at].body.status == OS_ACTIVE ? Enter(t, m_orders[at]) : Entered{};
     Deliver(t.login, EncodeOrderNew(m_orders[at].transactionId, m_orders[at].body));
@@ -573,7 +575,10 @@ void TradingService::Watch(int32_t now) {
         fired = false;
         for (size_t i = 0; i < m_stops.size(); ++i)
             if (Watching(m_stops[i].status) && Reached(m_stops[i], now)) fired = true;
-        for (size_t i = 0; i < m_orders.size(); ++i) {
+        // Those no longer watching (placed, cancelled) leave the list.
+        std::erase_if(m_watching, [&](size_t i) { return m_orders[i].body.status != OS_WATCHING; });
+        for (size_t k = 0; k < m_watching.size(); ++k) {
+            const size_t i = m_watching[k];
             if (m_orders[i].body.status != OS_WATCHING || !Met(m_orders[i], now)) continue;
             Activate(m_orders[i], now);
             fired = true;

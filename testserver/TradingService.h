@@ -207,6 +207,9 @@ private:
     std::vector<SecurityRecord> m_securities QXA_GUARDED_BY(m_lock);
     std::map<BoardKey, TradingBook> m_books QXA_GUARDED_BY(m_lock);
     std::vector<PlacedOrder> m_orders QXA_GUARDED_BY(m_lock);  // in the order they came
+    // Where in m_orders the orders that may still wait for their condition are:
+    // the watch looks at these, not at every order placed.
+    std::vector<size_t> m_watching QXA_GUARDED_BY(m_lock);
     std::map<uint64_t, Outbox> m_outboxes QXA_GUARDED_BY(m_lock);
     std::deque<Refusal> m_refusals QXA_GUARDED_BY(m_lock);
     std::vector<TransactionSeen> m_seen QXA_GUARDED_BY(m_lock);
