@@ -32,6 +32,7 @@
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
+#include "EventReply.h"
 #include "OrderStoreCheck.h"
 #include "ReplyScript.h"
 
@@ -106,26 +107,6 @@ void CheckBatch(const CMainData& batch) {
     }
 }
 
-void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOutput& output,
-               const std::vector<uint8_t>& reply) {
-    if (reply.size() > CSocketStream::kMaxBody || !stream.SetExternalData(reply.data(), uint32_t(reply.size()))) return;
-    CRQStat stat;
-    auto batch = std::make_unique<CMainData>();
-    CEventLoop loop(stream, host, stat, *batch);
-    try {
-        loop.Run();
-    } catch (const std::exception&) {
-        // A reply the loop refuses ends the session with its text: the batch is
-        // dropped, the cache keeps what was stored.
-        host.cache.Read([](const CacheStores& s) { fuzzcheck::CheckOrderStore(s); });
-        return;
-    }
-    if (stream.GetCursor() > stream.GetDataEnd()) std::abort();
-    CheckBatch(*batch);
-    host.cache.Read([](const CacheStores& s) { fuzzcheck::CheckOrderStore(s); });
-    output.OnCallbackAtom(*batch, loop.Flags().snapshotEnd ? 1 : 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -140,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         [&](std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n) {
             fuzzscript::AppendMaybeWrapped(reply, op, Event(op, p, n));
         },
-        [&](const std::vector<uint8_t>& reply) { ReadReply(host, stream, output, reply); });
+        [&](const std::vector<uint8_t>& reply) {
+            fuzzscript::ReadEventReply(host, stream, output, reply, fuzzcheck::CheckOrderStore,
+                                       [](const CacheStores&, const CMainData& batch) { CheckBatch(batch); });
+        });
     return 0;
 }

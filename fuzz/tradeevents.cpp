@@ -34,9 +34,12 @@
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
+#include "EventReply.h"
+#include "OrderStoreCheck.h"
 #include "ReplyScript.h"
 
 using namespace qxa;
+using fuzzcheck::CheckTerminated;
 using fuzzscript::Word;
 
 namespace {
@@ -94,11 +97,6 @@ void Prefill(CacheStores& s) {
     SetOrder(s, OrderFromReport(report), nullptr, 0, nullptr, false);
 }
 
-template <size_t N>
-void CheckTerminated(const std::array<char, N>& text) {
-    if (std::memchr(text.data(), 0, N) == nullptr) std::abort();
-}
-
 void CheckTrade(const CTradeTrade& t) {
     CheckTerminated(t.brokerRef);
     CheckTerminated(t.secondCode);
@@ -149,28 +147,6 @@ void CheckBatch(const CacheStores& s, const CMainData& batch) {
     }
 }
 
-void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOutput& output,
-               const std::vector<uint8_t>& reply) {
-    if (reply.size() > CSocketStream::kMaxBody || !stream.SetExternalData(reply.data(), uint32_t(reply.size()))) return;
-    CRQStat stat;
-    auto batch = std::make_unique<CMainData>();
-    CEventLoop loop(stream, host, stat, *batch);
-    try {
-        loop.Run();
-    } catch (const std::exception&) {
-        // A reply the loop refuses ends the session with its text: the batch is
-        // dropped, the cache keeps what was stored.
-        host.cache.Read([](const CacheStores& s) { CheckStore(s); });
-        return;
-    }
-    if (stream.GetCursor() > stream.GetDataEnd()) std::abort();
-    host.cache.Read([&](const CacheStores& s) {
-        CheckStore(s);
-        CheckBatch(s, *batch);
-    });
-    output.OnCallbackAtom(*batch, loop.Flags().snapshotEnd ? 1 : 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -184,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         [&](std::vector<uint8_t>& reply, uint8_t op, const uint8_t* p, size_t n) {
             fuzzscript::AppendMaybeWrapped(reply, op, Event(op, p, n));
         },
-        [&](const std::vector<uint8_t>& reply) { ReadReply(host, stream, output, reply); });
+        [&](const std::vector<uint8_t>& reply) {
+            fuzzscript::ReadEventReply(host, stream, output, reply, CheckStore, CheckBatch);
+        });
     return 0;
 }

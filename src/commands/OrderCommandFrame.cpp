@@ -163,6 +163,26 @@ bool ReadOrderDateTime(const OrderCommandEnv& env, const char* text, bool fromCl
     return true;
 }
 
+bool ReadOrderLots(const TiXmlElement& command, const CSecurityData& security, COrderBody& body, std::string& output) {
+    if (HasChild(command, "hidden")) {
+        uint64_t hidden = 0;
+        if (!ReadWholeNumber(ChildText(command, "hidden"), uint64_t(std::numeric_limits<int32_t>::max()),
+                             {"Hidden quantity value is empty.", "Hidden quantity have to be a number.",
+                              "Hidden quantity value is out of range."},
+                             hidden, output))
+            return false;
+        if (security.m_byMarket == 1) body.hidden = static_cast<int32_t>(hidden);
+    }
+
+    uint64_t lots = 0;
+    if (!ReadWholeNumber(ChildText(command, "quantity"), std::numeric_limits<uint32_t>::max(), kQuantityRefusals, lots,
+                         output))
+        return false;
+    body.quantity = static_cast<int64_t>(lots);
+
+    return ReadSide(command, body.buySell, output);
+}
+
 bool ParseOrderAmount(const std::function<int32_t()>& parse, const char* label, int32_t& value, std::string& output) {
     try {
         value = parse();

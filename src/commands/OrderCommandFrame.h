@@ -88,6 +88,9 @@ std::unique_ptr<ResolvedInstrument> ResolveOrderInstrument(const OrderCommandEnv
 bool ReadPacketId(const TiXmlElement& command, uint32_t& packetId, std::string& output);
 // `buysell`: its first letter, B or S.
 bool ReadSide(const TiXmlElement& command, char& side, std::string& output);
+// `hidden` (kept only on market 1), `quantity` and `buysell` of a limit order
+// into the body; false with the refusal in `output`.
+bool ReadOrderLots(const TiXmlElement& command, const CSecurityData& security, COrderBody& body, std::string& output);
 // A date and time "DD.MM.YYYY hh:mm:ss" into a server time of 1..2^31-1, taken
 // as the client's time (UTC when the connection asked for it) when
 // `fromClientTime`. A text the parser refuses is refused with its reason, a

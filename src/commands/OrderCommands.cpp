@@ -98,23 +98,7 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
         return std::nullopt;
     }
 
-    if (HasChild(command, "hidden")) {
-        uint64_t hidden = 0;
-        if (!ReadWholeNumber(ChildText(command, "hidden"), uint64_t(std::numeric_limits<int32_t>::max()),
-                             {"Hidden quantity value is empty.", "Hidden quantity have to be a number.",
-                              "Hidden quantity value is out of range."},
-                             hidden, output))
-            return std::nullopt;
-        if (security.m_byMarket == 1) body.hidden = static_cast<int32_t>(hidden);
-    }
-
-    uint64_t lots = 0;
-    if (!ReadWholeNumber(ChildText(command, "quantity"), std::numeric_limits<uint32_t>::max(), kQuantityRefusals, lots,
-                         output))
-        return std::nullopt;
-    body.quantity = static_cast<int64_t>(lots);
-
-    if (!ReadSide(command, body.buySell, output)) return std::nullopt;
+    if (!ReadOrderLots(command, security, body, output)) return std::nullopt;
 
     if (HasChild(command, "usecredit")) body.flags |= kFlagUseCredit;
     if (HasChild(command, "nosplit")) body.flags |= kFlagNoSplit;

@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "common/ProcessSwitches.h"
+#include "common/XmlEscape.h"
 #include "output/MomentDigits.h"
 #include "output/MomentText.h"
 
@@ -16,6 +17,10 @@ constexpr uint32_t kMaxTextDecimals = 255;  // as FixedToString bounds its texts
 
 void AppendElement(std::string& out, std::string_view name, std::string_view value) {
     out.append(1, '<').append(name).append(1, '>').append(value).append("</").append(name).append(1, '>');
+}
+
+void AppendTextElement(std::string& out, std::string_view name, std::string_view text) {
+    AppendElement(out, name, XmlEscape(text));
 }
 
 void AppendNumber(std::string& out, int64_t value) {

@@ -10,6 +10,8 @@ namespace qxa {
 // "<name>value</name>"; the value is written as given (a number, or a text
 // already escaped).
 void AppendElement(std::string& out, std::string_view name, std::string_view value);
+// "<name>text</name>" with the text XML-escaped.
+void AppendTextElement(std::string& out, std::string_view name, std::string_view text);
 void AppendNumber(std::string& out, int64_t value);
 void AppendNumberElement(std::string& out, std::string_view name, int64_t value);
 // FixedToString's text (the mantissa over ten to the d, trailing zeros after the

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "common/ProcessSwitches.h"
-#include "common/XmlEscape.h"
 #include "model/FixedChars.h"
 #include "output/EnumerationTexts.h"
 #include "output/MarketText.h"
@@ -20,10 +19,6 @@ constexpr uint8_t kConditionCovDown = 6;
 constexpr uint8_t kConditionCovUp = 7;
 
 bool IsDerivativesMarket(uint8_t market) { return market == 4 || market == 5; }
-
-void AppendTextElement(std::string& out, std::string_view name, std::string_view text) {
-    AppendElement(out, name, XmlEscape(text));
-}
 
 // One writer's moments: the server's zone is looked up once, and only when a
 // moment without a security of its own is shown.

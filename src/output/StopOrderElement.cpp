@@ -9,7 +9,6 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "common/ProcessSwitches.h"
-#include "common/XmlEscape.h"
 #include "model/FixedChars.h"
 #include "model/OrderStateText.h"
 #include "output/EnumerationTexts.h"
@@ -24,10 +23,6 @@ namespace qxa {
 namespace {
 
 constexpr uint32_t kPercentDecimals = 2;
-
-void AppendTextElement(std::string& out, std::string_view name, std::string_view text) {
-    AppendElement(out, name, XmlEscape(text));
-}
 
 // One element's moments: with utc_time the server's zone is looked up for each.
 class Moments {

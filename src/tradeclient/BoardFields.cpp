@@ -1,21 +1,9 @@
 #include "tradeclient/BoardFields.h"
 
-#include <array>
-
+#include "tradeclient/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
-
-namespace {
-
-// A text field of at most N - 1 characters into a record's array of N.
-template <std::size_t N>
-bool ReadText(CSocketStream& s, std::array<char, N>& target) {
-    static_assert(N >= 2);
-    return s.ReadString(static_cast<uint32_t>(N - 1), target.data());
-}
-
-}  // namespace
 
 bool ReadBoardFields(CSocketStream& s, CBoard& board) {
     return s.ReadByte(board.market) && ReadText(s, board.code) && ReadText(s, board.name) &&

@@ -5,6 +5,7 @@
 #include "cache/TradeOps.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/TailFields.h"
+#include "tradeclient/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -24,11 +25,6 @@ constexpr uint16_t kHasSession = 0x0020;
 constexpr uint16_t kHasGroupD = 0x0040;
 constexpr uint16_t kHasMilliseconds = 0x0080;
 constexpr uint16_t kHasVenue = 0x0100;
-
-template <typename Array>
-bool ReadText(CSocketStream& s, Array& to) {
-    return s.ReadString(static_cast<uint32_t>(to.size() - 1), to.data());
-}
 
 bool ReadSettlement(CSocketStream& s, CTradeTrade& t) {
     if (!s.Read(t.settleDate) || !s.ReadPacked32(t.secondPrice) || !s.ReadPacked32(t.thirdPrice) ||

@@ -7,6 +7,7 @@
 #include "cache/TSCache.h"
 #include "cache/TradeOps.h"
 #include "tradeclient/EventReader.h"
+#include "tradeclient/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -25,11 +26,6 @@ constexpr uint8_t kModLinked = 0x01;
 constexpr uint8_t kModSecondLinked = 0x02;
 constexpr uint8_t kModStatus = 0x04;
 constexpr uint8_t kModMatchTime = 0x08;
-
-template <typename Array>
-bool ReadText(CSocketStream& s, Array& to) {
-    return s.ReadString(static_cast<uint32_t>(to.size() - 1), to.data());
-}
 
 template <typename Array>
 bool ReadFirmCode(CSocketStream& s, Array& to) {

@@ -209,25 +209,8 @@ TEST(OrderCommands, NewOrderAnswersAndCache) {
         EXPECT_EQ(answer.find("<b"), std::string::npos) << answer;
         EXPECT_NE(answer.find("&lt;b a=&quot;1&quot;&gt;"), std::string::npos) << answer;
     }
-    {  // An exception inside: logged once, a plain failure.
-        Harness run;
-        struct Throwing final : FakeSender {
-            std::optional<TransactionReply> Transact(CTransaction&, std::string&) override {
-                throw std::logic_error("boom");
-            }
-        } throwing;
-        const OrderCommandEnv env{
-            run.f.cache, throwing, false, {}, [&](std::string_view w, std::string_view n, uint32_t) {
-                run.logs.push_back(std::string(n) + ": " + std::string(w));
-            }};
-        TiXmlDocument doc;
-        doc.Parse(("<command>" + kShareOrder + "<price>1</price></command>").c_str());
-        std::string output;
-        EXPECT_FALSE(RunOrderCommand(
-            env, "neworder", [&](std::string& out) { return NewOrder(*doc.RootElement(), env, out); }, output));
-        EXPECT_EQ(output, "");
-        EXPECT_EQ(run.logs, std::vector<std::string>{"neworder: boom"});
-    }
+    // An exception inside: logged once, a plain failure.
+    ExpectExceptionLoggedOnce("neworder", NewOrder, kShareOrder + "<price>1</price>");
 }
 
 TEST(OrderCommands, NotesModeKeepsTheReferenceAsANoteOnly) {

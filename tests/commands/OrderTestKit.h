@@ -4,9 +4,11 @@
 // records what the commands send and answers as the test sets it, and the
 // answers as the registry shapes them.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include "cache/ClientOps.h"
@@ -179,6 +181,41 @@ inline std::string Fail(const std::string& message) {
 }
 inline std::string Accepted(uint32_t id) {
     return "<result success=\"true\" transactionid=\"" + std::to_string(id) + "\"/>";
+}
+
+// A refused command's answer: any refusal for an empty `message`, one that
+// begins with it when it ends in a blank, otherwise exactly it.
+inline void ExpectRefusal(const std::string& answer, const std::string& message, const std::string& xml) {
+    if (message.empty()) {
+        EXPECT_EQ(answer.rfind("<result success=\"false\"><message>", 0), 0u) << xml << " -> " << answer;
+    } else if (message.back() == ' ') {
+        EXPECT_EQ(answer.rfind("<result success=\"false\"><message>" + XmlEscape(message), 0), 0u)
+            << xml << " -> " << answer;
+    } else {
+        EXPECT_EQ(answer, Fail(message)) << xml;
+    }
+}
+
+// An exception inside the command `id` with the children `inner`: logged once
+// under the command's name, a plain failure.
+template <typename Handler>
+void ExpectExceptionLoggedOnce(const char* id, Handler handler, const std::string& inner) {
+    OrderHarness run;
+    struct Throwing final : FakeSender {
+        std::optional<TransactionReply> Transact(CTransaction&, std::string&) override {
+            throw std::logic_error("boom");
+        }
+    } throwing;
+    const OrderCommandEnv env{run.f.cache, throwing, false, {}, [&](std::string_view w, std::string_view n, uint32_t) {
+                                  run.logs.push_back(std::string(n) + ": " + std::string(w));
+                              }};
+    TiXmlDocument doc;
+    doc.Parse(("<command>" + inner + "</command>").c_str());
+    std::string output;
+    EXPECT_FALSE(RunOrderCommand(
+        env, id, [&](std::string& out) { return handler(*doc.RootElement(), env, out); }, output));
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(run.logs, std::vector<std::string>{std::string(id) + ": boom"});
 }
 
 inline TransactionReply Accept(uint32_t id) {

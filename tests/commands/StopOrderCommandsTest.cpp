@@ -291,14 +291,7 @@ TEST(StopOrderCommands, Refusals) {
     for (const auto& c : cases) {
         Harness run;
         const std::string answer = run.NewStop(c.xml);
-        if (c.message.empty()) {
-            EXPECT_EQ(answer.rfind("<result success=\"false\"><message>", 0), 0u) << c.xml << " -> " << answer;
-        } else if (c.message.back() == ' ') {
-            EXPECT_EQ(answer.rfind("<result success=\"false\"><message>" + XmlEscape(c.message), 0), 0u)
-                << c.xml << " -> " << answer;
-        } else {
-            EXPECT_EQ(answer, Fail(c.message)) << c.xml;
-        }
+        ExpectRefusal(answer, c.message, c.xml);
         EXPECT_TRUE(run.sender.sent.empty()) << c.xml;
     }
 }
@@ -427,25 +420,8 @@ TEST(StopOrderCommands, Answers) {
         EXPECT_EQ(answer, Fail(expected));
         EXPECT_EQ(answer.find("<b>"), std::string::npos) << answer;
     }
-    {  // An exception inside: logged once under the command's name, a plain failure.
-        Harness run;
-        struct Throwing final : FakeSender {
-            std::optional<TransactionReply> Transact(CTransaction&, std::string&) override {
-                throw std::logic_error("boom");
-            }
-        } throwing;
-        const OrderCommandEnv env{
-            run.f.cache, throwing, false, {}, [&](std::string_view w, std::string_view n, uint32_t) {
-                run.logs.push_back(std::string(n) + ": " + std::string(w));
-            }};
-        TiXmlDocument doc;
-        doc.Parse(("<command>" + xml + "</command>").c_str());
-        std::string output;
-        EXPECT_FALSE(RunOrderCommand(
-            env, "newstoporder", [&](std::string& out) { return NewStopOrder(*doc.RootElement(), env, out); }, output));
-        EXPECT_EQ(output, "");
-        EXPECT_EQ(run.logs, std::vector<std::string>{"newstoporder: boom"});
-    }
+    // An exception inside: logged once under the command's name, a plain failure.
+    ExpectExceptionLoggedOnce("newstoporder", NewStopOrder, xml);
 }
 
 TEST(StopOrderCommands, CancelStopOrder) {

@@ -20,6 +20,7 @@
 #include "output/HostileTexts.h"
 #include "output/MarketFixture.h"
 #include "output/OrderElement.h"
+#include "output/OrdersKit.h"
 #include "output/OrdersMessage.h"
 #include "output/Support.h"
 #include "support/AccountRecords.h"
@@ -35,14 +36,9 @@ constexpr uint32_t kMoment = 1234567890;  // 13.02.2009 23:31:30
 constexpr uint32_t kMidnight = kMoment - kMoment % 86400;
 
 // A host that records what the orders ask of the dispatcher and keeps notes.
-class OrdersHost : public RecordingHost, public IAccountBook, public IOrderNotes {
+class OrdersHost : public AccountMarksHost, public IOrderNotes {
 public:
-    IAccountBook& Accounts() override { return *this; }
     IOrderNotes& OrderNotes() override { return *this; }
-    void ReportPositions(uint32_t clientId) override { reports.insert(clientId); }
-    void AddTouchedUnion(uint32_t unionId) override { touched.insert(unionId); }
-    bool IsAutoPositions() const override { return autopos; }
-    void MarkPositionsChanged(std::string_view clientCode) override { marked.emplace_back(clientCode); }
 
     bool NotesOn() const override { return notesOn; }
     void SetNoteOrderNo(int64_t orderNo, uint32_t transactionId) override {
@@ -71,10 +67,6 @@ public:
                std::to_string(k.conditionPrice);
     }
 
-    std::set<uint32_t> reports;
-    std::set<uint32_t> touched;
-    std::vector<std::string> marked;
-    bool autopos = false;
     bool notesOn = false;
     std::vector<std::string> bindings;
     std::map<uint32_t, std::string> byId;
@@ -162,36 +154,6 @@ COrderChange ChangeOf(uint32_t transactionId, uint8_t kind = 1) {
     c.transactionId = static_cast<int32_t>(transactionId);
     return c;
 }
-
-std::vector<std::string> Send(OrdersHost& host, const CTSCache& cache, const std::vector<COrderChange>& changes) {
-    SendOrders(host, cache, changes);
-    for (const ClientMessage& m : host.messages) EXPECT_EQ(m.kind, kOrdersMessageKind);
-    return host.Texts();
-}
-
-// The one element of a one-order message.
-std::string Element(const std::vector<std::string>& texts) {
-    if (texts.size() != 1) return "(" + std::to_string(texts.size()) + " messages)";
-    const std::string& t = texts[0];
-    const std::string head = "<orders>", tail = "</orders>";
-    if (t.rfind(head, 0) != 0 || t.size() < head.size() + tail.size()) return "(no orders wrapper) " + t;
-    return t.substr(head.size(), t.size() - head.size() - tail.size());
-}
-
-// The text of `name` inside the element, or "(none)".
-std::string Field(const std::string& element, const std::string& name) {
-    const std::string open = "<" + name + ">", close = "</" + name + ">";
-    const size_t from = element.find(open);
-    if (from == std::string::npos) return "(none)";
-    const size_t to = element.find(close, from);
-    return element.substr(from + open.size(), to - from - open.size());
-}
-
-struct MillisecondsScope {
-    explicit MillisecondsScope(bool on) : was(MillisecondsInTimes.exchange(on)) {}
-    ~MillisecondsScope() { MillisecondsInTimes.store(was); }
-    bool was;
-};
 
 TEST(OrdersMessage, OrderElementShowsTheCachedOrder) {
     MillisecondsScope ms(false);

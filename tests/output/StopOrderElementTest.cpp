@@ -20,6 +20,7 @@
 #include "output/BatchOutput.h"
 #include "output/HostileTexts.h"
 #include "output/MarketFixture.h"
+#include "output/OrdersKit.h"
 #include "output/OrdersMessage.h"
 #include "output/StopOrderElement.h"
 #include "output/Support.h"
@@ -34,19 +35,7 @@ constexpr uint32_t kPlainClient = 1;     // "C1", no union
 constexpr uint32_t kUnionClient = 2;     // "C2", union 7 "U7"
 constexpr int32_t kMoment = 1234567890;  // 13.02.2009 23:31:30
 
-class StopsHost : public RecordingHost, public IAccountBook {
-public:
-    IAccountBook& Accounts() override { return *this; }
-    void ReportPositions(uint32_t clientId) override { reports.insert(clientId); }
-    void AddTouchedUnion(uint32_t unionId) override { touched.insert(unionId); }
-    bool IsAutoPositions() const override { return autopos; }
-    void MarkPositionsChanged(std::string_view clientCode) override { marked.emplace_back(clientCode); }
-
-    std::set<uint32_t> reports;
-    std::set<uint32_t> touched;
-    std::vector<std::string> marked;
-    bool autopos = false;
-};
+using StopsHost = AccountMarksHost;
 
 struct StopsCache : MarketCache {
     StopsCache() {
@@ -63,12 +52,6 @@ struct StopsCache : MarketCache {
         cache.Write([&](CacheStores& s) { PutOrder(s, 0, order, ""); });
     }
     CTSCache& operator*() { return cache; }
-};
-
-struct MillisecondsScope {
-    explicit MillisecondsScope(bool on) : was(MillisecondsInTimes.exchange(on)) {}
-    ~MillisecondsScope() { MillisecondsInTimes.store(was); }
-    bool was;
 };
 
 struct LanguageScope {
@@ -142,36 +125,12 @@ COrderChange Change(const CTradeStop& stop, uint8_t kind = 20) {
     return c;
 }
 
-std::vector<std::string> Send(StopsHost& host, const CTSCache& cache, const std::vector<COrderChange>& changes) {
-    SendOrders(host, cache, changes);
-    for (const ClientMessage& m : host.messages) EXPECT_EQ(m.kind, kOrdersMessageKind);
-    return host.Texts();
-}
-
-// The element of a one-stop message.
-std::string Element(const std::vector<std::string>& texts) {
-    if (texts.size() != 1) return "(" + std::to_string(texts.size()) + " messages)";
-    const std::string& t = texts[0];
-    const std::string head = "<orders>", tail = "</orders>";
-    if (t.rfind(head, 0) != 0 || t.size() < head.size() + tail.size()) return "(no orders wrapper) " + t;
-    return t.substr(head.size(), t.size() - head.size() - tail.size());
-}
-
 std::string ElementOf(const CTradeStop& stop, bool utcTime = false) {
     StopsCache c;
     c.Put(stop);
     StopsHost host;
     host.utcTime = utcTime;
     return Element(Send(host, *c, {Change(stop)}));
-}
-
-// The text of `name` inside the element, or "(none)".
-std::string Field(const std::string& element, const std::string& name) {
-    const std::string open = "<" + name + ">", close = "</" + name + ">";
-    const size_t from = element.find(open);
-    if (from == std::string::npos) return "(none)";
-    const size_t to = element.find(close, from);
-    return element.substr(from + open.size(), to - from - open.size());
 }
 
 // The part from "<name " to its closing tag.
