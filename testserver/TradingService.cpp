@@ -576,7 +576,10 @@ void TradingService::Watch(int32_t now) {
         for (size_t i = 0; i < m_stops.size(); ++i)
             if (Watching(m_stops[i].status) && Reached(m_stops[i], now)) fired = true;
         // Those no longer watching (placed, cancelled) leave the list.
-        std::erase_if(m_watching, [&](size_t i) { return m_orders[i].body.status != OS_WATCHING; });
+        size_t kept = 0;
+        for (const size_t i : m_watching)
+            if (m_orders[i].body.status == OS_WATCHING) m_watching[kept++] = i;
+        m_watching.resize(kept);
         for (size_t k = 0; k < m_watching.size(); ++k) {
             const size_t i = m_watching[k];
             if (m_orders[i].body.status != OS_WATCHING || !Met(m_orders[i], now)) continue;
