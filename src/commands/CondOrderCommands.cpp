@@ -18,7 +18,6 @@ namespace qxa {
 
 namespace {
 
-constexpr const char* kUnknownError = "Unknown error";
 constexpr uint8_t kFlagMarket = 4;
 constexpr uint8_t kFlagNoSplit = 8;
 constexpr uint8_t kFlagUseCredit = 16;
@@ -202,27 +201,12 @@ std::optional<uint32_t> NewCondOrder(const TiXmlElement& command, const OrderCom
     if (HasChild(command, "nosplit")) body.flags |= kFlagNoSplit;
     if (HasChild(command, "within_pos")) body.withinPos = 1;
 
-    if (const char* expiry = ChildText(command, "expdate")) {
-        if (security.m_byMarket != 4 && security.m_byMarket != 5) {
-            output = "expdate can be specified only on FORTS.";
-            return std::nullopt;
-        }
-        // A date that does not parse refuses the order: sent as 0, or as 0 moved
-        // by the zone, it would expire at another time than the client meant.
-        if (!ReadOrderDateTime(env, expiry, true, "Invalid expdate.", body.expDate, output)) return std::nullopt;
-    }
+    if (!ReadExpiry(command, env, security, true, body.expDate, output)) return std::nullopt;
 
-    std::string failure;
-    const std::optional<TransactionReply> reply = env.sender.Transact(transaction, failure);
-    if (!reply) {
-        output = failure.empty() ? std::string(kUnknownError) : failure;
-        return std::nullopt;
-    }
     const int64_t total = body.quantity + body.hidden;
-    if (reply->status != RSM_OK) {
-        output = RefusalText(*reply, &total, security.GetLotSize(board, true));
-        return std::nullopt;
-    }
+    const std::optional<TransactionReply> reply =
+        SendTransaction(env, transaction, &total, security.GetLotSize(board, true), output);
+    if (!reply) return std::nullopt;
 
     // The trade client stored the accepted order as a watched one under the
     // session's lock. In notes mode the reference is noted under what the order

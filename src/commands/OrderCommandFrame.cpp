@@ -264,6 +264,34 @@ void KeepBrokerRefNote(const OrderCommandEnv& env, const std::string& text, uint
     if (env.notesOn && !text.empty() && env.addNote) env.addNote(text, transactionId);
 }
 
+bool ReadExpiry(const TiXmlElement& command, const OrderCommandEnv& env, const CSecurityData& security,
+                bool fromClientTime, int32_t& expDate, std::string& output) {
+    const char* expiry = ChildText(command, "expdate");
+    if (!expiry) return true;
+    if (security.m_byMarket != 4 && security.m_byMarket != 5) {
+        output = "expdate can be specified only on FORTS.";
+        return false;
+    }
+    // An expiry that does not parse refuses the order: sent without one, or as
+    // 0 moved by the zone, it would expire at another time than the client meant.
+    return ReadOrderDateTime(env, expiry, fromClientTime, "Invalid expdate.", expDate, output);
+}
+
+std::optional<TransactionReply> SendTransaction(const OrderCommandEnv& env, CTransaction& transaction,
+                                                const int64_t* totalQuantity, uint32_t lotSize, std::string& output) {
+    std::string failure;
+    std::optional<TransactionReply> reply = env.sender.Transact(transaction, failure);
+    if (!reply) {
+        output = failure.empty() ? std::string("Unknown error") : failure;
+        return std::nullopt;
+    }
+    if (reply->status != RSM_OK) {
+        output = RefusalText(*reply, totalQuantity, lotSize);
+        return std::nullopt;
+    }
+    return reply;
+}
+
 std::string RefusalText(const TransactionReply& reply, const int64_t* totalQuantity, uint32_t lotSize) {
     int64_t figureA = reply.figureA;
     if (totalQuantity && IsSecuritiesShortfall(reply.status))

@@ -119,6 +119,16 @@ bool ApplyBrokerRef(const OrderCommandEnv& env, const std::string& text, int32_t
 // After acceptance: in notes mode a reference with text becomes the id's note.
 void KeepBrokerRefNote(const OrderCommandEnv& env, const std::string& text, uint32_t transactionId);
 
+// `expdate`, allowed on markets 4 and 5 only, into `expDate` (read as by
+// ReadOrderDateTime); false with the refusal in `output`.
+bool ReadExpiry(const TiXmlElement& command, const OrderCommandEnv& env, const CSecurityData& security,
+                bool fromClientTime, int32_t& expDate, std::string& output);
+// Sends the transaction: the accepted reply, or nullopt with the refusal in
+// `output` (the sender's failure, "Unknown error" without one, or RefusalText
+// of a refused status).
+std::optional<TransactionReply> SendTransaction(const OrderCommandEnv& env, CTransaction& transaction,
+                                                const int64_t* totalQuantity, uint32_t lotSize, std::string& output);
+
 // The message of a refused transaction. For a command with an order quantity,
 // the shortfall statuses give the largest whole number of lots the shortage
 // allows in place of the server's figure A (unchanged on a lot size of 0).

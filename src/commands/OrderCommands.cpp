@@ -104,27 +104,12 @@ std::optional<uint32_t> NewOrder(const TiXmlElement& command, const OrderCommand
     if (HasChild(command, "nosplit")) body.flags |= kFlagNoSplit;
     if (HasChild(command, "unfilled")) body.flags |= UnfilledFlags(ChildText(command, "unfilled"));
 
-    if (const char* expiry = ChildText(command, "expdate")) {
-        if (security.m_byMarket != 4 && security.m_byMarket != 5) {
-            output = "expdate can be specified only on FORTS.";
-            return std::nullopt;
-        }
-        // An expiry that does not parse refuses the order: sent without one, it
-        // would stay in the book past the time the client meant.
-        if (!ReadOrderDateTime(env, expiry, false, "Invalid expdate.", body.expDate, output)) return std::nullopt;
-    }
+    if (!ReadExpiry(command, env, security, false, body.expDate, output)) return std::nullopt;
 
-    std::string failure;
-    const std::optional<TransactionReply> reply = env.sender.Transact(transaction, failure);
-    if (!reply) {
-        output = failure.empty() ? std::string(kUnknownError) : failure;
-        return std::nullopt;
-    }
     const int64_t total = body.quantity + body.hidden;
-    if (reply->status != RSM_OK) {
-        output = RefusalText(*reply, &total, security.GetLotSize(board, true));
-        return std::nullopt;
-    }
+    const std::optional<TransactionReply> reply =
+        SendTransaction(env, transaction, &total, security.GetLotSize(board, true), output);
+    if (!reply) return std::nullopt;
 
     // The trade client stored the accepted order under the session's lock; a
     // second store here could overwrite what the next poll already made of it.

@@ -17,7 +17,6 @@ namespace qxa {
 
 namespace {
 
-constexpr const char* kUnknownError = "Unknown error";
 constexpr const char* kTillCancelled = "till_canceled";
 constexpr std::size_t kStopRefField = 20;  // characters of a part's reference on the wire
 constexpr int32_t kNoEnd = -1;
@@ -266,16 +265,8 @@ std::optional<uint32_t> NewStopOrder(const TiXmlElement& command, const OrderCom
         return std::nullopt;
     }
 
-    std::string failure;
-    const std::optional<TransactionReply> reply = env.sender.Transact(transaction, failure);
-    if (!reply) {
-        output = failure.empty() ? std::string(kUnknownError) : failure;
-        return std::nullopt;
-    }
-    if (reply->status != RSM_OK) {
-        output = RefusalText(*reply, nullptr, 0);
-        return std::nullopt;
-    }
+    const std::optional<TransactionReply> reply = SendTransaction(env, transaction, nullptr, 0, output);
+    if (!reply) return std::nullopt;
     // The trade client stored the accepted stop under the session's lock.
     const uint32_t id = reply->TransactionId();
     KeepBrokerRefNote(env, notes.stopLoss, id);
