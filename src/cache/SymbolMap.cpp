@@ -6,6 +6,10 @@
 
 namespace qxa {
 
+COwnTradeKey OwnTradeKeyOf(const CTradeTrade& trade) {
+    return {static_cast<int32_t>(trade.client), trade.boardId, static_cast<int8_t>(trade.side), trade.tradeNo};
+}
+
 CSymbolData::CSymbolData(uint32_t columnCount, const std::vector<CCandleKind>& kinds)
     : m_values(columnCount, kNoValue) {
     m_candles.BuildSlots(kinds);
@@ -289,6 +293,13 @@ bool CSymbolMap::IsOldTrade(uint64_t number, uint16_t board, uint8_t* run) const
 
 void CSymbolMap::SetOldTradesRun(uint16_t board, uint8_t run) {
     if (CSymbolData* data = GetData(board)) data->m_oldTradesRun = run;
+}
+
+bool CSymbolMap::AddOwnTrade(const CTradeTrade& trade, uint16_t board) {
+    CSymbolData* data = GetData(board);
+    if (!data) return false;
+    data->m_ownTrades.insert_or_assign(OwnTradeKeyOf(trade), trade);
+    return true;
 }
 
 void CSymbolMap::ClearSubscription(uint16_t board, uint8_t kind) {

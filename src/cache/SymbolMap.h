@@ -1,7 +1,8 @@
 #pragma once
 // A security's market data per board: the two-sided quote table, the line-form
 // book, the values of the parameter columns, the candle series, the all-trades
-// marks and the two change counters the readers compare.
+// marks, the client's own trades and the two change counters the readers
+// compare.
 //
 // No lock of its own: the map lives in a CSecurity, which the cache guards with
 // its lock; every operation here runs with that lock held by the caller.
@@ -15,8 +16,22 @@
 #include "cache/CandleSeries.h"
 #include "cache/QuoteEntry.h"
 #include "cache/ValueColumns.h"
+#include "model/TradeTrade.h"
 
 namespace qxa {
+
+// What marks an own trade in its board's market data, compared field by field
+// as typed: the trade's client, board, side and number. A trade that comes
+// again has the same key.
+struct COwnTradeKey {
+    int32_t client = 0;
+    uint16_t board = 0;
+    int8_t side = 0;
+    int64_t tradeNo = 0;
+    friend auto operator<=>(const COwnTradeKey&, const COwnTradeKey&) = default;
+};
+
+COwnTradeKey OwnTradeKeyOf(const CTradeTrade& trade);
 
 class CSymbolData {
 public:
@@ -48,6 +63,7 @@ public:
     uint64_t m_firstTradeMark = 0;  // the first all-trades number since the subscription; 0 none
     uint64_t m_lastTradeNo = 0;
     uint8_t m_oldTradesRun = 0;
+    std::map<COwnTradeKey, CTradeTrade> m_ownTrades;  // the client's own trades on the board
 };
 
 // The modes of CSymbolMap::BuildQuotes.
@@ -114,6 +130,11 @@ public:
     // old when a last number is stored and the trade's is not above it.
     bool IsOldTrade(uint64_t number, uint16_t board, uint8_t* run) const;
     void SetOldTradesRun(uint16_t board, uint8_t run);
+
+    // --- own trades (exact board id) ---
+    // Records the trade among the board's own trades, replacing the one held
+    // under its key; false when the board has no data.
+    bool AddOwnTrade(const CTradeTrade& trade, uint16_t board);
 
     // --- candle series (see CCandleSeries; defaults without data) ---
     void ClearSubscription(uint16_t board, uint8_t kind);

@@ -4,6 +4,8 @@
 
 #include "cache/ClientTradeRecords.h"
 #include "cache/ReferenceLists.h"
+#include "cache/Security.h"
+#include "model/Pit.h"
 
 namespace qxa {
 
@@ -25,6 +27,18 @@ void ApplyUsTradeToPositions(CacheStores& stores, const CUSTrade& trade, bool se
     (void)pendingChange;
 }
 
+// The trade's board keeps a mark of it in the security's market data, made for
+// it when missing. A board id that names no board of its own gets no data: it
+// would stand beside the real boards and be taken for one of them.
+void MarkOwnTrade(CacheStores& stores, const CTradeTrade& trade) {
+    CSecurity* security = stores.securities.Get(trade.secId);
+    const uint16_t board = trade.boardId;
+    if (!security || board == kBoardNone || board == kBoardFirst || board == kBoardPrimary) return;
+    CSymbolMap& symbols = security->Symbols();
+    if (!symbols.Contains(board)) security->BoardData(board, stores.lists.CandleKinds());
+    symbols.AddOwnTrade(trade, board);
+}
+
 bool IsYCode(const char* settle) {
     const int32_t code = ParseSettleCode(settle);
     return code >= 2 && code <= 5;
@@ -33,7 +47,9 @@ bool IsYCode(const char* settle) {
 }  // namespace
 
 bool PutTrade(CacheStores& stores, const CTradeTrade& trade, const char* user) {
-    if (!stores.trades.Put(trade).added) return false;
+    const bool added = stores.trades.Put(trade).added;
+    MarkOwnTrade(stores, trade);
+    if (!added) return false;
     QueueTradeEvent(stores, trade);
     ApplyTradeToPositions(stores, trade, user);
     return true;

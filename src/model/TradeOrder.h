@@ -9,6 +9,13 @@
 
 namespace qxa {
 
+// One leg of a report as its order record carries it.
+struct CReportLeg {
+    int64_t amount = 0;
+    uint8_t value = 0;
+    friend bool operator==(const CReportLeg&, const CReportLeg&) = default;
+};
+
 struct CTradeOrder {
     COrderBody body;
     uint8_t kind = 0;          // transaction kind: 1 order, 7 report, 10 auction market order, ...
@@ -34,6 +41,11 @@ struct CTradeOrder {
     int64_t RSP2 = 0;
     uint16_t timeMs = 0;
     uint16_t withdrawTimeMs = 0;
+    // Negotiated, OTC and report orders: the direction byte (for an OTC order
+    // bit value 1 decides which firm text is whose).
+    uint8_t inOut = 0;
+    std::array<char, 2> statusLetters{};  // a report's two status letters
+    std::array<CReportLeg, 4> legs{};     // a report's legs
 
     // Empties the result and zeroes everything after the body.
     void ResetExtension() {

@@ -1,5 +1,7 @@
 #include "model/TradeReport.h"
 
+#include <cstddef>
+
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 
@@ -33,6 +35,11 @@ CTradeOrder OrderFromReport(const CTradeReport& report) {
     order.author = report.author;
     order.orderNo = report.reportNo;
     SetFixedChars(order.body.cpFirmId, FixedCharsView(report.cpFirmCode));
+    order.inOut = report.inOut;
+    order.statusLetters = {report.reportType, report.reportKind};
+    for (std::size_t i = 0; i < order.legs.size(); ++i) {
+        order.legs[i] = {report.legAmounts[i], static_cast<uint8_t>(report.legValues[i] & 0xFF)};
+    }
     order.status = OrderStatusOf(report.status);
     return order;
 }

@@ -26,17 +26,16 @@ struct CTradeReport {
     int32_t commission = 0;
     uint32_t withdrawTime = 0;
     int32_t reportValue = 0;  // as sent
-    char reportType = 0;
+    char reportType = 0;      // with the kind, the report's two status letters
     char reportKind = 0;
     std::array<int64_t, 4> legAmounts{};  // not sent by the report events
-    std::array<uint32_t, 4> legValues{};
+    std::array<uint32_t, 4> legValues{};  // the order record keeps the low byte
 };
 
 // The report's order record: kind 7 with the report's ids, times, author,
-// counterparty firm and number, its status mapped to an order status ('O'
-// active, 'M' matched, 'W' or 9 cancelled, 'C' or 10 removed, 5 forwarding,
-// anything else 0). The order record has no place for the in-out mark or
-// the legs (which these events never send).
+// counterparty firm, number, in-out mark, status letters and legs, its status
+// mapped to an order status ('O' active, 'M' matched, 'W' or 9 cancelled, 'C'
+// or 10 removed, 5 forwarding, anything else 0).
 CTradeOrder OrderFromReport(const CTradeReport& report);
 
 }  // namespace qxa

@@ -11,9 +11,11 @@
 #include "cache/ClientOps.h"
 #include "cache/ClientTradeRecords.h"
 #include "cache/OrderEvents.h"
+#include "cache/Security.h"
 #include "cache/TradeOps.h"
 #include "cache/Securities.h"
 #include "model/FixedChars.h"
+#include "model/Pit.h"
 
 using namespace qxa;
 
@@ -98,6 +100,68 @@ TEST(TradeStore, ATradeThatComesAgainIsNotQueuedAgain) {
     PutTrade(f.s, Trade(200, 'B', 7, kUnknown), nullptr);
     EXPECT_EQ(f.s.events.GetQueuedEventCount(), 2u);
     EXPECT_EQ(f.s.events.GetDeferredEventCount(), 2u);
+}
+
+TEST(TradeStore, AnOwnTradeIsMarkedInTheMarketDataOfItsBoard) {
+    struct Case {
+        const char* what;
+        uint16_t secId;
+        uint16_t board;
+        bool dataBefore;  // the board holds a quote already
+        bool marked;
+    };
+    const Case cases[] = {
+        {"a board without market data gets it", kShare, 2, false, true},
+        {"a board with market data keeps it", kShare, 1, true, true},
+        {"an unknown security", kUnknown, 1, false, false},
+        {"an id that names no board", kShare, kBoardNone, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stores f;
+        CCandleKind kind;
+        kind.id = 5;
+        kind.period = 300;
+        f.s.lists.PutCandleKind(kind);
+        CSecurity* share = f.s.securities.Get(kShare);
+        ASSERT_TRUE(share);
+        if (c.dataBefore) {
+            share->BoardData(c.board);
+            share->Symbols().PutQuote(CQuoteEntry{12300, 0, 5, -2}, c.board);
+        }
+        CTradeTrade trade = Trade(100, 'B', 7, c.secId);
+        trade.boardId = c.board;
+        EXPECT_TRUE(PutTrade(f.s, trade, nullptr));
+        EXPECT_TRUE(f.s.trades.Get({100, 'B'}));
+        const CSymbolData* data = share->Symbols().GetData(c.board);
+        EXPECT_EQ(share->Symbols().Size(), c.marked ? 1u : 0u);
+        if (!c.marked) continue;
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->m_values.size(), static_cast<size_t>(f.s.lists.GetSymbolColumnCount(true)));
+        EXPECT_EQ(data->m_candles.Slots().size(), c.dataBefore ? 0u : 1u);
+        EXPECT_EQ(data->m_quotes.size(), c.dataBefore ? 1u : 0u);
+        ASSERT_EQ(data->m_ownTrades.size(), 1u);
+        const auto& [key, mark] = *data->m_ownTrades.begin();
+        EXPECT_EQ(key, (COwnTradeKey{7, c.board, 'B', 100}));
+        EXPECT_EQ(mark.Key(), trade.Key());
+        EXPECT_EQ(mark.price, trade.price);
+    }
+}
+
+TEST(TradeStore, ATradeThatComesAgainReplacesItsMark) {
+    Stores f;
+    PutTrade(f.s, Trade(100, 'B'), nullptr);
+    CTradeTrade again = Trade(100, 'B');
+    again.commission = 55;
+    PutTrade(f.s, again, nullptr);
+    PutTrade(f.s, Trade(100, 'S', 8), nullptr);
+    const CSymbolData* data = f.s.securities.Get(kShare)->Symbols().GetData(1);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->m_ownTrades.size(), 2u);
+    const auto held = data->m_ownTrades.find(COwnTradeKey{7, 1, 'B', 100});
+    ASSERT_NE(held, data->m_ownTrades.end());
+    EXPECT_EQ(held->second.commission, 55);
+    EXPECT_EQ(data->m_ownTrades.count(COwnTradeKey{8, 1, 'S', 100}), 1u);
 }
 
 TEST(TradeStore, RemovingTheTradesOfDeletedClientsKeepsTheKeysOfTheOthers) {

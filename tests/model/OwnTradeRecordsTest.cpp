@@ -2,6 +2,9 @@
 // order record that stands for a report among the orders.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "model/FixedChars.h"
@@ -73,6 +76,52 @@ TEST(OwnTradeRecords, AReportStandsAmongTheOrdersWithItsStatusMapped) {
         EXPECT_EQ(std::string(FixedCharsView(o.body.cpFirmId)), "MC0000000001");
         EXPECT_EQ(o.body.client, -1);
         EXPECT_EQ(o.result, "");
+    }
+}
+
+TEST(OwnTradeRecords, AReportsOrderRecordCarriesItsInOutMarkStatusLettersAndLegs) {
+    struct Case {
+        const char* what;
+        uint8_t inOut;
+        char type;
+        char kind;
+        std::array<int64_t, 4> amounts;
+        std::array<uint32_t, 4> values;
+        std::array<CReportLeg, 4> legs;
+    };
+    const Case cases[] = {
+        {"nothing set", 0, 0, 0, {}, {}, {}},
+        {"in, one leg", 1, 'N', 'P', {700, 0, 0, 0}, {3, 0, 0, 0}, {{{700, 3}, {}, {}, {}}}},
+        {"out, four legs, the low byte of each value",
+         2,
+         'C',
+         'R',
+         {-1, 1, INT64_MAX, INT64_MIN},
+         {0x1FF, 0xFFFFFFFF, 0x100, 0x7F},
+         {{{-1, 0xFF}, {1, 0xFF}, {INT64_MAX, 0}, {INT64_MIN, 0x7F}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTradeReport r;
+        r.transactionId = 42;
+        r.inOut = c.inOut;
+        r.reportType = c.type;
+        r.reportKind = c.kind;
+        r.legAmounts = c.amounts;
+        r.legValues = c.values;
+        const CTradeOrder o = OrderFromReport(r);
+        EXPECT_EQ(o.inOut, c.inOut);
+        EXPECT_EQ(o.statusLetters[0], c.type);
+        EXPECT_EQ(o.statusLetters[1], c.kind);
+        for (std::size_t i = 0; i < c.legs.size(); ++i) {
+            EXPECT_EQ(o.legs[i].amount, c.legs[i].amount) << i;
+            EXPECT_EQ(o.legs[i].value, c.legs[i].value) << i;
+        }
+        // A blank order record carries none of them.
+        CTradeOrder blank = o;
+        blank.ResetExtension();
+        EXPECT_EQ(blank.inOut, 0);
+        EXPECT_EQ(blank.legs, (std::array<CReportLeg, 4>{}));
     }
 }
 
