@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "commands/CommandValues.h"
 #include "commands/NegotiatedCommands.h"
 #include "model/Pit.h"
 #include "model/TradeCodes.h"

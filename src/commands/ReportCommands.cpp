@@ -4,7 +4,6 @@
 
 #include "cache/OrderOps.h"
 #include "cache/TSCache.h"
-#include "commands/CommandValues.h"
 #include "model/TradeCodes.h"
 #include "model/TradeOrder.h"
 
