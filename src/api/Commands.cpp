@@ -6,9 +6,12 @@
 #include "commands/CondOrderCommands.h"
 #include "commands/CspCommand.h"
 #include "commands/MarketDataCommands.h"
+#include "commands/NegotiatedCommands.h"
 #include "commands/NewsCommands.h"
 #include "commands/OrderCommands.h"
 #include "commands/ReferenceCommands.h"
+#include "commands/RepoCommands.h"
+#include "commands/ReportCommands.h"
 #include "commands/SecuritiesCommands.h"
 #include "commands/ServiceCommands.h"
 #include "commands/StopOrderCommands.h"
@@ -37,14 +40,14 @@ constexpr CommandRow kCommands[] = {
     {"change_pass", kNeedsReady, nullptr},
     {"newcondorder", kNeedsReady, &NewCondOrderCommand},
     {"newstoporder", kNeedsReady, &NewStopOrderCommand},
-    {"newrpsorder", kNeedsReady, nullptr},
-    {"newrepoorder", kNeedsReady, nullptr},
-    {"newmrepoorder", kNeedsReady, nullptr},
-    {"newreport4", kNeedsReady, nullptr},
+    {"newrpsorder", kNeedsReady, &NewRpsOrderCommand},
+    {"newrepoorder", kNeedsReady, &NewRepoOrderCommand},
+    {"newmrepoorder", kNeedsReady, &NewExtRepoOrderCommand},
+    {"newreport4", kNeedsReady, &NewReport4Command},
     {"cancelorder", kNeedsReady, &CancelOrderCommand},
     {"cancelstoporder", kNeedsReady, &CancelStopOrderCommand},
-    {"cancelnegdeal", kNeedsReady, nullptr},
-    {"cancelreport4", kNeedsReady, nullptr},
+    {"cancelnegdeal", kNeedsReady, &CancelNegDealCommand},
+    {"cancelreport4", kNeedsReady, &CancelReport4Command},
     {"get_forts_positions", kNeedsReady, nullptr},
     {"get_client_limits", kNeedsReady, nullptr},
     {"get_markets", kNeedsReady, &GetMarketsCommand},

@@ -200,6 +200,29 @@ bool CancelByTransactionId(const TiXmlElement& command, uint8_t kind, IOrderSend
     return false;
 }
 
+bool CancelReport(const TiXmlElement& command, const OrderCommandEnv& env, std::string& output) {
+    if (!HasChild(command, "reportid")) {
+        output = "You have to specify reportid.";
+        return false;
+    }
+    // No report has an id beyond 32 bits; a cut or clamped id would name another.
+    uint64_t id = 0;
+    if (!ReadWholeNumber(ChildText(command, "reportid"), std::numeric_limits<uint32_t>::max(),
+                         {"Reportid identifier have to be a number.", "Reportid identifier have to be a number.",
+                          "Wrong reportid value."},
+                         id, output))
+        return false;
+    CTransaction transaction;
+    transaction.kind = TRN_CANCELREPORT4;
+    transaction.targetTransactionId = static_cast<uint32_t>(id);
+    std::string refusal;
+    if (!SendTransaction(env, transaction, nullptr, 0, refusal)) {
+        output = refusal;
+        return false;
+    }
+    return true;
+}
+
 bool MakeOrderOwn(const TiXmlElement& command, const CTSCache& cache, IOrderSender& sender, std::string& output) {
     static constexpr const char* kCannot = "Cannot make specified transaction_id an own conditional order";
     const char* text = command.Attribute("transactionid");
@@ -244,6 +267,19 @@ bool CancelOrderCommand(CommandContext& context, TiXmlElement& command, std::str
     CTSClient& client = context.TradeClient();
     CWriteGuard guard(client.GetLock());
     return CancelByTransactionId(command, TRN_CANCELORDER, *MakeOrderSender(client), output);
+}
+
+bool CancelNegDealCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CTSClient& client = context.TradeClient();
+    CWriteGuard guard(client.GetLock());
+    return CancelByTransactionId(command, TRN_CANCELRPSORDER, *MakeOrderSender(client), output);
+}
+
+bool CancelReport4Command(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CTSClient& client = context.TradeClient();
+    CWriteGuard guard(client.GetLock());
+    const std::unique_ptr<IOrderSender> sender = MakeOrderSender(client);
+    return CancelReport(command, OrderCommandEnv{context.Cache(), *sender, false, {}, {}}, output);
 }
 
 bool MakeOrderOwnCommand(CommandContext& context, TiXmlElement& command, std::string& output) {

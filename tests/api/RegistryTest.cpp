@@ -122,7 +122,7 @@ TEST(CommandRegistryTable, NoCommandIsRegisteredWithoutItsHandler) {
     RegisterCommands(registry, dsp);
     std::string result;
     TiXmlElement element("command");
-    for (const char* id : {"cancelnegdeal", "newrpsorder"}) {
+    for (const char* id : {"get_united_go", "get_united_equity"}) {
         EXPECT_FALSE(registry.Dispatch(id, element, result)) << id;
         EXPECT_EQ(result, "<result success=\"false\"><message>Unknown command.</message></result>") << id;
     }
