@@ -4,6 +4,7 @@
 
 #include "common/FixedText.h"
 #include "model/FixedChars.h"
+#include "output/DealTexts.h"
 #include "output/EnumerationTexts.h"
 #include "output/MarketText.h"
 
@@ -18,15 +19,6 @@ void AppendDiscount(std::string& out, std::string_view name, int32_t value, uint
     AppendElement(out, name, FixedToStringUntrimmed(value, decimals));
 }
 
-void AppendLetter(std::string& out, std::string_view name, char letter) {
-    out.append(1, '<').append(name).append(1, '>');
-    if (letter == 0)
-        out += '0';
-    else
-        AppendCharText(out, letter);
-    out.append("</").append(name).append(1, '>');
-}
-
 void AppendRepo(std::string& out, const DealShown& shown) {
     const CTradeOrder& order = shown.order;
     const COrderBody& body = order.body;
@@ -38,7 +30,7 @@ void AppendRepo(std::string& out, const DealShown& shown) {
     AppendDiscount(out, "startdiscount", body.startDiscount, shown.decimals);
     AppendDiscount(out, "lowerdiscount", body.lowerDiscount, shown.decimals);
     AppendDiscount(out, "upperdiscount", body.upperDiscount, shown.decimals);
-    if (body.blockSecurities != 0) AppendLetter(out, "blocksecurities", body.blockSecurities);
+    if (body.blockSecurities != 0) AppendLetterElement(out, "blocksecurities", body.blockSecurities);
 }
 
 // A single blank is the server's way of saying there is no author.
@@ -71,7 +63,7 @@ void AppendNegDealXml(std::string& out, const DealShown& shown) {
     AppendTextElement(out, "union", shown.unionCode);
     AppendNumberElement(out, "inout", order.inOut);
     AppendNumberElement(out, "orderno", order.orderNo);
-    AppendLetter(out, "buysell", body.buySell);
+    AppendLetterElement(out, "buysell", body.buySell);
     AppendTextElement(out, "board", shown.boardCode);
     AppendTextElement(out, "seccode", shown.secCode);
     AppendTextElement(out, "client", shown.clientCode);

@@ -12,7 +12,7 @@
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
 #include "model/FixedChars.h"
-#include "output/DealTimeText.h"
+#include "output/DealTexts.h"
 #include "output/GuardedRun.h"
 #include "output/MarketBoards.h"
 #include "output/NegDealElement.h"

@@ -9,21 +9,12 @@
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
-#include "output/DealTimeText.h"
+#include "output/DealTexts.h"
 #include "output/MarketText.h"
 
 namespace qxa {
 
 namespace {
-
-void AppendLetter(std::string& out, std::string_view name, char letter) {
-    out.append(1, '<').append(name).append(1, '>');
-    if (letter == 0)
-        out += '0';
-    else
-        AppendCharText(out, letter);
-    out.append("</").append(name).append(1, '>');
-}
 
 // A report with what its element needs, copied in one visit.
 struct ReportLookup {
@@ -81,10 +72,10 @@ void AppendReportXml(std::string& out, const ReportShown& shown) {
     if (shown.orderStatus == OS_REMOVED) {
         out += "<status>C</status>";
     } else {
-        AppendLetter(out, "status", static_cast<char>(report.status));
+        AppendLetterElement(out, "status", static_cast<char>(report.status));
         AppendElement(out, "withdrawtime", shown.withdrawTime);
-        AppendLetter(out, "reporttype", report.reportType);
-        AppendLetter(out, "reportkind", report.reportKind);
+        AppendLetterElement(out, "reporttype", report.reportType);
+        AppendLetterElement(out, "reportkind", report.reportKind);
     }
     AppendTextElement(out, "result", shown.result);
     out += "</report>";

@@ -1,7 +1,8 @@
-#include "output/DealTimeText.h"
+#include "output/DealTexts.h"
 
 #include <stdexcept>
 
+#include "output/MarketText.h"
 #include "output/MomentDigits.h"
 
 namespace qxa {
@@ -25,6 +26,15 @@ std::string DealTimeText(uint32_t moment, std::string_view what, uint64_t daySta
 
 std::string DealTimeOrZero(uint32_t moment, std::string_view what, uint64_t dayStart) {
     return moment == 0 ? std::string("0") : DealTimeText(moment, what, dayStart);
+}
+
+void AppendLetterElement(std::string& out, std::string_view name, char letter) {
+    out.append(1, '<').append(name).append(1, '>');
+    if (letter == 0)
+        out += '0';
+    else
+        AppendCharText(out, letter);
+    out.append("</").append(name).append(1, '>');
 }
 
 }  // namespace qxa

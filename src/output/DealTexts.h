@@ -1,7 +1,8 @@
 #pragma once
-// The calendar text of the moments of negotiated deals and reports: always
-// "dd.mm.yyyy HH:MM:SS", never milliseconds nor the utc_time shift. A moment
-// within the first day is a time of day on the day of the last server time.
+// The texts the negdeal and report elements share. Their moments are calendar
+// texts of their own: always "dd.mm.yyyy HH:MM:SS", never milliseconds nor the
+// utc_time shift; a moment within the first day is a time of day on the day of
+// the last server time.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,5 +15,9 @@ namespace qxa {
 std::string DealTimeText(uint32_t moment, std::string_view what, uint64_t dayStart);
 // The same, "0" for a moment of 0.
 std::string DealTimeOrZero(uint32_t moment, std::string_view what, uint64_t dayStart);
+
+// "<name>letter</name>", escaped; "0" for a letter the server left empty, which
+// would otherwise end the message for a reader of C strings.
+void AppendLetterElement(std::string& out, std::string_view name, char letter);
 
 }  // namespace qxa
