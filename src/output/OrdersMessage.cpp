@@ -8,12 +8,17 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/OrderPredicates.h"
 #include "cache/TSCache.h"
+#include "common/DateTime.h"
 #include "model/FixedChars.h"
+#include "output/DealTexts.h"
 #include "output/GuardedRun.h"
 #include "output/MarketBoards.h"
+#include "output/NegDealElement.h"
 #include "output/OrderElement.h"
 #include "output/OutputHost.h"
+#include "output/ReportElement.h"
 #include "output/StopOrderElement.h"
 
 namespace qxa {
@@ -23,6 +28,8 @@ namespace {
 constexpr uint8_t kByMarket = 4;  // order flag: the price a note is keyed by is -1
 constexpr std::string_view kOrderLoop = "Callback order inner loop";
 constexpr std::string_view kStopLoop = "Callback stoporder inner loop";
+constexpr std::string_view kNegDealLoop = "Callback negdeal inner loop";
+constexpr std::string_view kReportLoop = "Callback report inner loop";
 
 // An order with what its element and its side effects need, copied in one visit.
 struct OrderLookup {
@@ -32,9 +39,12 @@ struct OrderLookup {
     uint8_t securityKind = 0;
     uint32_t clientId = 0;
     uint32_t unionId = 0;
+    // Negotiated deals only: the pieces of the order and its value at its price.
+    int64_t items = 0;
+    int64_t valueAtPrice = 0;
 };
 
-OrderLookup LookUp(const CacheStores& s, uint32_t key) {
+OrderLookup LookUp(const CacheStores& s, uint32_t key, bool deal) {
     OrderLookup out;
     std::optional<CTradeOrder> order = s.orders.GetOrder(key);
     if (!order) {
@@ -65,6 +75,13 @@ OrderLookup LookUp(const CacheStores& s, uint32_t key) {
     shown.boardCode = s.lists.GetBoardCode(body.boardId);
     shown.clientCode = std::string(client->Code());
     shown.unionCode = GetClientUnion(s, out.clientId, false).value_or(std::string());
+    if (deal) {
+        const int64_t total = GetTotalQuantity(shown.order);
+        // Wrapping, never undefined, for a quantity no exchange would send.
+        out.items = static_cast<int64_t>(static_cast<uint64_t>(total) * security->GetLotSize(body.boardId, true));
+        if (body.value == 0)
+            out.valueAtPrice = security->GetOrderValue(body.boardId, total, body.price, body.buySell == 'S', false, 1);
+    }
     return out;
 }
 
@@ -104,6 +121,16 @@ std::string BrokerRef(const IOrderNotes& notes, const OrderShown& shown) {
     return notes.GetNoteByTransactionId(order.transactionId);
 }
 
+// Every change binds the note, also one whose order was written already.
+void BindNote(IOrderNotes& notes, const OrderShown& shown) {
+    const CTradeOrder& order = shown.order;
+    if (order.orderNo == 0 || !notes.NotesOn()) return;
+    if (order.body.condition != 0)
+        notes.SetNoteOrderNoByKey(order.orderNo, NoteKeyOf(shown));
+    else
+        notes.SetNoteOrderNo(order.orderNo, order.transactionId);
+}
+
 }  // namespace
 
 OrderForm FormOfKind(uint8_t kind) {
@@ -124,7 +151,7 @@ OrderForm FormOfKind(uint8_t kind) {
 }
 
 OrdersCallback::OrdersCallback(IOutputHost& host, const CTSCache& cache, std::string& out)
-    : m_host(host), m_cache(cache), m_out(out), m_utcTime(host.IsUtcTime()) {}
+    : m_host(host), m_cache(cache), m_out(out), m_utcTime(host.IsUtcTime()), m_dayStart(DayStart()) {}
 
 void OrdersCallback::operator()(const COrderChange& change) noexcept {
     switch (FormOfKind(change.kind)) {
@@ -133,16 +160,20 @@ void OrdersCallback::operator()(const COrderChange& change) noexcept {
             RunGuarded(m_host, kStopLoop, __LINE__,
                        [&] { WriteStopOrderChange(m_host, m_cache, change, m_utcTime, m_stops, m_out); });
             return;
-        // The negotiated deals and reports have elements of their own, still to come.
         case OrderForm::NegotiatedDeal:
+            RunGuarded(m_host, kNegDealLoop, __LINE__, [&] { WriteNegDeal(change); });
+            return;
         case OrderForm::Report:
+            RunGuarded(m_host, kReportLoop, __LINE__,
+                       [&] { WriteReportChange(m_cache, change, m_dayStart, m_reports, m_out); });
+            return;
         case OrderForm::None: return;
     }
 }
 
 void OrdersCallback::WriteOrder(const COrderChange& change) {
     const uint32_t key = static_cast<uint32_t>(change.transactionId);
-    OrderLookup found = m_cache.Read([&](const CacheStores& s) { return LookUp(s, key); });
+    OrderLookup found = m_cache.Read([&](const CacheStores& s) { return LookUp(s, key, false); });
     ThrowMissing(found, change.kind);
     const CTradeOrder& order = found.shown.order;
 
@@ -150,14 +181,7 @@ void OrdersCallback::WriteOrder(const COrderChange& change) {
         m_host.Accounts().MarkPositionsChanged(found.shown.clientCode);
     else
         m_host.Accounts().ReportPositions(found.clientId);
-
-    // Every change binds the note, also one whose order was written already.
-    if (order.orderNo != 0 && m_host.OrderNotes().NotesOn()) {
-        if (order.body.condition != 0)
-            m_host.OrderNotes().SetNoteOrderNoByKey(order.orderNo, NoteKeyOf(found.shown));
-        else
-            m_host.OrderNotes().SetNoteOrderNo(order.orderNo, order.transactionId);
-    }
+    BindNote(m_host.OrderNotes(), found.shown);
 
     if (m_orders.count(order.transactionId) != 0) return;
     found.shown.brokerRef = BrokerRef(m_host.OrderNotes(), found.shown);
@@ -166,6 +190,41 @@ void OrdersCallback::WriteOrder(const COrderChange& change) {
     element.reserve(1024);
     AppendOrderXml(element, found.shown, m_utcTime, m_cache);
     m_orders.insert(order.transactionId);
+    m_out += element;
+    if (found.unionId != 0) m_host.Accounts().AddTouchedUnion(found.unionId);
+}
+
+void OrdersCallback::WriteNegDeal(const COrderChange& change) {
+    const uint32_t key = static_cast<uint32_t>(change.transactionId);
+    OrderLookup found = m_cache.Read([&](const CacheStores& s) { return LookUp(s, key, true); });
+    ThrowMissing(found, change.kind);
+    OrderShown& shown = found.shown;
+    const CTradeOrder& order = shown.order;
+    // The moments first: one that cannot be shown fails the change before any mark.
+    DealShown deal;
+    deal.withdrawTime = DealTimeOrZero(order.withdrawTime, "withdraw", m_dayStart);
+    deal.time = DealTimeText(order.time, "order", m_dayStart);
+    deal.activationTime = DealTimeOrZero(order.activationTime, "activation", m_dayStart);
+
+    // A deal's client always has its positions reported, whatever its market.
+    m_host.Accounts().ReportPositions(found.clientId);
+    BindNote(m_host.OrderNotes(), shown);
+
+    if (m_orders.count(order.transactionId) != 0) return;
+    deal.decimals = shown.decimals;
+    deal.accruedInt = shown.accruedInt;
+    deal.items = found.items;
+    deal.volume = order.body.value != 0 ? order.body.value : found.valueAtPrice;
+    deal.secCode = std::move(shown.secCode);
+    deal.boardCode = std::move(shown.boardCode);
+    deal.clientCode = std::move(shown.clientCode);
+    deal.unionCode = std::move(shown.unionCode);
+    deal.order = std::move(shown.order);
+    // Written whole or not at all: a failure leaves the message as it was.
+    std::string element;
+    element.reserve(1024);
+    AppendNegDealXml(element, deal);
+    m_orders.insert(deal.order.transactionId);
     m_out += element;
     if (found.unionId != 0) m_host.Accounts().AddTouchedUnion(found.unionId);
 }

@@ -11,8 +11,9 @@
 // ties the order's note to the order number once the exchange gives one.
 //
 // A change that cannot be written (its order, security or client is not in the
-// cache) is logged under "Callback order inner loop" and the others are still
-// written; every lookup comes before the element's first character.
+// cache) is logged under the loop of its form ("Callback order inner loop",
+// "Callback negdeal inner loop", ...) and the others are still written; every
+// lookup comes before the element's first character.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -45,19 +46,23 @@ public:
     // One change; a failure is logged and contained.
     void operator()(const COrderChange& change) noexcept;
     // At least one element was written.
-    bool HasOutput() const { return !m_orders.empty() || !m_stops.empty(); }
+    bool HasOutput() const { return !m_orders.empty() || !m_stops.empty() || !m_reports.empty(); }
 
 private:
     void WriteOrder(const COrderChange& change);
+    void WriteNegDeal(const COrderChange& change);
 
     IOutputHost& m_host;
     const CTSCache& m_cache;
     std::string& m_out;
     bool m_utcTime;
+    uint64_t m_dayStart;  // of the last server time: negotiated deals and reports show times of day on it
     // The orders written so far; negotiated deals share their ids and this set.
     std::set<uint32_t> m_orders;
     // The stop orders written so far.
     std::set<uint32_t> m_stops;
+    // The reports taken so far, also those that then failed.
+    std::set<uint32_t> m_reports;
 };
 
 // Pushes the batch's `orders` message (kind 2) when at least one element was written.

@@ -334,20 +334,24 @@ TEST(OrdersMessage, MillisecondsWhereTheOrderHasThem) {
 }
 
 TEST(OrdersMessage, KindsThatGetAnOrderElement) {
-    const std::pair<uint8_t, bool> cases[] = {
-        {1, true},   {2, true},   {26, true},  {3, false},  {4, false},  {5, false},  {7, false}, {10, false},
-        {14, false}, {15, false}, {19, false}, {20, false}, {23, false}, {27, false}, {0, false},
+    const std::pair<uint8_t, std::string> cases[] = {
+        {1, "order"},    {2, "order"},    {26, "order"}, {3, ""},  {4, "negdeal"}, {5, "negdeal"},  {7, ""}, {10, ""},
+        {14, "negdeal"}, {15, "negdeal"}, {19, ""},      {20, ""}, {23, ""},       {27, "negdeal"}, {0, ""},
     };
-    for (const auto& [kind, written] : cases) {
+    for (const auto& [kind, element] : cases) {
         SCOPED_TRACE(static_cast<int>(kind));
         OrdersCache c;
         c.Put(BondOrder());
         OrdersHost host;
         const auto texts = Send(host, *c, {Change(BondOrder(), kind)});
-        EXPECT_EQ(texts.size(), written ? 1u : 0u);
-        EXPECT_EQ(host.reports.size(), written ? 1u : 0u);
-        // A stop kind looks for a stop order, which this cache does not hold.
-        EXPECT_EQ(host.logged.empty(), FormOfKind(kind) != OrderForm::StopOrder);
+        ASSERT_EQ(texts.size(), element.empty() ? 0u : 1u);
+        if (!element.empty()) {
+            EXPECT_EQ(Element(texts).rfind("<" + element + " ", 0), 0u) << texts[0];
+        }
+        EXPECT_EQ(host.reports.size(), element.empty() ? 0u : 1u);
+        // A stop kind looks for a stop order and a report kind for a report, which this cache does not hold.
+        const OrderForm form = FormOfKind(kind);
+        EXPECT_EQ(host.logged.empty(), form != OrderForm::StopOrder && form != OrderForm::Report);
     }
     EXPECT_EQ(FormOfKind(1), OrderForm::Order);
     EXPECT_EQ(FormOfKind(27), OrderForm::NegotiatedDeal);
