@@ -75,6 +75,9 @@ public:
     void SetNoteOrderNoByKey(int64_t orderNo, const OrderNoteKey& key) override {
         m_notes.SetNoteOrderNoByKey(orderNo, key);
     }
+    void SetNoteTradeTime(int64_t orderNo, uint32_t tradeTime) override {
+        m_notes.SetNoteTradeTime(orderNo, tradeTime);
+    }
     std::string GetNoteByOrderNo(int64_t orderNo) const override { return m_notes.GetNoteByOrderNo(orderNo); }
     std::string GetNoteByOrderKey(const OrderNoteKey& key) const override { return m_notes.GetNoteByKey(key); }
     std::string GetNoteByTransactionId(uint32_t transactionId) const override {

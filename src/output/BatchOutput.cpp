@@ -22,6 +22,8 @@
 #include "output/ServerMessages.h"
 #include "output/ServerStatus.h"
 #include "output/TicksMessage.h"
+#include "output/TradesMessage.h"
+#include "output/UsTradesMessage.h"
 
 namespace qxa {
 
@@ -40,8 +42,8 @@ const B::Block B::kBlocks[] = {
     {"Clients callback", &B::SendBatchClients, __LINE__},
     {"callback out client", &B::SendBatchRemovedClients, __LINE__},
     {"callback orders", &B::SendBatchOrders, __LINE__},
-    {"callback own trades", nullptr, __LINE__},
-    {"callback us trades", nullptr, __LINE__},
+    {"callback own trades", &B::SendBatchTrades, __LINE__},
+    {"callback us trades", &B::SendBatchUsTrades, __LINE__},
     {"callback changed positions", nullptr, __LINE__},
     {"Limits flush", nullptr, __LINE__},
     {"callback ticks", &B::SendBatchTicks, __LINE__},
@@ -118,6 +120,14 @@ void CBatchOutput::SendBatchUnions(const Block& self, CMainData&, uint32_t snaps
 
 void CBatchOutput::SendBatchOrders(const Block&, CMainData& batch, uint32_t) {
     SendOrders(m_host, m_cache, batch.m_Orders);
+}
+
+void CBatchOutput::SendBatchTrades(const Block& self, CMainData& batch, uint32_t) {
+    SendTrades(m_host, m_cache, batch.m_Trades, self.name, self.line);
+}
+
+void CBatchOutput::SendBatchUsTrades(const Block& self, CMainData& batch, uint32_t) {
+    SendUsTrades(m_host, m_cache, batch.m_USTrades, self.name, self.line);
 }
 
 void CBatchOutput::SendBatchTicks(const Block&, CMainData& batch, uint32_t) {

@@ -56,6 +56,8 @@ private:
     void SendBatchClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchRemovedClients(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchOrders(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchTrades(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendBatchUsTrades(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchUnions(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchTicks(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);

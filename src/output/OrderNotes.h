@@ -34,6 +34,11 @@ public:
         (void)orderNo;
         (void)key;
     }
+    // Keeps the moment of the order's trade with its note (seconds since 1970).
+    virtual void SetNoteTradeTime(int64_t orderNo, uint32_t tradeTime) {
+        (void)orderNo;
+        (void)tradeTime;
+    }
     virtual std::string GetNoteByOrderNo(int64_t orderNo) const {
         (void)orderNo;
         return {};

@@ -3,7 +3,8 @@
  * connects (the accounts it may trade for come with the connection), asks for the
  * server status and the markets, watches one security's book
  * and trades for a moment, places an order that rests, moves and cancels it, places
- * one that fills at once, disconnects and
+ * one that fills at once and shows the fill as its own trade, places a stop order
+ * and cancels it, disconnects and
  * uninitialises, printing every callback message (a one-line summary, or the whole
  * XML with --verbose) in the order of arrival. Each step prints the messages up to
  * the one it waits for, then its command's result, so that the output has one order
@@ -21,6 +22,7 @@
 #include "market.h"
 #include "orders.h"
 #include "summary.h"
+#include "trades.h"
 
 #include <errno.h>
 #include <pthread.h>
@@ -125,6 +127,11 @@ static const char* g_wantedStatus;
 static int IsWantedOrder(const char* m) {
     return ShowsOrder(m, g_wantedId[0] ? g_wantedId : g_resultId, g_wantedStatus);
 }
+static int IsWantedStopOrder(const char* m) {
+    return ShowsStopOrder(m, g_wantedId[0] ? g_wantedId : g_resultId, g_wantedStatus);
+}
+/* The fill of the crossing order: C002's own trade in RTSF. */
+static int IsOwnRtsfTrade(const char* m) { return ShowsOwnTrade(m, "RTSF", "C002"); }
 
 static struct timespec DeadlineAfter(unsigned seconds) {
     struct timespec t;
@@ -199,7 +206,8 @@ static void PrintUpTo(size_t end) {
             PrintLine("  <- ", m);
         } else if (DescribeAccount(m, summary, sizeof summary)) {
             PrintLine("  <- ", summary);
-        } else if (DescribeMarketData(m, PrintMarketLine, NULL) == 0 && DescribeOrders(m, PrintMarketLine, NULL) == 0) {
+        } else if (DescribeMarketData(m, PrintMarketLine, NULL) == 0 && DescribeOrders(m, PrintMarketLine, NULL) == 0 &&
+                   DescribeOwnTrades(m, PrintMarketLine, NULL) == 0) {
             SummarizeMessage(m, summary, sizeof summary);
             PrintLine("  <- ", summary);
         }
@@ -259,6 +267,19 @@ static int CommandAndWait(const char* step, const char* xml, Matcher want, Match
     return Fail(step, why);
 }
 
+/* Waits for a message the last command brought, from the first one not printed yet;
+ * prints the messages up to it. */
+static int AwaitMessage(const char* step, Matcher want, unsigned seconds, const char* waitingFor) {
+    char failure[512] = "";
+    char why[640];
+    size_t from = g_printed;
+    const int outcome = WaitFor(&from, want, NULL, seconds, failure, sizeof failure);
+    PrintUpTo(outcome >= 0 ? from : Received());
+    if (outcome == 1) return 1;
+    snprintf(why, sizeof why, "no %s within %u s", waitingFor, seconds);
+    return Fail(step, why);
+}
+
 /* Runs a command that brings no message of its own; prints what came before it. */
 static int CommandOnly(const char* step, const char* xml) {
     char result[512];
@@ -281,15 +302,41 @@ struct Options {
 /* Runs an order command and waits for the orders message that shows the order in
  * `status`: order `id`, or without one the order the command's result names, whose
  * id then goes into `placed` (when not NULL). */
-static int OrderStep(const struct Options* o, const char* step, const char* xml, const char* id, const char* status,
-                     char* placed, size_t placedSize) {
+static int AnyOrderStep(const struct Options* o, const char* step, const char* xml, const char* id, const char* status,
+                        char* placed, size_t placedSize, int stop) {
     char waitingFor[96];
     int ok;
     snprintf(g_wantedId, sizeof g_wantedId, "%s", id ? id : "");
     g_wantedStatus = status;
-    snprintf(waitingFor, sizeof waitingFor, "orders message with the order %s", status);
-    ok = CommandAndWait(step, xml, IsWantedOrder, NULL, o->timeout, waitingFor);
+    snprintf(waitingFor, sizeof waitingFor, "orders message with the %s %s", stop ? "stop order" : "order", status);
+    ok = CommandAndWait(step, xml, stop ? IsWantedStopOrder : IsWantedOrder, NULL, o->timeout, waitingFor);
     if (ok && placed) snprintf(placed, placedSize, "%s", g_resultId);
+    return ok;
+}
+
+static int OrderStep(const struct Options* o, const char* step, const char* xml, const char* id, const char* status,
+                     char* placed, size_t placedSize) {
+    return AnyOrderStep(o, step, xml, id, status, placed, placedSize, 0);
+}
+
+/* The stop-order steps on RTSF for C002: a stop-loss that sells the lot just bought
+ * should the price fall to 112000 is placed, watched by the server, and cancelled. */
+static int StopOrders(const struct Options* o) {
+    char stop[32] = "";
+    char xml[512];
+    int ok;
+    PrintStep("protect it: a stop-loss selling 1 RTSF at 111900 once the price falls to 112000");
+    ok = AnyOrderStep(o, "newstoporder",
+                      "<command id=\"newstoporder\"><security><board>SPBFUT</board><seccode>RTSF</seccode>"
+                      "</security><client>C002</client><buysell>S</buysell><stoploss>"
+                      "<activationprice>112000</activationprice><orderprice>111900</orderprice>"
+                      "<quantity>1</quantity></stoploss></command>",
+                      NULL, "watching", stop, sizeof stop, 1);
+    if (ok) {
+        PrintStep("cancel stop order %s", stop);
+        snprintf(xml, sizeof xml, "<command id=\"cancelstoporder\"><transactionid>%s</transactionid></command>", stop);
+        ok = AnyOrderStep(o, "cancelstoporder", xml, stop, "cancelled", NULL, 0, 1);
+    }
     return ok;
 }
 
@@ -327,7 +374,11 @@ static int TradeOrders(const struct Options* o) {
                        "</command>",
                        NULL, "matched", NULL, 0);
     }
-    return ok;
+    if (ok) {
+        PrintStep("the fill, as C002's own trade");
+        ok = AwaitMessage("own trade", IsOwnRtsfTrade, o->timeout, "trades message with the fill");
+    }
+    return ok && StopOrders(o);
 }
 
 static int ParseOptions(int argc, char** argv, struct Options* o) {

@@ -5,14 +5,20 @@
 
 #include "summary.h"
 
-/* Each order element in turn: its transaction id, and [*begin, *end) its inside. */
-static int NextOrder(const char** cursor, char* id, size_t idSize, const char** begin, const char** end) {
-    static const char open[] = "<order transactionid=\"";
-    const char* p = strstr(*cursor, open);
+/* Each element `name` (order or stoporder) in turn: its transaction id, and
+ * [*begin, *end) its inside. */
+static int NextOrder(const char** cursor, const char* name, char* id, size_t idSize, const char** begin,
+                     const char** end) {
+    char open[48];
+    char close[32];
+    const char* p;
     const char* quote;
     size_t length;
+    snprintf(open, sizeof open, "<%s transactionid=\"", name);
+    snprintf(close, sizeof close, "</%s>", name);
+    p = strstr(*cursor, open);
     if (!p) return 0;
-    p += sizeof open - 1;
+    p += strlen(open);
     quote = strchr(p, '"');
     if (!quote) return 0;
     length = (size_t)(quote - p);
@@ -20,45 +26,57 @@ static int NextOrder(const char** cursor, char* id, size_t idSize, const char** 
     memcpy(id, p, length);
     id[length] = '\0';
     *begin = quote;
-    *end = strstr(*begin, "</order>");
+    *end = strstr(*begin, close);
     if (!*end) return 0;
-    *cursor = *end + strlen("</order>");
+    *cursor = *end + strlen(close);
     return 1;
 }
 
-size_t DescribeOrders(const char* xml, void (*line)(const char* text, void* context), void* context) {
+static const char* SideWord(const char* side) { return side[0] == 'B' ? "buy" : side[0] == 'S' ? "sell" : "-"; }
+
+static size_t DescribeElements(const char* xml, int stops, void (*line)(const char* text, void* context),
+                               void* context) {
     const char* cursor = xml;
     const char* begin;
     const char* end;
     char id[32];
     size_t lines = 0;
-    if (!IsElement(xml, "orders")) return 0;
-    while (NextOrder(&cursor, id, sizeof id, &begin, &end)) {
+    while (NextOrder(&cursor, stops ? "stoporder" : "order", id, sizeof id, &begin, &end)) {
         char code[32], side[8], price[32], quantity[32], balance[32], status[32], text[256];
         ChildText(begin, end, "seccode", code, sizeof code);
         ChildText(begin, end, "buysell", side, sizeof side);
-        ChildText(begin, end, "price", price, sizeof price);
+        ChildText(begin, end, stops ? "activationprice" : "price", price, sizeof price);
         ChildText(begin, end, "quantity", quantity, sizeof quantity);
-        ChildText(begin, end, "balance", balance, sizeof balance);
         ChildText(begin, end, "status", status, sizeof status);
-        snprintf(text, sizeof text, "order %s %s  %s %s x %s  balance %s  %s", id, code,
-                 side[0] == 'B'   ? "buy"
-                 : side[0] == 'S' ? "sell"
-                                  : "-",
-                 price, quantity, balance, status);
+        if (stops) {
+            /* The first part's figures: the stop-loss's when it has one. */
+            const char* sl = strstr(begin, "<stoploss");
+            const char* part = sl && sl < end ? "stop-loss" : "take-profit";
+            snprintf(text, sizeof text, "stoporder %s %s  %s  %s at %s x %s  %s", id, code, SideWord(side), part, price,
+                     quantity, status);
+        } else {
+            ChildText(begin, end, "balance", balance, sizeof balance);
+            snprintf(text, sizeof text, "order %s %s  %s %s x %s  balance %s  %s", id, code, SideWord(side), price,
+                     quantity, balance, status);
+        }
         line(text, context);
         ++lines;
     }
     return lines;
 }
 
-int ShowsOrder(const char* xml, const char* id, const char* status) {
+size_t DescribeOrders(const char* xml, void (*line)(const char* text, void* context), void* context) {
+    if (!IsElement(xml, "orders")) return 0;
+    return DescribeElements(xml, 0, line, context) + DescribeElements(xml, 1, line, context);
+}
+
+static int Shows(const char* xml, const char* name, const char* id, const char* status) {
     const char* cursor = xml;
     const char* begin;
     const char* end;
     char shown[32];
     if (!IsElement(xml, "orders")) return 0;
-    while (NextOrder(&cursor, shown, sizeof shown, &begin, &end)) {
+    while (NextOrder(&cursor, name, shown, sizeof shown, &begin, &end)) {
         char now[32];
         if (strcmp(shown, id) != 0) continue;
         ChildText(begin, end, "status", now, sizeof now);
@@ -66,3 +84,7 @@ int ShowsOrder(const char* xml, const char* id, const char* status) {
     }
     return 0;
 }
+
+int ShowsOrder(const char* xml, const char* id, const char* status) { return Shows(xml, "order", id, status); }
+
+int ShowsStopOrder(const char* xml, const char* id, const char* status) { return Shows(xml, "stoporder", id, status); }

@@ -1,0 +1,42 @@
+#pragma once
+// The `trade` element of the `trades` message: one of the client's own trades
+// as the cache holds it when the batch is written.
+//   <trade><secid>..</secid><tradeno>..</tradeno><orderno>..</orderno><board>..</board>
+//   <seccode>..</seccode><client>..</client><buysell>..</buysell><union>..</union><time>..</time>
+//   <brokerref>..</brokerref><value>..</value><comission>..</comission><price>..</price>
+//   <quantity>..</quantity><items>..</items><yield>..</yield><currentpos>..</currentpos>
+//   <accruedint>..</accruedint><tradetype>..</tradetype><settlecode>..</settlecode>
+//   [<bypass>..</bypass>][<venue>..</venue>]</trade>
+// Every text and letter is escaped; money keeps all its digits.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/TradeTrade.h"
+
+namespace qxa {
+
+class CTSCache;
+
+// What the element shows besides the trade, copied from the cache in one visit.
+struct TradeShown {
+    CTradeTrade trade;
+    uint8_t decimals = 0;    // of the board's pit, else the security's default
+    int32_t zoneOffset = 0;  // the security's, seconds
+    int64_t items = 0;       // the quantity in pieces
+    int64_t currentPos = 0;  // the client's position in the security; 0 when none is held
+    std::string secCode;     // "????????????" for a security without a code
+    std::string boardCode;
+    std::string clientCode;
+    std::string unionCode;  // empty for a client without a union
+    std::string brokerRef;  // the note's text with notes on, else the trade's own reference
+};
+
+// "<name>c</name>" for a letter of the server's, escaped; a letter the server
+// left empty is the character 0, never a NUL that would cut the message short.
+void AppendLetterElement(std::string& out, std::string_view name, char letter);
+
+// Appends the element; with utc_time the trade's moment is shown in UTC by the security's zone.
+void AppendTradeXml(std::string& out, const TradeShown& shown, bool utcTime, const CTSCache& cache);
+
+}  // namespace qxa
