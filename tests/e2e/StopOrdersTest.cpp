@@ -1,0 +1,409 @@
+// Stop orders and conditional orders end to end against the sample market: a
+// stop order with both parts is answered with its id and shown watching; when
+// the server's last price crosses one of its parts its order is placed, fills
+// and the stop shows executed, once; a cancelled stop never fires; a
+// conditional order is held until its condition holds and then trades as a new
+// order would; refusals reach the caller with their reasons.
+#include <string>
+#include <vector>
+
+#include "Session.h"
+#include "model/RequestCodes.h"
+#include "model/TradeCodes.h"
+
+using namespace e2e;
+using qxa::testserver::Misbehaviour;
+
+namespace {
+
+// ALFA on TQBR: two decimals, lot 10; its book rests bids from 150.20 down and offers from 150.30 up.
+constexpr uint16_t kAlfa = 1;
+constexpr uint16_t kTqbr = 1;
+
+const char* const kAlfaOnTqbr = "<security><board>TQBR</board><seccode>ALFA</seccode></security>";
+
+// A sell of one lot of ALFA for C001: the stop-loss at 149.00 sells at 148.90 (or
+// at the market), the take-profit from 151.00 sells 1.00 under the price that
+// fires it, after a turn back by the correction when it has one.
+struct StopParts {
+    std::string quantity = "1";
+    std::string stopLossOrder = "<orderprice>148.90</orderprice>";
+    std::string correction;
+};
+
+std::string NewStopOrder(const StopParts& p = StopParts()) {
+    return std::string("<command id=\"newstoporder\">") + kAlfaOnTqbr +
+           "<client>C001</client><buysell>S</buysell><validfor>till_canceled</validfor>"
+           "<stoploss><activationprice>149.00</activationprice>" +
+           p.stopLossOrder + "<quantity>" + p.quantity +
+           "</quantity></stoploss>"
+           "<takeprofit><activationprice>151.00</activationprice><quantity>1</quantity>" +
+           (p.correction.empty() ? "" : "<correction>" + p.correction + "</correction>") +
+           "<spread>1.00</spread></takeprofit></command>";
+}
+
+std::string NewCondOrder(const std::string& price, const char* type, const std::string& value) {
+    return std::string("<command id=\"newcondorder\">") + kAlfaOnTqbr + "<client>C001</client><price>" + price +
+           "</price><quantity>1</quantity><buysell>B</buysell><cond_type>" + type + "</cond_type><cond_value>" + value +
+           "</cond_value><validafter>0</validafter><validbefore>till_canceled</validbefore></command>";
+}
+
+std::string CancelStop(const std::string& id) {
+    return "<command id=\"cancelstoporder\"><transactionid>" + id + "</transactionid></command>";
+}
+
+// The id of a success answer's transactionid attribute; -1 for any other answer.
+int64_t TransactionId(const std::string& answer) {
+    const std::string key = "transactionid=\"";
+    const size_t at = answer.find(key);
+    if (answer.find("success=\"true\"") == std::string::npos || at == std::string::npos) return -1;
+    return std::stoll(answer.substr(at + key.size()));
+}
+
+std::string StopTag(int64_t id) { return "<stoporder transactionid=\"" + std::to_string(id) + "\">"; }
+std::string OrderTag(uint32_t id) { return "<order transactionid=\"" + std::to_string(id) + "\">"; }
+
+class StopOrdersTest : public SessionTest {
+protected:
+    std::optional<testserver::PlacedStop> ServerStop(int64_t id) {
+        for (const testserver::PlacedStop& s : server.Trading().Stops())
+            if (s.transactionId == static_cast<uint32_t>(id)) return s;
+        return std::nullopt;
+    }
+};
+
+// Each case crosses one part of a fresh stop order; the other part never fires.
+// Every order a stop places takes the best bid, 150.20.
+struct Crossing {
+    const char* part;
+    std::string stopLossOrder;  // the command's
+    std::string stopLossShown;  // the element's
+    int32_t last;               // the server's last price that crosses the part
+    int32_t orderPrice;         // the price of the order the stop places
+    const char* shownPrice;
+    const char* status;
+};
+
+TEST_F(StopOrdersTest, AStopOrderIsWatchedThenFiresOnceWhenThePriceCrossesAPart) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+
+    const std::string limit = "<orderprice>148.90</orderprice>";
+    const std::string limitShown = "<orderprice>148.9</orderprice>";
+    const Crossing crossings[] = {
+        {"stop-loss", limit, limitShown, 14900, 14890, "148.9", "sl_executed"},
+        {"stop-loss at the market", "<bymarket/>", "<bymarket/>", 14850, 0, "0.0", "sl_executed"},
+        {"take-profit", limit, limitShown, 15100, 15000, "150.0", "tp_executed"},
+    };
+    size_t placed = 0;
+    for (const Crossing& c : crossings) {
+        SCOPED_TRACE(c.part);
+        // Between both parts, as the sample's last trade is.
+        server.Trading().SetLastPrice(kAlfa, kTqbr, 15025);
+        const size_t before = messages.Count();
+        StopParts parts;
+        parts.stopLossOrder = c.stopLossOrder;
+        const std::string answer = Send(NewStopOrder(parts));
+        const int64_t id = TransactionId(answer);
+        ASSERT_GE(id, 0) << answer;
+        EXPECT_EQ(answer, "<result success=\"true\" transactionid=\"" + std::to_string(id) + "\"/>");
+
+        // Held by the server and shown whole, watching.
+        EXPECT_GE(messages.WaitFor({"<orders>",
+                                    StopTag(id) + "<secid>1</secid><union>U001</union><board>TQBR</board>"
+                                                  "<seccode>ALFA</seccode><client>C001</client>"
+                                                  "<buysell>S</buysell>",
+                                    "<validbefore></validbefore><author>alice</author>",
+                                    "<status>watching</status><stoploss usecredit=\"no\">"
+                                    "<activationprice>149.0</activationprice><quantity>1</quantity>" +
+                                        c.stopLossShown +
+                                        "</stoploss><takeprofit usecredit=\"no\">"
+                                        "<activationprice>151.0</activationprice><quantity>1</quantity>",
+                                    "<guardspread>1.0</guardspread></takeprofit><withdrawtime>0</withdrawtime>"},
+                                   before),
+                  0)
+            << Dump();
+
+        // The price crosses the part: the stop places its order.
+        server.Trading().SetLastPrice(kAlfa, kTqbr, c.last);
+        const std::optional<testserver::PlacedStop> fired = ServerStop(id);
+        ASSERT_TRUE(fired.has_value());
+        ASSERT_NE(fired->orderTransaction, 0u);
+        const std::optional<testserver::PlacedOrder> order = server.Trading().Order(fired->orderTransaction);
+        ASSERT_TRUE(order.has_value());
+        EXPECT_EQ(order->body.price, c.orderPrice);
+        EXPECT_EQ(order->body.side, 'S');
+        EXPECT_EQ(order->body.status, qxa::OS_MATCHED);
+        ++placed;
+
+        // The client sees the order, filled, and the stop executed with that order's number.
+        const std::string orderNo = std::to_string(fired->orderNo);
+        EXPECT_GE(messages.WaitFor({OrderTag(fired->orderTransaction) + "<orderno>" + orderNo + "</orderno>",
+                                    "<status>matched</status>", "<client>C001</client>", "<buysell>S</buysell>",
+                                    std::string("<price>") + c.shownPrice + "</price>"},
+                                   before),
+                  0)
+            << Dump();
+        EXPECT_GE(messages.WaitFor({StopTag(id) + "<activeorderno>" + orderNo + "</activeorderno>",
+                                    std::string("<status>") + c.status + "</status>"},
+                                   before),
+                  0)
+            << Dump();
+
+        // Both parts crossed again, either way: nothing more is placed.
+        server.Trading().SetLastPrice(kAlfa, kTqbr, 14800);
+        server.Trading().SetLastPrice(kAlfa, kTqbr, 15200);
+        EXPECT_EQ(server.Trading().Orders().size(), placed);
+        EXPECT_EQ(ServerStop(id)->orderTransaction, fired->orderTransaction);
+    }
+    // The stop orders alone were transactions: the orders they placed were the server's.
+    EXPECT_EQ(server.Trading().Transactions().size(), std::size(crossings));
+}
+
+// A take-profit with a correction arms at its activation price, follows the
+// best price since and fires once the price turns back from it by the correction.
+TEST_F(StopOrdersTest, ATakeProfitWithACorrectionFiresOnTheTurnBack) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15025);
+    StopParts parts;
+    parts.correction = "0.50";
+    const int64_t id = TransactionId(Send(NewStopOrder(parts)));
+    ASSERT_GE(id, 0) << Dump();
+    ASSERT_GE(messages.WaitFor({StopTag(id), "<status>watching</status>", "<correction>0.5</correction>"}), 0)
+        << Dump();
+
+    size_t before = messages.Count();
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15100);
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15150);
+    // Still within the correction of the best, 151.50: nothing is placed.
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15110);
+    EXPECT_TRUE(server.Trading().Orders().empty());
+    EXPECT_GE(messages.WaitFor({StopTag(id), "<status>tp_correction</status>", "<extremum>151.0</extremum>"}, before),
+              0)
+        << Dump();
+
+    before = messages.Count();
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15100);
+    ASSERT_EQ(server.Trading().Orders().size(), 1u);
+    const testserver::PlacedOrder order = server.Trading().Orders()[0];
+    EXPECT_EQ(order.body.price, 15000);
+    EXPECT_EQ(order.body.status, qxa::OS_MATCHED);
+    EXPECT_GE(
+        messages.WaitFor({StopTag(id) + "<activeorderno>" + std::to_string(order.body.orderNo) + "</activeorderno>",
+                          "<status>tp_executed</status>"},
+                         before),
+        0)
+        << Dump();
+    EXPECT_GE(messages.WaitFor({OrderTag(order.transactionId), "<status>matched</status>"}, before), 0) << Dump();
+
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15300);
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15000);
+    EXPECT_EQ(server.Trading().Orders().size(), 1u);
+}
+
+TEST_F(StopOrdersTest, ACancelledStopOrderNeverFires) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+
+    const int64_t id = TransactionId(Send(NewStopOrder()));
+    ASSERT_GE(id, 0) << Dump();
+    ASSERT_GE(messages.WaitFor({StopTag(id), "<status>watching</status>"}), 0) << Dump();
+
+    const size_t before = messages.Count();
+    EXPECT_EQ(Send(CancelStop(std::to_string(id))), kSuccess);
+    EXPECT_GE(messages.WaitFor({StopTag(id), "<canceller>alice</canceller>", "<status>cancelled</status>"}, before), 0)
+        << Dump();
+    ASSERT_TRUE(ServerStop(id).has_value());
+    EXPECT_EQ(ServerStop(id)->status, testserver::kStopCancelled);
+
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 14800);
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15200);
+    EXPECT_TRUE(server.Trading().Orders().empty());
+    EXPECT_EQ(ServerStop(id)->orderTransaction, 0u);
+    EXPECT_EQ(server.Trading().Transactions().size(), 2u);
+}
+
+// The connection breaks at a step of the stop order's transaction: the server
+// holds it once and the command answers with its id.
+TEST_F(StopOrdersTest, AStopOrderWhoseConnectionBreaksIsHeldOnce) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    const Misbehaviour drops[] = {Misbehaviour::DropBeforeProcessing, Misbehaviour::DropAfterProcessing,
+                                  Misbehaviour::CutReply};
+    size_t held = 0;
+    for (const Misbehaviour drop : drops) {
+        SCOPED_TRACE(static_cast<int>(drop));
+        server.Script(testserver::Fault{drop, qxa::RQ_TRANSACT});
+        const std::string answer = Send(NewStopOrder());
+        const int64_t id = TransactionId(answer);
+        ASSERT_GE(id, 0) << answer;
+        ++held;
+        EXPECT_EQ(server.Trading().Transactions().size(), held);
+        ASSERT_EQ(server.Trading().Stops().size(), held);
+        EXPECT_EQ(server.Trading().Stops().back().transactionId, static_cast<uint32_t>(id));
+        EXPECT_GE(messages.WaitFor({StopTag(id), "<status>watching</status>"}), 0) << Dump();
+    }
+}
+
+// A new session of the trader learns his stop orders from the server as they
+// are: each whole, in its state.
+TEST_F(StopOrdersTest, ANewSessionLearnsTheStopOrdersAsTheyAre) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 15025);
+    const int64_t fired = TransactionId(Send(NewStopOrder()));
+    const int64_t cancelled = TransactionId(Send(NewStopOrder()));
+    ASSERT_GE(fired, 0) << Dump();
+    ASSERT_GE(cancelled, 0) << Dump();
+    ASSERT_EQ(Send(CancelStop(std::to_string(cancelled))), kSuccess);
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 14900);
+    const int64_t watching = TransactionId(Send(NewStopOrder()));
+    ASSERT_GE(watching, 0) << Dump();
+    const std::optional<testserver::PlacedStop> executed = ServerStop(fired);
+    ASSERT_TRUE(executed.has_value());
+    ASSERT_EQ(executed->status, testserver::kStopLossExecuted);
+    ASSERT_GE(messages.WaitFor({StopTag(watching), "<status>watching</status>"}), 0) << Dump();
+
+    // Everything of the first session has come once its end has.
+    ASSERT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
+    const int down = messages.WaitFor({"<server_status", kConnectedFalse});
+    ASSERT_GE(down, 0) << Dump();
+    const size_t before = static_cast<size_t>(down) + 1;
+    ConnectReady();
+    const std::string whole = "<secid>1</secid><union>U001</union><board>TQBR</board><seccode>ALFA</seccode>";
+    EXPECT_GE(messages.WaitFor(
+                  {StopTag(fired) + "<activeorderno>" + std::to_string(executed->orderNo) + "</activeorderno>" + whole,
+                   "<status>sl_executed</status>"},
+                  before),
+              0)
+        << Dump();
+    EXPECT_GE(messages.WaitFor(
+                  {StopTag(cancelled) + whole, "<canceller>alice</canceller>", "<status>cancelled</status>"}, before),
+              0)
+        << Dump();
+    EXPECT_GE(messages.WaitFor({StopTag(watching) + whole, "<status>watching</status>"}, before), 0) << Dump();
+    // What the server kept it kept once.
+    EXPECT_EQ(server.Trading().Stops().size(), 3u);
+    EXPECT_EQ(server.Trading().Orders().size(), 1u);
+}
+
+// Each case is held until the last price meets its condition, then trades as a
+// new order at its price would.
+struct Conditional {
+    const char* type;
+    const char* value;
+    const char* price;
+    int32_t last;  // meets the condition
+    const char* status;
+};
+
+TEST_F(StopOrdersTest, AConditionalOrderIsHeldUntilItsConditionHolds) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+
+    const Conditional cases[] = {
+        {"LastDown", "150.0", "150.30", 14990, "matched"},  // takes the best offer
+        {"LastUp", "150.5", "150.00", 15050, "active"},     // rests under it
+    };
+    std::vector<int64_t> ids;
+    // Both are placed first: neither condition holds yet.
+    for (const Conditional& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string answer = Send(NewCondOrder(c.price, c.type, c.value));
+        const int64_t id = TransactionId(answer);
+        ASSERT_GE(id, 0) << answer;
+        ids.push_back(id);
+        EXPECT_GE(messages.WaitFor({OrderTag(static_cast<uint32_t>(id)), "<status>watching</status>",
+                                    std::string("<condition>") + c.type + "</condition><conditionvalue>" + c.value +
+                                        "</conditionvalue>"}),
+                  0)
+            << Dump();
+        EXPECT_EQ(server.Trading().Order(static_cast<uint32_t>(id))->body.status, qxa::OS_WATCHING);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Conditional& c = cases[i];
+        SCOPED_TRACE(c.type);
+        const uint32_t id = static_cast<uint32_t>(ids[i]);
+        const size_t before = messages.Count();
+        server.Trading().SetLastPrice(kAlfa, kTqbr, c.last);
+        EXPECT_GE(messages.WaitFor({OrderTag(id), std::string("<status>") + c.status + "</status>"}, before), 0)
+            << Dump();
+        // The later case still waits for its own condition.
+        for (size_t later = i + 1; later < std::size(cases); ++later)
+            EXPECT_EQ(server.Trading().Order(static_cast<uint32_t>(ids[later]))->body.status, qxa::OS_WATCHING);
+    }
+    EXPECT_EQ(server.Trading().Orders().size(), 2u);
+    EXPECT_EQ(server.Trading().Transactions().size(), 2u);
+}
+
+std::string PercentStop() {
+    StopParts parts;
+    parts.quantity = "50%";
+    return NewStopOrder(parts);
+}
+
+// A time condition given in UTC waits for the server's clock to reach that
+// moment in the server's zone, three hours east of UTC.
+TEST_F(StopOrdersTest, ATimeConditionInUtcWaitsForTheServersClock) {
+    constexpr int32_t kNoonAtServer = 1710504000;  // 15.03.2024 12:00:00 in the server's zone
+    testserver::ClockOptions clock;
+    clock.fixedTime = kNoonAtServer - 3600;
+    server.SetClock(clock);
+    ConnectReady("<utc_time>true</utc_time>");
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+
+    const int64_t id = TransactionId(Send(NewCondOrder("150.00", "Time", "15.03.2024 09:00:00")));
+    ASSERT_GE(id, 0) << Dump();
+    const uint32_t key = static_cast<uint32_t>(id);
+    EXPECT_GE(messages.WaitFor({OrderTag(key), "<status>watching</status>",
+                                "<condition>Time</condition><conditionvalue>15.03.2024 09:00:00</conditionvalue>"}),
+              0)
+        << Dump();
+    ASSERT_EQ(server.Trading().Order(key)->body.condition.value, kNoonAtServer);
+    EXPECT_EQ(server.Trading().Order(key)->body.status, qxa::OS_WATCHING);
+
+    // The next poll at noon places it: it rests under the best offer.
+    const size_t before = messages.Count();
+    clock.fixedTime = kNoonAtServer;
+    server.SetClock(clock);
+    EXPECT_GE(messages.WaitFor({OrderTag(key), "<status>active</status>"}, before), 0) << Dump();
+    EXPECT_EQ(server.Trading().Order(key)->body.status, qxa::OS_ACTIVE);
+}
+
+// What the library refuses is never sent; what the server refuses comes back
+// with the server's reason.
+struct Refused {
+    const char* name;
+    std::string command;
+    const char* reason;
+    size_t sent;  // transactions the server saw for it
+};
+
+// The server's refusal 6 in the client's words.
+const char* const kNotAllowed = "<message>Транзакции не разрешены.</message>";
+
+TEST_F(StopOrdersTest, RefusalsReachTheCallerWithTheirReasons) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+
+    const Refused cases[] = {
+        {"no part",
+         std::string("<command id=\"newstoporder\">") + kAlfaOnTqbr +
+             "<client>C001</client><buysell>S</buysell></command>",
+         "Stop loss and/or take profit should be specified.", 0},
+        {"unknown stop", CancelStop("999"), "<message>{8} Неверный параметр &apos;TransactionID&apos;.</message>", 0},
+        {"quantity in percent", PercentStop(), kNotAllowed, 1},
+        {"cover condition", NewCondOrder("150.00", "CovDown", "10.5"), kNotAllowed, 1},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t seen = server.Trading().Transactions().size();
+        const std::string answer = Send(c.command);
+        EXPECT_NE(answer.find("success=\"false\""), std::string::npos) << answer;
+        EXPECT_NE(answer.find(c.reason), std::string::npos) << answer;
+        EXPECT_EQ(server.Trading().Transactions().size(), seen + c.sent);
+    }
+}
+
+}  // namespace
