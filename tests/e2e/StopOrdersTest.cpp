@@ -160,6 +160,46 @@ TEST_F(StopOrdersTest, AStopOrderIsWatchedThenFiresOnceWhenThePriceCrossesAPart)
     EXPECT_EQ(server.Trading().Transactions().size(), std::size(crossings));
 }
 
+// A buy stop-loss fired by a fill: the trader's own order takes the best offer
+// at 150.30, which reaches the stop's activation price; the stop's order buys
+// from the rest of that offer, and the stop names the trade that fired it.
+TEST_F(StopOrdersTest, AFillThatReachesABuyStopFiresItWithItsTradeNumber) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    const std::string buyStop = std::string("<command id=\"newstoporder\">") + kAlfaOnTqbr +
+                                "<client>C001</client><buysell>B</buysell><stoploss>"
+                                "<activationprice>150.30</activationprice><orderprice>150.40</orderprice>"
+                                "<quantity>2</quantity></stoploss></command>";
+    const int64_t id = TransactionId(Send(buyStop));
+    ASSERT_GE(id, 0) << Dump();
+    ASSERT_GE(messages.WaitFor({StopTag(id), "<buysell>B</buysell>", "<status>watching</status>"}), 0) << Dump();
+
+    const int64_t crossing =
+        TransactionId(Send(std::string("<command id=\"neworder\">") + kAlfaOnTqbr +
+                           "<client>C001</client><price>150.30</price><quantity>1</quantity><buysell>B</buysell>"
+                           "</command>"));
+    ASSERT_GE(crossing, 0) << Dump();
+    const std::vector<testserver::TradeFill> fills = server.Trading().Fills();
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].aggressorTransaction, static_cast<uint32_t>(crossing));
+    const std::optional<testserver::PlacedStop> fired = ServerStop(id);
+    ASSERT_TRUE(fired.has_value());
+    EXPECT_EQ(fired->status, testserver::kStopLossExecuted);
+    EXPECT_EQ(fills[1].aggressorTransaction, fired->orderTransaction);
+    EXPECT_EQ(fills[1].quantity, 2);
+
+    EXPECT_GE(messages.WaitFor({StopTag(id) + "<activeorderno>" + std::to_string(fired->orderNo) + "</activeorderno>",
+                                "<alltradeno>" + std::to_string(fills[0].tradeNo) + "</alltradeno>",
+                                "<status>sl_executed</status>"}),
+              0)
+        << Dump();
+    EXPECT_GE(messages.WaitFor({OrderTag(fired->orderTransaction), "<status>matched</status>", "<price>150.4</price>"}),
+              0)
+        << Dump();
+    EXPECT_EQ(server.Trading().Orders().size(), 2u);
+    EXPECT_EQ(server.Trading().Transactions().size(), 2u);
+}
+
 // A take-profit with a correction arms at its activation price, follows the
 // best price since and fires once the price turns back from it by the correction.
 TEST_F(StopOrdersTest, ATakeProfitWithACorrectionFiresOnTheTurnBack) {
