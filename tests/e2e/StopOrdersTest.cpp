@@ -160,6 +160,37 @@ TEST_F(StopOrdersTest, AStopOrderIsWatchedThenFiresOnceWhenThePriceCrossesAPart)
     EXPECT_EQ(server.Trading().Transactions().size(), std::size(crossings));
 }
 
+// Every field the command takes comes back from the server in the element.
+TEST_F(StopOrdersTest, EveryFieldOfAStopOrderComesBackInItsElement) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    const std::string command =
+        std::string("<command id=\"newstoporder\">") + kAlfaOnTqbr +
+        "<client>C001</client><buysell>S</buysell><linkedorderno>123</linkedorderno>"
+        "<validfor>20.03.2024 18:45:00</validfor>"
+        "<stoploss><activationprice>149.00</activationprice><orderprice>148.90</orderprice><quantity>3</quantity>"
+        "<usecredit/><guardtime>30</guardtime><brokerref>SLREF</brokerref></stoploss>"
+        "<takeprofit><activationprice>151.00</activationprice><quantity>2</quantity><usecredit/>"
+        "<guardtime>60</guardtime><brokerref>TPREF</brokerref><correction>0.5%</correction><spread>1.25%</spread>"
+        "</takeprofit></command>";
+    const std::string answer = Send(command);
+    const int64_t id = TransactionId(answer);
+    ASSERT_GE(id, 0) << answer;
+    EXPECT_GE(messages.WaitFor({StopTag(id) + "<secid>1</secid><union>U001</union><board>TQBR</board><seccode>ALFA"
+                                              "</seccode><client>C001</client><buysell>S</buysell>"
+                                              "<validbefore>20.03.2024 18:45:00</validbefore><author>alice</author>",
+                                "<linkedorderno>123</linkedorderno><status>watching</status>"
+                                "<stoploss usecredit=\"yes\"><activationprice>149.0</activationprice>"
+                                "<guardtime>00:00:30</guardtime><brokerref>SLREF</brokerref><quantity>3</quantity>"
+                                "<orderprice>148.9</orderprice></stoploss><takeprofit usecredit=\"yes\">"
+                                "<activationprice>151.0</activationprice><guardtime>00:01:00</guardtime>"
+                                "<brokerref>TPREF</brokerref><quantity>2</quantity><correction>0.5%</correction>"
+                                "<guardspread>1.25%</guardspread></takeprofit><withdrawtime>0</withdrawtime>"
+                                "</stoporder>"}),
+              0)
+        << Dump();
+}
+
 // A buy stop-loss fired by a fill: the trader's own order takes the best offer
 // at 150.30, which reaches the stop's activation price; the stop's order buys
 // from the rest of that offer, and the stop names the trade that fired it.
@@ -381,6 +412,39 @@ std::string PercentStop() {
     StopParts parts;
     parts.quantity = "50%";
     return NewStopOrder(parts);
+}
+
+// Every field the command takes comes back from the server in the element.
+TEST_F(StopOrdersTest, EveryFieldOfAConditionalOrderComesBackInItsElement) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    const std::string command = std::string("<command id=\"newcondorder\">") + kAlfaOnTqbr +
+                                "<client>C001</client><price>149.50</price><quantity>4</quantity><hidden>2</hidden>"
+                                "<buysell>S</buysell><cond_type>BidOrLast</cond_type><cond_value>151.25</cond_value>"
+                                "<validafter>18.03.2024 10:00:00</validafter>"
+                                "<validbefore>20.03.2024 18:45:00</validbefore><within_pos/><usecredit/><nosplit/>"
+                                "<brokerref>REF1</brokerref></command>";
+    const std::string answer = Send(command);
+    const int64_t id = TransactionId(answer);
+    ASSERT_GE(id, 0) << answer;
+    EXPECT_GE(
+        messages.WaitFor({OrderTag(static_cast<uint32_t>(id)) + "<orderno>",
+                          "<client>C001</client><status>watching</status><buysell>S</buysell>",
+                          "<brokerref>REF1</brokerref>", "<price>149.5</price><quantity>4</quantity><hidden>2</hidden>",
+                          "<condition>BidOrLast</condition><conditionvalue>151.25</conditionvalue>"
+                          "<validafter>18.03.2024 10:00:00</validafter><validbefore>20.03.2024 18:45:00"
+                          "</validbefore>",
+                          "<within_pos>true</within_pos>"}),
+        0)
+        << Dump();
+    // The flags the element does not show reached the server.
+    const std::optional<testserver::PlacedOrder> order = server.Trading().Order(static_cast<uint32_t>(id));
+    ASSERT_TRUE(order.has_value());
+    constexpr uint8_t kUseCredit = 16;
+    constexpr uint8_t kNoSplit = 8;
+    EXPECT_EQ(order->body.flags & (kUseCredit | kNoSplit), kUseCredit | kNoSplit);
+    EXPECT_EQ(order->body.condition.kind, qxa::COND_BID_OR_LAST);
+    EXPECT_EQ(order->body.condition.value, 15125);
 }
 
 // A time condition given in UTC waits for the server's clock to reach that
