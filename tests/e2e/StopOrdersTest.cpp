@@ -42,9 +42,10 @@ std::string NewStopOrder(const StopParts& p = StopParts()) {
            "<spread>1.00</spread></takeprofit></command>";
 }
 
-std::string NewCondOrder(const std::string& price, const char* type, const std::string& value) {
+std::string NewCondOrder(const std::string& price, const char* type, const std::string& value, const char* side = "B") {
     return std::string("<command id=\"newcondorder\">") + kAlfaOnTqbr + "<client>C001</client><price>" + price +
-           "</price><quantity>1</quantity><buysell>B</buysell><cond_type>" + type + "</cond_type><cond_value>" + value +
+           "</price><quantity>1</quantity><buysell>" + side + "</buysell><cond_type>" + type +
+           "</cond_type><cond_value>" + value +
            "</cond_value><validafter>0</validafter><validbefore>till_canceled</validbefore></command>";
 }
 
@@ -445,6 +446,31 @@ TEST_F(StopOrdersTest, EveryFieldOfAConditionalOrderComesBackInItsElement) {
     EXPECT_EQ(order->body.flags & (kUseCredit | kNoSplit), kUseCredit | kNoSplit);
     EXPECT_EQ(order->body.condition.kind, qxa::COND_BID_OR_LAST);
     EXPECT_EQ(order->body.condition.value, 15125);
+}
+
+// An ask condition is met when the book moves: the trader's own buy takes the
+// whole best offer at 150.30, and the sell waiting for an ask of 150.35 goes
+// on the book.
+TEST_F(StopOrdersTest, AnAskConditionIsMetWhenTheBookMoves) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    const int64_t id = TransactionId(Send(NewCondOrder("150.50", "Ask", "150.35", "S")));
+    ASSERT_GE(id, 0) << Dump();
+    const uint32_t key = static_cast<uint32_t>(id);
+    ASSERT_GE(messages.WaitFor({OrderTag(key), "<status>watching</status>", "<condition>Ask</condition>"}), 0)
+        << Dump();
+
+    const size_t before = messages.Count();
+    const std::string buy = std::string("<command id=\"neworder\">") + kAlfaOnTqbr +
+                            "<client>C001</client><price>150.30</price><quantity>12</quantity><buysell>B</buysell>"
+                            "</command>";
+    ASSERT_GE(TransactionId(Send(buy)), 0) << Dump();
+    EXPECT_EQ(server.Trading().Order(key)->body.status, qxa::OS_ACTIVE);
+    EXPECT_GE(messages.WaitFor({OrderTag(key), "<status>active</status>", "<balance>1</balance>"}, before), 0)
+        << Dump();
+    const std::vector<testserver::BookEntry> asks = server.Trading().Book(kAlfa, kTqbr, 'S');
+    ASSERT_FALSE(asks.empty());
+    EXPECT_EQ(asks.front().price, 15035);
 }
 
 // A time condition given in UTC waits for the server's clock to reach that
