@@ -448,6 +448,25 @@ TEST_F(StopOrdersTest, EveryFieldOfAConditionalOrderComesBackInItsElement) {
     EXPECT_EQ(order->body.condition.value, 15125);
 }
 
+// A conditional order cancelled while it waits is never placed.
+TEST_F(StopOrdersTest, ACancelledConditionalOrderIsNeverPlaced) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    const int64_t id = TransactionId(Send(NewCondOrder("150.30", "LastDown", "150.00")));
+    ASSERT_GE(id, 0) << Dump();
+    const uint32_t key = static_cast<uint32_t>(id);
+    ASSERT_GE(messages.WaitFor({OrderTag(key), "<status>watching</status>"}), 0) << Dump();
+
+    const size_t before = messages.Count();
+    EXPECT_EQ(Send("<command id=\"cancelorder\"><transactionid>" + std::to_string(id) + "</transactionid></command>"),
+              kSuccess);
+    EXPECT_GE(messages.WaitFor({OrderTag(key), "<status>cancelled</status>"}, before), 0) << Dump();
+    server.Trading().SetLastPrice(kAlfa, kTqbr, 14900);
+    EXPECT_EQ(server.Trading().Order(key)->body.status, qxa::OS_CANCELLED);
+    EXPECT_TRUE(server.Trading().Fills().empty());
+    EXPECT_EQ(server.Trading().Orders().size(), 1u);
+}
+
 // An ask condition is met when the book moves: the trader's own buy takes the
 // whole best offer at 150.30, and the sell waiting for an ask of 150.35 goes
 // on the book.
