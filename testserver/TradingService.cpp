@@ -63,11 +63,12 @@ int32_t Percent(int32_t price, int32_t percent) {
     return static_cast<int32_t>(int64_t{price} * percent / kPercentScale);
 }
 
-// A price brought onto the step: down for a sell, up for a buy, so that it stays within its limit.
+// A price brought onto the step towards the last price: up for a sell, down for
+// a buy, so that it never gives away more than the guard spread.
 int32_t OnStep(int32_t price, int32_t step, char side) {
     if (step <= 1) return price;
     int32_t down = price - ((price % step) + step) % step;
-    return side == kSideSell || down == price ? down : down + step;
+    return side == kSideBuy || down == price ? down : down + step;
 }
 
 // The whole stop as the trader's sessions learn it.

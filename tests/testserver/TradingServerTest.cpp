@@ -649,6 +649,35 @@ TEST_F(TradingServer, ATakeProfitFiresOnAFillOfAnotherTrader) {
     EXPECT_EQ(Side('S'), (Entries{{5, 2}, {1, 9}, {2, 5}}));
 }
 
+// A take-profit's order price off the step is brought onto it towards the last
+// price: it never gives away more than the guard spread.
+TEST_F(TradingServer, ATakeProfitsPriceStaysWithinItsGuardSpread) {
+    struct Case {
+        char side;
+        int32_t activation;
+        int32_t last;
+        int32_t price;  // the last less the spread of 3 for a sell, plus it for a buy, on the step of 5
+    };
+    const Case cases[] = {{'S', 105, 110, 110}, {'B', 95, 95, 95}};
+    Trader alice(m_server.Port(), "alice");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        m_server.Trading().SetLastPrice(1, 1, 100);
+        Stop stop;
+        stop.side = c.side;
+        stop.tpActivation = c.activation;
+        stop.tpSpread = 3;
+        stop.tpQuantity = 1;
+        const size_t placed = m_server.Trading().Orders().size();
+        alice.Transact(StopBody(stop));
+        m_server.Trading().SetLastPrice(1, 1, c.last);
+        const std::vector<PlacedOrder> orders = m_server.Trading().Orders();
+        ASSERT_EQ(orders.size(), placed + 1);
+        EXPECT_EQ(orders.back().body.price, c.price);
+        EXPECT_EQ(orders.back().body.side, c.side);
+    }
+}
+
 // With a correction the take-profit waits, once reached, for the price to
 // turn back by the correction from its best since.
 TEST_F(TradingServer, ATakeProfitWithACorrectionWaitsForTheTurn) {
