@@ -28,13 +28,4 @@ std::string DealTimeOrZero(uint32_t moment, std::string_view what, uint64_t dayS
     return moment == 0 ? std::string("0") : DealTimeText(moment, what, dayStart);
 }
 
-void AppendLetterElement(std::string& out, std::string_view name, char letter) {
-    out.append(1, '<').append(name).append(1, '>');
-    if (letter == 0)
-        out += '0';
-    else
-        AppendCharText(out, letter);
-    out.append("</").append(name).append(1, '>');
-}
-
 }  // namespace qxa

@@ -16,8 +16,4 @@ std::string DealTimeText(uint32_t moment, std::string_view what, uint64_t daySta
 // The same, "0" for a moment of 0.
 std::string DealTimeOrZero(uint32_t moment, std::string_view what, uint64_t dayStart);
 
-// "<name>letter</name>", escaped; "0" for a letter the server left empty, which
-// would otherwise end the message for a reader of C strings.
-void AppendLetterElement(std::string& out, std::string_view name, char letter);
-
 }  // namespace qxa

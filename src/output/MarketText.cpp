@@ -79,6 +79,15 @@ void AppendCharText(std::string& out, char c) {
     out += u < 0x20 && c != '\t' && c != '\n' && c != '\r' ? '?' : c;
 }
 
+void AppendLetterElement(std::string& out, std::string_view name, char letter) {
+    out.append(1, '<').append(name).append(1, '>');
+    if (letter == 0)
+        out += '0';
+    else
+        AppendCharText(out, letter);
+    out.append("</").append(name).append(1, '>');
+}
+
 void AppendMarketTime(std::string& out, uint32_t t, bool utcTime, int32_t securityOffset, uint32_t milliseconds,
                       std::string& scratch) {
     constexpr uint32_t kDay = 86400;

@@ -22,6 +22,9 @@ void AppendFixedElement(std::string& out, std::string_view name, int64_t mantiss
 // One character of the server's (a period, a side, a status letter) as XML text:
 // markup characters are escaped, a control character becomes '?'.
 void AppendCharText(std::string& out, char c);
+// "<name>letter</name>", escaped; "0" for a letter the server left empty, which
+// would otherwise end the message for a reader of C strings.
+void AppendLetterElement(std::string& out, std::string_view name, char letter);
 // The server time t as the client is shown it: with utc_time less the security's
 // zone offset, otherwise as it is.
 inline uint32_t ShownTime(uint32_t t, bool utcTime, int32_t securityOffset) {

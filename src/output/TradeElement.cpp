@@ -9,15 +9,6 @@
 
 namespace qxa {
 
-void AppendLetterElement(std::string& out, std::string_view name, char letter) {
-    out.append(1, '<').append(name).append(1, '>');
-    if (letter == 0)
-        out += '0';
-    else
-        AppendCharText(out, letter);
-    out.append("</").append(name).append(1, '>');
-}
-
 void AppendTradeXml(std::string& out, const TradeShown& shown, bool utcTime, const CTSCache& cache) {
     const CTradeTrade& trade = shown.trade;
     out += "<trade>";

@@ -32,10 +32,6 @@ struct TradeShown {
     std::string brokerRef;  // the note's text with notes on, else the trade's own reference
 };
 
-// "<name>c</name>" for a letter of the server's, escaped; a letter the server
-// left empty is the character 0, never a NUL that would cut the message short.
-void AppendLetterElement(std::string& out, std::string_view name, char letter);
-
 // Appends the element; with utc_time the trade's moment is shown in UTC by the security's zone.
 void AppendTradeXml(std::string& out, const TradeShown& shown, bool utcTime, const CTSCache& cache);
 
