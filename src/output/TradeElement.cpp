@@ -9,9 +9,7 @@
 
 namespace qxa {
 
-void AppendTradeXml(std::string& out, const TradeShown& shown, bool utcTime, const CTSCache& cache) {
-    const CTradeTrade& trade = shown.trade;
-    out += "<trade>";
+void AppendTradeHead(std::string& out, const CTradeTrade& trade, const TradeCodes& shown) {
     AppendNumberElement(out, "secid", trade.secId);
     AppendNumberElement(out, "tradeno", trade.tradeNo);
     AppendNumberElement(out, "orderno", trade.orderNo);
@@ -19,6 +17,12 @@ void AppendTradeXml(std::string& out, const TradeShown& shown, bool utcTime, con
     AppendTextElement(out, "seccode", shown.secCode);
     AppendTextElement(out, "client", shown.clientCode);
     AppendLetterElement(out, "buysell", trade.side);
+}
+
+void AppendTradeXml(std::string& out, const TradeShown& shown, bool utcTime, const CTSCache& cache) {
+    const CTradeTrade& trade = shown.trade;
+    out += "<trade>";
+    AppendTradeHead(out, trade, shown);
     AppendTextElement(out, "union", shown.unionCode);
     std::string moment;
     FormatTime(ToUtcTime(trade.time, utcTime, cache, shown.zoneOffset), moment, trade.milliseconds,

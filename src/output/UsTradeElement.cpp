@@ -36,13 +36,7 @@ void AppendUsTradeXml(std::string& out, const UsTradeShown& shown) {
     const CUSTrade& us = shown.trade;
     const CTradeTrade& trade = us.trade;
     out += "<ustrade>";
-    AppendNumberElement(out, "secid", trade.secId);
-    AppendNumberElement(out, "tradeno", trade.tradeNo);
-    AppendNumberElement(out, "orderno", trade.orderNo);
-    AppendTextElement(out, "board", shown.boardCode);
-    AppendTextElement(out, "seccode", shown.secCode);
-    AppendTextElement(out, "client", shown.clientCode);
-    AppendLetterElement(out, "buysell", trade.side);
+    AppendTradeHead(out, trade, shown);
     AppendNumberElement(out, "items", shown.items);
     AppendFixedElement(out, "volume", trade.value, 2);
     AppendElement(out, "settle_date", UsTradeDateText(DayMoment(trade.settleDate), true));

@@ -15,19 +15,17 @@
 #include <string>
 
 #include "model/USTrade.h"
+#include "output/TradeElement.h"
 
 namespace qxa {
 
 // What the element shows besides the trade, copied from the cache in one visit.
-struct UsTradeShown {
+struct UsTradeShown : TradeCodes {
     CUSTrade trade;
     uint8_t decimals = 0;    // of the board's pit, else the security's default
     int32_t accruedInt = 0;  // the board's, two decimals
     int64_t items = 0;       // the quantity in pieces
-    std::string secCode;     // "????????????" for a security without a code
-    std::string boardCode;
-    std::string clientCode;
-    std::string brokerRef;  // the note's text with notes on, else the trade's own reference
+    std::string brokerRef;   // the note's text with notes on, else the trade's own reference
     // The start of the server's day, which makes a match time of day a moment.
     uint64_t dayStart = 0;
 };
