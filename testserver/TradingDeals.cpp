@@ -1,6 +1,9 @@
 // The bilateral kinds of the trading service: negotiated and OTC orders paired
 // into deals, trade reports, and the file's multileg orders and trades.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "model/TradeCodes.h"
 #include "testserver/TradingService.h"
@@ -101,6 +104,32 @@ bool IsCancelOf(uint8_t cancelKind, const PlacedDeal& deal) {
     return deal.otc ? cancelKind == kTransactCancelOtc : cancelKind == kTransactCancelNegotiated;
 }
 
+// What a report takes of one of the trader's trades.
+struct ReportedTrade {
+    uint16_t security = 0;
+    uint16_t board = 0;
+    int64_t quantity = 0;
+    int64_t volume = 0;
+    std::string counterparty;
+};
+
+// A US-form trade of the login, else an own trade of his, of that number and side.
+std::optional<ReportedTrade> TraderTrade(const std::vector<TraderUsTrade>& usTrades,
+                                         const std::vector<OwnTradeSent>& ownTrades, const std::string& login,
+                                         int64_t number, char side) {
+    for (const TraderUsTrade& u : usTrades) {
+        const UsTradeEvent& e = u.trade;
+        if (u.login == login && e.tradeNo == number && e.side == side)
+            return ReportedTrade{e.security, e.board, e.quantity, e.volume, e.counterparty};
+    }
+    for (const OwnTradeSent& o : ownTrades) {
+        const OwnTradeEvent& e = o.trade;
+        if (o.login == login && e.tradeNo == number && e.side == side)
+            return ReportedTrade{e.security, e.board, e.quantity, e.value, ""};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void TradingService::SetBilateral(const MarketModel& model) {
@@ -179,15 +208,7 @@ std::optional<Refusal> TradingService::CheckBilateral(const TradingContext& t, c
             for (const auto& [number, side] : r.reportTrades) {
                 if (number == 0) continue;
                 if (number < 0 || !IsSide(side)) return Refuse(kWrongFormat);
-                const bool found =
-                    std::any_of(m_usTrades.begin(), m_usTrades.end(),
-                                [&](const TraderUsTrade& u) {
-                                    return u.login == t.login && u.trade.tradeNo == number && u.trade.side == side;
-                                }) ||
-                    std::any_of(m_trades.begin(), m_trades.end(), [&](const OwnTradeSent& o) {
-                        return o.login == t.login && o.trade.tradeNo == number && o.trade.side == side;
-                    });
-                if (!found) return Refuse(kNoSuchOrder);
+                if (!TraderTrade(m_usTrades, m_trades, t.login, number, side)) return Refuse(kNoSuchOrder);
                 any = true;
             }
             return any ? std::nullopt : std::optional<Refusal>(Refuse(kWrongFormat));
@@ -307,29 +328,13 @@ uint32_t TradingService::PlaceReport(const TradingContext& t, const ReportTrades
     // Checked before: each trade named is one of the trader's.
     for (const auto& [number, side] : trades) {
         if (number == 0) continue;
-        const auto us = std::find_if(m_usTrades.begin(), m_usTrades.end(), [&](const TraderUsTrade& u) {
-            return u.login == t.login && u.trade.tradeNo == number && u.trade.side == side;
-        });
-        uint16_t security = 0;
-        uint16_t board = 0;
-        if (us != m_usTrades.end()) {
-            security = us->trade.security;
-            board = us->trade.board;
-            e.quantity += us->trade.quantity;
-            e.volume += us->trade.volume;
-            if (first) e.counterparty = us->trade.counterparty;
-        } else {
-            const auto own = std::find_if(m_trades.begin(), m_trades.end(), [&](const OwnTradeSent& o) {
-                return o.login == t.login && o.trade.tradeNo == number && o.trade.side == side;
-            });
-            security = own->trade.security;
-            board = own->trade.board;
-            e.quantity += own->trade.quantity;
-            e.volume += own->trade.value;
-        }
+        const ReportedTrade trade = *TraderTrade(m_usTrades, m_trades, t.login, number, side);
+        e.quantity += trade.quantity;
+        e.volume += trade.volume;
         if (first) {
-            e.security = security;
-            e.board = board;
+            e.security = trade.security;
+            e.board = trade.board;
+            e.counterparty = trade.counterparty;
             first = false;
         }
     }
