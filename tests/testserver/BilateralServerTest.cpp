@@ -277,6 +277,23 @@ TEST_F(BilateralServer, EachKindPairsWithItsOwnKindOnly) {
     EXPECT_EQ(events.front(), kEventTransactionResult);
 }
 
+// A login of 12 characters fills the counterparty's field, with no zero byte after it.
+TEST_F(BilateralServer, ALoginOfTwelveCharactersCanBeNamed) {
+    ASSERT_TRUE(m_server.AddUser("alexandrovic", "secret"));
+    Trader alex(m_server.Port(), "alexandrovic");
+    Trader bob(m_server.Port(), "bob");
+    ASSERT_EQ(alex.Transact(DealBody({})), Accepted(1));
+    Deal mirror;
+    mirror.side = 'S';
+    mirror.counterparty = "alexandrovic";
+    ASSERT_EQ(bob.Transact(DealBody(mirror)), Accepted(2));
+    const auto deals = m_server.Trading().Deals();
+    ASSERT_EQ(deals.size(), 2u);
+    EXPECT_EQ(deals[1].counterparty, "alexandrovic");
+    EXPECT_EQ(deals[0].body.status, OS_MATCHED);
+    EXPECT_EQ(deals[1].body.status, OS_MATCHED);
+}
+
 TEST_F(BilateralServer, OnlyTheTradersWaitingOrderIsCancelled) {
     Trader alice(m_server.Port(), "alice");
     Trader bob(m_server.Port(), "bob");
