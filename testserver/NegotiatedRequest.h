@@ -1,7 +1,8 @@
 #pragma once
 // The bodies of the bilateral transactions as the test server reads them: a
 // negotiated order (kind 4), its REPO forms (5 and 14), an OTC order (21), a
-// trade report (7) and the cancels that name a transaction id (6, 8 and 22).
+// trade report (7), the cancels that name a transaction id (6, 8 and 22) and
+// the cancel of a multileg order (31, its kill byte last).
 // The server announces no mode 'm', so no unconditional byte comes; a REPO
 // order of kind 14 brings its refund rate on a security of market 1 only.
 #include <array>
@@ -24,6 +25,7 @@ inline constexpr uint8_t kTransactCancelReport = 8;
 inline constexpr uint8_t kTransactValueRepo = 14;
 inline constexpr uint8_t kTransactOtc = 21;
 inline constexpr uint8_t kTransactCancelOtc = 22;
+inline constexpr uint8_t kTransactCancelMultileg = 31;
 
 // Every field any of the order kinds carries; those a kind does not send stay 0.
 struct NegotiatedRequest {

@@ -182,6 +182,12 @@ TraderReport* TradingService::FindReport(const std::string& login, uint32_t tran
     return nullptr;
 }
 
+MultilegOrderEvent* TradingService::FindMultileg(const std::string& login, uint32_t transactionId) {
+    for (TraderMultilegOrder& o : m_multilegOrders)
+        if (o.login == login && o.order.transactionId == transactionId) return &o.order;
+    return nullptr;
+}
+
 std::optional<Refusal> TradingService::CheckBilateral(const TradingContext& t, const TransactionRequest& r) {
     switch (r.kind) {
         case kTransactNegotiated:
@@ -218,6 +224,11 @@ std::optional<Refusal> TradingService::CheckBilateral(const TradingContext& t, c
             if (!report || report->report.status != kReportActive) return Refuse(kNoSuchOrder);
             return std::nullopt;
         }
+        case kTransactCancelMultileg: {
+            const MultilegOrderEvent* order = FindMultileg(t.login, r.target);
+            if (!order || order->status != OS_ACTIVE) return Refuse(kNoSuchOrder);
+            return std::nullopt;
+        }
         default: return Refuse(kNotAllowed);
     }
 }
@@ -232,6 +243,7 @@ uint32_t TradingService::TransactBilateral(const TradingContext& t, const Transa
         case kTransactCancelOtc: CancelDeal(t, r.kind, *FindDeal(r.target)); return 0;
         case kTransactReport: return PlaceReport(t, r.reportTrades);
         case kTransactCancelReport: CancelReport(t, *FindReport(t.login, r.target)); return 0;
+        case kTransactCancelMultileg: CancelMultileg(t, *FindMultileg(t.login, r.target)); return 0;
         default: return 0;
     }
 }
@@ -353,6 +365,19 @@ void TradingService::CancelReport(const TradingContext& t, TraderReport& report)
     u.status = kReportWithdrawn;
     u.withdrawTime = t.now;
     Deliver(t.login, EncodeReportUpdate(u));
+}
+
+void TradingService::CancelMultileg(const TradingContext& t, MultilegOrderEvent& order) {
+    order.status = OS_CANCELLED;
+    Deliver(t.login, Result(kTransactCancelMultileg, order.transactionId));
+    MultilegChange c;
+    c.transactionId = order.transactionId;
+    c.status = order.status;
+    c.figure3 = order.figure3;
+    c.textC = order.textC;
+    c.figure4 = order.figure4;
+    c.word2 = order.word2;
+    Deliver(t.login, EncodeMultilegChange(c));
 }
 
 }  // namespace testserver

@@ -130,6 +130,7 @@ TransactionRequest ReadTransaction(CSocketStream& in, const std::function<bool(u
         case kTransactCancelNegotiated:
         case kTransactCancelReport:
         case kTransactCancelOtc: ok = ReadU32(in, t.target); break;
+        case kTransactCancelMultileg: ok = ReadU32(in, t.target) && in.ReadByte(t.cancel.kill); break;
         default: return t;
     }
     t.known = true;

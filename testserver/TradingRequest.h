@@ -107,7 +107,7 @@ struct TransactionRequest {
     uint32_t cancelStop = 0;       // the transaction id of the stop order to cancel
     NegotiatedRequest negotiated;  // kinds 4, 5, 14 and 21
     ReportTrades reportTrades{};   // kind 7
-    uint32_t target = 0;           // kinds 6, 8 and 22: the transaction id acted on
+    uint32_t target = 0;           // kinds 6, 8, 22 and 31: the transaction id acted on
     bool signedTrailer = false;
     uint32_t textCounter = 0;  // the trailer's counter of the transaction's text
     uint32_t coverTexts = 0;   // further signed texts after the first

@@ -36,7 +36,8 @@
 // waiting one is cancelled by 6 (22 for OTC). A report (7) names up to four
 // of the trader's trades (US-form or own, by number and side); it is sent
 // (event 48) and withdrawn by 8 (event 49). The file's multileg orders and
-// trades reach their trader's sessions with the snapshot (events 117, 119).
+// trades reach their trader's sessions with the snapshot (events 117, 119);
+// 31 cancels such an order of the trader while it is active (event 118).
 //
 // Refusals by rule: no session (2), an unknown client (3), a client without
 // the trading flag (1), an unknown security or board (13), a body this server
@@ -239,6 +240,8 @@ private:
     void CancelDeal(const TradingContext& t, uint8_t kind, PlacedDeal& deal) QXA_REQUIRES(m_lock);
     uint32_t PlaceReport(const TradingContext& t, const ReportTrades& trades) QXA_REQUIRES(m_lock);
     void CancelReport(const TradingContext& t, TraderReport& report) QXA_REQUIRES(m_lock);
+    void CancelMultileg(const TradingContext& t, MultilegOrderEvent& order) QXA_REQUIRES(m_lock);
+    MultilegOrderEvent* FindMultileg(const std::string& login, uint32_t transactionId) QXA_REQUIRES(m_lock);
     PlacedDeal* FindDeal(uint32_t transactionId) QXA_REQUIRES(m_lock);
     TraderReport* FindReport(const std::string& login, uint32_t transactionId) QXA_REQUIRES(m_lock);
     // The deal's own trade for its trader, as a fill of the book would give it.

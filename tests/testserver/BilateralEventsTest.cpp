@@ -223,6 +223,12 @@ TEST(BilateralEvents, TheBodiesOfTheBilateralKindsAreRead) {
         ASSERT_TRUE(cancel.decoded) << int(kind);
         EXPECT_EQ(cancel.target, 7u);
     }
+    // Kind 31 ends with its kill byte.
+    const TransactionRequest multileg = Read({31, 0x70, 0x01});
+    ASSERT_TRUE(multileg.decoded);
+    EXPECT_EQ(multileg.target, 7u);
+    EXPECT_EQ(multileg.cancel.kill, 1);
+    EXPECT_FALSE(Read({31, 0x70}).decoded);
 }
 
 TEST(BilateralEvents, AcceptancesOfTheBilateralKinds) {

@@ -436,6 +436,17 @@ TEST_F(BilateralServer, TheFilesMultilegOrdersAndTradesReachTheirTrader) {
     Trader bob(m_server.Port(), "bob");
     EXPECT_EQ(std::search(bob.First().begin(), bob.First().end(), tail.begin(), tail.end()), bob.First().end());
 
+    // The trader cancels his active multileg order: its change follows the result.
+    const Bytes cancel = Written(
+        [](CSocketStream& s) { return s.WriteByte(TRN_CANCEL_MULTILEG) && s.WritePacked32(40) && s.WriteByte(0); });
+    EXPECT_EQ(bob.Transact(cancel), Bytes{0x05});
+    EXPECT_EQ(alice.Transact(cancel), Bytes{0x00});
+    EXPECT_EQ(alice.Transact(cancel), Bytes{0x05});
+    MultilegChange cancelled;
+    cancelled.transactionId = 40;
+    cancelled.status = OS_CANCELLED;
+    EXPECT_EQ(alice.Poll(), Cat({Result(TRN_CANCEL_MULTILEG, 40), EncodeMultilegChange(cancelled)}));
+
     for (const char* leg : {"1 B 1", "1 X 1 0", "9 B 1 0", "1 B 1 0 7"}) {
         std::string market = kMarket;
         market.replace(market.find("leg1=\"1 B 1 100\""), 16, std::string("leg1=\"") + leg + "\"");
