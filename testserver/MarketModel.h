@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testserver/MarketData.h"
+#include "testserver/MultilegEvents.h"
 #include "testserver/TradeEvents.h"
 
 namespace qxa {
@@ -181,6 +182,17 @@ struct TraderReport {
     ReportEvent report;
 };
 
+// A multileg order or trade of a trader (the `<orders>` section), sent like
+// the reports.
+struct TraderMultilegOrder {
+    std::string login;
+    MultilegOrderEvent order;
+};
+struct TraderMultilegTrade {
+    std::string login;
+    MultilegTradeEvent trade;
+};
+
 struct MoneyRecord {
     uint32_t client = 0;
     uint8_t currency = 0;
@@ -237,6 +249,8 @@ struct MarketModel {
     std::vector<RestingOrderRecord> orders;
     std::vector<TraderUsTrade> usTrades;
     std::vector<TraderReport> reports;
+    std::vector<TraderMultilegOrder> multilegOrders;
+    std::vector<TraderMultilegTrade> multilegTrades;
 };
 
 }  // namespace testserver

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <sstream>
 #include <string_view>
+
+#include "model/TradeCodes.h"
 
 namespace qxa {
 
@@ -116,6 +119,70 @@ void ReadReport(const Reader& r, const pugi::xml_node& e, MarketModel& m) {
     m.reports.push_back(std::move(u));
 }
 
+// A leg: "security side ratio figure" (for a trade's leg the figure is its price).
+void ReadLegs(const Reader& r, const pugi::xml_node& e, const MarketModel& m, std::vector<MultilegLeg>& legs) {
+    const char* const names[] = {"leg1", "leg2", "leg3", "leg4"};
+    for (const char* name : names) {
+        const std::string text = e.attribute(name).value();
+        if (text.empty()) break;
+        std::istringstream words(text);
+        std::string security, side, ratio, figure, more;
+        int64_t id = 0, ratioValue = 0, figureValue = 0;
+        if (!(words >> security >> side >> ratio >> figure) || (words >> more) || !Reader::ParseNumber(security, id) ||
+            id < 0 || id > 65534 || (side != "B" && side != "S") || !Reader::ParseNumber(ratio, ratioValue) ||
+            ratioValue < INT32_MIN || ratioValue > INT32_MAX || !Reader::ParseNumber(figure, figureValue) ||
+            figureValue < INT32_MIN || figureValue > INT32_MAX)
+            r.Fail(e, std::string("attribute '") + name + "' must be: security, B or S, ratio, figure");
+        if (std::none_of(m.securities.begin(), m.securities.end(), [&](const SecurityRecord& s) { return s.id == id; }))
+            r.Fail(e, std::string("attribute '") + name + "' names no security " + security);
+        legs.push_back({As<uint16_t>(id), side[0], As<int32_t>(ratioValue), As<int32_t>(figureValue)});
+    }
+}
+
+uint16_t Combination(const Reader& r, const pugi::xml_node& e, const MarketModel& m) {
+    const auto id = As<uint16_t>(r.Number(e, "security", 0, 65535, false, 65535));
+    if (id != 65535 &&
+        std::none_of(m.securities.begin(), m.securities.end(), [&](const SecurityRecord& s) { return s.id == id; }))
+        r.Fail(e, "attribute 'security' names no security " + std::to_string(id));
+    return id;
+}
+
+void ReadMultilegOrder(const Reader& r, const pugi::xml_node& e, MarketModel& m) {
+    r.Only(e, {"login", "id", "number", "security", "client", "side", "status", "price", "balance", "text", "leg1",
+               "leg2", "leg3", "leg4"});
+    TraderMultilegOrder u;
+    u.login = r.Text(e, "login", kLoginLength, true);
+    MultilegOrderEvent& o = u.order;
+    o.transactionId = As<uint32_t>(r.Number(e, "id", 0, UINT32_MAX, true));
+    o.number = r.Number(e, "number", INT64_MIN, INT64_MAX, false);
+    o.security = Combination(r, e, m);
+    o.client = As<uint32_t>(r.Number(e, "client", 0, UINT32_MAX, true));
+    o.side = Side(r, e);
+    o.status = As<uint8_t>(r.Number(e, "status", 0, 255, false, OS_ACTIVE));
+    o.price = r.Number(e, "price", INT64_MIN, INT64_MAX, false);
+    o.balance = As<int32_t>(r.Number(e, "balance", INT32_MIN, INT32_MAX, false));
+    o.textA = r.Text(e, "text", 32);
+    ReadLegs(r, e, m, o.legs);
+    m.multilegOrders.push_back(std::move(u));
+}
+
+void ReadMultilegTrade(const Reader& r, const pugi::xml_node& e, MarketModel& m) {
+    r.Only(e, {"login", "number", "order", "security", "client", "side", "quantity", "text", "leg1", "leg2", "leg3",
+               "leg4"});
+    TraderMultilegTrade u;
+    u.login = r.Text(e, "login", kLoginLength, true);
+    MultilegTradeEvent& t = u.trade;
+    t.numberA = r.Number(e, "number", INT64_MIN, INT64_MAX, true);
+    t.numberB = r.Number(e, "order", INT64_MIN, INT64_MAX, false);
+    t.security = Combination(r, e, m);
+    t.client = As<uint32_t>(r.Number(e, "client", 0, UINT32_MAX, true));
+    t.side = Side(r, e);
+    t.quantity = As<int32_t>(r.Number(e, "quantity", INT32_MIN, INT32_MAX, true));
+    t.longText = r.Text(e, "text", 61);
+    ReadLegs(r, e, m, t.legs);
+    m.multilegTrades.push_back(std::move(u));
+}
+
 }  // namespace
 
 void ReadOrders(const Reader& r, const pugi::xml_node& section, MarketModel& m) {
@@ -130,8 +197,13 @@ void ReadOrders(const Reader& r, const pugi::xml_node& section, MarketModel& m) 
             ReadUsTrade(r, e, m);
         } else if (name == "report") {
             ReadReport(r, e, m);
+        } else if (name == "multileg-order") {
+            ReadMultilegOrder(r, e, m);
+        } else if (name == "multileg-trade") {
+            ReadMultilegTrade(r, e, m);
         } else {
-            r.Fail(e, "unexpected element (<order>, <us-trade> or <report> expected)");
+            r.Fail(e,
+                   "unexpected element (<order>, <us-trade>, <report>, <multileg-order> or <multileg-trade> expected)");
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The `<orders>` section of the market file (MARKET.md): the resting orders the
-// books start with, and the traders' US-form trades and reports, read after the
-// securities they name.
+// books start with, and the traders' US-form trades, reports, multileg orders
+// and multileg trades, read after the securities they name.
 #include "testserver/MarketFileReader.h"
 #include "testserver/MarketModel.h"
 
@@ -11,7 +11,8 @@ namespace testserver {
 
 namespace marketfile {
 
-// Fills `m.orders`, `m.usTrades` and `m.reports`; a fault is thrown as FileError with its line.
+// Fills `m.orders`, `m.usTrades`, `m.reports`, `m.multilegOrders` and `m.multilegTrades`; a fault is thrown as
+// FileError with its line.
 void ReadOrders(const Reader& r, const pugi::xml_node& section, MarketModel& m);
 
 }  // namespace marketfile

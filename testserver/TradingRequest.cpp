@@ -112,7 +112,7 @@ bool NamesSubBroker(uint8_t kind) {
 
 }  // namespace
 
-TransactionRequest ReadTransaction(CSocketStream& in) {
+TransactionRequest ReadTransaction(CSocketStream& in, const std::function<bool(uint16_t)>& marketOne) {
     TransactionRequest t;
     if (!in.ReadByte(t.kind)) return t;
     bool ok = false;
@@ -122,6 +122,15 @@ TransactionRequest ReadTransaction(CSocketStream& in) {
         case kTransactMoveOrder: ok = ReadMove(in, t.move); break;
         case kTransactStop: ok = ReadStop(in, t.stop); break;
         case kTransactCancelStop: ok = ReadU32(in, t.cancelStop); break;
+        case kTransactNegotiated:
+        case kTransactNegotiatedRepo:
+        case kTransactValueRepo:
+        case kTransactOtc: ok = ReadNegotiated(in, t.kind, t.negotiated, marketOne); break;
+        case kTransactReport: ok = ReadReportTrades(in, t.reportTrades); break;
+        case kTransactCancelNegotiated:
+        case kTransactCancelReport:
+        case kTransactCancelOtc: ok = ReadU32(in, t.target); break;
+        case kTransactCancelMultileg: ok = ReadU32(in, t.target) && in.ReadByte(t.cancel.kill); break;
         default: return t;
     }
     t.known = true;
@@ -138,7 +147,12 @@ bool WriteAcceptance(CSocketStream& out, uint8_t kind, uint32_t transactionId, i
         case kTransactStop:
             return out.WritePacked64(orderId) && out.WritePacked32(acceptTime) &&
                    out.WritePacked32(static_cast<int32_t>(packetId));
-        case kTransactMoveOrder: return out.WritePacked64(orderId) && out.WritePacked32(acceptTime);
+        case kTransactMoveOrder:
+        case kTransactNegotiated:
+        case kTransactNegotiatedRepo:
+        case kTransactValueRepo:
+        case kTransactOtc:
+        case kTransactReport: return out.WritePacked64(orderId) && out.WritePacked32(acceptTime);
         default: return true;
     }
 }

@@ -1,12 +1,15 @@
 #pragma once
 // RQ_TRANSACT as the test server reads it: the kind byte, the body of a new
-// order, a cancel, a move, a stop order or a stop's cancel, and the signed
+// order, a cancel, a move, a stop order, a stop's cancel or a bilateral kind
+// (NegotiatedRequest.h), and the signed
 // trailer after it (read past, not checked); and the reply's two forms, the
 // acceptance and the refusal.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "testserver/NegotiatedRequest.h"
 #include "testserver/OrderEvents.h"
 
 namespace qxa {
@@ -101,18 +104,22 @@ struct TransactionRequest {
     CancelOrderRequest cancel;
     MoveOrderRequest move;
     StopOrderRequest stop;
-    uint32_t cancelStop = 0;  // the transaction id of the stop order to cancel
+    uint32_t cancelStop = 0;       // the transaction id of the stop order to cancel
+    NegotiatedRequest negotiated;  // kinds 4, 5, 14 and 21
+    ReportTrades reportTrades{};   // kind 7
+    uint32_t target = 0;           // kinds 6, 8, 22 and 31: the transaction id acted on
     bool signedTrailer = false;
     uint32_t textCounter = 0;  // the trailer's counter of the transaction's text
     uint32_t coverTexts = 0;   // further signed texts after the first
 };
 
-// Reads the request from the stream's cursor to its end.
-TransactionRequest ReadTransaction(CSocketStream& in);
+// Reads the request from the stream's cursor to its end. `marketOne` tells of
+// a security id whether it is of market 1, for the bodies whose fields depend on it.
+TransactionRequest ReadTransaction(CSocketStream& in, const std::function<bool(uint16_t)>& marketOne = {});
 
 // The acceptance: result 0, then by kind the new order's or stop order's id,
 // accept time and packet id (new order, stop order), the new order's id and
-// accept time (move) or nothing (the cancels).
+// accept time (move, the bilateral orders, a report) or nothing (the cancels).
 bool WriteAcceptance(CSocketStream& out, uint8_t kind, uint32_t transactionId, int32_t acceptTime, uint32_t packetId);
 // The refusal: its code, then (when the session works with sub-brokers and the
 // kind names one) the sub-broker byte, then the figures of its code.

@@ -131,6 +131,7 @@ void TradingService::SetMarket(const MarketModel& model) {
     m_last.clear();
     m_usTrades = model.usTrades;
     m_reports = model.reports;
+    SetBilateral(model);
     for (const RestingOrderRecord& o : model.orders) {
         m_books[{o.security, o.board}].Add({m_nextOrderNo++, o.side, o.price, o.quantity});
     }
@@ -225,6 +226,7 @@ TradingService::Outbox* TradingService::Box(uint64_t session, const std::string&
             if (trade.login == login) it->second.events.push_back(EncodeUsTrade(trade.trade));
         for (const TraderReport& report : m_reports)
             if (report.login == login) it->second.events.push_back(EncodeReport(report.report));
+        LearnBilateral(it->second);
     }
     return &it->second;
 }
@@ -284,7 +286,8 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
     seen.bytes.resize(length);
     if (length && !in.ReadBytes(length, seen.bytes.data(), false)) seen.bytes.clear();
     in.SetCursor(start);
-    seen.request = ReadTransaction(in);
+    const std::set<uint16_t> marketOne = MarketOneSecurities();
+    seen.request = ReadTransaction(in, [&](uint16_t security) { return marketOne.count(security) != 0; });
     const TransactionRequest& r = seen.request;
 
     platform::MutexLock g(m_lock);
@@ -311,7 +314,7 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
         case kTransactMoveOrder: id = Move(t, r.move); break;
         case kTransactStop: id = PlaceStop(t, r.stop); break;
         case kTransactCancelStop: CancelStop(t, *FindStop(r.cancelStop)); break;
-        default: break;
+        default: id = TransactBilateral(t, r); break;
     }
     Watch(t.now);
     WriteAcceptance(out, r.kind, id, t.now, r.kind == kTransactStop ? r.stop.packetId : r.newOrder.packetId);
@@ -330,13 +333,7 @@ std::optional<Refusal> TradingService::Check(const TradingContext& t, const Tran
     if (t.sessionId == 0 || t.login.empty()) return Refuse(kTraderNotAdmitted);
     if (!r.known) return Refuse(kNotAllowed);
     if (!r.decoded) return Refuse(kWrongFormat);
-    auto clientCheck = [&](uint32_t id) -> std::optional<Refusal> {
-        const auto client =
-            std::find_if(t.clients.begin(), t.clients.end(), [&](const ClientRecord& c) { return c.id == id; });
-        if (client == t.clients.end()) return Refuse(kClientNotServed);
-        if (!(client->flags & kClientMayTrade)) return Refuse(kClientNotAdmitted);
-        return std::nullopt;
-    };
+    auto clientCheck = [&](uint32_t id) { return CheckClient(t, id); };
     switch (r.kind) {
         case kTransactNewOrder: {
             const NewOrderRequest& o = r.newOrder;
@@ -389,8 +386,16 @@ std::optional<Refusal> TradingService::Check(const TradingContext& t, const Tran
             if (!stop || stop->login != t.login || !Watching(stop->status)) return Refuse(kNoSuchOrder);
             return std::nullopt;
         }
-        default: return Refuse(kNotAllowed);
+        default: return CheckBilateral(t, r);
     }
+}
+
+std::optional<Refusal> TradingService::CheckClient(const TradingContext& t, uint32_t id) {
+    const auto client =
+        std::find_if(t.clients.begin(), t.clients.end(), [&](const ClientRecord& c) { return c.id == id; });
+    if (client == t.clients.end()) return Refuse(kClientNotServed);
+    if (!(client->flags & kClientMayTrade)) return Refuse(kClientNotAdmitted);
+    return std::nullopt;
 }
 
 uint32_t TradingService::Place(const TradingContext& t, const NewOrderRequest& r, bool answered) {

@@ -27,6 +27,18 @@
 // server clock at or past it. Each transaction, each SetLastPrice and each poll
 // (with the server clock) looks at them.
 //
+// Bilateral orders (TradingDeals.cpp): a negotiated order (kind 4) and its
+// REPO forms (5, 14), or an OTC order (21), names its counterparty by login.
+// It waits (status 8) until the counterparty places the mirror order: the
+// same kind, security, board, price, quantity, match reference and REPO
+// terms, the other side, naming the first trader back. Then both are matched
+// and each trader gets his order's events and an own trade of the deal. A
+// waiting one is cancelled by 6 (22 for OTC). A report (7) names up to four
+// of the trader's trades (US-form or own, by number and side); it is sent
+// (event 48) and withdrawn by 8 (event 49). The file's multileg orders and
+// trades reach their trader's sessions with the snapshot (events 117, 119);
+// 31 cancels such an order of the trader while it is active (event 118).
+//
 // Refusals by rule: no session (2), an unknown client (3), a client without
 // the trading flag (1), an unknown security or board (13), a body this server
 // cannot read, another side than B or S, a quantity below 1, a stop order with
@@ -40,12 +52,14 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/Mutex.h"
 #include "testserver/MarketModel.h"
+#include "testserver/NegotiatedEvents.h"
 #include "testserver/OrderEvents.h"
 #include "testserver/StopEvents.h"
 #include "testserver/TradeEvents.h"
@@ -117,6 +131,15 @@ struct PlacedStop {
     std::optional<int32_t> extremum;  // a take-profit in correction: the best price since
 };
 
+// A negotiated or OTC order a trader placed.
+struct PlacedDeal {
+    uint32_t transactionId = 0;
+    std::string login;
+    std::string counterparty;   // the login it is addressed to
+    NegotiatedOrderEvent body;  // an OTC order uses the fields the two bodies share
+    bool otc = false;
+};
+
 // An own trade as sent, with the trader it went to.
 struct OwnTradeSent {
     std::string login;
@@ -155,6 +178,8 @@ public:
     std::vector<TradeFill> TakeNewFills();
     std::vector<OwnTradeSent> Trades() const;
     std::vector<PlacedStop> Stops() const;
+    std::vector<PlacedDeal> Deals() const;
+    std::vector<TraderReport> Reports() const;
     // Moves the board's last price as a fill would: stops and conditional
     // orders that it meets fire (their events at the last clock the server saw).
     void SetLastPrice(uint16_t security, uint16_t board, int32_t price);
@@ -174,6 +199,7 @@ private:
     const SecurityRecord* Security(uint16_t id) const QXA_REQUIRES(m_lock);
 
     std::optional<Refusal> Check(const TradingContext& t, const TransactionRequest& r) QXA_REQUIRES(m_lock);
+    static std::optional<Refusal> CheckClient(const TradingContext& t, uint32_t client);
     std::optional<Refusal> CheckPrice(const SecurityRecord& s, uint8_t flags, int32_t price) const;
     // Each returns the id the acceptance carries.
     // `answered`: placed by a transaction, whose result goes first.
@@ -203,6 +229,24 @@ private:
     void Fire(PlacedStop& stop, bool stopLoss, int32_t last, int32_t now) QXA_REQUIRES(m_lock);
     void Activate(PlacedOrder& order, int32_t now) QXA_REQUIRES(m_lock);
 
+    // The bilateral kinds (TradingDeals.cpp).
+    void SetBilateral(const MarketModel& model) QXA_REQUIRES(m_lock);
+    std::set<uint16_t> MarketOneSecurities() const;
+    void LearnBilateral(Outbox& box) const QXA_REQUIRES(m_lock);
+    std::optional<Refusal> CheckBilateral(const TradingContext& t, const TransactionRequest& r) QXA_REQUIRES(m_lock);
+    // The id the acceptance carries (0: none).
+    uint32_t TransactBilateral(const TradingContext& t, const TransactionRequest& r) QXA_REQUIRES(m_lock);
+    uint32_t PlaceDeal(const TradingContext& t, uint8_t kind, const NegotiatedRequest& r) QXA_REQUIRES(m_lock);
+    void CancelDeal(const TradingContext& t, uint8_t kind, PlacedDeal& deal) QXA_REQUIRES(m_lock);
+    uint32_t PlaceReport(const TradingContext& t, const ReportTrades& trades) QXA_REQUIRES(m_lock);
+    void CancelReport(const TradingContext& t, TraderReport& report) QXA_REQUIRES(m_lock);
+    void CancelMultileg(const TradingContext& t, MultilegOrderEvent& order) QXA_REQUIRES(m_lock);
+    MultilegOrderEvent* FindMultileg(const std::string& login, uint32_t transactionId) QXA_REQUIRES(m_lock);
+    PlacedDeal* FindDeal(uint32_t transactionId) QXA_REQUIRES(m_lock);
+    TraderReport* FindReport(const std::string& login, uint32_t transactionId) QXA_REQUIRES(m_lock);
+    // The deal's own trade for its trader, as a fill of the book would give it.
+    EventBytes DealTrade(const PlacedDeal& deal, int64_t tradeNo, int32_t now) QXA_REQUIRES(m_lock);
+
     mutable platform::Mutex m_lock;
     std::vector<SecurityRecord> m_securities QXA_GUARDED_BY(m_lock);
     std::map<BoardKey, TradingBook> m_books QXA_GUARDED_BY(m_lock);
@@ -219,6 +263,10 @@ private:
     std::vector<PlacedStop> m_stops QXA_GUARDED_BY(m_lock);  // in the order they came
     std::vector<TraderUsTrade> m_usTrades QXA_GUARDED_BY(m_lock);
     std::vector<TraderReport> m_reports QXA_GUARDED_BY(m_lock);
+    std::vector<PlacedDeal> m_deals QXA_GUARDED_BY(m_lock);  // in the order they came
+    std::vector<TraderMultilegOrder> m_multilegOrders QXA_GUARDED_BY(m_lock);
+    std::vector<TraderMultilegTrade> m_multilegTrades QXA_GUARDED_BY(m_lock);
+    std::set<uint16_t> m_marketOne QXA_GUARDED_BY(m_lock);  // the securities of market 1
     struct Last {
         int32_t price = 0;
         int64_t tradeNo = 0;  // 0: set by a test

@@ -476,7 +476,7 @@ TEST_F(TradingServer, RefusalsByRule) {
         {"bytes after a cancel", Cat({CancelBody(1), {0x00}}), {0x0C}},
         {"cancel of an unknown id", CancelBody(77), {0x05}},
         {"move of an unknown order", MoveBody(0, 77, 100), {0x05}},
-        {"kind not served", {TRN_NEWRPSORDER, 0x00}, {0x06}},
+        {"kind not served", {TRN_AUCTION_MKT_ORDER, 0x00}, {0x06}},
     };
     Trader alice(m_server.Port(), "alice");
     for (const Case& c : cases) EXPECT_EQ(alice.Transact(c.body), c.reply) << c.what;
