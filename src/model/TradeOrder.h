@@ -44,8 +44,15 @@ struct CTradeOrder {
     // Negotiated, OTC and report orders: the direction byte (for an OTC order
     // bit value 1 decides which firm text is whose).
     uint8_t inOut = 0;
+    // An OTC order's firm text besides the counterparty's.
+    std::array<char, 21> secondFirm{};
     std::array<char, 2> statusLetters{};  // a report's two status letters
     std::array<CReportLeg, 4> legs{};     // a report's legs
+    // Negotiated repo orders: the amounts of the two legs (two decimals) and
+    // the moment the order becomes active.
+    int64_t repoValue = 0;
+    int64_t repo2Value = 0;
+    uint32_t activationTime = 0;
 
     // Empties the result and zeroes everything after the body.
     void ResetExtension() {
