@@ -17,6 +17,7 @@ void CacheStores::Clear() {
     trades.Clear();
     usTrades.Clear();
     reports.Clear();
+    multileg.Clear();
     events.ClearQueue();
     routing.Clear();
     messages.Clear();

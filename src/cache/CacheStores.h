@@ -12,6 +12,7 @@
 #include "cache/DoubleLegs.h"
 #include "cache/EdpRates.h"
 #include "cache/IdCounters.h"
+#include "cache/MultilegStore.h"
 #include "cache/NewsStore.h"
 #include "cache/OrderCounters.h"
 #include "cache/OrderStore.h"
@@ -62,6 +63,8 @@ struct CacheStores {
     CTradeStore trades;
     CUSTradeStore usTrades;
     CReportStore reports;
+    // Multileg orders by transaction id and multileg trades in arrival order.
+    CMultilegStore multileg;
     CRoutingSchemes routing;
     CCacheEvents events;
     // Market-data subscription changes not yet sent (SubscriptionOps.h).

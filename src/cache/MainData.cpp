@@ -22,6 +22,17 @@ COrderChange& COrderChange::FromStop(const CTradeStop& stop) {
     return *this;
 }
 
+COrderChange& COrderChange::FromMultileg(const CMultilegOrder& order) {
+    kind = order.kind;
+    transactionId = static_cast<int32_t>(order.transactionId);
+    secid = order.secId;
+    changeKind = kChanged;
+    client = static_cast<uint32_t>(order.client);
+    status = order.status;
+    stateClass = order.stateClass;
+    return *this;
+}
+
 COrderChange& COrderChange::FromReport(const CTradeReport& report) {
     *this = COrderChange{};
     kind = 7;

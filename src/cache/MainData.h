@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cache/SymbolMap.h"
+#include "model/MultilegOrder.h"
 #include "model/NewsBody.h"
 #include "model/NewsHeader.h"
 #include "model/ReferenceRecords.h"
@@ -65,6 +66,9 @@ struct COrderChange {
     // Fills the item from a report: kind 7, its id, security and board, change
     // kind "changed", side blank, client 0xFFFFFFFF, every other field 0.
     COrderChange& FromReport(const CTradeReport& report);
+    // Fills the item from a multileg order: its kind, id, security, client,
+    // status and state class, change kind "changed"; the rest stays.
+    COrderChange& FromMultileg(const CMultilegOrder& order);
 };
 
 // A security announced in the poll.
@@ -193,6 +197,8 @@ public:
     // order (a trade changed twice is listed twice); copied from the cache
     // like the own trades.
     std::vector<CTradeKey> m_USTrades;
+    // Positions in the cache's multileg trade list of the trades the poll brought.
+    std::vector<uint32_t> m_MultilegTrades;
     std::vector<CNewsHeader> m_NewsHeaders;       // events 53 and 54
     std::vector<CNewsBody> m_NewsBodies;          // event 54, each with its own bytes
     std::vector<CTickRecord> m_Ticks;             // event 90

@@ -44,6 +44,8 @@ struct CTradeOrder {
     // Negotiated, OTC and report orders: the direction byte (for an OTC order
     // bit value 1 decides which firm text is whose).
     uint8_t inOut = 0;
+    // An OTC order's firm text besides the counterparty's.
+    std::array<char, 21> secondFirm{};
     std::array<char, 2> statusLetters{};  // a report's two status letters
     std::array<CReportLeg, 4> legs{};     // a report's legs
     // Negotiated repo orders: the amounts of the two legs (two decimals) and

@@ -7,6 +7,8 @@
 #include "tradeclient/ClientEvents.h"
 #include "tradeclient/MarketTradeEvents.h"
 #include "tradeclient/MessageEvent.h"
+#include "tradeclient/MultilegEvents.h"
+#include "tradeclient/NegotiatedEvents.h"
 #include "tradeclient/NewsEvents.h"
 #include "tradeclient/OrderEvents.h"
 #include "tradeclient/PositionChangeEvents.h"
@@ -103,6 +105,8 @@ constexpr ReaderRow kReaders[] = {
     {23, ReadPipeStatus},
     {24, ReadOvernight},
     {25, ReadPasswordResult},
+    {26, ReadOneRPSOrder},
+    {27, UpdateRPSOrder},
     {32, ReadUpload},
     {40, ReadSecNewEvent},
     {46, ReadOneUSTrade},
@@ -125,6 +129,8 @@ constexpr ReaderRow kReaders[] = {
     {84, ReadOneStop},
     {86, ReadSecInitEvent},
     {87, ReadSecInitEvent},
+    {88, ReadOneOTC},
+    {89, UpdateOTC},
     {90, ReadTicks},
     {91, ReadSysParams},
     {92, ReadOneBookAmer},
@@ -142,6 +148,9 @@ constexpr ReaderRow kReaders[] = {
     {112, ReadEndOfFamilies},
     {113, ReadEndOfFamily},
     {116, ReadRoutingScheme},
+    {117, ReadMultilegOrder},
+    {118, UpdateMultilegOrder},
+    {119, ReadMultilegTrade},
 };
 // clang-format on
 

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Its size claims more than the wrapper holds: the wrapper's end is the limit.
         FramingCase{"SizeBeyondTheWrapper", {95, 0, 4, 59, 0, 9, 0xAA, 17}, {kMarker17}, 2, ""},
         FramingCase{"OwnSizeWithoutReader", {109, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
-        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 26, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
+        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 97, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
         // A cut size prefix: logged, the handler is not run, the loop ends at the next read.
         FramingCase{"CutSizeAtTheEnd", {17, 2}, {kMarker17}, 2, "R_CLN_NEW: incorrect event size"},
         FramingCase{"CutSizeInsideWrapper", {95, 0, 1, 4, 17}, {kMarker17}, 2, "R_TRD: incorrect event size"},
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(EventLoop, EndsTheSession,
                                            // The wrapper holds nothing after the code: no block bytes to skip.
                                            FatalCase{"UnknownAtTheWrapperEnd", {95, 0, 1, 96, 17}, 0, 96, 0},
                                            // A known event without a size and without its reader yet.
-                                           FatalCase{"UnsizedEventOutsideWrapper", {26, 0x41, 0}, 0, 26, 0}),
+                                           FatalCase{"UnsizedEventOutsideWrapper", {97, 0x41, 0}, 0, 97, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EventLoop, TheMarkersSetTheirFlagsAndNotices) {
