@@ -15,9 +15,9 @@ namespace qxa {
 
 namespace {
 
-// The longest counterparty firm code a command may name; the body's field,
-// which the server reads as its exact width, may be shorter still.
-constexpr std::size_t kCpFirmIdLimit = 20;
+// The longest counterparty firm code a command may name: the width of the
+// negotiated body's field, which the server reads whole.
+constexpr std::size_t kCpFirmIdLimit = 12;
 constexpr std::size_t kMatchRefLimit = 10;
 constexpr std::size_t kSettleCodeLimit = 12;
 constexpr uint8_t kRefundRateDecimals = 2;

@@ -15,11 +15,13 @@ struct COrderBody {
     uint8_t flags = 0;                 // order property flags
     std::array<char, 22> brokerRef{};  // at most 21 characters
     int32_t price = 0;
-    int32_t yield = 0;                // two decimals
-    int64_t quantity = 0;             // lots
-    int32_t hidden = 0;               // hidden quantity
-    uint32_t packetId = 0;            // the caller's number of the request
-    std::array<char, 13> cpFirmId{};  // counterparty firm (at most 7 characters for an OTC order)
+    int32_t yield = 0;      // two decimals
+    int64_t quantity = 0;   // lots
+    int32_t hidden = 0;     // hidden quantity
+    uint32_t packetId = 0;  // the caller's number of the request
+    // The counterparty firm: 12 characters on the wire of a negotiated order,
+    // 7 of an OTC transaction, up to 20 in the OTC events.
+    std::array<char, 21> cpFirmId{};
     std::array<char, 11> matchRef{};
     std::array<char, 13> settleCode{};
     int32_t refundRate = 0;  // two decimals

@@ -437,7 +437,7 @@ TEST(NegDealElement, HostileTextsAreEscaped) {
         EXPECT_EQ(field("author"), ReadBack(text.substr(0, 12)));
         EXPECT_EQ(field("brokerref"), ReadBack(text.substr(0, 21)));
         EXPECT_EQ(field("settlecode"), ReadBack(text.substr(0, 12)));
-        EXPECT_EQ(field("cpfirmid"), ReadBack(text.substr(0, 12)));
+        EXPECT_EQ(field("cpfirmid"), ReadBack(text.substr(0, 20)));
         EXPECT_EQ(field("matchref"), ReadBack(text.substr(0, 10)));
         EXPECT_EQ(field("result"), ReadBack(text));
         EXPECT_EQ(field("union"), ReadBack(text.substr(0, 20)));

@@ -49,8 +49,8 @@ Bytes OtcEvent(int32_t id, const Otc& o) {
               P(50400),             // withdraw time
               P(86400 * 9),         // expiry date
               P64(800000000077LL),  // origin order number
-              Z("FIRST-FIRM"),
-              Z("SECOND-FIRM"),
+              Z("FIRST-FIRM-123456789"),
+              Z("SECOND-FIRM-12345678"),
               {o.inOut}});
 }
 
@@ -183,9 +183,11 @@ TEST(OtcOrderEvent, InOutBitOneMakesTheSecondFirmTextTheCounterparty) {
         const char* counterparty;
         const char* second;
     };
-    // The counterparty field keeps at most 12 characters.
-    for (const Case& k : {Case{0, "FIRST-FIRM", "SECOND-FIRM"}, Case{1, "SECOND-FIRM", "FIRST-FIRM"},
-                          Case{2, "FIRST-FIRM", "SECOND-FIRM"}, Case{3, "SECOND-FIRM", "FIRST-FIRM"}}) {
+    // Either firm text keeps all of its 20 characters, whichever field it goes to.
+    for (const Case& k : {Case{0, "FIRST-FIRM-123456789", "SECOND-FIRM-12345678"},
+                          Case{1, "SECOND-FIRM-12345678", "FIRST-FIRM-123456789"},
+                          Case{2, "FIRST-FIRM-123456789", "SECOND-FIRM-12345678"},
+                          Case{3, "SECOND-FIRM-12345678", "FIRST-FIRM-123456789"}}) {
         Otc otc;
         otc.inOut = k.inOut;
         const auto r = RunBilateral(OtcEvent(42, otc));
