@@ -34,6 +34,7 @@
 
 #include "EventReply.h"
 #include "OrderStoreCheck.h"
+#include "TradingPrefill.h"
 #include "ReplyScript.h"
 
 using namespace qxa;
@@ -43,7 +44,7 @@ namespace {
 
 constexpr size_t kMaxReplies = 8;
 constexpr uint16_t kSecurity = 1;
-constexpr int32_t kClient = 7;
+constexpr int32_t kClient = fuzzprefill::kClient;
 
 std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n) {
     static constexpr uint8_t kCodes[] = {3, 15, 16, 58};
@@ -55,27 +56,7 @@ std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n) {
 }
 
 void Prefill(CacheStores& s) {
-    CMarket market;
-    market.id = 1;
-    s.lists.PutMarket(market);
-    CBoard board;
-    board.id = 1;
-    SetFixedChars(board.code, "TQBR");
-    s.lists.PutBoard(board);
-    CSecurityData security;
-    security.m_wSymbol = kSecurity;
-    security.m_byMarket = 1;
-    SetFixedChars(security.m_code, "SBER");
-    CPit pit;
-    pit.m_BoardID = 1;
-    pit.lotSize = 10;
-    pit.boardKinds = kBoardKindOrder;
-    security.PlacePit(pit);
-    PutSecurity(s, security);
-    CClient client;
-    client.m_id = kClient;
-    SetFixedChars(client.m_code, "C7");
-    PutClient(s, client);
+    fuzzprefill::PutTradingBasics(s, 1, "TQBR", kSecurity, "SBER");
     s.session.serverProtocol = 64;
     // Orders 1 to 4 in the statuses the results and changes act on, stop order 5.
     const uint8_t statuses[] = {5, 8, 11, 9};

@@ -37,6 +37,7 @@
 
 #include "EventReply.h"
 #include "OrderStoreCheck.h"
+#include "TradingPrefill.h"
 #include "ReplyScript.h"
 
 using namespace qxa;
@@ -47,7 +48,7 @@ namespace {
 
 constexpr size_t kMaxReplies = 8;
 constexpr uint16_t kSecurity = 1;
-constexpr int32_t kClient = 7;
+constexpr int32_t kClient = fuzzprefill::kClient;
 constexpr uint32_t kPrefilled = 3;  // stop orders 1 to 3
 
 std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n) {
@@ -58,28 +59,9 @@ std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n) {
 }
 
 void Prefill(CacheStores& s) {
-    CMarket market;
-    market.id = 1;
-    s.lists.PutMarket(market);
-    CBoard board;
-    board.id = 1;
-    SetFixedChars(board.code, "TQBR");
-    s.lists.PutBoard(board);
-    CSecurityData security;
-    security.m_wSymbol = kSecurity;
-    security.m_byMarket = 1;
-    SetFixedChars(security.m_code, "SBER");
-    CPit pit;
-    pit.m_BoardID = 1;
-    pit.lotSize = 10;
+    CPit pit = fuzzprefill::OrderPit();
     pit.decimals = 2;
-    pit.boardKinds = kBoardKindOrder;
-    security.PlacePit(pit);
-    PutSecurity(s, security);
-    CClient client;
-    client.m_id = kClient;
-    SetFixedChars(client.m_code, "C7");
-    PutClient(s, client);
+    fuzzprefill::PutTradingBasics(s, 1, "TQBR", kSecurity, "SBER", pit);
     s.session.serverProtocol = 64;
     // Watching, denied, and waiting for its linked order 100.
     const uint8_t statuses[kPrefilled] = {1, 4, 15};

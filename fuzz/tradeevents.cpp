@@ -36,6 +36,7 @@
 
 #include "EventReply.h"
 #include "OrderStoreCheck.h"
+#include "TradingPrefill.h"
 #include "ReplyScript.h"
 
 using namespace qxa;
@@ -46,7 +47,7 @@ namespace {
 
 constexpr size_t kMaxReplies = 8;
 constexpr uint16_t kSecurity = 1;
-constexpr uint32_t kClient = 7;
+constexpr uint32_t kClient = fuzzprefill::kClient;
 
 std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n) {
     static constexpr uint8_t kCodes[] = {4, 46, 47, 48, 49};
@@ -58,28 +59,9 @@ std::vector<uint8_t> Event(uint8_t op, const uint8_t* p, size_t n) {
 }
 
 void Prefill(CacheStores& s) {
-    CMarket market;
-    market.id = 14;
-    s.lists.PutMarket(market);
-    CBoard board;
-    board.id = 1;
-    SetFixedChars(board.code, "TQOB");
-    s.lists.PutBoard(board);
-    CSecurityData security;
-    security.m_wSymbol = kSecurity;
-    security.m_byMarket = 14;
-    SetFixedChars(security.m_code, "BOND");
-    CPit pit;
-    pit.m_BoardID = 1;
-    pit.lotSize = 10;
+    CPit pit = fuzzprefill::OrderPit();
     pit.accruedInt = 125;
-    pit.boardKinds = kBoardKindOrder;
-    security.PlacePit(pit);
-    PutSecurity(s, security);
-    CClient client;
-    client.m_id = kClient;
-    SetFixedChars(client.m_code, "C7");
-    PutClient(s, client);
+    fuzzprefill::PutTradingBasics(s, 14, "TQOB", kSecurity, "BOND", pit);
     // US-form trade 1 sold, pending; report 1.
     CUSTrade us;
     us.trade.secId = kSecurity;

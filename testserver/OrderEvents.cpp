@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "model/TradeCodes.h"
 #include "testserver/EventWriting.h"
 #include "transport/SocketStream.h"
 
@@ -204,6 +205,14 @@ EventBytes EncodeOrderModify(const OrderChange& c) {
                           (!c.withdrawMilliseconds || s.WriteWord(*c.withdrawMilliseconds));
                      return ok;
                  }));
+}
+
+EventBytes EncodeSuccessResult(uint8_t kind, uint32_t transactionId) {
+    TransactionResultEvent r;
+    r.kind = kind;
+    r.result = TRR_SUCCESS;
+    r.transactionId = transactionId;
+    return EncodeTransactionResult(r);
 }
 
 EventBytes EncodeTransactionResult(const TransactionResultEvent& r) {

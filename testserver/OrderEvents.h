@@ -39,6 +39,12 @@ struct Refusal {
 // for 9, 17, 19 and 21 the second (the first before it only in a stop's form);
 // the second for 23 and 24; the text for 30; nothing for any other code.
 bool WriteRefusalFigures(CSocketStream& s, const Refusal& refusal, bool stopForm);
+// A refusal with its code alone.
+inline Refusal Refuse(uint8_t code) {
+    Refusal r;
+    r.code = code;
+    return r;
+}
 
 struct OrderCondition {
     uint8_t kind = 0;  // 1 to 9
@@ -173,6 +179,8 @@ struct TransactionResultEvent {
 // transaction id (every kind but 3 and 20), the new balance (the order kinds
 // but 30, with result 4) and the expiration fields (kinds 12 and 13).
 EventBytes EncodeTransactionResult(const TransactionResultEvent& result);
+// The result event of a transaction that succeeded.
+EventBytes EncodeSuccessResult(uint8_t kind, uint32_t transactionId);
 
 }  // namespace testserver
 

@@ -26,21 +26,7 @@ constexpr uint8_t kMarketOne = 1;
 constexpr uint8_t kReportActive = 'O';
 constexpr uint8_t kReportWithdrawn = 'W';
 
-Refusal Refuse(uint8_t code) {
-    Refusal r;
-    r.code = code;
-    return r;
-}
-
 bool IsSide(char side) { return side == kSideBuy || side == kSideSell; }
-
-EventBytes Result(uint8_t kind, uint32_t transactionId) {
-    TransactionResultEvent r;
-    r.kind = kind;
-    r.result = TRR_SUCCESS;
-    r.transactionId = transactionId;
-    return EncodeTransactionResult(r);
-}
 
 OtcOrderEvent OtcBody(const PlacedDeal& deal) {
     const NegotiatedOrderEvent& b = deal.body;
@@ -280,7 +266,7 @@ uint32_t TradingService::PlaceDeal(const TradingContext& t, uint8_t kind, const 
     b.blockSecurities = r.blockSecurities;
     b.balance = r.quantity;
     b.activationTime = t.now;
-    Deliver(t.login, Result(kind, deal.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kind, deal.transactionId));
 
     const auto waiting =
         std::find_if(m_deals.begin(), m_deals.end(), [&](const PlacedDeal& w) { return Mirrors(w, deal); });
@@ -324,7 +310,7 @@ EventBytes TradingService::DealTrade(const PlacedDeal& deal, int64_t tradeNo, in
 void TradingService::CancelDeal(const TradingContext& t, uint8_t kind, PlacedDeal& deal) {
     deal.body.status = OS_CANCELLED;
     deal.body.withdrawTime = t.now;
-    Deliver(t.login, Result(kind, deal.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kind, deal.transactionId));
     Deliver(t.login, Changed(deal));
 }
 
@@ -351,7 +337,7 @@ uint32_t TradingService::PlaceReport(const TradingContext& t, const ReportTrades
         }
     }
     m_reports.push_back({t.login, e});
-    Deliver(t.login, Result(kTransactReport, e.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kTransactReport, e.transactionId));
     Deliver(t.login, EncodeReport(e));
     return e.transactionId;
 }
@@ -359,7 +345,7 @@ uint32_t TradingService::PlaceReport(const TradingContext& t, const ReportTrades
 void TradingService::CancelReport(const TradingContext& t, TraderReport& report) {
     report.report.status = kReportWithdrawn;
     report.report.withdrawTime = t.now;
-    Deliver(t.login, Result(kTransactCancelReport, report.report.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kTransactCancelReport, report.report.transactionId));
     ReportUpdate u;
     u.transactionId = report.report.transactionId;
     u.status = kReportWithdrawn;
@@ -369,7 +355,7 @@ void TradingService::CancelReport(const TradingContext& t, TraderReport& report)
 
 void TradingService::CancelMultileg(const TradingContext& t, MultilegOrderEvent& order) {
     order.status = OS_CANCELLED;
-    Deliver(t.login, Result(kTransactCancelMultileg, order.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kTransactCancelMultileg, order.transactionId));
     MultilegChange c;
     c.transactionId = order.transactionId;
     c.status = order.status;

@@ -29,21 +29,7 @@ constexpr size_t kBrokerRefLength = 20;
 constexpr const char* kOffStep = "The price is not a multiple of the price step.";
 constexpr int32_t kPercentScale = 10000;  // percents with two decimals
 
-Refusal Refuse(uint8_t code) {
-    Refusal r;
-    r.code = code;
-    return r;
-}
-
 bool Working(uint8_t status) { return status == OS_ACTIVE || status == OS_WATCHING; }
-
-EventBytes Result(uint8_t kind, uint32_t transactionId) {
-    TransactionResultEvent r;
-    r.kind = kind;
-    r.result = TRR_SUCCESS;
-    r.transactionId = transactionId;
-    return EncodeTransactionResult(r);
-}
 
 // The change that tells a trader his order was withdrawn.
 EventBytes Withdrawn(const PlacedOrder& order) {
@@ -425,7 +411,7 @@ uint32_t TradingService::Place(const TradingContext& t, const NewOrderRequest& r
     m_orders.push_back(std::move(o));
     const size_t at = m_orders.size() - 1;
     if (m_orders[at].body.status == OS_WATCHING) m_watching.push_back(at);
-    if (answered) Deliver(t.login, Result(kTransactNewOrder, m_orders[at].transactionId));
+    if (answered) Deliver(t.login, EncodeSuccessResult(kTransactNewOrder, m_orders[at].transactionId));
     Entered entered = m_orders[at].body.status == OS_ACTIVE ? Enter(t, m_orders[at]) : Entered{};
     Deliver(t.login, EncodeOrderNew(m_orders[at].transactionId, m_orders[at].body));
     for (EventBytes& trade : entered.own) Deliver(t.login, std::move(trade));
@@ -439,7 +425,7 @@ void TradingService::Cancel(const TradingContext& t, PlacedOrder& order) {
     b.status = OS_CANCELLED;
     b.canceller = t.login.substr(0, kAuthorLength);
     b.withdrawTime = t.now;
-    Deliver(t.login, Result(kTransactCancelOrder, order.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kTransactCancelOrder, order.transactionId));
     Deliver(t.login, Withdrawn(order));
 }
 
@@ -450,7 +436,7 @@ uint32_t TradingService::Move(const TradingContext& t, const MoveOrderRequest& r
     was.status = OS_CANCELLED;
     was.canceller = t.login.substr(0, kAuthorLength);
     was.withdrawTime = t.now;
-    Deliver(t.login, Result(kTransactMoveOrder, old.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kTransactMoveOrder, old.transactionId));
     Deliver(t.login, Withdrawn(old));
 
     // The order comes back at its new price as a new one, behind those resting there.
@@ -566,7 +552,7 @@ uint32_t TradingService::PlaceStop(const TradingContext& t, const StopOrderReque
 void TradingService::CancelStop(const TradingContext& t, PlacedStop& stop) {
     stop.status = kStopCancelled;
     stop.withdrawTime = t.now;
-    Deliver(t.login, Result(kTransactCancelStop, stop.transactionId));
+    Deliver(t.login, EncodeSuccessResult(kTransactCancelStop, stop.transactionId));
     StopChange c;
     c.transactionId = stop.transactionId;
     c.status = kStopCancelled;
