@@ -72,6 +72,8 @@ class CSocketStream;
 
 namespace testserver {
 
+class PositionBook;
+
 // What a transaction needs of the rest of the server, gathered by the caller
 // before the trading lock is taken.
 struct TradingContext {
@@ -151,6 +153,9 @@ public:
     // The books start anew with the file's resting orders; orders, sessions and
     // the record are cleared.
     void SetMarket(const MarketModel& model);
+    // The positions each own trade moves; the trade's trader gets the changed
+    // positions' events after the trade (set before the server starts).
+    void SetPositions(PositionBook* book) { m_positions = book; }
 
     void OnTransact(const TradingContext& context, CSocketStream& in, CSocketStream& out);
     // RQ_MAKE_COND_OWN: the transaction id of a conditional order; the answer is
@@ -247,6 +252,8 @@ private:
     // The deal's own trade for its trader, as a fill of the book would give it.
     EventBytes DealTrade(const PlacedDeal& deal, int64_t tradeNo, int32_t now) QXA_REQUIRES(m_lock);
 
+    // Set before the server starts; its lock is taken under this one, never the other way.
+    PositionBook* m_positions = nullptr;
     mutable platform::Mutex m_lock;
     std::vector<SecurityRecord> m_securities QXA_GUARDED_BY(m_lock);
     std::map<BoardKey, TradingBook> m_books QXA_GUARDED_BY(m_lock);
