@@ -7,7 +7,9 @@
 // every session of the trader, with its result (event 15) and the order events
 // (3 for a new order, 16 for a change; a resting order that trades is changed
 // for its own trader). Each fill is an own trade (event 4) for the trader of
-// each side that is a placed order, after that side's order events. A session
+// each side that is a placed order, after that side's order events, followed
+// by the position events of the client's security and money when the server
+// keeps positions (PositionBook). A session
 // seen for the first time gets the trader's orders, trades and stop orders as
 // they are (events 3, 4 and 84), then the US-form trades (46) and reports (48)
 // the market file gives the trader, before anything new.
