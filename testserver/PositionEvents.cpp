@@ -106,6 +106,20 @@ EventBytes EncodeDerivativesSession(int32_t session) {
     return event;
 }
 
+EventBytes EncodeDepoChange(uint32_t client, uint8_t kind) {
+    EventBytes event{kEventDepoChange};
+    const EventBytes body =
+        Written([&](CSocketStream& s) { return s.WritePacked32(P32(client)) && s.WriteByte(kind); });
+    event.insert(event.end(), body.begin(), body.end());
+    return event;
+}
+
+EventBytes EncodeMoneyChange(uint32_t client, uint8_t kind) {
+    EventBytes event = EncodeDepoChange(client, kind);
+    event[0] = kEventMoneyChange;
+    return event;
+}
+
 }  // namespace testserver
 
 }  // namespace qxa

@@ -3,7 +3,8 @@
 // them: a client's money or security position by registers (59), a client's
 // membership in an aggregate client (60), the operations value of a
 // derivatives position (69), an initial position (108), a client's derivatives
-// money (109) and the number of a new derivatives session (107).
+// money (109), the number of a new derivatives session (107), and the notices
+// that a client's security positions or money changed (50, 51).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace qxa {
 
 namespace testserver {
 
+inline constexpr uint8_t kEventDepoChange = 50;
+inline constexpr uint8_t kEventMoneyChange = 51;
 inline constexpr uint8_t kEventClientAsset = 59;
 inline constexpr uint8_t kEventClientBelongs = 60;
 inline constexpr uint8_t kEventOperations = 69;
@@ -80,6 +83,11 @@ struct DerivativesMoneyEvent {
 EventBytes EncodeDerivativesMoney(const DerivativesMoneyEvent& event);
 // Event 107.
 EventBytes EncodeDerivativesSession(int32_t session);
+
+// Events 50 and 51: the client's security positions, or its money, changed
+// (the kind is the server's own; a test queues them).
+EventBytes EncodeDepoChange(uint32_t client, uint8_t kind);
+EventBytes EncodeMoneyChange(uint32_t client, uint8_t kind);
 
 }  // namespace testserver
 

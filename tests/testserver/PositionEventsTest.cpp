@@ -92,6 +92,9 @@ TEST(PositionEvents, MembershipOperationsInitialPositionAndSession) {
     EXPECT_EQ(EncodeInitialPosition(1, 1, 500), (Bytes{0x6C, 0x10, 0x00, 0x01, 0x41, 0x1F}));
     EXPECT_EQ(EncodeInitialPosition(1, 258, -300), (Bytes{0x6C, 0x10, 0x01, 0x02, 0xC9, 0x12}));
     EXPECT_EQ(EncodeDerivativesSession(5), (Bytes{0x6B, 0x50}));
+    EXPECT_EQ(EncodeDepoChange(17, 2), (Bytes{0x32, 0x11, 0x01, 0x02}));  // client 17, kind 2
+    // Client 4000000000 goes as the packed 32-bit -294967296.
+    EXPECT_EQ(EncodeMoneyChange(4000000000u, 1), (Bytes{0x33, 0x0C, 0x80, 0x4D, 0x19, 0x01, 0x01}));
 }
 
 TEST(PositionEvents, DerivativesMoneyHasAOneByteSizeAndOnlyThePresentValues) {
