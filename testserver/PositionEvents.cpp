@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t kHeaderCommission = 0x1;
 constexpr uint8_t kHeaderPrice = 0x2;
 constexpr uint8_t kHeaderCurrency = 0x4;
-constexpr uint8_t kLastRegister = 7;
+constexpr uint8_t kEnd7 = 7;
 constexpr uint8_t kEnd255 = 255;
 
 int32_t P32(uint32_t v) { return static_cast<int32_t>(v); }
@@ -33,10 +33,9 @@ bool WriteRegister(CSocketStream& s, const AssetRegister& r) {
 }  // namespace
 
 EventBytes EncodeClientAsset(const ClientAssetEvent& e, uint32_t systemVersion) {
-    const uint8_t end = systemVersion >= kAssetEnd255Version ? kEnd255 : kLastRegister;
+    const uint8_t end = systemVersion >= kAssetEnd255Version ? kEnd255 : kEnd7;
     for (const AssetRegister& r : e.registers) {
-        if (r.number > kLastRegister || r.number == end)
-            throw std::invalid_argument("register " + std::to_string(r.number) + " cannot be sent");
+        if (r.number == end) throw std::invalid_argument("register " + std::to_string(r.number) + " ends the list");
     }
     uint8_t header = 0;
     if (e.commission) header |= kHeaderCommission;

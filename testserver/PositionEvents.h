@@ -61,8 +61,9 @@ struct ClientAssetEvent {
     std::optional<std::string> currency;      // at most 4: the money's code
 };
 
-// Event 59 with its 2-byte size. Throws std::invalid_argument for a register
-// number the list cannot carry (the end marker of that system version, or above 7).
+// Event 59 with its 2-byte size. Throws std::invalid_argument for the register
+// number that ends the list in that system version; a number above 7 is sent
+// as it is, for the tests of a client that refuses it.
 EventBytes EncodeClientAsset(const ClientAssetEvent& event, uint32_t systemVersion);
 
 // Event 60: the client joins (add) or leaves the aggregate client.

@@ -76,13 +76,20 @@ TEST(PositionEvents, SecurityPositionEndsWith255FromVersion617AndMayCarryRegiste
                                                 0x31, 0x35, 0x30, 0x2E, 0x32, 0x35, 0x00}));  // "150.25"
 }
 
-TEST(PositionEvents, RegistersTheListCannotCarryAreRefused) {
+TEST(PositionEvents, TheEndMarkerCannotBeARegisterButANumberAbove7GoesOut) {
     ClientAssetEvent e;
+    e.client = 1;
+    e.security = 2;
     e.registers = {AssetRegister{}};
     e.registers[0].number = 7;  // the end marker before 617
     EXPECT_THROW(EncodeClientAsset(e, 0), std::invalid_argument);
-    e.registers[0].number = 8;  // the header's number in the client's change list
+    e.registers[0].number = 255;
     EXPECT_THROW(EncodeClientAsset(e, 617), std::invalid_argument);
+    // Register 8 (the header's number in a client's change list) as a faulty server sends it.
+    e.registers[0].number = 8;
+    e.registers[0].mask = 0x01;
+    e.registers[0].opening = 5;
+    EXPECT_EQ(EncodeClientAsset(e, 617), (Bytes{0x3B, 0x00, 0x08, 0x10, 0x00, 0x02, 0x08, 0x01, 0x50, 0xFF, 0x00}));
 }
 
 TEST(PositionEvents, MembershipOperationsInitialPositionAndSession) {
