@@ -124,6 +124,11 @@ TEST_F(PositionServer, TheSnapshotReportsThePositionsAfterTheSecurities) {
         0x6B, 0x50,                                                        // derivatives session 5
         0x05};                                                             // the snapshot's end
     EXPECT_TRUE(EndsWith(snapshot, positions));
+    // Security 4 of that position is not in the snapshot: the securities inquiry brings it.
+    const Bytes found = s.Ask(RQ_INQUIRE_SECURITY, {0x01, 0x00, 0x04});
+    ASSERT_GE(found.size(), 5u);
+    EXPECT_EQ(found[0], 40);                                                      // one security record
+    EXPECT_EQ(Bytes(found.begin() + 3, found.begin() + 5), (Bytes{0x00, 0x04}));  // of security 4
 }
 
 Bytes NewOrder(uint32_t client, char side, int32_t price, int32_t quantity) {
