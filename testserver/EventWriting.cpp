@@ -11,12 +11,21 @@ namespace qxa {
 namespace testserver {
 
 EventBytes Written(const std::function<bool(CSocketStream&)>& write) {
-    auto stream = std::make_unique<CSocketStream>();
+    // A stream is a packet's size: one per thread serves event after event (a
+    // snapshot may hold a hundred thousand), and a nested call takes a new one.
+    thread_local std::unique_ptr<CSocketStream> spare;
+    std::unique_ptr<CSocketStream> stream = spare ? std::move(spare) : std::make_unique<CSocketStream>();
     CSocketStream& s = *stream;
     s.Reset(true);
-    if (!write(s)) throw std::length_error("event does not fit a packet");
-    s.ResetWrite();
-    return EventBytes(s.Body(), s.Body() + s.WrittenSize());
+    const bool ok = write(s);
+    EventBytes bytes;
+    if (ok) {
+        s.ResetWrite();
+        bytes.assign(s.Body(), s.Body() + s.WrittenSize());
+    }
+    spare = std::move(stream);
+    if (!ok) throw std::length_error("event does not fit a packet");
+    return bytes;
 }
 
 EventBytes Sized(uint8_t code, const EventBytes& body) {

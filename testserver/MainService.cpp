@@ -73,14 +73,30 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
     bool snapshot = false;
     std::optional<uint32_t> fill;
     uint8_t hint = 0;
+    // The positions as they stand when a session's snapshot begins; their book
+    // has a lock of its own, asked outside this one.
+    bool begun = true;
+    if (m_positions) {
+        platform::MutexLock g(m_lock);
+        begun = m_snapshotAt.count(SessionKey(c)) != 0;
+    }
+    std::vector<std::vector<uint8_t>> positions;
+    if (!begun) positions = m_positions();
     {
         platform::MutexLock g(m_lock);
         ++m_polls;
         const auto [at, first] = m_snapshotAt.try_emplace(SessionKey(c));
-        if (first) at->second.events = CurrentSnapshot();
+        if (first && positions.empty()) {
+            at->second.events = CurrentSnapshot();
+        } else if (first) {
+            auto joined = std::make_shared<std::vector<std::vector<uint8_t>>>(*CurrentSnapshot());
+            joined->insert(joined->end(), std::make_move_iterator(positions.begin()),
+                           std::make_move_iterator(positions.end()));
+            at->second.events = std::move(joined);
+        }
         const std::vector<std::vector<uint8_t>>& events = *at->second.events;
         if (at->second.next <= events.size()) {
-            // The snapshot holds the securities, then the accounts, then its end.
+            // The snapshot holds the securities, then the accounts and positions, then its end.
             snapshot = true;
             size_t& next = at->second.next;
             while (next < events.size() && body.size() + events[next].size() <= kSnapshotPortion) {

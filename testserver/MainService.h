@@ -1,6 +1,6 @@
 #pragma once
 // What the test server answers RQ_MAIN with: each session's first poll gets
-// the market's snapshot (its securities and accounts) and its end (event 5); later polls get, one reply per
+// the market's snapshot (its securities, accounts and positions) and its end (event 5); later polls get, one reply per
 // poll, what a test queued, or nothing, then the session's order events and
 // market data. The load hint goes into every reply's
 // flags; a reply can be filled to a given size (with a wrapped event the
@@ -39,6 +39,11 @@ public:
     void SetMarketSource(MarketSource source) { m_market = std::move(source); }
     // The session's order events, asked before its market data (set before the server starts).
     void SetOrderSource(MarketSource source) { m_orders = std::move(source); }
+    // The position events a session's snapshot carries after its accounts, asked
+    // as the snapshot begins (set before the server starts).
+    void SetPositionSource(std::function<std::vector<std::vector<uint8_t>>()> source) {
+        m_positions = std::move(source);
+    }
     // The events of one reply to a later poll, as bytes (codes and fields).
     void QueueReply(std::vector<uint8_t> events);
     // The events each session's snapshot carries before its end (the market's
@@ -58,8 +63,9 @@ public:
     void OnMain(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
 
 private:
-    MarketSource m_market;  // set before the server starts, read only after
-    MarketSource m_orders;  // the same
+    MarketSource m_market;                                           // set before the server starts, read only after
+    MarketSource m_orders;                                           // the same
+    std::function<std::vector<std::vector<uint8_t>>()> m_positions;  // the same
     mutable platform::Mutex m_lock;
     using Snapshot = std::shared_ptr<const std::vector<std::vector<uint8_t>>>;
     struct SessionSnapshot {

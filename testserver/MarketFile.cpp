@@ -16,6 +16,7 @@
 #include "testserver/AccountsFile.h"
 #include "testserver/MarketDataFile.h"
 #include "testserver/MarketFileReader.h"
+#include "testserver/PositionsFile.h"
 #include "testserver/TradingFile.h"
 
 namespace qxa {
@@ -80,7 +81,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
     // The accounts first: the clients name their unions and routing schemes.
     if (const pugi::xml_node accounts = root.child("accounts")) ReadAccounts(r, accounts, m);
     std::set<std::string> seen;
-    pugi::xml_node marketData, orders;
+    pugi::xml_node marketData, orders, money;
     for (const auto& section : root.children()) {
         if (section.type() != pugi::node_element) continue;
         const std::string name = section.name();
@@ -98,6 +99,10 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
         }
         if (name == "orders") {
             orders = section;  // after the securities it names
+            continue;
+        }
+        if (name == "money") {
+            money = section;  // after the clients and securities it names
             continue;
         }
         if (name == "markets") {
@@ -220,16 +225,6 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
                 clients.Add(e, x.id);
                 m.clients.push_back(x);
             });
-        } else if (name == "money") {
-            ForEach(r, section, "position", [&](const pugi::xml_node& e) {
-                r.Only(e, {"client", "currency", "amount"});
-                MoneyRecord x;
-                x.client = As<uint32_t>(r.Number(e, "client", 0, UINT32_MAX, true));
-                clients.Require(e, "client", x.client);
-                x.currency = As<uint8_t>(r.Number(e, "currency", 0, 255, false));
-                x.amount = r.Decimal(e, "amount");
-                m.money.push_back(x);
-            });
         } else if (name == "main-replies") {
             ForEach(r, section, "reply", [&](const pugi::xml_node& e) {
                 r.Only(e, {"events"});
@@ -245,6 +240,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
     }
     if (marketData) ReadMarketData(r, marketData, m);
     if (orders) ReadOrders(r, orders, m);
+    if (money) ReadMoney(r, money, m);
     return m;
 }
 

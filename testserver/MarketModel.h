@@ -193,10 +193,50 @@ struct TraderMultilegTrade {
     MultilegTradeEvent trade;
 };
 
+// A money position: the opening balance of one register (amount in units of
+// the currency; currency 0: the client's).
 struct MoneyRecord {
     uint32_t client = 0;
     uint8_t currency = 0;
     double amount = 0;
+    uint8_t reg = 1;  // 0 "C" to 6 "R"
+};
+
+// A security position: the opening balance in pieces of one register.
+struct SecurityPositionRecord {
+    uint32_t client = 0;
+    uint16_t security = 0;
+    int64_t quantity = 0;
+    uint8_t reg = 1;
+    std::string averagePrice;  // a decimal number as text (at most 15); empty: none
+    bool initial = false;      // reported by the initial-position event (register 1)
+    std::optional<int64_t> operations;
+};
+
+// A client's derivatives money, in hundredths.
+struct DerivativesMoneyRecord {
+    uint32_t client = 0;
+    std::optional<int64_t> variationMargin;
+    std::optional<int64_t> marginRequirement;
+    std::optional<int64_t> financialResult;
+};
+
+// A client counted in an aggregate client.
+struct MembershipRecord {
+    uint32_t client = 0;
+    uint32_t aggregate = 0;
+};
+
+inline constexpr uint32_t kDefaultPageSize = 100;
+
+// What the `<money>` section holds besides the money positions.
+struct PositionsModel {
+    bool kept = false;  // the file has the section: the server keeps positions and fills move them
+    std::vector<SecurityPositionRecord> securities;
+    std::vector<DerivativesMoneyRecord> derivatives;
+    std::vector<MembershipRecord> memberships;
+    std::optional<int32_t> derivativesSession;  // sent after the positions
+    uint32_t pageSize = kDefaultPageSize;       // records per holdings or limits reply
 };
 
 // A zone rule of the 16-byte wire form: the biases in minutes (UTC is local
@@ -229,6 +269,7 @@ struct MarketModel {
     std::vector<SecurityRecord> securities;
     std::vector<ClientRecord> clients;
     std::vector<MoneyRecord> money;
+    PositionsModel positions;
     AccountsModel accounts;
 
     // The zone RQ_TIME reports; none: the server's own offset, without daylight rules.

@@ -20,6 +20,8 @@ const char* const kMoneyCodes[9] = {"", "RUR", "EUR", "USD", "CNY", "INR", "UAH"
 
 }  // namespace
 
+const char* MoneyCode(uint8_t moneyId) { return moneyId >= 1 && moneyId <= 8 ? kMoneyCodes[moneyId] : ""; }
+
 std::vector<uint8_t> EncodeSecNew(const SecNewRecord& r, uint32_t systemVersion) {
     auto stream = std::make_unique<CSocketStream>();
     CSocketStream& s = *stream;
@@ -101,7 +103,7 @@ SecNewRecord SecNewOf(const MarketModel& model, const SecurityRecord& security) 
     r.isin = security.isin;
     r.decimals = uint8_t(security.decimals);
     r.statusFlags = 0x01 | 0x02 | 0x04;  // trading, market orders allowed
-    if (security.currency >= 1 && security.currency <= 8) r.currencyCode = kMoneyCodes[security.currency];
+    r.currencyCode = MoneyCode(security.currency);
     bool first = true;
     for (const uint16_t id : security.boards) {
         const auto board =

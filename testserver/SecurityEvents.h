@@ -18,6 +18,9 @@ inline constexpr uint8_t kEventSecNew = 40;
 // The system version the login reply reports: its records carry no settlement currency.
 inline constexpr uint32_t kServerSystemVersion = 0;
 
+// The code of a money id 1 to 8 ("RUR" for 1); "" for any other.
+const char* MoneyCode(uint8_t moneyId);
+
 struct SecNewBoard {
     uint16_t id = 0;
     int32_t lot = 1;

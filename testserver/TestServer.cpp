@@ -143,6 +143,14 @@ TestServer::TestServer() {
         publishFills();
         return events;
     });
+    m_trading.SetPositions(&m_positions);
+    m_main.SetPositionSource([this] { return m_positions.SnapshotEvents(); });
+    m_handlers[RQ_CLIENT_HOLDINGS] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_holdings.OnHoldings(c, in, out, o);
+    };
+    m_handlers[RQ_CLIENT_LIMITS] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_holdings.OnLimits(c, in, out, o);
+    };
     m_handlers[RQ_RPSREPO_SUBSCR] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         m_marketData.OnDealsSubscribe(c, in);
     };
@@ -220,6 +228,7 @@ void TestServer::SetMarket(const MarketModel& model) {
     m_specs.SetSpecs(std::move(specs));
     m_marketData.SetMarket(model);
     m_trading.SetMarket(model);
+    m_positions.SetMarket(model);
     if (model.secondStep) {
         SessionOptions options = m_sessions.Options();
         options.secondStep = *model.secondStep;

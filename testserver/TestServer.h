@@ -22,6 +22,7 @@
 #include "testserver/AccountsService.h"
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
+#include "testserver/HoldingsService.h"
 #include "testserver/LoadService.h"
 #include "testserver/InquiryService.h"
 #include "testserver/MainService.h"
@@ -30,6 +31,7 @@
 #include "testserver/SecurityEvents.h"
 #include "testserver/SpecService.h"
 #include "testserver/NewsService.h"
+#include "testserver/PositionBook.h"
 #include "testserver/ServerFrame.h"
 #include "testserver/SessionOptions.h"
 #include "testserver/SessionService.h"
@@ -142,6 +144,12 @@ public:
     // Script({Misbehaviour::DropAfterProcessing, RQ_TRANSACT}).
     TradingService& Trading() { return m_trading; }
 
+    // The clients' positions: what each snapshot reports after the accounts,
+    // what own trades move, what RQ_CLIENT_HOLDINGS and RQ_CLIENT_LIMITS answer
+    // (in pages of the market file's size), and those requests as they came.
+    PositionBook& Positions() { return m_positions; }
+    HoldingsService& Holdings() { return m_holdings; }
+
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
@@ -190,6 +198,8 @@ private:
     NewsService m_news;
     MarketDataService m_marketData;
     TradingService m_trading;
+    PositionBook m_positions;
+    HoldingsService m_holdings{m_positions};
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

@@ -1,5 +1,7 @@
 #include "testserver/TradingService.h"
 
+#include "testserver/PositionBook.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -531,7 +533,12 @@ EventBytes TradingService::OwnTrade(const PlacedOrder& order, const TradeFill& f
         e.value = value;
     }
     m_trades.push_back({order.login, e});
-    return EncodeOwnTrade(e);
+    EventBytes events = EncodeOwnTrade(e);
+    if (m_positions) {
+        const EventBytes moved = m_positions->ApplyTrade(e.client, e.security, e.side, e.quantity, e.value);
+        events.insert(events.end(), moved.begin(), moved.end());
+    }
+    return events;
 }
 
 void TradingService::DeliverAll(Traded events) {

@@ -7,7 +7,9 @@
 // every session of the trader, with its result (event 15) and the order events
 // (3 for a new order, 16 for a change; a resting order that trades is changed
 // for its own trader). Each fill is an own trade (event 4) for the trader of
-// each side that is a placed order, after that side's order events. A session
+// each side that is a placed order, after that side's order events, followed
+// by the position events of the client's security and money when the server
+// keeps positions (PositionBook). A session
 // seen for the first time gets the trader's orders, trades and stop orders as
 // they are (events 3, 4 and 84), then the US-form trades (46) and reports (48)
 // the market file gives the trader, before anything new.
@@ -71,6 +73,8 @@ namespace qxa {
 class CSocketStream;
 
 namespace testserver {
+
+class PositionBook;
 
 // What a transaction needs of the rest of the server, gathered by the caller
 // before the trading lock is taken.
@@ -151,6 +155,9 @@ public:
     // The books start anew with the file's resting orders; orders, sessions and
     // the record are cleared.
     void SetMarket(const MarketModel& model);
+    // The positions each own trade moves; the trade's trader gets the changed
+    // positions' events after the trade (set before the server starts).
+    void SetPositions(PositionBook* book) { m_positions = book; }
 
     void OnTransact(const TradingContext& context, CSocketStream& in, CSocketStream& out);
     // RQ_MAKE_COND_OWN: the transaction id of a conditional order; the answer is
@@ -247,6 +254,8 @@ private:
     // The deal's own trade for its trader, as a fill of the book would give it.
     EventBytes DealTrade(const PlacedDeal& deal, int64_t tradeNo, int32_t now) QXA_REQUIRES(m_lock);
 
+    // Set before the server starts; its lock is taken under this one, never the other way.
+    PositionBook* m_positions = nullptr;
     mutable platform::Mutex m_lock;
     std::vector<SecurityRecord> m_securities QXA_GUARDED_BY(m_lock);
     std::map<BoardKey, TradingBook> m_books QXA_GUARDED_BY(m_lock);
