@@ -290,4 +290,76 @@ TEST_F(NegotiatedDealsTest, AChangeOfADealNotHeldIsLoggedAndNotKept) {
               "<result success=\"false\"><message>{8} Неверный параметр &apos;TransactionID&apos;.</message></result>");
 }
 
+// The deal's texts go to the server and come back in its events: escaped in the
+// element, Russian letters whole, each as long as its field and never cut.
+TEST_F(NegotiatedDealsTest, TheDealsTextsComeBackEscapedAndWhole) {
+    ConnectWithAccounts();
+    struct Case {
+        std::string texts;  // as the command gives them, escaped for its XML
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"<cpfirmid>a&lt;b&amp;&quot;c&apos;</cpfirmid><matchref>&lt;x&amp;y&gt;</matchref>"
+         "<brokerref>&quot;&amp;&lt;&gt;&apos;</brokerref><settlecode>&lt;S&amp;</settlecode>",
+         {"<brokerref>&quot;&amp;&lt;&gt;&apos;</brokerref><settlecode>&lt;S&amp;</settlecode>"
+          "<cpfirmid>a&lt;b&amp;&quot;c&apos;</cpfirmid><matchref>&lt;x&amp;y&gt;</matchref>"}},
+        // Twelve characters fill the counterparty's field, ten the match reference's.
+        {"<cpfirmid>бобр-партнёр</cpfirmid><matchref>сделка-001</matchref>",
+         {"<cpfirmid>бобр-партнёр</cpfirmid><matchref>сделка-001</matchref>"}},
+    };
+    for (const Case& c : cases) {
+        const int64_t id = TransactionId(
+            Send("<command id=\"newrpsorder\"><security><board>PSEQ</board><seccode>ALFA</seccode></security>"
+                 "<client>C001</client><buysell>B</buysell><price>150.00</price><quantity>3</quantity>" +
+                 c.texts + "</command>"));
+        ASSERT_GE(id, 0) << c.texts << Dump();
+        std::vector<std::string> parts = c.shown;
+        parts.push_back(DealTag(id));
+        EXPECT_GE(messages.WaitFor(parts), 0) << c.texts << Dump();
+    }
+
+    // One character more than a field holds is refused, never sent cut.
+    const size_t deals = server.Trading().Deals().size();
+    const std::vector<std::pair<std::string, std::string>> tooLong = {
+        {"<cpfirmid>бобр-партнёры</cpfirmid>", "Specified cpfirmid is too long"},
+        {"<cpfirmid>bob</cpfirmid><matchref>сделка-0001</matchref>", "Specified matchref is too long"},
+        {"<cpfirmid>bob</cpfirmid><settlecode>1234567890123</settlecode>", "Specified settlecode is too long"},
+    };
+    for (const auto& [texts, reason] : tooLong)
+        EXPECT_EQ(Send("<command id=\"newrpsorder\"><security><board>PSEQ</board><seccode>ALFA</seccode></security>"
+                       "<client>C001</client><buysell>B</buysell><price>150.00</price><quantity>3</quantity>" +
+                       texts + "</command>"),
+                  "<result success=\"false\"><message>" + reason + "</message></result>")
+            << texts;
+    EXPECT_EQ(server.Trading().Deals().size(), deals);
+}
+
+// The counterparty is a login named whole: an order naming only the login's first
+// characters is not the login's to pair with.
+TEST_F(NegotiatedDealsTest, ACounterpartyIsNamedWhole) {
+    const char* const login = "counterparty";  // twelve characters: the whole field
+    ASSERT_TRUE(server.AddUser(login, kBobPassword));
+    ConnectWithAccounts();
+    const auto place = [&](const std::string& firm) {
+        return TransactionId(
+            Send("<command id=\"newrpsorder\"><security><board>PSEQ</board><seccode>ALFA</seccode></security>"
+                 "<client>C001</client><buysell>B</buysell><cpfirmid>" +
+                 firm + "</cpfirmid><matchref>M7</matchref><price>150.00</price><quantity>3</quantity></command>"));
+    };
+    const int64_t prefix = place("counterpart");
+    ASSERT_GE(prefix, 0) << Dump();
+    Counterparty other(server.Port(), login, kBobPassword);
+    const int64_t mirror = other.Place(Mirror(qxa::TRN_NEWRPSORDER, 15000));
+    ASSERT_GE(mirror, 0);
+    EXPECT_EQ(Deal(prefix)->body.status, qxa::OS_ACTIVE);
+    EXPECT_EQ(Deal(mirror)->body.status, qxa::OS_ACTIVE);
+
+    const int64_t whole = place(login);
+    ASSERT_GE(whole, 0) << Dump();
+    EXPECT_GE(messages.WaitFor({DealTag(whole), "<cpfirmid>counterparty</cpfirmid>", "<status>matched</status>"}), 0)
+        << Dump();
+    EXPECT_EQ(Deal(mirror)->body.status, qxa::OS_MATCHED);
+    EXPECT_EQ(Deal(prefix)->body.status, qxa::OS_ACTIVE);
+}
+
 }  // namespace
