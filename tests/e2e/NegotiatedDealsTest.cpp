@@ -5,7 +5,9 @@
 // side gets the deal's trade once; cancelnegdeal withdraws a waiting one, so
 // that no mirror pairs with it later, and a refused cancel answers its reason; a
 // change of a deal the library does not hold is logged and never kept.
-#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Counterparty.h"
 #include "OrderTexts.h"
@@ -77,6 +79,7 @@ std::vector<DealKind> Kinds() {
              "<quantity>3</quantity><value>100000</value><repoterm>30</repoterm><startdiscount>1.5</startdiscount>"
              "<lowerdiscount>1</lowerdiscount><upperdiscount>2</upperdiscount><blocksecurities>Y</blocksecurities>"
              "<reporate>5</reporate></command>",
+         // The value the order is defined by is its volume.
          {"<items>30</items><volume>100000.0</volume>",
           "<repoterm>30</repoterm><reporate>5.0</reporate><startdiscount>1.50</startdiscount>"
           "<lowerdiscount>1.00</lowerdiscount><upperdiscount>2.00</upperdiscount><blocksecurities>Y</blocksecurities>",
