@@ -154,7 +154,7 @@ protected:
 
         const int trade = messages.WaitFor({"<trades><trade>", TradeNo(ours[0].tradeNo)});
         ASSERT_GE(trade, 0) << Dump();
-        const std::string& trades = messages.All()[static_cast<size_t>(trade)];
+        const std::string trades = messages.All()[static_cast<size_t>(trade)];
         EXPECT_NE(trades.find("<board>PSEQ</board><seccode>ALFA</seccode><client>C001</client><buysell>B</buysell>"),
                   std::string::npos)
             << trades;
@@ -209,7 +209,7 @@ TEST_P(DealKinds, ACancelledOrderIsWithdrawnAndPairsWithNoMirror) {
               kSuccess);
     const int cancelled = messages.WaitFor({DealTag(id), "<status>cancelled</status>"});
     ASSERT_GE(cancelled, 0) << Dump();
-    const std::string& deal = messages.All()[static_cast<size_t>(cancelled)];
+    const std::string deal = messages.All()[static_cast<size_t>(cancelled)];
     EXPECT_EQ(deal.find("<withdrawtime>0</withdrawtime>"), std::string::npos) << deal;
     for (const std::string& part : GetParam().shown) EXPECT_NE(deal.find(part), std::string::npos) << part;
     EXPECT_EQ(Deal(id)->body.status, qxa::OS_CANCELLED);
@@ -232,7 +232,7 @@ TEST_F(NegotiatedDealsTest, ANegotiatedDealShowsNoRepoTerms) {
     ASSERT_GE(id, 0) << Dump();
     const int shown = messages.WaitFor({DealTag(id)});
     ASSERT_GE(shown, 0) << Dump();
-    const std::string& deal = messages.All()[static_cast<size_t>(shown)];
+    const std::string deal = messages.All()[static_cast<size_t>(shown)];
     for (const char* part : {"<price2>", "<repovalue>", "<repoterm>", "<reporate>", "<startdiscount>"})
         EXPECT_EQ(deal.find(part), std::string::npos) << part << " in " << deal;
 }

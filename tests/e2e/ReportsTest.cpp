@@ -74,7 +74,7 @@ TEST_F(ReportsTest, AReportOverTwoTradesIsShownAndItsCancelWithdrawsIt) {
     EXPECT_EQ(Send(cancel), kSuccess);
     const int withdrawn = messages.WaitFor({ReportTag(id), "<status>W</status>"}, static_cast<size_t>(shown) + 1);
     ASSERT_GE(withdrawn, 0) << Dump();
-    const std::string& report = messages.All()[static_cast<size_t>(withdrawn)];
+    const std::string report = messages.All()[static_cast<size_t>(withdrawn)];
     EXPECT_EQ(report.find("<withdrawtime>0</withdrawtime>"), std::string::npos) << report;
     EXPECT_NE(report.find("<quantity>3</quantity><volume>4509.0</volume>"), std::string::npos) << report;
     EXPECT_EQ(server.Trading().Reports()[0].report.status, 'W');
