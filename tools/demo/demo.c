@@ -4,7 +4,8 @@
  * server status and the markets, watches one security's book
  * and trades for a moment, places an order that rests, moves and cancels it, places
  * one that fills at once and shows the fill as its own trade, places a stop order
- * and cancels it, disconnects and
+ * and cancels it, makes a negotiated deal between two of its clients, reports the
+ * deal's trade and withdraws the report, disconnects and
  * uninitialises, printing every callback message (a one-line summary, or the whole
  * XML with --verbose) in the order of arrival. Each step prints the messages up to
  * the one it waits for, then its command's result, so that the output has one order
@@ -19,6 +20,7 @@
 #include <qxmlaccessor.h>
 
 #include "accounts.h"
+#include "deals.h"
 #include "market.h"
 #include "orders.h"
 #include "summary.h"
@@ -130,8 +132,18 @@ static int IsWantedOrder(const char* m) {
 static int IsWantedStopOrder(const char* m) {
     return ShowsStopOrder(m, g_wantedId[0] ? g_wantedId : g_resultId, g_wantedStatus);
 }
+static int IsWantedDeal(const char* m) { return ShowsDeal(m, g_wantedId[0] ? g_wantedId : g_resultId, g_wantedStatus); }
+static int IsWantedReport(const char* m) {
+    return ShowsReport(m, g_wantedId[0] ? g_wantedId : g_resultId, g_wantedStatus);
+}
 /* The fill of the crossing order: C002's own trade in RTSF. */
 static int IsOwnRtsfTrade(const char* m) { return ShowsOwnTrade(m, "RTSF", "C002"); }
+/* The negotiated deal's trade: C001's own trade in ALFA, whose number is kept. */
+static char g_dealTrade[32];
+static int IsOwnAlfaTrade(const char* m) {
+    OwnTradeNumber(m, "ALFA", "C001", g_dealTrade, sizeof g_dealTrade);
+    return g_dealTrade[0] != '\0';
+}
 
 static struct timespec DeadlineAfter(unsigned seconds) {
     struct timespec t;
@@ -192,6 +204,17 @@ static void PrintMarketLine(const char* text, void* context) {
     PrintLine("  <- ", text);
 }
 
+/* The demo's reading of a message, a line each; 0 when it has none. */
+static size_t Describe(const char* m) {
+    size_t lines = DescribeMarketData(m, PrintMarketLine, NULL);
+    if (lines == 0) {
+        lines = DescribeOrders(m, PrintMarketLine, NULL);
+        lines += DescribeDeals(m, PrintMarketLine, NULL);
+    }
+    if (lines == 0) lines = DescribeOwnTrades(m, PrintMarketLine, NULL);
+    return lines;
+}
+
 /* Prints the messages not printed yet, up to index `end`. */
 static void PrintUpTo(size_t end) {
     while (g_printed < end) {
@@ -206,8 +229,7 @@ static void PrintUpTo(size_t end) {
             PrintLine("  <- ", m);
         } else if (DescribeAccount(m, summary, sizeof summary)) {
             PrintLine("  <- ", summary);
-        } else if (DescribeMarketData(m, PrintMarketLine, NULL) == 0 && DescribeOrders(m, PrintMarketLine, NULL) == 0 &&
-                   DescribeOwnTrades(m, PrintMarketLine, NULL) == 0) {
+        } else if (Describe(m) == 0) {
             SummarizeMessage(m, summary, sizeof summary);
             PrintLine("  <- ", summary);
         }
@@ -299,24 +321,35 @@ struct Options {
     int verbose;
 };
 
-/* Runs an order command and waits for the orders message that shows the order in
- * `status`: order `id`, or without one the order the command's result names, whose
+/* What an order step waits for in the orders message: an order, a stop order, a
+ * negotiated deal or a report, found by `shows`. */
+struct Shown {
+    Matcher shows;
+    const char* noun;
+};
+static const struct Shown kOrder = {IsWantedOrder, "order"};
+static const struct Shown kStopOrder = {IsWantedStopOrder, "stop order"};
+static const struct Shown kDeal = {IsWantedDeal, "negdeal"};
+static const struct Shown kReport = {IsWantedReport, "report"};
+
+/* Runs an order command and waits for the orders message that shows the record in
+ * `status`: record `id`, or without one the record the command's result names, whose
  * id then goes into `placed` (when not NULL). */
 static int AnyOrderStep(const struct Options* o, const char* step, const char* xml, const char* id, const char* status,
-                        char* placed, size_t placedSize, int stop) {
+                        char* placed, size_t placedSize, const struct Shown* shown) {
     char waitingFor[96];
     int ok;
     snprintf(g_wantedId, sizeof g_wantedId, "%s", id ? id : "");
     g_wantedStatus = status;
-    snprintf(waitingFor, sizeof waitingFor, "orders message with the %s %s", stop ? "stop order" : "order", status);
-    ok = CommandAndWait(step, xml, stop ? IsWantedStopOrder : IsWantedOrder, NULL, o->timeout, waitingFor);
+    snprintf(waitingFor, sizeof waitingFor, "orders message with the %s %s", shown->noun, status);
+    ok = CommandAndWait(step, xml, shown->shows, NULL, o->timeout, waitingFor);
     if (ok && placed) snprintf(placed, placedSize, "%s", g_resultId);
     return ok;
 }
 
 static int OrderStep(const struct Options* o, const char* step, const char* xml, const char* id, const char* status,
                      char* placed, size_t placedSize) {
-    return AnyOrderStep(o, step, xml, id, status, placed, placedSize, 0);
+    return AnyOrderStep(o, step, xml, id, status, placed, placedSize, &kOrder);
 }
 
 /* The stop-order steps on RTSF for C002: a stop-loss that sells the lot just bought
@@ -331,11 +364,11 @@ static int StopOrders(const struct Options* o) {
                       "</security><client>C002</client><buysell>S</buysell><stoploss>"
                       "<activationprice>112000</activationprice><orderprice>111900</orderprice>"
                       "<quantity>1</quantity></stoploss></command>",
-                      NULL, "watching", stop, sizeof stop, 1);
+                      NULL, "watching", stop, sizeof stop, &kStopOrder);
     if (ok) {
         PrintStep("cancel stop order %s", stop);
         snprintf(xml, sizeof xml, "<command id=\"cancelstoporder\"><transactionid>%s</transactionid></command>", stop);
-        ok = AnyOrderStep(o, "cancelstoporder", xml, stop, "cancelled", NULL, 0, 1);
+        ok = AnyOrderStep(o, "cancelstoporder", xml, stop, "cancelled", NULL, 0, &kStopOrder);
     }
     return ok;
 }
@@ -379,6 +412,56 @@ static int TradeOrders(const struct Options* o) {
         ok = AwaitMessage("own trade", IsOwnRtsfTrade, o->timeout, "trades message with the fill");
     }
     return ok && StopOrders(o);
+}
+
+/* A negotiated order of `client` on ALFA's negotiated board PSEQ: 2 lots at 150.00
+ * under match reference DEMO1, addressed to the firm `firm` (escaped). */
+static void DealCommand(char* xml, size_t size, const char* client, const char* side, const char* firm) {
+    snprintf(xml, size,
+             "<command id=\"newrpsorder\"><security><board>PSEQ</board><seccode>ALFA</seccode></security>"
+             "<client>%s</client><buysell>%s</buysell><cpfirmid>%s</cpfirmid><matchref>DEMO1</matchref>"
+             "<price>150.00</price><quantity>2</quantity></command>",
+             client, side, firm);
+}
+
+/* The negotiated-deal steps: C002 offers ALFA to the demo's own firm, C001 answers
+ * with the mirror order and the two make the deal; C001's side of the deal's trade
+ * is reported to the exchange, and the report withdrawn. */
+static int NegotiatedDeal(const struct Options* o) {
+    char offer[32] = "";
+    char report[32] = "";
+    char xml[640];
+    char* firm = EscapeXml(o->login);
+    int ok;
+    if (!firm) return Fail("newrpsorder", "out of memory");
+    PrintStep("negotiated deal: C002 offers 2 ALFA on PSEQ at 150.00 to its own firm %s, match reference DEMO1",
+              o->login);
+    DealCommand(xml, sizeof xml, "C002", "S", firm);
+    ok = AnyOrderStep(o, "newrpsorder", xml, NULL, "active", offer, sizeof offer, &kDeal);
+    if (ok) {
+        PrintStep("C001 answers deal %s with the mirror order: the two make the deal", offer);
+        DealCommand(xml, sizeof xml, "C001", "B", firm);
+        ok = AnyOrderStep(o, "mirror newrpsorder", xml, NULL, "matched", NULL, 0, &kDeal);
+    }
+    free(firm);
+    if (ok) {
+        PrintStep("the deal, as own trades");
+        ok = AwaitMessage("deal trade", IsOwnAlfaTrade, o->timeout, "trades message with the deal");
+    }
+    if (ok) {
+        PrintStep("report C001's side of trade %s to the exchange", g_dealTrade);
+        snprintf(xml, sizeof xml,
+                 "<command id=\"newreport4\"><ustrade_leg><ustradeno>%s</ustradeno><buysell>B</buysell>"
+                 "</ustrade_leg></command>",
+                 g_dealTrade);
+        ok = AnyOrderStep(o, "newreport4", xml, NULL, "O", report, sizeof report, &kReport);
+    }
+    if (ok) {
+        PrintStep("withdraw report %s", report);
+        snprintf(xml, sizeof xml, "<command id=\"cancelreport4\"><reportid>%s</reportid></command>", report);
+        ok = AnyOrderStep(o, "cancelreport4", xml, report, "W", NULL, 0, &kReport);
+    }
+    return ok;
 }
 
 static int ParseOptions(int argc, char** argv, struct Options* o) {
@@ -488,6 +571,7 @@ static int Run(const struct Options* o, const char* password, int* stopped) {
                            "<quotes><security><board>TQBR</board><seccode>ALFA</seccode></security></quotes>"
                            "</command>");
     ok = ok && TradeOrders(o);
+    ok = ok && NegotiatedDeal(o);
     /* A session that came up is taken down even when a later step failed. */
     if (connected) {
         PrintStep("disconnect");
