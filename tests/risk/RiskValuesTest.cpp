@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model/FixedChars.h"
+#include "risk/ClientRef.h"
 #include "risk/RiskCoefficients.h"
 #include "risk/RiskFlags.h"
 
@@ -81,4 +83,30 @@ TEST(RiskCoefficients, MergeDeriveAndReads) {
     EXPECT_EQ(s, 0.0);
     EXPECT_TRUE(totals.HasBase());
     EXPECT_FALSE(CRiskCoefficients().HasBase());
+}
+
+TEST(ClientRef, FromARecordAndTheTwoOrders) {
+    CClient client;
+    client.m_id = 42;
+    client.m_unionId = 7;
+    SetFixedChars(client.m_code, "ABC123");
+    const CClientRef ref = CClientRef::FromClient(&client);
+    EXPECT_EQ(ref.m_present, 1);
+    EXPECT_EQ(ref.m_clientId, 42);
+    EXPECT_EQ(ref.m_unionId, 7u);
+    EXPECT_EQ(ref.Code(), "ABC123");
+    const CClientRef none = CClientRef::FromClient(nullptr);
+    EXPECT_EQ(none.m_present, 0);
+    EXPECT_EQ(none.m_clientId, -1);
+    EXPECT_EQ(none.Code(), "");
+    const CClientRef byCode("xyz", 3, 9);
+    EXPECT_EQ(byCode.m_present, 0);
+    EXPECT_EQ(byCode.m_clientId, 9);
+
+    const CClientRef lower("abd", 0, 1), upper("ABC", 0, 2), same("abc", 0, 3);
+    EXPECT_TRUE(CClientRef::LessNoCase(upper, lower));  // abc < abd whatever the case
+    EXPECT_FALSE(CClientRef::Less(lower, upper));       // 'a' > 'A' byte-wise
+    EXPECT_TRUE(CClientRef::LessNoCase(upper, same));   // equal but for case: byte-wise
+    EXPECT_FALSE(CClientRef::LessNoCase(same, upper));
+    EXPECT_TRUE(CClientRef::Less(upper, same));
 }
