@@ -210,9 +210,12 @@ TEST(RiskTemplateStore, CallsOutsideTheStoreRunWithItsLockReleased) {
         "<template><instruments><instr mkt=\"1\" seccode=\"SBER\"/></instruments></template>", {});
     store.Put(1, read.risk);
     store.Put(2, read.risk);
-    const auto writerGetsThrough = [&store] {
-        auto writer = std::async(std::launch::async, [&store] { store.Remove(kAllTemplates); });
-        return writer.wait_for(kDeadline) == std::future_status::ready;
+    // A writer that waits past the deadline is kept until the call returns, so
+    // that a lock held wrongly fails the test instead of hanging it.
+    std::vector<std::future<void>> writers;
+    const auto writerGetsThrough = [&store, &writers] {
+        writers.push_back(std::async(std::launch::async, [&store] { store.Remove(kAllTemplates); }));
+        return writers.back().wait_for(kDeadline) == std::future_status::ready;
     };
     bool lookupFree = false;
     const SecurityIdLookup lookup = [&](uint8_t, std::string_view) -> std::optional<uint16_t> {

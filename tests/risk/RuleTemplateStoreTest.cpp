@@ -162,9 +162,12 @@ TEST(RuleTemplateStore, LookupsAndQueueingRunWithTheLockReleased) {
     t.PutPending(1, "SBER", Entry(0));
     store.Put(1, t);
     store.Put(5, t);
-    const auto writerGetsThrough = [&store] {
-        auto writer = std::async(std::launch::async, [&store] { store.MarkStale(255); });
-        return writer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // A writer that waits past the deadline is kept until the call returns, so
+    // that a lock held wrongly fails the test instead of hanging it.
+    std::vector<std::future<void>> writers;
+    const auto writerGetsThrough = [&store, &writers] {
+        writers.push_back(std::async(std::launch::async, [&store] { store.MarkStale(255); }));
+        return writers.back().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     };
     bool free = false;
     EXPECT_TRUE(store.ResolvePending([&](uint8_t, std::string_view) -> std::optional<uint16_t> {
