@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/FixedChars.h"
+#include "model/SecurityData.h"
 #include "risk/RiskTemplate.h"
 #include "risk/RiskTemplateStore.h"
 

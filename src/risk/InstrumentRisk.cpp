@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "model/Pit.h"
+#include "model/SecurityData.h"
 #include "risk/RiskTemplate.h"
 
 namespace qxa {

@@ -4,6 +4,7 @@
 
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
+#include "model/SecurityData.h"
 
 namespace qxa {
 

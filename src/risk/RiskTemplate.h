@@ -14,13 +14,14 @@
 #include <string>
 #include <string_view>
 
-#include "model/SecurityData.h"
 #include "risk/RiskClient.h"
 #include "risk/RiskCoefficients.h"
 #include "risk/RiskFlags.h"
 #include "risk/SecurityIdLookup.h"
 
 namespace qxa {
+
+class CSecurityData;
 
 // Field sizes of the entries' texts (with their terminating zero).
 inline constexpr std::size_t kRiskCurrencyCodeSize = 5;

@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "model/FixedChars.h"
+#include "model/SecurityData.h"
 
 namespace qxa {
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "common/RWLock.h"
-#include "model/SecurityData.h"
 #include "platform/ThreadSafety.h"
 #include "risk/RiskClient.h"
 #include "risk/RiskTemplate.h"

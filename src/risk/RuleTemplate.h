@@ -8,6 +8,7 @@
 #include <map>
 #include <string_view>
 
+#include "model/SecurityData.h"
 #include "risk/RiskTemplate.h"
 #include "risk/SecurityIdLookup.h"
 
