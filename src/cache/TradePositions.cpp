@@ -4,7 +4,6 @@
 
 #include "cache/LegOrders.h"
 #include "cache/TradeOps.h"
-#include "common/FixedText.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
 
@@ -13,6 +12,7 @@ namespace qxa {
 namespace {
 
 constexpr uint8_t kAverageByTrades = 0;
+constexpr int32_t kLegPriceDecimals = 2;
 
 bool IsDerivatives45(const CSecurity& security) { return security.m_byMarket == 4 || security.m_byMarket == 5; }
 
@@ -83,8 +83,9 @@ bool ApplyMultilegTrade(CacheStores& stores, const CMultilegTrade& trade, std::s
         const uint16_t board = security->ResolveBoard(kBoardPrimary);
         const int64_t pieces = int64_t{security->GetLotSize(board, true)} * leg.ratio * trade.quantity;
         const double pointCost = security->GetPointCost(board, false);
-        // Leg prices carry two decimals.
-        const double factor = Pow10(2 - int32_t{security->GetBoardDecimals(board)});
+        // Leg prices carry two decimals whatever the board's: the average is
+        // then a price, as an own trade's is.
+        const double factor = Pow10Inverse(kLegPriceDecimals);
         auto [position, stored] = stores.assets.Load(client, CAssetId::Security(leg.secId));
         position.ApplyTrade(kRegisterT0, leg.buySell == 'B', pieces, pointCost * leg.figure, 0, false, 0, false, false,
                             security->m_byMarket);
