@@ -39,6 +39,20 @@ private:
     std::map<uint32_t, std::set<uint32_t>> m_members;      // aggregate -> its clients
 };
 
+// Runs visit(aggregate) for each aggregate of the client that is not on
+// `path`, the clients a change came through, with the client on it meanwhile:
+// a ring of memberships cannot send a change round for ever.
+template <class Visit>
+void ForEachAggregate(const CClientBelongs& belongs, uint32_t client, std::set<uint32_t>& path, Visit&& visit) {
+    uint32_t aggregate = CClientBelongs::kNone;
+    if (!belongs.GetNext(client, aggregate)) return;
+    const bool entered = path.insert(client).second;
+    do {
+        if (path.count(aggregate) == 0) visit(aggregate);
+    } while (belongs.GetNext(client, aggregate) && aggregate != CClientBelongs::kNone);
+    if (entered) path.erase(client);
+}
+
 // Per client and security, the largest value stored: the transaction sender's
 // record of what a client held before a sale. No lock of its own.
 class CClientSecMaxTable {

@@ -127,7 +127,7 @@ void ReservePieces(CacheStores& stores, uint32_t client, uint16_t secId, uint32_
 }
 
 // One version of an order, added (sign +1) or taken off (-1), for its client
-// and then for each of the client's aggregates; `path` breaks membership rings.
+// and then for each of the client's aggregates (ForEachAggregate).
 Applied ApplyOrder(CacheStores& stores, const CTradeOrder& order, int32_t sign, std::set<uint32_t>& path) {
     const CSecurity* security = stores.securities.Get(order.body.secId);
     if (!security) return Applied::UnknownSecurity;
@@ -173,15 +173,11 @@ Applied ApplyOrder(CacheStores& stores, const CTradeOrder& order, int32_t sign, 
             }
         }
     }
-    path.insert(client);
     CTradeOrder copy = order;
-    uint32_t aggregate = CClientBelongs::kNone;
-    while (stores.belongs.GetNext(client, aggregate) && aggregate != CClientBelongs::kNone) {
-        if (path.count(aggregate) != 0) continue;
+    ForEachAggregate(stores.belongs, client, path, [&](uint32_t aggregate) {
         copy.body.client = static_cast<int32_t>(aggregate);
         ApplyOrder(stores, copy, sign, path);
-    }
-    path.erase(client);
+    });
     return Applied::Yes;
 }
 
@@ -215,15 +211,11 @@ bool ApplyMultilegOrder(CacheStores& stores, const CMultilegOrder& order, int32_
         wrote = true;
     }
     if (!wrote) return false;
-    path.insert(client);
     CMultilegOrder copy = order;
-    uint32_t aggregate = CClientBelongs::kNone;
-    while (stores.belongs.GetNext(client, aggregate) && aggregate != CClientBelongs::kNone) {
-        if (path.count(aggregate) != 0) continue;
+    ForEachAggregate(stores.belongs, client, path, [&](uint32_t aggregate) {
         copy.client = static_cast<int32_t>(aggregate);
         ApplyMultilegOrder(stores, copy, sign, path);
-    }
-    path.erase(client);
+    });
     return true;
 }
 

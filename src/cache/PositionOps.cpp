@@ -59,8 +59,7 @@ void ApplyChanges(CAsset& position, const CChangeList& changes, const CAsset& va
 
 // `base` is what the difference is taken against: none for the client's own
 // change (its current figures), the client's figures before the change for
-// its aggregates. `path` holds the clients the change came through, so that a
-// ring of memberships cannot send it round for ever.
+// its aggregates. `path` holds the clients the change came through.
 bool PutAsset(CacheStores& stores, uint32_t client, CAssetId id, const CAsset& values, const CChangeList& changes,
               bool fanOut, const CAsset* base, std::set<uint32_t>& path) {
     if (client == kNoClient32 || !id.IsValid() || !ValidChanges(changes)) return false;
@@ -88,13 +87,9 @@ bool PutAsset(CacheStores& stores, uint32_t client, CAssetId id, const CAsset& v
         stores.assets.Store(client, id, position);
     }
     if (!fanOut) return true;
-    path.insert(client);
-    uint32_t aggregate = CClientBelongs::kNone;
-    while (stores.belongs.GetNext(client, aggregate) && aggregate != CClientBelongs::kNone) {
-        if (path.count(aggregate) != 0) continue;
+    ForEachAggregate(stores.belongs, client, path, [&](uint32_t aggregate) {
         PutAsset(stores, aggregate, id, values, changes, true, base ? base : &old, path);
-    }
-    path.erase(client);
+    });
     return true;
 }
 

@@ -16,19 +16,14 @@ constexpr int32_t kLegPriceDecimals = 2;
 
 bool IsDerivatives45(const CSecurity& security) { return security.m_byMarket == 4 || security.m_byMarket == 5; }
 
-// Runs `apply` for each aggregate of the client with the record's client set
-// to it; `path` breaks membership rings.
+// Runs `apply` for each aggregate of the client with the record's client set to it.
 template <class Record, class Apply>
 void FanOut(CacheStores& stores, const Record& record, uint32_t client, std::set<uint32_t>& path, Apply&& apply) {
-    path.insert(client);
     Record copy = record;
-    uint32_t aggregate = CClientBelongs::kNone;
-    while (stores.belongs.GetNext(client, aggregate) && aggregate != CClientBelongs::kNone) {
-        if (path.count(aggregate) != 0) continue;
+    ForEachAggregate(stores.belongs, client, path, [&](uint32_t aggregate) {
         copy.client = static_cast<decltype(copy.client)>(aggregate);
         apply(copy);
-    }
-    path.erase(client);
+    });
 }
 
 // A traded position is stored unless the trade leaves a position never stored
@@ -117,15 +112,11 @@ bool ApplyUsTrade(CacheStores& stores, const CUSTrade& trade, std::set<uint32_t>
                         security->m_byMarket);
     if (stored || !position.IsEmpty()) stores.assets.Store(t.client, CAssetId::Security(t.secId), position);
     if (stores.clients.Find(t.client)) {
-        path.insert(t.client);
         CUSTrade copy = trade;
-        uint32_t aggregate = CClientBelongs::kNone;
-        while (stores.belongs.GetNext(t.client, aggregate) && aggregate != CClientBelongs::kNone) {
-            if (path.count(aggregate) != 0) continue;
+        ForEachAggregate(stores.belongs, t.client, path, [&](uint32_t aggregate) {
             copy.trade.client = aggregate;
             ApplyUsTrade(stores, copy, path);
-        }
-        path.erase(t.client);
+        });
     }
     return true;
 }
@@ -145,15 +136,11 @@ bool ApplyUsReserve(CacheStores& stores, const CUSTrade& trade, std::set<uint32_
     position.AddOrderReserve(static_cast<uint32_t>(reg), t.side == 'B', false, sign * UsPieces(*security, trade));
     if (stored || !position.IsEmpty()) stores.assets.Store(t.client, CAssetId::Security(t.secId), position);
     if (stores.clients.Find(t.client)) {
-        path.insert(t.client);
         CUSTrade copy = trade;
-        uint32_t aggregate = CClientBelongs::kNone;
-        while (stores.belongs.GetNext(t.client, aggregate) && aggregate != CClientBelongs::kNone) {
-            if (path.count(aggregate) != 0) continue;
+        ForEachAggregate(stores.belongs, t.client, path, [&](uint32_t aggregate) {
             copy.trade.client = aggregate;
             ApplyUsReserve(stores, copy, path);
-        }
-        path.erase(t.client);
+        });
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include "cache/Asset.h"
 #include "cache/AssetChange.h"
 #include "cache/SecRiskParams.h"
+#include "model/ClientRecord.h"
+#include "model/SecurityData.h"
 
 namespace qxa {
 namespace {
@@ -352,6 +354,27 @@ TEST(SecRiskParams, RatesFlagsAndMerging) {
     EXPECT_DOUBLE_EQ(merged.shortRate, 0.3);
     EXPECT_EQ(merged.tradeable, 0);
     EXPECT_EQ(merged.marketable, 1);
+
+    CSecurityData security;
+    security.m_byMarket = 1;
+    security.m_baseCoefficient = 10000;
+    security.m_basePercents = {30, 40, 50};
+    CClient client;
+    client.m_marginPercent = 50;
+    CSecRiskParams filled;
+    filled.shortRate = 0.9;
+    filled.FillDefaults(&security, &client, "");
+    EXPECT_DOUBLE_EQ(filled.longRate, 0.5);
+    EXPECT_DOUBLE_EQ(filled.reserveLongRate, 0.5);
+    EXPECT_DOUBLE_EQ(filled.shortRate, 0.9);
+    EXPECT_EQ(filled.percent1, 30);
+    EXPECT_EQ(filled.percent2, 40);
+    EXPECT_EQ(filled.derivatives, 0);
+    EXPECT_NE(filled.tradeable, CSecRiskParams::kNotSet);
+    security.m_byMarket = 4;
+    CSecRiskParams derivative;
+    derivative.FillDefaults(&security, &client, "");
+    EXPECT_EQ(derivative.derivatives, 1);
 
     CSecRiskParams none;
     none.FillDefaults(nullptr, nullptr, "");
