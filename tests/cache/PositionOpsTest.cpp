@@ -6,6 +6,7 @@
 
 #include "Securities.h"
 #include "cache/ClientOps.h"
+#include "cache/ClientRights.h"
 #include "cache/PositionOps.h"
 
 namespace qxa::test {
@@ -303,6 +304,16 @@ TEST_F(PositionOps, RemovedClientLeavesItsAggregates) {
     s.assets.Store(9, Money(), Values(1, Block({70, 0, 0, 70})));
     ASSERT_TRUE(DelClient(s, 3));
     EXPECT_EQ(Figures(9, Money()), Block({70, 0, 0, 0}));
+}
+
+TEST_F(PositionOps, AGrantedPositionMaySellShort) {
+    // A spot client has no short sales of its own.
+    EXPECT_FALSE(IsShortable(s, kShare, 1));
+    CAsset values;
+    values.register7Value = 5;
+    ASSERT_TRUE(PutClientAsset(s, 1, Share(), values, {{8, kChangeRegister7}}, true));
+    EXPECT_TRUE(IsShortable(s, kShare, 1));
+    EXPECT_FALSE(IsShortable(s, kShare, 2));
 }
 
 TEST_F(PositionOps, UnknownSecuritiesOfPositionsAreAskedFor) {
