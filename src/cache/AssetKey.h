@@ -27,19 +27,30 @@ struct CAssetKey {
 };
 
 // A money or a security position of a client. A money position is named by a
-// currency index, never by a money id (Money takes the index's type).
-struct CAssetId {
-    bool security = false;
-    uint16_t id = kNoAssetId;
-
+// currency index, never by a money id: Money takes the index's type, and no
+// other way makes an id from a bare number but the key of a stored position.
+class CAssetId {
+public:
+    CAssetId() = default;  // names nothing
     static CAssetId Money(CurrencyIndex index) {
         return {false,
                 index.IsValid() && index.value < kMoneyIdLimit ? static_cast<uint16_t>(index.value) : kNoAssetId};
     }
     static CAssetId Security(uint16_t secId) { return {true, secId}; }
+    // The id under which a position is stored already (a key of its map).
+    static CAssetId OfStored(bool security, uint16_t id) { return {security, id}; }
+
+    bool IsSecurity() const { return m_security; }
+    uint16_t Id() const { return m_id; }
     // Within the range its map takes.
-    bool IsValid() const { return id < (security ? kSecurityIdLimit : kMoneyIdLimit); }
+    bool IsValid() const { return m_id < (m_security ? kSecurityIdLimit : kMoneyIdLimit); }
     friend bool operator==(const CAssetId&, const CAssetId&) = default;
+
+private:
+    CAssetId(bool security, uint16_t id) : m_security(security), m_id(id) {}
+
+    bool m_security = false;
+    uint16_t m_id = kNoAssetId;
 };
 
 }  // namespace qxa

@@ -12,24 +12,24 @@ constexpr uint32_t kAnyClient = 0xFFFFFFFFu;
 
 std::optional<CAsset> CAssets::GetAsset(uint32_t client, CAssetId id) const {
     if (client == kAnyClient || !id.IsValid()) return std::nullopt;
-    const Map& map = Positions(id.security);
-    const auto it = map.find({client, id.id});
+    const Map& map = Positions(id.IsSecurity());
+    const auto it = map.find({client, id.Id()});
     if (it == map.end()) return std::nullopt;
     return it->second;
 }
 
 std::pair<CAsset, bool> CAssets::Load(uint32_t client, CAssetId id) const {
-    const Map& map = Positions(id.security);
-    const auto it = map.find({client, id.id});
+    const Map& map = Positions(id.IsSecurity());
+    const auto it = map.find({client, id.Id()});
     if (it == map.end()) return {CAsset{}, false};
     return {it->second, true};
 }
 
 void CAssets::Store(uint32_t client, CAssetId id, const CAsset& asset) {
-    MapOf(id.security).insert_or_assign(CAssetKey{client, id.id}, asset);
+    MapOf(id.IsSecurity()).insert_or_assign(CAssetKey{client, id.Id()}, asset);
 }
 
-bool CAssets::Erase(uint32_t client, CAssetId id) { return MapOf(id.security).erase({client, id.id}) != 0; }
+bool CAssets::Erase(uint32_t client, CAssetId id) { return MapOf(id.IsSecurity()).erase({client, id.Id()}) != 0; }
 
 void CAssets::StoreOrErase(uint32_t client, CAssetId id, const CAsset& asset) {
     if (asset.IsEmpty())
@@ -93,7 +93,7 @@ bool CAssets::QueuePending(CPendingAssetOp op) {
         }
         return false;
     }
-    if (const auto* event = std::get_if<CPendingPositionChange>(&op)) ++m_waitingEvents[event->id.id];
+    if (const auto* event = std::get_if<CPendingPositionChange>(&op)) ++m_waitingEvents[event->id.Id()];
     m_pending.push_back(std::move(op));
     return true;
 }

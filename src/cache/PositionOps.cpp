@@ -2,6 +2,7 @@
 
 #include <set>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "cache/OrderPositions.h"
@@ -65,20 +66,22 @@ bool PutAsset(CacheStores& stores, uint32_t client, CAssetId id, const CAsset& v
     if (client == kNoClient32 || !id.IsValid() || !ValidChanges(changes)) return false;
     const CClient* record = stores.clients.Find(client);
     if (!record) return false;
-    if (id.security && !stores.securities.Get(id.id)) {
+    if (id.IsSecurity() && !stores.securities.Get(id.Id())) {
         // Valued once the security arrives, against the figures of that moment.
         stores.assets.QueuePending(CPendingPositionChange{client, id, values, changes, fanOut});
         return true;
     }
     // An older event of the security that still waits goes first, or it would
     // later overwrite this one's figures.
-    if (id.security && base == nullptr && stores.assets.HasWaitingEvent(id.id)) ReplayPendingPositions(stores);
+    if (id.IsSecurity() && base == nullptr && stores.assets.HasWaitingEvent(id.Id())) ReplayPendingPositions(stores);
     const bool skip = fanOut && record->m_accountType == kAccountType3;
     stores.idCounters.IncIdCounter(client);
-    const auto [old, stored] = stores.assets.Load(client, id);
+    const std::pair<CAsset, bool> loaded = stores.assets.Load(client, id);
+    const CAsset& old = loaded.first;
+    const bool stored = loaded.second;
     CAsset position = old;
-    ApplyChanges(position, changes, values, skip, base, id.security);
-    if (id.security) {
+    ApplyChanges(position, changes, values, skip, base, id.IsSecurity());
+    if (id.IsSecurity()) {
         // A security position stays, even with every figure back at zero.
         stores.assets.Store(client, id, position);
     } else if (position.IsEmpty(int32_t(kRegisterAll), false, true, true)) {
@@ -122,7 +125,7 @@ bool PutClientBelongs(CacheStores& stores, uint32_t client, uint32_t aggregate, 
     const bool skipOpening = owner->m_accountType == kAccountType3;
     for (const bool security : {false, true}) {
         for (const auto& [id, position] : stores.assets.ClientPositions(client, security)) {
-            const CAssetId key{security, id};
+            const CAssetId key = CAssetId::OfStored(security, id);
             auto [sum, stored] = stores.assets.Load(aggregate, key);
             if (!stored && !add) continue;
             if (add)
@@ -198,7 +201,7 @@ int64_t GetPositionSaldo(const CacheStores& stores, uint32_t client, uint16_t id
     if (!stores.clients.Find(client)) return 0;
     const CSecurity* known = stores.securities.Get(id);
     if (!known || known->IsSwap()) return 0;
-    const std::optional<CAsset> position = stores.assets.GetAsset(client, CAssetId{security, id});
+    const std::optional<CAsset> position = stores.assets.GetAsset(client, CAssetId::OfStored(security, id));
     if (!position) return 0;
     return security ? position->GetBalanceFigure(kRegisterSum, false) : position->GetSaldo(kRegisterSum);
 }
@@ -211,7 +214,7 @@ bool RemoveClientPositions(CacheStores& stores, uint32_t client) {
     bool erased = false;
     for (const bool security : {false, true}) {
         for (const auto& [id, position] : stores.assets.ClientPositions(client, security)) {
-            const CAssetId key{security, id};
+            const CAssetId key = CAssetId::OfStored(security, id);
             for (const uint32_t aggregate : aggregates) {
                 auto [sum, stored] = stores.assets.Load(aggregate, key);
                 if (!stored) continue;

@@ -100,7 +100,7 @@ TEST_F(PositionOps, RefusedEvents) {
         {"register 9", 1, Money(), {{1, 1}, {9, 1}}},
         {"register 255", 1, Share(), {{255, 1}}},
         {"invalid currency index", 1, CAssetId::Money(CurrencyIndex(-1)), {{1, 1}}},
-        {"money id 255", 1, CAssetId{false, 255}, {{1, 1}}},
+        {"money id 255", 1, CAssetId::OfStored(false, 255), {{1, 1}}},
         {"security id 65520", 1, CAssetId::Security(65520), {{1, 1}}},
     };
     for (const Case& c : cases) {
@@ -280,8 +280,8 @@ TEST_F(PositionOps, ListingAClientsPositions) {
         EXPECT_EQ(id, step.idAfter) << step.client << " " << step.id;
     }
     EXPECT_FALSE(GetAsset(s, 0xFFFFFFFFu, CAssetId::Money(CurrencyIndex(1))));
-    s.assets.Store(1, CAssetId{false, 255}, Values(1, Block({1})));
-    EXPECT_FALSE(GetAsset(s, 1, CAssetId{false, 255}));  // out of the money range even when stored
+    s.assets.Store(1, CAssetId::OfStored(false, 255), Values(1, Block({1})));
+    EXPECT_FALSE(GetAsset(s, 1, CAssetId::OfStored(false, 255)));  // out of the money range even when stored
     s.assets.Store(1, CAssetId::Security(65519), Values(1, Block({1})));
     EXPECT_TRUE(GetAsset(s, 1, CAssetId::Security(65519)));
     EXPECT_EQ(GetAssetValue(s, 1, kShare), -1);
