@@ -75,6 +75,22 @@ TEST_F(PositionOps, MoneyEventSetsFiguresAndARepeatChangesNothing) {
     EXPECT_EQ(s.idCounters.GetIdCounter(1), 3u);
 }
 
+// Each register of an event changes that register alone; the sums see it.
+TEST_F(PositionOps, EveryRegisterOnItsOwn) {
+    for (uint32_t reg = 0; reg <= 7; ++reg) {
+        for (const CAssetId id : {Money(), Share()}) {
+            s.assets.Clear();
+            ASSERT_TRUE(PutClientAsset(s, 1, id, Values(reg, Block({100 + reg})), {{reg, kChangeOpening}}, true));
+            const CAsset position = *GetAsset(s, 1, id);
+            ASSERT_EQ(position.Registers().size(), 1u) << reg;
+            EXPECT_EQ(position.GetFigures(reg), Block({100 + reg, 0, 0, 100 + reg})) << reg;
+            EXPECT_EQ(position.GetOpeningBalance(kRegisterAll), 100 + reg) << reg;
+            EXPECT_EQ(position.GetOpeningBalance(kRegisterSum), reg <= 5 ? 100 + reg : 0) << reg;
+            EXPECT_EQ(position.GetOpeningBalance(kRegisterSumToY0), reg <= 2 ? 100 + reg : 0) << reg;
+        }
+    }
+}
+
 TEST_F(PositionOps, EventsThatBringEverythingToZero) {
     const CChangeList changes = {{1, kChangeOpening}};
     ASSERT_TRUE(PutClientAsset(s, 1, Money(), Values(1, Block({500})), changes, true));
