@@ -18,10 +18,14 @@ void CacheStores::Clear() {
     usTrades.Clear();
     reports.Clear();
     multileg.Clear();
+    assets.Clear();
+    belongs.Clear();
+    secMax.Clear();
     events.ClearQueue();
     routing.Clear();
     messages.Clear();
     edpRates.Clear();
+    ClearRates();
     idCounters.Clear();
     pendingSubscriptions.Clear();
     families.Clear();

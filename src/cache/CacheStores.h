@@ -6,8 +6,10 @@
 // the operations file of its record kind (SecurityOps.h, RateOps.h). A new store
 // is a member here and a line in Clear; its operations that span stores go in a
 // file pair of their own, and the cache's header does not change.
+#include "cache/Assets.h"
 #include "cache/CacheEvents.h"
 #include "cache/CategoryTables.h"
+#include "cache/ClientBelongs.h"
 #include "cache/ClientStore.h"
 #include "cache/DoubleLegs.h"
 #include "cache/EdpRates.h"
@@ -65,6 +67,12 @@ struct CacheStores {
     CReportStore reports;
     // Multileg orders by transaction id and multileg trades in arrival order.
     CMultilegStore multileg;
+    // The clients' money and security positions with the changes waiting for
+    // a security (PositionOps.h, OrderPositions.h, TradePositions.h).
+    CAssets assets;
+    // The aggregate clients each client belongs to.
+    CClientBelongs belongs;
+    CClientSecMaxTable secMax;
     CRoutingSchemes routing;
     CCacheEvents events;
     // Market-data subscription changes not yet sent (SubscriptionOps.h).
@@ -72,10 +80,11 @@ struct CacheStores {
     // The option families the server announced, with their series.
     COptionFamilies families;
 
-    // Empties what a session fills before the next connection. Kept: the two
-    // rate tables (rates of pairs set in earlier sessions), the deferred events
-    // and the subscribers, the session values Clear keeps (CSessionValues) and
-    // the news store.
+    // Empties what a session fills before the next connection, the two rate
+    // tables included: a new session must not value with the last one's rates,
+    // and after a reconnect the dictionary may give their indexes to other
+    // currencies. Kept: the deferred events and the subscribers, the session
+    // values Clear keeps (CSessionValues) and the news store.
     void Clear();
     // Empties both rate tables: their keys are indexes of the currency
     // dictionary, and a new dictionary gives the same indexes to other codes.

@@ -1,5 +1,7 @@
 #include "cache/ClientOps.h"
 
+#include "cache/PositionOps.h"
+
 #include <cstring>
 
 namespace qxa {
@@ -118,6 +120,8 @@ CClientCategories UpdateClient(CacheStores& stores, const CClientUpdate& update)
 }
 
 bool DelClient(CacheStores& stores, uint32_t clientId) {
+    // The positions go first: taking them off the aggregates needs the record.
+    RemoveClientPositions(stores, clientId);
     const std::optional<CClient> removed = stores.clients.Remove(clientId);
     if (!removed) return false;
     if (removed->m_unionId != 0) LeaveUnion(stores, removed->m_unionId, clientId);

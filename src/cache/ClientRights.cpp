@@ -13,13 +13,13 @@ constexpr uint32_t kFourRights = kRightTradeable | kRightMarketOrders | kRightSh
 // bit of the right must be set.
 bool Allows(const uint8_t* mask, uint8_t both) { return !mask || (*mask & both) == both; }
 
-CRightsClient RightsClientOf(const CClient& client) {
+CRightsClient RightsClientOf(const CacheStores& stores, const CClient& client, uint16_t secid) {
     CRightsClient rights;
     rights.tradingFlag = client.m_tradingFlag;
     rights.kind = client.m_kind;
     rights.unionId = client.m_unionId;
-    // The positions are not held yet: no client has a position to sell short from.
-    rights.assetValue = -1;
+    // A position the server granted (register-7 value above 0) may be sold short.
+    rights.assetValue = stores.assets.GetAssetValue(client.m_id, secid);
     return rights;
 }
 
@@ -42,7 +42,7 @@ uint32_t WithClientRights(const CacheStores& stores, int32_t clientId, uint16_t 
     if (!security) return kRightsUnknown;
     const CClient* client = clientId >= 0 ? stores.clients.Find(static_cast<uint32_t>(clientId)) : nullptr;
     if (!client) return security->GetSecurityOnlyRights();
-    const CRightsClient rights = RightsClientOf(*client);
+    const CRightsClient rights = RightsClientOf(stores, *client, secid);
     const std::optional<uint8_t> flags = TemplateFlagsOf(stores, *security, client->m_id, templateFlags);
     return withClient(*security, rights, flags ? &*flags : nullptr);
 }

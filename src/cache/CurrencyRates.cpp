@@ -4,18 +4,18 @@
 
 namespace qxa {
 
-int32_t CurrencyIndexOf(uint32_t moneyId) { return CCurrencyDict::FromTableIndex(moneyId); }
+CurrencyIndex CurrencyIndexOf(MoneyId moneyId) { return CurrencyIndex(CCurrencyDict::FromTableIndex(moneyId.value)); }
 
-uint32_t CurrencyIdOf(int32_t index) { return CCurrencyDict::ToTableIndex(index); }
+MoneyId CurrencyIdOf(CurrencyIndex index) { return MoneyId(CCurrencyDict::ToTableIndex(index.value)); }
 
-std::string CurrencyCodeOfId(uint8_t moneyId) {
-    if (moneyId == 0) return "N/A";
+std::string CurrencyCodeOfId(MoneyId moneyId) {
+    if (moneyId.value == 0) return "N/A";
     return CurrencyCodeOf(CurrencyIndexOf(moneyId));
 }
 
-std::string CurrencyCodeOf(int32_t index) {
-    if (index < 0) return {};
-    return CurrencyDictionary().GetOutputCode(index, false);
+std::string CurrencyCodeOf(CurrencyIndex index) {
+    if (!index.IsValid()) return {};
+    return CurrencyDictionary().GetOutputCode(index.value, false);
 }
 
 }  // namespace qxa

@@ -5,6 +5,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/OrderEvents.h"
+#include "cache/OrderPositions.h"
 #include "cache/OrderPredicates.h"
 #include "cache/ReferenceLists.h"
 #include "model/FixedChars.h"
@@ -17,16 +18,11 @@ constexpr uint8_t kBoardWithoutReserve = 8;
 constexpr uint8_t kKindMultileg = 30;
 constexpr uint8_t kKindNone = 100;
 
-// Positions are not held in the cache yet. This is where storing an order
-// applies its reserve to the client's positions (the new version against the
-// replaced one) and removing it releases the reserve, for the orders
-// CheckOrderForAssets admits; reports hold no reserve.
-void ApplyOrderToPositions(CacheStores& stores, const CTradeOrder* order, const CTradeOrder* previous,
-                           const char* user) {
-    (void)stores;
-    (void)order;
-    (void)previous;
-    (void)user;
+// Storing an order applies its reserve to the client's positions (the new
+// version against the replaced one) and removing it releases the reserve, for
+// the orders CheckOrderForAssets admits; reports hold no reserve.
+void ApplyOrderToPositions(CacheStores& stores, const CTradeOrder* order, const CTradeOrder* previous) {
+    PutOrderPositions(stores, order, previous);
 }
 
 void Uncount(CacheStores& stores, uint8_t kind) { stores.orderCounts.AddOrderKindCount(kind, uint32_t(-1)); }
@@ -84,13 +80,13 @@ bool SetOrder(CacheStores& stores, const CTradeOrder& order, uint32_t* previousB
     if (stored.transactionId != lookup) {
         if (const auto displaced = stores.orders.Remove(stored.transactionId)) {
             Uncount(stores, displaced->kind);
-            if (!IsReportKind(displaced->kind)) ApplyOrderToPositions(stores, nullptr, &*displaced, nullptr);
+            if (!IsReportKind(displaced->kind)) ApplyOrderToPositions(stores, nullptr, &*displaced);
         }
     }
     stores.orders.Insert(stored);
     if (stored.kind == kKindOrder) QueueOrderEvent(stores, stored);
     stores.orderCounts.AddOrderKindCount(stored.kind, 1);
-    if (!IsReportKind(stored.kind)) ApplyOrderToPositions(stores, &order, previous ? &*previous : nullptr, user);
+    if (!IsReportKind(stored.kind)) ApplyOrderToPositions(stores, &stored, previous ? &*previous : nullptr);
     return previous.has_value();
 }
 
@@ -98,7 +94,7 @@ void DeleteOrder(CacheStores& stores, uint32_t transactionId) {
     const std::optional<CTradeOrder> removed = stores.orders.Remove(transactionId);
     if (!removed) return;
     Uncount(stores, removed->kind);
-    ApplyOrderToPositions(stores, nullptr, &*removed, nullptr);
+    ApplyOrderToPositions(stores, nullptr, &*removed);
     QueueRemovedOrder(stores, *removed);
 }
 

@@ -10,7 +10,7 @@ namespace qxa {
 
 namespace {
 
-void QueueRateEvent(CCacheEvents& events, int32_t first, int32_t second, double rate) {
+void QueueRateEvent(CCacheEvents& events, CurrencyIndex first, CurrencyIndex second, double rate) {
     for (const auto& [id, pointer] : events.SubscribersOf(kAllClients, kEventRate)) {
         // char[5] first code, char[5] second code, f64 rate, as the record lays them out.
         uint8_t body[24] = {};
@@ -34,32 +34,37 @@ void SetSecurityRate(CacheStores& stores, uint16_t secid, double rate) {
     CSecurity* s = stores.securities.Get(secid);
     if (!s) return;
     s->m_rate1 = rate;
-    stores.rates1.Put(s->m_pairCurrency1, s->m_pairCurrency2, rate);
+    stores.rates1.Put(CurrencyIndex(s->m_pairCurrency1), CurrencyIndex(s->m_pairCurrency2), rate);
 }
 
 void SetSecurityRate2(CacheStores& stores, uint16_t secid, double rate) {
     CSecurity* s = stores.securities.Get(secid);
     if (!s) return;
     s->m_rate2 = rate;
-    stores.rates2.Put(s->m_pairCurrency1, s->m_pairCurrency2, rate);
-    QueueRateEvent(stores.events, s->m_pairCurrency1, s->m_pairCurrency2, rate);
+    const CurrencyIndex first(s->m_pairCurrency1);
+    const CurrencyIndex second(s->m_pairCurrency2);
+    stores.rates2.Put(first, second, rate);
+    QueueRateEvent(stores.events, first, second, rate);
 }
 
-double GetSecToMoneyRate(const CacheStores& stores, uint16_t secid, uint32_t moneyId) {
+std::optional<double> GetSecToMoneyRate(const CacheStores& stores, uint16_t secid, MoneyId moneyId) {
     const CSecurity* s = stores.securities.Get(secid);
-    return s ? stores.rates1.GetCrossRate(s->m_currency, moneyId) : 0.0;
+    if (!s) return std::nullopt;
+    return stores.rates1.GetCrossRate(CurrencyIndex(s->m_currency), moneyId);
 }
 
-double GetSecToMoneyRate2(const CacheStores& stores, uint16_t secid, uint32_t moneyId) {
+std::optional<double> GetSecToMoneyRate2(const CacheStores& stores, uint16_t secid, MoneyId moneyId) {
     const CSecurity* s = stores.securities.Get(secid);
-    return s ? stores.rates2.GetCrossRate(s->m_currency, moneyId) : 0.0;
+    if (!s) return std::nullopt;
+    return stores.rates2.GetCrossRate(CurrencyIndex(s->m_currency), moneyId);
 }
 
-void PutPairRate(CacheStores& stores, uint32_t table, int32_t first, int32_t second, double rate) {
+void PutPairRate(CacheStores& stores, uint32_t table, CurrencyIndex first, CurrencyIndex second, double rate) {
     (table == 2 ? stores.rates2 : stores.rates1).Put(first, second, rate);
 }
 
-std::optional<double> FindPairRate(const CacheStores& stores, uint32_t table, int32_t first, int32_t second) {
+std::optional<double> FindPairRate(const CacheStores& stores, uint32_t table, CurrencyIndex first,
+                                   CurrencyIndex second) {
     return (table == 2 ? stores.rates2 : stores.rates1).Find(first, second);
 }
 

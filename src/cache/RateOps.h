@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cache/CacheStores.h"
+#include "cache/CurrencyRates.h"
 
 namespace qxa {
 
@@ -14,12 +15,14 @@ void SetSecurityRate(CacheStores& stores, uint16_t secid, double rate);
 // The same in table 2, and a rate event for each all-clients subscriber of rates.
 void SetSecurityRate2(CacheStores& stores, uint16_t secid, double rate);
 // From a security's currency to a money currency (table 1, respectively 2);
-// 0.0 for a security not held, 1.0 for a pair never stored.
-double GetSecToMoneyRate(const CacheStores& stores, uint16_t secid, uint32_t moneyId);
-double GetSecToMoneyRate2(const CacheStores& stores, uint16_t secid, uint32_t moneyId);
+// none for a security not held or a pair never stored: a missing rate is
+// reported as missing, never taken as 1:1.
+std::optional<double> GetSecToMoneyRate(const CacheStores& stores, uint16_t secid, MoneyId moneyId);
+std::optional<double> GetSecToMoneyRate2(const CacheStores& stores, uint16_t secid, MoneyId moneyId);
 
 // Table 2 for `table` 2, table 1 for any other number.
-void PutPairRate(CacheStores& stores, uint32_t table, int32_t first, int32_t second, double rate);
-std::optional<double> FindPairRate(const CacheStores& stores, uint32_t table, int32_t first, int32_t second);
+void PutPairRate(CacheStores& stores, uint32_t table, CurrencyIndex first, CurrencyIndex second, double rate);
+std::optional<double> FindPairRate(const CacheStores& stores, uint32_t table, CurrencyIndex first,
+                                   CurrencyIndex second);
 
 }  // namespace qxa

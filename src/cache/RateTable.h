@@ -3,34 +3,40 @@
 // own: the cache holds its two tables under its lock. The stores of the rates
 // (the securities' rate events) and the cross-rate lookups join it with them.
 // The indexes mean something only with the dictionary that gave them: a table
-// is emptied whenever the dictionary starts afresh.
+// is emptied whenever the dictionary starts afresh, and with the cache's other
+// session data before every connection.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
 
+#include "cache/CurrencyRates.h"
+
 namespace qxa {
 
 class CRateTable {
 public:
-    void Put(int32_t first, int32_t second, double rate) { m_rates[{first, second}] = rate; }
-    std::optional<double> Find(int32_t first, int32_t second) const {
+    void Put(CurrencyIndex first, CurrencyIndex second, double rate) { m_rates[{first, second}] = rate; }
+    // The stored rate; none for a pair never stored, never a stand-in value.
+    std::optional<double> Find(CurrencyIndex first, CurrencyIndex second) const {
         auto it = m_rates.find({first, second});
         if (it == m_rates.end()) return std::nullopt;
         return it->second;
     }
-    // A pair never stored reads as 1.0.
-    double Get(int32_t first, int32_t second) const { return Find(first, second).value_or(1.0); }
-    // The pair {index, the money id's index}; 1.0 when never stored (a money id
-    // other than 1..8 never matches).
-    double GetCrossRate(int32_t first, uint32_t moneyId) const {
-        return Get(first, moneyId >= 1 && moneyId <= 8 ? int32_t(moneyId) - 1 : -1);
+    // From a currency to a money currency: 1.0 for the same currency, the
+    // stored rate of the pair, none when the pair was never stored (a money id
+    // other than 1..8 names no currency and never matches).
+    std::optional<double> GetCrossRate(CurrencyIndex first, MoneyId moneyId) const {
+        const CurrencyIndex second = CurrencyIndexOf(moneyId);
+        if (!first.IsValid() || !second.IsValid()) return std::nullopt;
+        if (first == second) return 1.0;
+        return Find(first, second);
     }
     size_t Size() const { return m_rates.size(); }
     void Clear() { m_rates.clear(); }
 
 private:
-    std::map<std::pair<int32_t, int32_t>, double> m_rates;
+    std::map<std::pair<CurrencyIndex, CurrencyIndex>, double> m_rates;
 };
 
 }  // namespace qxa

@@ -4,6 +4,7 @@
 
 #include "cache/ClientTradeRecords.h"
 #include "cache/ReferenceLists.h"
+#include "cache/TradePositions.h"
 #include "cache/Security.h"
 #include "model/Pit.h"
 
@@ -11,20 +12,11 @@ namespace qxa {
 
 namespace {
 
-// Positions are not held in the cache yet. This is where a new own trade is
-// applied to its client's positions (when CheckTradeForAssets admits it), and
-// where a US-form trade that settles, or enters or leaves pending, changes them.
-void ApplyTradeToPositions(CacheStores& stores, const CTradeTrade& trade, const char* user) {
-    (void)stores;
-    (void)trade;
-    (void)user;
-}
-
+// A US-form trade that settles moves the position; one that enters or leaves
+// pending holds or releases its quantity in the order reserve.
 void ApplyUsTradeToPositions(CacheStores& stores, const CUSTrade& trade, bool settles, int pendingChange) {
-    (void)stores;
-    (void)trade;
-    (void)settles;
-    (void)pendingChange;
+    if (settles) PutUsTradePositions(stores, trade);
+    if (pendingChange != 0) PutUsTradeReserve(stores, trade);
 }
 
 // The trade's board keeps a mark of it in the security's market data, made for
@@ -46,12 +38,13 @@ bool IsYCode(const char* settle) {
 
 }  // namespace
 
-bool PutTrade(CacheStores& stores, const CTradeTrade& trade, const char* user) {
+bool PutTrade(CacheStores& stores, const CTradeTrade& trade, [[maybe_unused]] const char* user) {
     const bool added = stores.trades.Put(trade).added;
     MarkOwnTrade(stores, trade);
     if (!added) return false;
     QueueTradeEvent(stores, trade);
-    ApplyTradeToPositions(stores, trade, user);
+    // A trade applies to positions once: a repeated one is not added again.
+    PutTradePositions(stores, trade);
     return true;
 }
 

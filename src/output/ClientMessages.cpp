@@ -32,7 +32,7 @@ std::string WriteClientXml(const CClient& client, const std::optional<std::strin
     AppendNumberElement(out, "market", client.GetMarket(true));
     if (client.m_moneyId >= kMoneyIdCount) throw std::runtime_error(kWrongClientCurrencyText);
     // The dictionary may hold codes the server named: escaped like every other text.
-    AppendEscapedElement(out, "currency", CurrencyCodeOf(CurrencyIndexOf(client.m_moneyId)));
+    AppendEscapedElement(out, "currency", CurrencyCodeOf(CurrencyIndexOf(MoneyId(client.m_moneyId))));
     if (client.m_kind >= std::size(kClientTypes)) throw std::runtime_error(kWrongClientKindText);
     AppendElement(out, "type", kClientTypes[client.m_kind]);
     if (unionCode) AppendEscapedElement(out, "union", *unionCode);

@@ -314,7 +314,7 @@ std::string WriteSecInfoMessage(const CSecurityData& s, const std::string& secid
         }
     }
     if (!Text(s.m_currencyCode).empty()) {
-        const std::string code = CurrencyCodeOf(s.m_currency);
+        const std::string code = CurrencyCodeOf(CurrencyIndex(s.m_currency));
         if (!code.empty()) {
             Escaped(out, "currencyid", code);
         } else {

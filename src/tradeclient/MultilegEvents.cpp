@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cache/MainData.h"
+#include "cache/MultilegOps.h"
 #include "cache/TSCache.h"
 #include "model/MultilegOrder.h"
 #include "tradeclient/EventReader.h"
@@ -56,7 +57,7 @@ uint32_t MarketOf(const CacheStores& s, uint16_t secId) {
 // Stores the order and puts its change, of the kind given, into the batch.
 void Store(CEventContext& c, const CMultilegOrder& order, uint8_t changeKind) {
     const uint32_t market = c.host.Cache().Write([&](CacheStores& s) {
-        s.multileg.SetMultilegOrder(order);
+        SetMultilegOrder(s, order);
         return MarketOf(s, order.secId);
     });
     COrderChange change;
@@ -119,8 +120,7 @@ void ReadMultilegTrade(CEventContext& c) {
     if (trade.secId != kNoSecurity) Inquire(c, trade.secId);
     ReadLegs(c, kTradeLabels, trade.legs);
     s.CloseBlock();
-    const uint32_t position =
-        c.host.Cache().Write([&](CacheStores& st) { return st.multileg.PutMultilegTrade(trade); });
+    const uint32_t position = c.host.Cache().Write([&](CacheStores& st) { return PutMultilegTrade(st, trade); });
     c.batch.m_MultilegTrades.push_back(position);
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "cache/CurrencyRates.h"
 #include "cache/Securities.h"
@@ -219,17 +221,19 @@ TEST_F(SecurityValues, PairRatesFillTheTablesOfThePairsCurrencies) {
     CSecurityData pair = Record(3, 14, "EURUSD");
     pair.m_market14Kind = 7;
     ASSERT_TRUE(PutSecurity(cache, pair));
-    const int32_t eur = CurrencyDictionary().GetIndex("EUR", false);
-    const int32_t usd = CurrencyDictionary().GetIndex("USD", false);
+    const CurrencyIndex eur(CurrencyDictionary().GetIndex("EUR", false));
+    const CurrencyIndex usd(CurrencyDictionary().GetIndex("USD", false));
     cache.events.SubscribeEvents({kAllClients, int32_t(kEventRate), 1}, 5);
     SetSecurityRate(cache, 3, 1.08);
     SetSecurityRate2(cache, 3, 1.09);
     EXPECT_DOUBLE_EQ(Held(3).m_rate1, 1.08);
-    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
-    EXPECT_DOUBLE_EQ(cache.rates2.GetCrossRate(eur, CurrencyIdOf(usd)), 1.09);
-    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(usd, CurrencyIdOf(eur)), 1.0);  // never stored
-    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, 0), 1.0);                  // money id 0: no pair
-    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, 9), 1.0);
+    EXPECT_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
+    EXPECT_EQ(cache.rates2.GetCrossRate(eur, CurrencyIdOf(usd)), 1.09);
+    // A pair never stored is missing, never 1:1; a currency to itself is 1.
+    EXPECT_EQ(cache.rates1.GetCrossRate(usd, CurrencyIdOf(eur)), std::nullopt);
+    EXPECT_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(eur)), 1.0);
+    EXPECT_EQ(cache.rates1.GetCrossRate(eur, MoneyId(0)), std::nullopt);  // money id 0: no pair
+    EXPECT_EQ(cache.rates1.GetCrossRate(eur, MoneyId(9)), std::nullopt);
     const auto events = cache.events.GetQueuedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventRate);
@@ -237,17 +241,22 @@ TEST_F(SecurityValues, PairRatesFillTheTablesOfThePairsCurrencies) {
     EXPECT_STREQ(reinterpret_cast<const char*>(events[0].body.data() + 5), "USD");
 
     SetSecurityRate(cache, 99, 5.0);  // not held: no table changes
-    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(-1, 0), 1.0);
+    EXPECT_EQ(cache.rates1.Size(), 1u);
     CSecurityData euro = Record(4, 1, "EURB");
-    euro.m_currency = eur;
+    euro.m_currency = eur.value;
     ASSERT_TRUE(PutSecurity(cache, euro));
-    EXPECT_DOUBLE_EQ(GetSecToMoneyRate(cache, 4, CurrencyIdOf(usd)), 1.08);
-    EXPECT_DOUBLE_EQ(GetSecToMoneyRate(cache, 99, CurrencyIdOf(usd)), 0.0);
-
-    cache.Clear();  // the rates outlive the session
-    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 1.08);
+    EXPECT_EQ(GetSecToMoneyRate(cache, 4, CurrencyIdOf(usd)), 1.08);
+    EXPECT_EQ(GetSecToMoneyRate2(cache, 4, CurrencyIdOf(usd)), 1.09);
+    EXPECT_EQ(GetSecToMoneyRate(cache, 99, CurrencyIdOf(usd)), std::nullopt);
+    EXPECT_EQ(GetSecToMoneyRate(cache, 4, MoneyId(0)), std::nullopt);
     PutPairRate(cache, 1, eur, usd, 0.0);
-    EXPECT_DOUBLE_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 0.0);
+    EXPECT_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), 0.0);
+
+    // A new session starts without the last one's rates: after a reconnect the
+    // dictionary may give these indexes to other currencies.
+    cache.Clear();
+    EXPECT_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(usd)), std::nullopt);
+    EXPECT_EQ(cache.rates2.GetCrossRate(eur, CurrencyIdOf(usd)), std::nullopt);
 }
 
 TEST(CurrencyRates, IdsIndexesAndCodes) {
@@ -257,21 +266,28 @@ TEST(CurrencyRates, IdsIndexesAndCodes) {
         const char* code;
     } cases[] = {{0, -1, "N/A"}, {1, 0, "RUB"}, {3, 2, "USD"}, {8, 7, "MET"}, {9, -1, ""}};
     for (const Case& c : cases) {
-        EXPECT_EQ(CurrencyIndexOf(c.id), c.index);
-        EXPECT_EQ(CurrencyCodeOfId(static_cast<uint8_t>(c.id)), c.code);
+        EXPECT_EQ(CurrencyIndexOf(MoneyId(c.id)), CurrencyIndex(c.index));
+        EXPECT_EQ(CurrencyCodeOfId(MoneyId(c.id)), c.code);
     }
-    EXPECT_EQ(CurrencyIdOf(-1), 0u);
-    EXPECT_EQ(CurrencyIdOf(8), 0u);
-    EXPECT_EQ(CurrencyIdOf(7), 8u);
-    EXPECT_EQ(CurrencyCodeOf(0), "RUB");
-    EXPECT_EQ(CurrencyCodeOf(-1), "");
-    EXPECT_EQ(CurrencyCodeOf(-2), "");
+    EXPECT_EQ(CurrencyIdOf(CurrencyIndex(-1)), MoneyId(0));
+    EXPECT_EQ(CurrencyIdOf(CurrencyIndex(8)), MoneyId(0));
+    EXPECT_EQ(CurrencyIdOf(CurrencyIndex(7)), MoneyId(8));
+    EXPECT_EQ(CurrencyCodeOf(CurrencyIndex(0)), "RUB");
+    EXPECT_EQ(CurrencyCodeOf(CurrencyIndex(-1)), "");
+    EXPECT_EQ(CurrencyCodeOf(CurrencyIndex(-2)), "");
+    // The two kinds of number are not interchangeable.
+    static_assert(!std::is_convertible_v<MoneyId, CurrencyIndex>);
+    static_assert(!std::is_convertible_v<CurrencyIndex, MoneyId>);
+    static_assert(!std::is_convertible_v<int32_t, CurrencyIndex>);
+    static_assert(!std::is_convertible_v<uint32_t, MoneyId>);
     CRateTable table;
-    EXPECT_DOUBLE_EQ(table.Get(0, 1), 1.0);
-    table.Put(0, 1, 2.0);
-    table.Put(0, 1, 3.0);
-    EXPECT_DOUBLE_EQ(table.Get(0, 1), 3.0);
-    EXPECT_DOUBLE_EQ(table.GetCrossRate(0, 2), 3.0);
+    const CurrencyIndex rub(0), eur(1), usd(2);
+    EXPECT_EQ(table.Find(rub, eur), std::nullopt);
+    table.Put(rub, eur, 2.0);
+    table.Put(rub, eur, 3.0);
+    EXPECT_EQ(table.Find(rub, eur), 3.0);
+    EXPECT_EQ(table.GetCrossRate(rub, CurrencyIdOf(eur)), 3.0);
+    EXPECT_EQ(table.GetCrossRate(rub, CurrencyIdOf(usd)), std::nullopt);
 }
 
 TEST_F(SecurityValues, RightsOfTheSecurityAloneOrOfAClient) {

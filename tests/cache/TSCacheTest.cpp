@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -36,15 +37,15 @@ TEST(TSCache, ClearWithCurrenciesDropsTheRatesOfTheOldIndexes) {
     CCurrencyDict& d = CurrencyDictionary();
     CTSCache c(nullptr);
     c.Clear(true);
-    const int32_t chf = d.Add("CHF");
-    const int32_t rur = d.GetIndex("RUR", false);
-    ASSERT_GE(chf, 8);
+    const CurrencyIndex chf(d.Add("CHF"));
+    const CurrencyIndex rur(d.GetIndex("RUR", false));
+    ASSERT_GE(chf.value, 8);
     c.Write([&](CacheStores& s) {
         PutPairRate(s, 1, chf, rur, 90.0);
         PutPairRate(s, 2, chf, rur, 91.0);
     });
     c.Clear(true);
-    ASSERT_EQ(d.Add("GBP"), chf);
+    ASSERT_EQ(CurrencyIndex(d.Add("GBP")), chf);
     for (const uint32_t table : {1u, 2u}) {
         EXPECT_FALSE(c.Read([&](const CacheStores& s) { return FindPairRate(s, table, chf, rur).has_value(); }))
             << "table " << table;
@@ -114,8 +115,8 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
         s.lists.PutSymbolColumn(CSymbolColumn{4});
         s.lists.PutSettleCode(CSettleCodeRecord{});
         s.routing.PutRoutingScheme(1, {CRoutingScheme{5}});
-        PutPairRate(s, 1, 0, 2, 90.5);
-        PutPairRate(s, 2, 2, 0, 0.011);
+        PutPairRate(s, 1, CurrencyIndex(0), CurrencyIndex(2), 90.5);
+        PutPairRate(s, 2, CurrencyIndex(2), CurrencyIndex(0), 0.011);
         s.events.QueueEvent(CCacheEvent{256, 1, {}});
         s.events.DeferEvent(2, 77);
         s.orderCounts.AddOrderKindCount(1, 1);
@@ -130,14 +131,15 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
     EXPECT_EQ(c.GetOwner(), &owner);
     c.Write([](CacheStores& s) {
         // survivors
-        EXPECT_EQ(FindPairRate(s, 1, 0, 2), 90.5);
-        EXPECT_EQ(FindPairRate(s, 2, 2, 0), 0.011);
         EXPECT_EQ(s.events.GetDeferredEventCount(), 1u);
         EXPECT_TRUE(s.news.HasHeader(8));  // the dispatcher empties it at each login attempt
         EXPECT_EQ(s.session.loginFlag3, 3);
         EXPECT_EQ(s.session.loginExtValue, 9u);
         EXPECT_EQ(s.session.GetLastTimeDiffSample(), 35);
-        // everything else
+        // everything else; the rates too, so that a new session never values
+        // with the last one's rates
+        EXPECT_EQ(FindPairRate(s, 1, CurrencyIndex(0), CurrencyIndex(2)), std::nullopt);
+        EXPECT_EQ(FindPairRate(s, 2, CurrencyIndex(2), CurrencyIndex(0)), std::nullopt);
         EXPECT_EQ(s.session.serverMode, 0);
         EXPECT_EQ(s.session.serverRights, 0u);
         EXPECT_EQ(s.session.loginFlag1, 0);
