@@ -61,7 +61,10 @@ bool Passes(const std::optional<CIdSet>& filter, int32_t client) {
 bool SetOrder(CacheStores& stores, const CTradeOrder& order, uint32_t* previousBalance, uint32_t key, const char* user,
               bool fillUser) {
     const uint32_t lookup = key != 0 ? key : order.transactionId;
-    const std::optional<CTradeOrder> previous = stores.orders.Remove(lookup);
+    // A new version of the same id is stored in place; one under another id
+    // takes the place of both.
+    const bool sameId = lookup == order.transactionId;
+    const std::optional<CTradeOrder> previous = sameId ? stores.orders.GetOrder(lookup) : stores.orders.Remove(lookup);
     if (previous) {
         if (previousBalance != nullptr) *previousBalance = static_cast<uint32_t>(previous->balance);
         Uncount(stores, previous->kind);
@@ -77,13 +80,15 @@ bool SetOrder(CacheStores& stores, const CTradeOrder& order, uint32_t* previousB
     if (previous && static_cast<int32_t>(previous->refNo) > 0) stored.refNo = previous->refNo;
     // A key that named another order than the record's id: the record replaces
     // what was stored under its own id too.
-    if (stored.transactionId != lookup) {
+    if (!sameId) {
         if (const auto displaced = stores.orders.Remove(stored.transactionId)) {
             Uncount(stores, displaced->kind);
             if (!IsReportKind(displaced->kind)) ApplyOrderToPositions(stores, nullptr, &*displaced);
         }
+        stores.orders.Insert(stored);
+    } else {
+        stores.orders.Replace(stored);
     }
-    stores.orders.Insert(stored);
     if (stored.kind == kKindOrder) QueueOrderEvent(stores, stored);
     stores.orderCounts.AddOrderKindCount(stored.kind, 1);
     if (!IsReportKind(stored.kind)) ApplyOrderToPositions(stores, &stored, previous ? &*previous : nullptr);
