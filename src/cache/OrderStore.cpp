@@ -1,6 +1,7 @@
 #include "cache/OrderStore.h"
 
 #include <limits>
+#include <utility>
 
 #include "cache/OrderPredicates.h"
 
@@ -103,12 +104,12 @@ void COrderStore::ReindexActive(const CTradeOrder& held, const CTradeOrder& orde
     }
 }
 
-void COrderStore::Replace(const CTradeOrder& order) {
+std::optional<CTradeOrder> COrderStore::Replace(const CTradeOrder& order) {
     const uint32_t id = order.transactionId;
     const auto it = m_orders.find(static_cast<int32_t>(id));
     if (it == m_orders.end()) {
         Insert(order);
-        return;
+        return std::nullopt;
     }
     CTradeOrder& held = it->second;
     if (held.body.client != order.body.client) {
@@ -129,7 +130,7 @@ void COrderStore::Replace(const CTradeOrder& order) {
     // The new version takes its number over, as an insert would.
     if (order.orderNo != 0) m_byNumber.insert_or_assign(number, id);
     ReindexActive(held, order);
-    held = order;
+    return std::exchange(held, order);
 }
 
 bool COrderStore::UpdateUnindexed(uint32_t transactionId, uint8_t setFlags, uint8_t clearFlags) {

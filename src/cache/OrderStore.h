@@ -92,8 +92,9 @@ public:
     std::optional<CTradeOrder> Remove(uint32_t transactionId);
     // Stores the order over the version held under its id, as Remove then
     // Insert would, but in place: an index is only re-keyed when its key
-    // changed. Inserts when the id is not held.
-    void Replace(const CTradeOrder& order);
+    // changed. The version replaced; nullopt when the id was not held (the
+    // order is inserted).
+    std::optional<CTradeOrder> Replace(const CTradeOrder& order);
     // Changes fields no index is keyed or valued by (status flags, request
     // references); false when not held.
     bool UpdateUnindexed(uint32_t transactionId, uint8_t setFlags, uint8_t clearFlags);
