@@ -39,6 +39,10 @@ public:
     void SetMarketSource(MarketSource source) { m_market = std::move(source); }
     // The session's order events, asked before its market data (set before the server starts).
     void SetOrderSource(MarketSource source) { m_orders = std::move(source); }
+    // The notices a later poll carries before the session's order events (the
+    // changes of risk templates), at most `room` bytes; asked at every poll
+    // after a snapshot, also when there is no room (set before the server starts).
+    void SetNoticeSource(std::function<std::vector<uint8_t>(uint32_t room)> source) { m_notices = std::move(source); }
     // The position events a session's snapshot carries after its accounts, asked
     // as the snapshot begins (set before the server starts).
     void SetPositionSource(std::function<std::vector<std::vector<uint8_t>>()> source) {
@@ -66,6 +70,7 @@ private:
     MarketSource m_market;                                           // set before the server starts, read only after
     MarketSource m_orders;                                           // the same
     std::function<std::vector<std::vector<uint8_t>>()> m_positions;  // the same
+    std::function<std::vector<uint8_t>(uint32_t)> m_notices;         // the same
     mutable platform::Mutex m_lock;
     using Snapshot = std::shared_ptr<const std::vector<std::vector<uint8_t>>>;
     struct SessionSnapshot {
