@@ -1,8 +1,8 @@
 #pragma once
 // What the test server answers RQ_MAIN with: each session's first poll gets
 // the market's snapshot (its securities, accounts and positions) and its end (event 5); later polls get, one reply per
-// poll, what a test queued, or nothing, then the session's order events and
-// market data. The load hint goes into every reply's
+// poll, what a test queued, or nothing, then the notices due (changed risk
+// templates), the session's order events and market data. The load hint goes into every reply's
 // flags; a reply can be filled to a given size (with a wrapped event the
 // client skips) to make the client poll again at once.
 #include <cstdint>
