@@ -32,7 +32,7 @@ protected:
         text.insert(end, kMultileg);
         testserver::MarketModel model;
         std::string error;
-        ASSERT_TRUE(testserver::ParseMarket(text, model, error)) << error;
+        ASSERT_TRUE(testserver::ParseMarket(text, model, error, QXA_SOURCE_DIR "/testserver")) << error;
         server.SetMarket(model);
         ASSERT_TRUE(server.AddUser("alice", "secret"));
         ASSERT_TRUE(server.Start());
