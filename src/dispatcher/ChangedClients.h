@@ -44,12 +44,23 @@ public:
     ChangedClientSet& Positions() { return m_positions; }
     ChangedClientSet& Limits() { return m_limits; }
 
+    // Clients wait for their derivatives holdings; the post asks the WorkUp thread
+    // to send them (GETFORTSPOS).
+    bool HasChangedPositions() const { return m_positions.Size() != 0; }
+    void PostFortsPositions() { m_commands.Post(GETFORTSPOS); }
+
+    // The batch output asks for the changed-limits clients' holdings; the
+    // dispatcher asks the server once the batch is written.
+    void RequestLimitsFlush() { m_limitsFlushDue.store(true); }
+    bool TakeLimitsFlush() { return m_limitsFlushDue.exchange(false); }
+
     // A new connection starts with both sets empty.
     void ResetForConnect();
 
 private:
     PostedCommands& m_commands;
     std::atomic<bool> m_positionsEnabled{false};
+    std::atomic<bool> m_limitsFlushDue{false};
     ChangedClientSet m_positions;
     ChangedClientSet m_limits;
 };
