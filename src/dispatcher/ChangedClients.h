@@ -30,6 +30,8 @@ public:
     // positions, GETFORTSPOS is posted. The post follows the set's update, outside its lock.
     void MarkPositionsChanged(const std::string& clientId, uint32_t serverRights);
     void MarkLimitsChanged(const std::string& clientId) { m_limits.Add(clientId); }
+    // Event 50: the client's security positions changed.
+    void MarkDepoChanged(uint32_t clientId) { m_depoChanged.Add(clientId); }
 
     // The first snapshot is complete (on the WorkUp thread): every client's positions
     // when reports are on already; then, unless the connection is shutting down, the
@@ -43,8 +45,9 @@ public:
 
     ChangedClientSet& Positions() { return m_positions; }
     ChangedClientSet& Limits() { return m_limits; }
+    LockedSet<uint32_t>& DepoChangedClients() { return m_depoChanged; }
 
-    // A new connection starts with both sets empty.
+    // A new connection starts with every set empty.
     void ResetForConnect();
 
 private:
@@ -52,6 +55,7 @@ private:
     std::atomic<bool> m_positionsEnabled{false};
     ChangedClientSet m_positions;
     ChangedClientSet m_limits;
+    LockedSet<uint32_t> m_depoChanged;  // client ids
 };
 
 }  // namespace qxa
