@@ -19,6 +19,7 @@ void ChangedClients::ResetForConnect() {
     m_positions.Clear();
     m_limits.Clear();
     m_limitsFlushDue.store(false);
+    m_depoChanged.Clear();
 }
 
 }  // namespace qxa

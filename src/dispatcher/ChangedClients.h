@@ -30,6 +30,8 @@ public:
     // positions, GETFORTSPOS is posted. The post follows the set's update, outside its lock.
     void MarkPositionsChanged(const std::string& clientId, uint32_t serverRights);
     void MarkLimitsChanged(const std::string& clientId) { m_limits.Add(clientId); }
+    // Event 50: the client's security positions changed.
+    void MarkDepoChanged(uint32_t clientId) { m_depoChanged.Add(clientId); }
 
     // The first snapshot is complete (on the WorkUp thread): every client's positions
     // when reports are on already; then, unless the connection is shutting down, the
@@ -43,6 +45,7 @@ public:
 
     ChangedClientSet& Positions() { return m_positions; }
     ChangedClientSet& Limits() { return m_limits; }
+    LockedSet<uint32_t>& DepoChangedClients() { return m_depoChanged; }
 
     // Clients wait for their derivatives holdings; the post asks the WorkUp thread
     // to send them (GETFORTSPOS).
@@ -54,7 +57,7 @@ public:
     void RequestLimitsFlush() { m_limitsFlushDue.store(true); }
     bool TakeLimitsFlush() { return m_limitsFlushDue.exchange(false); }
 
-    // A new connection starts with both sets empty.
+    // A new connection starts with every set empty.
     void ResetForConnect();
 
 private:
@@ -63,6 +66,7 @@ private:
     std::atomic<bool> m_limitsFlushDue{false};
     ChangedClientSet m_positions;
     ChangedClientSet m_limits;
+    LockedSet<uint32_t> m_depoChanged;  // client ids
 };
 
 }  // namespace qxa

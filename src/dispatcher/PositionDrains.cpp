@@ -94,13 +94,11 @@ bool DispatcherPositions::IsPositionsEnabled() const { return m_dsp.Changed().Is
 bool DispatcherPositions::CanRequestPositions() { return qxa::CanRequestPositions(m_dsp.TradeClient()); }
 
 std::optional<CClientHoldings> DispatcherPositions::GetClientHoldings(const CClientHoldingsRequest& request) {
-    (void)request;
-    return std::nullopt;
+    return m_dsp.TradeClient().GetClientHoldings(request);
 }
 
 std::optional<CClientLimits> DispatcherPositions::GetClientLimits(const CClientLimitsRequest& request) {
-    (void)request;
-    return std::nullopt;
+    return m_dsp.TradeClient().GetClientLimits(request);
 }
 
 void DispatcherPositions::Push(const ClientMessage& message) { m_dsp.PushCallbackMessage(message); }

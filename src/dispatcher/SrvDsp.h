@@ -230,6 +230,14 @@ public:
     void OnCallbackAtom(CMainData& batch, bool snapshotEnd) override;
     void OnSnapshotDone() override;
     void SendMarketOrderPermit(uint16_t secid, bool permit) override;
+    bool IsAutoPositions() const override { return SetupOfConnection().options.autopos; }
+    void MarkPositionsChanged(std::string_view clientCode) override {
+        m_outputAccounts.MarkPositionsChanged(clientCode);
+    }
+    void MarkLimitsChanged(std::string_view clientCode) override {
+        m_changedClients.MarkLimitsChanged(std::string(clientCode));
+    }
+    void MarkDepoChanged(uint32_t clientId) override { m_changedClients.MarkDepoChanged(clientId); }
 
 private:
     // The login's and the proxy's passwords, once the connection is over (or its
