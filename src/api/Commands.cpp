@@ -9,6 +9,7 @@
 #include "commands/NegotiatedCommands.h"
 #include "commands/NewsCommands.h"
 #include "commands/OrderCommands.h"
+#include "commands/PositionCommands.h"
 #include "commands/ReferenceCommands.h"
 #include "commands/RepoCommands.h"
 #include "commands/ReportCommands.h"
@@ -48,8 +49,8 @@ constexpr CommandRow kCommands[] = {
     {"cancelstoporder", kNeedsReady, &CancelStopOrderCommand},
     {"cancelnegdeal", kNeedsReady, &CancelNegDealCommand},
     {"cancelreport4", kNeedsReady, &CancelReport4Command},
-    {"get_forts_positions", kNeedsReady, nullptr},
-    {"get_client_limits", kNeedsReady, nullptr},
+    {"get_forts_positions", kNeedsReady, &GetFortsPositionsCommand},
+    {"get_client_limits", kNeedsReady, &GetClientLimitsCommand},
     {"get_markets", kNeedsReady, &GetMarketsCommand},
     {"server_status", kNeedsReady, &ServerStatusCommand},
     {"get_securities", kNeedsReady, &GetSecuritiesCommand},

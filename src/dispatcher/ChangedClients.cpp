@@ -18,6 +18,8 @@ void ChangedClients::OnSnapshotDone(const platform::Event& shutdown, uint32_t se
 void ChangedClients::ResetForConnect() {
     m_positions.Clear();
     m_limits.Clear();
+    m_limitsFlushDue.store(false);
+    m_depoChanged.Clear();
 }
 
 }  // namespace qxa

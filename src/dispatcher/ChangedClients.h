@@ -30,6 +30,8 @@ public:
     // positions, GETFORTSPOS is posted. The post follows the set's update, outside its lock.
     void MarkPositionsChanged(const std::string& clientId, uint32_t serverRights);
     void MarkLimitsChanged(const std::string& clientId) { m_limits.Add(clientId); }
+    // Event 50: the client's security positions changed.
+    void MarkDepoChanged(uint32_t clientId) { m_depoChanged.Add(clientId); }
 
     // The first snapshot is complete (on the WorkUp thread): every client's positions
     // when reports are on already; then, unless the connection is shutting down, the
@@ -43,15 +45,28 @@ public:
 
     ChangedClientSet& Positions() { return m_positions; }
     ChangedClientSet& Limits() { return m_limits; }
+    LockedSet<uint32_t>& DepoChangedClients() { return m_depoChanged; }
 
-    // A new connection starts with both sets empty.
+    // Clients wait for their derivatives holdings; the post asks the WorkUp thread
+    // to send them (GETFORTSPOS).
+    bool HasChangedPositions() const { return m_positions.Size() != 0; }
+    void PostFortsPositions() { m_commands.Post(GETFORTSPOS); }
+
+    // The batch output asks for the changed-limits clients' holdings; the
+    // dispatcher asks the server once the batch is written.
+    void RequestLimitsFlush() { m_limitsFlushDue.store(true); }
+    bool TakeLimitsFlush() { return m_limitsFlushDue.exchange(false); }
+
+    // A new connection starts with every set empty.
     void ResetForConnect();
 
 private:
     PostedCommands& m_commands;
     std::atomic<bool> m_positionsEnabled{false};
+    std::atomic<bool> m_limitsFlushDue{false};
     ChangedClientSet m_positions;
     ChangedClientSet m_limits;
+    LockedSet<uint32_t> m_depoChanged;  // client ids
 };
 
 }  // namespace qxa

@@ -37,6 +37,9 @@ public:
     // A command of PostedCommands.h (lParam: the client's id of GETCLIENTLIMITS, else
     // 0); false when it was lost (no WorkUp thread, or its queue full), which is logged.
     virtual bool Post(uint32_t id, int64_t lParam) = 0;
+    // The client's derivatives holdings (the empty code: every client's) are to be
+    // sent by the next GETFORTSPOS; takes only the set's leaf lock.
+    virtual void RequestPositions(const std::string& clientCode) = 0;
 
     // --- the session ---
     virtual CTSClient& TradeClient() = 0;

@@ -23,14 +23,15 @@ public:
     // All outlive the view; `autopos` reads the connect parameter of the running connection.
     OutputAccounts(AccountPushes& pushes, IdRefCounter& unions, const std::atomic<uint64_t>& limitsPeriod,
                    const std::atomic<uint64_t>& positionsPeriod, ChangedClients& changed, CTSCache& cache,
-                   std::function<bool()> autopos)
+                   std::function<bool()> autopos, std::function<PositionSettings()> positionSettings)
         : m_pushes(pushes),
           m_unions(unions),
           m_limitsPeriod(limitsPeriod),
           m_positionsPeriod(positionsPeriod),
           m_changed(changed),
           m_cache(cache),
-          m_autopos(std::move(autopos)) {}
+          m_autopos(std::move(autopos)),
+          m_positionSettings(std::move(positionSettings)) {}
 
     IdRefCounter* UnionCounts() override { return &m_unions; }
     uint64_t GetUnitedLimitsPushPeriod() const override { return m_limitsPeriod.load(); }
@@ -52,6 +53,11 @@ public:
     void ScheduleClientPositions(const CClient& client) override {
         m_pushes.ScheduleClientPositions(client, GetPositionsPushPeriod());
     }
+    PositionSettings PositionOptions() const override { return m_positionSettings(); }
+    std::set<uint32_t> TakePositionReports() override { return m_pushes.PositionReports().TakeAll(); }
+    bool HasChangedPositions() const override { return m_changed.HasChangedPositions(); }
+    void PostFortsPositions() override { m_changed.PostFortsPositions(); }
+    void FlushChangedLimits() override { m_changed.RequestLimitsFlush(); }
 
 private:
     AccountPushes& m_pushes;
@@ -61,6 +67,7 @@ private:
     ChangedClients& m_changed;
     CTSCache& m_cache;
     std::function<bool()> m_autopos;
+    std::function<PositionSettings()> m_positionSettings;
 };
 
 // The output runs under the trade client's lock, as the order commands that add notes do.

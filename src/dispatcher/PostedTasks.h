@@ -31,7 +31,8 @@ private:
     CSrvDsp& m_dsp;
 };
 
-// GETFORTSPOS: the positions of the clients in the changed-positions set, which it empties.
+// GETFORTSPOS: the derivatives holdings of the clients in the changed-positions
+// set, which it empties before it asks the server (PositionDrains.h).
 class ChangedPositionsTask final : public PostedTask {
 public:
     explicit ChangedPositionsTask(CSrvDsp& dsp) : m_dsp(dsp) {}
@@ -44,7 +45,11 @@ private:
 // GETCLIENTLIMITS: the limits of the client whose id the post carries.
 class ClientLimitsTask final : public PostedTask {
 public:
+    explicit ClientLimitsTask(CSrvDsp& dsp) : m_dsp(dsp) {}
     void Run(int64_t clientId) override;
+
+private:
+    CSrvDsp& m_dsp;
 };
 
 // GETMARKETS: the markets message.

@@ -32,6 +32,7 @@
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/ConnectionStateMachine.h"
 #include "dispatcher/ConnectionSteps.h"
+#include "dispatcher/PositionPushContent.h"
 #include "dispatcher/PostedCommands.h"
 #include "dispatcher/WorkUpThread.h"
 #include "model/ConnectionData.h"
@@ -194,6 +195,10 @@ public:
     // The WorkUp thread's posted commands: their tasks, their queue's address, their event.
     qxa::PostedCommands& Posted() { return m_postedCommands; }
     qxa::ChangedClients& Changed() { return m_changedClients; }
+    // Whether position reports are on and the connect parameter micex_registers.
+    PositionSettings PositionOptions() const;
+    // get_forts_positions: the client's holdings (the empty code: every client's) wait for GETFORTSPOS.
+    void RequestPositions(const std::string& clientCode) override { m_changedClients.Positions().Add(clientCode); }
 
     // --- IConnectionSteps: the steps of one connection (SrvDspSteps.cpp) ---
     bool PrepareConnection(const TiXmlElement& element, std::string& result) override;
@@ -225,6 +230,14 @@ public:
     void OnCallbackAtom(CMainData& batch, bool snapshotEnd) override;
     void OnSnapshotDone() override;
     void SendMarketOrderPermit(uint16_t secid, bool permit) override;
+    bool IsAutoPositions() const override { return SetupOfConnection().options.autopos; }
+    void MarkPositionsChanged(std::string_view clientCode) override {
+        m_outputAccounts.MarkPositionsChanged(clientCode);
+    }
+    void MarkLimitsChanged(std::string_view clientCode) override {
+        m_changedClients.MarkLimitsChanged(std::string(clientCode));
+    }
+    void MarkDepoChanged(uint32_t clientId) override { m_changedClients.MarkDepoChanged(clientId); }
 
 private:
     // The login's and the proxy's passwords, once the connection is over (or its
@@ -259,7 +272,8 @@ private:
     std::atomic<uint64_t> m_positionsPushPeriod{0};
     // The pushes post to the task runner, which is declared after them: it goes
     // first, and no task of theirs outlives them.
-    PushContent m_pushContent;
+    PositionPushContent m_pushContent{[this]() -> CTSCache& { return Cache(); }, [this] { return PositionOptions(); },
+                                      [this](const ClientMessage& m) { PushCallbackMessage(m); }};
     RunnerPoster m_pushPoster{m_taskRunner};
     AccountPushes m_accountPushes{m_pushPoster, m_unionCounter, m_pushContent};
     NotesDocument m_notes;
@@ -277,7 +291,8 @@ private:
                                     m_positionsPushPeriod,
                                     m_changedClients,
                                     m_tradeClient.GetCache(),
-                                    [this] { return SetupOfConnection().options.autopos; }};
+                                    [this] { return SetupOfConnection().options.autopos; },
+                                    [this] { return PositionOptions(); }};
     OutputNotes m_outputNotes{m_notes};
     // Last, so that they go first: their threads use the members above (the runner's
     // tasks push to the channel, so it goes before the channel; the WorkUp thread is

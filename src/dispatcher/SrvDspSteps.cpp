@@ -1,6 +1,8 @@
 // The dispatcher's steps of one connection, as the connection states run them: the
 // preparation on the connect command's thread, everything else on the WorkUp thread.
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "cache/TSCache.h"
 #include "common/Log.h"
@@ -8,6 +10,7 @@
 #include "crypto/CryptoContext.h"
 #include "dispatcher/LoginErrorText.h"
 #include "dispatcher/PollHold.h"
+#include "dispatcher/PositionDrains.h"
 #include "dispatcher/ReadyLoopSteps.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
@@ -196,6 +199,23 @@ void CSrvDsp::ConnectionOver() { m_channel.EndConnection(); }
 
 void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {
     m_batchOutput.OnCallbackAtom(batch, snapshotEnd ? 1u : 0u);
+    // The limits flush the output asked for makes its requests now that the batch
+    // is written (still under the trade client's lock the caller holds).
+    if (m_changedClients.TakeLimitsFlush()) {
+        DispatcherPositions port(*this);
+        try {
+            SendChangedFortsPositions(m_changedClients, Cache(), port);
+        } catch (const std::exception& e) {
+            LogQuietly(xclog::error, std::string("Limits flush: ") + e.what());
+        }
+    }
+}
+
+PositionSettings CSrvDsp::PositionOptions() const {
+    PositionSettings settings;
+    settings.enabled = m_changedClients.IsPositionsEnabled();
+    settings.micexRegisters = SetupOfConnection().options.micexRegisters;
+    return settings;
 }
 
 void CSrvDsp::SendMarketOrderPermit(uint16_t secid, bool permit) {

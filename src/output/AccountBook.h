@@ -9,6 +9,7 @@
 
 #include "common/Helpers.h"
 #include "model/ClientRecord.h"
+#include "output/PositionSettings.h"
 
 namespace qxa {
 
@@ -41,6 +42,18 @@ public:
     // The client's positions at once and then periodically; a client whose push
     // is running is not scheduled again.
     virtual void ScheduleClientPositions(const CClient& client) { (void)client; }
+
+    // What the position messages of the connection depend on.
+    virtual PositionSettings PositionOptions() const { return {}; }
+    // The clients gathered by ReportPositions; the set is left empty.
+    virtual std::set<uint32_t> TakePositionReports() { return {}; }
+    // Clients wait for their derivatives holdings (GETFORTSPOS); the post asks
+    // the WorkUp thread to send them.
+    virtual bool HasChangedPositions() const { return false; }
+    virtual void PostFortsPositions() {}
+    // The holdings of the changed-limits clients are to be asked for once the
+    // batch is written: the output itself makes no server request.
+    virtual void FlushChangedLimits() {}
 };
 
 }  // namespace qxa

@@ -1,5 +1,6 @@
 #include "output/BatchOutput.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "output/OrdersMessage.h"
 #include "output/OutputHost.h"
 #include "output/PitsMessage.h"
+#include "output/PositionsMessage.h"
 #include "output/QuotationsMessage.h"
 #include "output/QuotesMessage.h"
 #include "output/ReferenceMessages.h"
@@ -44,8 +46,8 @@ const B::Block B::kBlocks[] = {
     {"callback orders", &B::SendBatchOrders, __LINE__},
     {"callback own trades", &B::SendBatchTrades, __LINE__},
     {"callback us trades", &B::SendBatchUsTrades, __LINE__},
-    {"callback changed positions", nullptr, __LINE__},
-    {"Limits flush", nullptr, __LINE__},
+    {"callback changed positions", &B::SendChangedPositions, __LINE__},
+    {"Limits flush", &B::SendLimitsFlush, __LINE__},
     {"callback ticks", &B::SendBatchTicks, __LINE__},
     {"callback news", &B::SendBatchNews, __LINE__},
     {"callback SecInfoUpd", &B::SendBatchSecInfoUpdates, __LINE__},
@@ -128,6 +130,42 @@ void CBatchOutput::SendBatchTrades(const Block& self, CMainData& batch, uint32_t
 
 void CBatchOutput::SendBatchUsTrades(const Block& self, CMainData& batch, uint32_t) {
     SendUsTrades(m_host, m_cache, batch.m_USTrades, self.name, self.line);
+}
+
+void CBatchOutput::SendChangedPositions(const Block& self, CMainData& batch, uint32_t snapshotCompleted) {
+    IAccountBook& accounts = m_host.Accounts();
+    // Before the snapshot is accepted the reports only gather.
+    if (m_host.IsReady()) {
+        if (snapshotCompleted != 0) {
+            const auto clients = m_cache.Read([](const CacheStores& s) { return s.clients.GetClientList(false); });
+            for (const CClient& client : clients) accounts.ReportPositions(client.m_id);
+        } else {
+            for (const uint32_t id : batch.m_ChangedPositions) accounts.ReportPositions(id);
+        }
+        const PositionSettings settings = accounts.PositionOptions();
+        const bool withEquity = accounts.GetPositionsPushPeriod() != 0;
+        ForEachGuarded(m_host, self.name, self.line, accounts.TakePositionReports(),
+                       [&](uint32_t id) { SendPositionsOfClient(m_host, m_cache, id, settings, withEquity); });
+    }
+    if (accounts.IsAutoPositions() && accounts.HasChangedPositions()) accounts.PostFortsPositions();
+}
+
+void CBatchOutput::SendLimitsFlush(const Block&, CMainData&, uint32_t snapshotCompleted) {
+    IAccountBook& accounts = m_host.Accounts();
+    if (!accounts.IsAutoPositions() || !m_host.IsReady()) return;
+    if (snapshotCompleted != 0) {
+        accounts.FlushChangedLimits();
+        return;
+    }
+    const int64_t now =
+        m_nowMs
+            ? m_nowMs()
+            : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+    if (m_lastLimitsFlush < 0) m_lastLimitsFlush = now;
+    if (now - m_lastLimitsFlush < kLimitsFlushPeriodMs) return;
+    m_lastLimitsFlush = now;
+    accounts.FlushChangedLimits();
 }
 
 void CBatchOutput::SendBatchTicks(const Block&, CMainData& batch, uint32_t) {

@@ -10,6 +10,7 @@
 // Every block is guarded: a block that fails is logged under its name and the
 // next block runs; in a list, a record that fails is logged and passed over.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "output/ClientUnions.h"
@@ -36,6 +37,11 @@ public:
     // empties its union counts with it.
     void ResetClientUnions() { m_clientUnions.Clear(); }
 
+    // The limits flush outside the snapshot's batch runs at most once in this
+    // period, on a monotonic clock in milliseconds (a test gives its own).
+    static constexpr int64_t kLimitsFlushPeriodMs = 5000;
+    void SetClock(std::function<int64_t()> nowMs) { m_nowMs = std::move(nowMs); }
+
 private:
     // One block of the output: its name and line for the failure lines, its writer.
     struct Block {
@@ -58,6 +64,8 @@ private:
     void SendBatchOrders(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchTrades(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchUsTrades(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendChangedPositions(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
+    void SendLimitsFlush(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchUnions(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchTicks(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
     void SendBatchNews(const Block& self, CMainData& batch, uint32_t snapshotCompleted);
@@ -68,6 +76,8 @@ private:
     CTSCache& m_cache;
     CTimeZoneNames* m_zoneNames;
     ClientUnions m_clientUnions;
+    std::function<int64_t()> m_nowMs;
+    int64_t m_lastLimitsFlush = -1;  // none yet: the clock starts at the first batch
 };
 
 // The overnight notice: event 24 with the value 0.

@@ -30,6 +30,8 @@ public:
     virtual void DumpTrace() = 0;
     // Event 5: the first snapshot is complete.
     virtual void OnSnapshotAccepted() = 0;
+    // Whether the first snapshot has been accepted (by this poll's event 5 or an earlier poll's).
+    virtual bool IsSnapshotAccepted() = 0;
     // The cache the readers store into.
     virtual CTSCache& Cache() = 0;
     // The session record: its session date, currency rate pair and server delay.

@@ -12,6 +12,7 @@
 #include "tradeclient/NewsEvents.h"
 #include "tradeclient/OrderEvents.h"
 #include "tradeclient/PositionChangeEvents.h"
+#include "tradeclient/PositionEvents.h"
 #include "tradeclient/ReferenceEvents.h"
 #include "tradeclient/ResultEvents.h"
 #include "tradeclient/SecInitEvent.h"
@@ -121,9 +122,12 @@ constexpr ReaderRow kReaders[] = {
     {56, ReadSecAttribute},
     {57, ReadOptionExpiration},
     {58, ReReadOneOrder},
+    {59, ReadClientAsset},
+    {60, ReadClientBelongs},
     {61, ReadServerDate},
     {66, ReadCurrencyRate},
     {67, ReadSecAttribute},
+    {69, ReadOper},
     {78, ReadSecAttribute},
     {79, ReadServerDelay},
     {84, ReadOneStop},
@@ -143,6 +147,8 @@ constexpr ReaderRow kReaders[] = {
     {104, ReadUnion},
     {105, ReadURTUpdate},
     {107, ReadFortsSession},
+    {108, ReadInitPos},
+    {109, ReadFortsValues},
     {110, ReadEdpRate},
     {111, ReadFamily},
     {112, ReadEndOfFamilies},

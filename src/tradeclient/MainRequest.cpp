@@ -60,6 +60,7 @@ public:
         DumpStreamTrace(m_lock, m_client.Stream(), m_client.Log());
     }
     void OnSnapshotAccepted() override QXA_NO_THREAD_SAFETY_ANALYSIS { m_client.OnSnapshotAccepted(); }
+    bool IsSnapshotAccepted() override { return m_client.IsSnapshotAccepted(); }
     CTSCache& Cache() override { return m_client.GetCache(); }
     CConnectionData& Session() override { return m_client.Owner(); }
     void ClearRefreshOverride() override { m_client.ClearRefreshOverride(); }

@@ -107,7 +107,7 @@ void ReadFortsSession(CEventContext& c) {
         c.host.DumpTrace();
         return;
     }
-    // A new session also drops the empty derivatives positions of the last one.
+    // A new session drops the empty derivatives positions of the last one.
     c.host.Cache().Write([&](CacheStores& s) { return SetFortsSession(s, number); });
 }
 

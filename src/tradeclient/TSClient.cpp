@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/TradeClientLog.h"
+#include "tradeclient/HoldingsRequests.h"
 #include "tradeclient/StreamTraceDump.h"
 
 namespace qxa {
@@ -82,6 +83,14 @@ void CTSClient::OnRequestFailure() {
 void CTSClient::OnSnapshotAccepted() {
     // A request failure on another thread may have ended the session meanwhile.
     if (m_gates.Open(SessionGates::kSnapshot)) LogLine() << "Snapshot accepted";
+}
+
+std::optional<CClientHoldings> CTSClient::GetClientHoldings(const CClientHoldingsRequest& request) {
+    return qxa::GetClientHoldings(*this, request);
+}
+
+std::optional<CClientLimits> CTSClient::GetClientLimits(const CClientLimitsRequest& request) {
+    return qxa::GetClientLimits(*this, request);
 }
 
 void CTSClient::SetStaticDataLoaded() { m_gates.Open(SessionGates::kReferenceData); }

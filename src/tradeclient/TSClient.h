@@ -14,11 +14,14 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cache/TSCache.h"
 #include "common/RWLock.h"
 #include "crypto/ProtocolConstants.h"
+#include "model/ClientHoldings.h"
+#include "model/ClientLimits.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
 #include "platform/CloexecOfstream.h"
@@ -108,6 +111,11 @@ public:
     // A recovered connection may have cost the server the session's market-data
     // subscriptions: the next poll sends them again (SubscriptionRequests.h).
     bool TakeResubscribe() { return m_resubscribe.exchange(false); }
+
+    // --- on-demand requests (HoldingsRequests.h); none while the session or the
+    // first snapshot is missing, and after a failed request ---
+    std::optional<CClientHoldings> GetClientHoldings(const CClientHoldingsRequest& request);
+    std::optional<CClientLimits> GetClientLimits(const CClientLimitsRequest& request);
 
     // --- transactions ---
     // What the transactions keep for the session (TransactionSession.h).

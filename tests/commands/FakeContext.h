@@ -28,8 +28,12 @@ public:
         calls.push_back("post " + std::to_string(id) + " " + std::to_string(lParam));
         return postAccepted;
     }
+    void RequestPositions(const std::string& clientCode) override { calls.push_back("positions " + clientCode); }
     CTSClient& TradeClient() override { throw std::logic_error("no trade client"); }
-    CTSCache& Cache() override { throw std::logic_error("no cache"); }
+    CTSCache& Cache() override {
+        if (!cache) throw std::logic_error("no cache");
+        return *cache;
+    }
     uint32_t ServerId() const override { return serverId; }
     bool NotesOn() const override { return notesOn; }
     void AddNote(const std::string& text, uint32_t transactionId) override {
@@ -73,6 +77,7 @@ public:
     bool disconnectAccepted = true;
     bool workUpThread = false;
     uint32_t serverId = 0;
+    CTSCache* cache = nullptr;  // none: a handler that asks for it throws
     bool notesOn = false;
     bool utcTime = false;
     // What the handler did, in order: its messages to the client and its calls.

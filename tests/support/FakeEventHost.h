@@ -30,7 +30,11 @@ public:
         return m_log;
     }
     void DumpTrace() override { m_log << "\n<trace>"; }
-    void OnSnapshotAccepted() override { ++snapshots; }
+    void OnSnapshotAccepted() override {
+        ++snapshots;
+        snapshotAccepted = true;
+    }
+    bool IsSnapshotAccepted() override { return snapshotAccepted; }
     CTSCache& Cache() override { return cache; }
     CConnectionData& Session() override { return session; }
     void ClearRefreshOverride() override { ++overrideCleared; }
@@ -41,6 +45,7 @@ public:
     CTSCache cache{nullptr};
     CConnectionData session;
     int snapshots = 0;
+    bool snapshotAccepted = false;  // a test sets it for a poll after the first snapshot
     int overrideCleared = 0;
     qxa::IMainDataSink* sink = nullptr;  // none unless a test sets one
 

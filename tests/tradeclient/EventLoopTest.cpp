@@ -88,11 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"EmptyWrapper", {17, 95, 0, 0, 17}, {kMarker17, kMarker17}, 2, ""},
         FramingCase{
             "TwoWrappersInARow", {95, 0, 6, 95, 0, 3, 96, 1, 2, 17}, {kMarker17}, 2, "Unknown event skipped: #0: 96"},
-        // A size-framed event without a reader yet is stepped over by its size.
-        FramingCase{"SizedEventWithoutReader", {59, 0, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
+        // What a size-framed event's reader leaves of its size is stepped over
+        // (a client asset of a client not held: no register, header mask 0).
+        FramingCase{"SizedEventReadShort", {59, 0, 7, 0x70, 0xFF, 0xFF, 7, 0, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
         // Its size claims more than the wrapper holds: the wrapper's end is the limit.
-        FramingCase{"SizeBeyondTheWrapper", {95, 0, 4, 59, 0, 9, 0xAA, 17}, {kMarker17}, 2, ""},
-        FramingCase{"OwnSizeWithoutReader", {109, 2, 0xAA, 0xBB, 17}, {kMarker17}, 2, ""},
+        FramingCase{"SizeBeyondTheWrapper", {95, 0, 8, 59, 0, 20, 0x70, 0xFF, 0xFF, 7, 0, 17}, {kMarker17}, 2, ""},
+        // Derivatives money with mask 0 reads two fields of its three bytes.
+        FramingCase{"OwnSizeReadShort", {109, 3, 0x70, 0, 0xAA, 17}, {kMarker17}, 2, ""},
         FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 97, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
         // A cut size prefix: logged, the handler is not run, the loop ends at the next read.
         FramingCase{"CutSizeAtTheEnd", {17, 2}, {kMarker17}, 2, "R_CLN_NEW: incorrect event size"},
