@@ -3,7 +3,8 @@
 # (find_package(qxmlaccessor), target qxmlaccessor::qxmlaccessor). The rooms are linked
 # into the library and are not installed; the package asks for nothing else. When the
 # test server is built, it installs beside the library as bin/qxmlaccessor-testserver
-# with its sample market (share/qxmlaccessor/market.xml), so that a client built against
+# with its sample market (share/qxmlaccessor/market.xml and the risk templates it
+# names under share/qxmlaccessor/templates/), so that a client built against
 # the installed library has a server to talk to (component `testserver`).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -44,6 +45,9 @@ if(TARGET testserver)
           RENAME qxmlaccessor-testserver COMPONENT testserver)
   install(FILES ${PROJECT_SOURCE_DIR}/testserver/market.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/qxmlaccessor
           COMPONENT testserver)
+  # The risk templates the sample market names, beside it as in the sources.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/testserver/templates DESTINATION ${CMAKE_INSTALL_DATADIR}/qxmlaccessor
+          COMPONENT testserver FILES_MATCHING PATTERN "*.xml")
 endif()
 
 if(QXA_INSTALL_STRIP AND NOT CMAKE_STRIP)

@@ -118,7 +118,13 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
         m_fill.reset();
         hint = m_loadHint;
     }
-    // The trading and market data services have locks of their own: asked outside this one.
+    // The template, trading and market data services have locks of their own: asked outside this one.
+    if (!snapshot && m_notices) {
+        const uint32_t room =
+            body.size() < kSnapshotPortion ? static_cast<uint32_t>(kSnapshotPortion - body.size()) : 0;
+        const auto events = m_notices(room);
+        body.insert(body.end(), events.begin(), events.end());
+    }
     if (!snapshot && m_orders && body.size() < kSnapshotPortion) {
         const auto events = m_orders(c, static_cast<uint32_t>(kSnapshotPortion - body.size()));
         body.insert(body.end(), events.begin(), events.end());

@@ -1,8 +1,8 @@
 #pragma once
 // What the test server answers RQ_MAIN with: each session's first poll gets
 // the market's snapshot (its securities, accounts and positions) and its end (event 5); later polls get, one reply per
-// poll, what a test queued, or nothing, then the session's order events and
-// market data. The load hint goes into every reply's
+// poll, what a test queued, or nothing, then the notices due (changed risk
+// templates), the session's order events and market data. The load hint goes into every reply's
 // flags; a reply can be filled to a given size (with a wrapped event the
 // client skips) to make the client poll again at once.
 #include <cstdint>
@@ -39,6 +39,10 @@ public:
     void SetMarketSource(MarketSource source) { m_market = std::move(source); }
     // The session's order events, asked before its market data (set before the server starts).
     void SetOrderSource(MarketSource source) { m_orders = std::move(source); }
+    // The notices a later poll carries before the session's order events (the
+    // changes of risk templates), at most `room` bytes; asked at every poll
+    // after a snapshot, also when there is no room (set before the server starts).
+    void SetNoticeSource(std::function<std::vector<uint8_t>(uint32_t room)> source) { m_notices = std::move(source); }
     // The position events a session's snapshot carries after its accounts, asked
     // as the snapshot begins (set before the server starts).
     void SetPositionSource(std::function<std::vector<std::vector<uint8_t>>()> source) {
@@ -66,6 +70,7 @@ private:
     MarketSource m_market;                                           // set before the server starts, read only after
     MarketSource m_orders;                                           // the same
     std::function<std::vector<std::vector<uint8_t>>()> m_positions;  // the same
+    std::function<std::vector<uint8_t>(uint32_t)> m_notices;         // the same
     mutable platform::Mutex m_lock;
     using Snapshot = std::shared_ptr<const std::vector<std::vector<uint8_t>>>;
     struct SessionSnapshot {

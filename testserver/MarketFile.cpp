@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "testserver/MarketDataFile.h"
 #include "testserver/MarketFileReader.h"
 #include "testserver/PositionsFile.h"
+#include "testserver/RiskTemplatesFile.h"
 #include "testserver/TradingFile.h"
 
 namespace qxa {
@@ -70,14 +72,14 @@ void ReadServer(const Reader& r, const pugi::xml_node& server, MarketModel& m) {
     }
 }
 
-MarketModel Read(const Reader& r, const pugi::xml_node& root) {
+MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string& baseDir) {
     MarketModel m;
     Ids<int> markets(r, "market"), boardTypes(r, "board type"), boards(r, "board"), secTypes(r, "security type"),
         candles(r, "candle kind"), columns(r, "column"), securities(r, "security");
     Ids<int64_t> clients(r, "client");
     const char* order[] = {"server",       "markets",     "board-types",  "boards",   "security-types",
                            "candle-kinds", "columns",     "securities",   "accounts", "clients",
-                           "money",        "market-data", "main-replies", "orders"};
+                           "money",        "market-data", "main-replies", "orders",   "risk-templates"};
     // The accounts first: the clients name their unions and routing schemes.
     if (const pugi::xml_node accounts = root.child("accounts")) ReadAccounts(r, accounts, m);
     std::set<std::string> seen;
@@ -93,6 +95,10 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
             continue;
         }
         if (name == "accounts") continue;
+        if (name == "risk-templates") {
+            ReadRiskTemplates(r, section, m, baseDir);
+            continue;
+        }
         if (name == "market-data") {
             marketData = section;  // after the securities and lists it refers to
             continue;
@@ -246,7 +252,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root) {
 
 }  // namespace
 
-bool ParseMarket(std::string_view xml, MarketModel& model, std::string& error) {
+bool ParseMarket(std::string_view xml, MarketModel& model, std::string& error, const std::string& baseDir) {
     const Reader r(xml);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
@@ -263,7 +269,7 @@ bool ParseMarket(std::string_view xml, MarketModel& model, std::string& error) {
     try {
         if (root.first_attribute())
             r.Fail(root, "unknown attribute '" + std::string(root.first_attribute().name()) + "'");
-        model = Read(r, root);
+        model = Read(r, root, baseDir);
         return true;
     } catch (const FileError& e) {
         error = e.what();
@@ -282,7 +288,7 @@ bool LoadMarketFile(const std::string& path, MarketModel& model, std::string& er
         error = path + ": cannot be read";
         return false;
     }
-    if (!ParseMarket(xml, model, error)) {
+    if (!ParseMarket(xml, model, error, std::filesystem::path(path).parent_path().string())) {
         error = path + ": " + error;
         return false;
     }

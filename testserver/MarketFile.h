@@ -14,9 +14,11 @@ namespace qxa {
 namespace testserver {
 
 // False with `error` set ("line 12: <board id=\"3\">: ..."); `model` is left
-// alone then.
-bool ParseMarket(std::string_view xml, MarketModel& model, std::string& error);
-// The same for a file; the message begins with the path.
+// alone then. Files the market names (its risk templates) are read under
+// `baseDir` (empty: the current directory).
+bool ParseMarket(std::string_view xml, MarketModel& model, std::string& error, const std::string& baseDir = {});
+// The same for a file, whose directory the files it names are read under; the
+// message begins with the path.
 bool LoadMarketFile(const std::string& path, MarketModel& model, std::string& error);
 
 }  // namespace testserver

@@ -13,6 +13,7 @@
 
 #include "testserver/MarketData.h"
 #include "testserver/MultilegEvents.h"
+#include "testserver/RiskTemplates.h"
 #include "testserver/TradeEvents.h"
 
 namespace qxa {
@@ -292,6 +293,9 @@ struct MarketModel {
     std::vector<TraderReport> reports;
     std::vector<TraderMultilegOrder> multilegOrders;
     std::vector<TraderMultilegTrade> multilegTrades;
+
+    // The risk templates RQ_INQUIRE_UT answers with, and their changes later on.
+    RiskTemplatesModel riskTemplates;
 };
 
 }  // namespace testserver

@@ -89,6 +89,10 @@ TestServer::TestServer() {
     m_handlers[RQ_SEC_SPEC] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_specs.OnSpec(c, in, out, o);
     };
+    m_handlers[RQ_INQUIRE_UT] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+        m_templates.OnInquire(c, in, out, o);
+    };
+    m_main.SetNoticeSource([this](uint32_t room) { return m_templates.TakeEvents(room); });
     m_handlers[RQ_GETNEWS] = [this](Connection&, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         EventBytes events = m_news.OnGetNews(in);
         if (!events.empty()) m_main.QueueReply(std::move(events));
@@ -226,6 +230,7 @@ void TestServer::SetMarket(const MarketModel& model) {
     for (const SecurityRecord& security : model.securities)
         specs[security.id] = SecSpec{security.name, 0, 0, security.isin, ""};
     m_specs.SetSpecs(std::move(specs));
+    m_templates.SetMarket(model.riskTemplates);
     m_marketData.SetMarket(model);
     m_trading.SetMarket(model);
     m_positions.SetMarket(model);

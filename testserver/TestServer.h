@@ -30,6 +30,7 @@
 #include "testserver/MarketModel.h"
 #include "testserver/SecurityEvents.h"
 #include "testserver/SpecService.h"
+#include "testserver/TemplateService.h"
 #include "testserver/NewsService.h"
 #include "testserver/PositionBook.h"
 #include "testserver/ServerFrame.h"
@@ -126,6 +127,11 @@ public:
     // their name and ISIN), what was asked.
     SpecService& Specs() { return m_specs; }
 
+    // RQ_INQUIRE_UT: the risk templates it holds (the market file's), the
+    // piece size, templates damaged on purpose, the changes it announces with
+    // a later poll, and the requests as they came.
+    TemplateService& Templates() { return m_templates; }
+
     // RQ_GETNEWS: the news the server holds; what is asked for of them is queued
     // for the next poll (a body in its parts, older headers). The requests as they came.
     void AddNews(const NewsItem& item) { m_news.AddNews(item); }
@@ -195,6 +201,7 @@ private:
     AccountsService m_accounts{m_main};  // after m_main, which it queues on
     InquiryService m_inquiry;
     SpecService m_specs;
+    TemplateService m_templates;
     NewsService m_news;
     MarketDataService m_marketData;
     TradingService m_trading;

@@ -61,33 +61,42 @@ bool Passes(const std::optional<CIdSet>& filter, int32_t client) {
 bool SetOrder(CacheStores& stores, const CTradeOrder& order, uint32_t* previousBalance, uint32_t key, const char* user,
               bool fillUser) {
     const uint32_t lookup = key != 0 ? key : order.transactionId;
-    const std::optional<CTradeOrder> previous = stores.orders.Remove(lookup);
-    if (previous) {
-        if (previousBalance != nullptr) *previousBalance = static_cast<uint32_t>(previous->balance);
-        Uncount(stores, previous->kind);
+    // A new version of the same id is stored in place; one under another id
+    // takes the place of both. The version held under the key is read where
+    // it is until then.
+    const bool sameId = lookup == order.transactionId;
+    std::optional<CTradeOrder> previous = sameId ? std::nullopt : stores.orders.Remove(lookup);
+    const CTradeOrder* held = sameId ? stores.orders.Find(lookup) : (previous ? &*previous : nullptr);
+    const bool replaced = held != nullptr;
+    if (held) {
+        if (previousBalance != nullptr) *previousBalance = static_cast<uint32_t>(held->balance);
+        Uncount(stores, held->kind);
     }
     CTradeOrder stored = order;
     if (fillUser && stored.kind == kKindOrder && IsEmpty(stored.author) && user != nullptr && user[0] != 0) {
         SetFixedChars(stored.author, user, 12);
     }
-    stored.version = (previous ? previous->version : 0) + 1;
-    if (stored.kind == kKindOrder && previous && previous->kind == kKindOrder) {
-        stored.body.flags |= static_cast<uint8_t>(previous->body.flags & kStickyOrderFlag);
+    stored.version = (held ? held->version : 0) + 1;
+    if (stored.kind == kKindOrder && held && held->kind == kKindOrder) {
+        stored.body.flags |= static_cast<uint8_t>(held->body.flags & kStickyOrderFlag);
     }
-    if (previous && static_cast<int32_t>(previous->refNo) > 0) stored.refNo = previous->refNo;
+    if (held && static_cast<int32_t>(held->refNo) > 0) stored.refNo = held->refNo;
     // A key that named another order than the record's id: the record replaces
     // what was stored under its own id too.
-    if (stored.transactionId != lookup) {
+    if (!sameId) {
         if (const auto displaced = stores.orders.Remove(stored.transactionId)) {
             Uncount(stores, displaced->kind);
             if (!IsReportKind(displaced->kind)) ApplyOrderToPositions(stores, nullptr, &*displaced);
         }
+        stores.orders.Insert(stored);
+    } else {
+        // `held` names the new version from here on; the replaced one comes back.
+        previous = stores.orders.Replace(stored);
     }
-    stores.orders.Insert(stored);
     if (stored.kind == kKindOrder) QueueOrderEvent(stores, stored);
     stores.orderCounts.AddOrderKindCount(stored.kind, 1);
     if (!IsReportKind(stored.kind)) ApplyOrderToPositions(stores, &stored, previous ? &*previous : nullptr);
-    return previous.has_value();
+    return replaced;
 }
 
 void DeleteOrder(CacheStores& stores, uint32_t transactionId) {

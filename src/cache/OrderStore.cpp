@@ -1,6 +1,7 @@
 #include "cache/OrderStore.h"
 
 #include <limits>
+#include <utility>
 
 #include "cache/OrderPredicates.h"
 
@@ -34,7 +35,9 @@ bool InActiveIndexes(const CTradeOrder& order) { return order.kind == kKindOrder
 
 void COrderStore::IndexIn(const CTradeOrder& order) {
     const uint32_t id = order.transactionId;
-    m_byClient[static_cast<uint32_t>(order.body.client)].insert(id);
+    // The server gives ids in ascending order: the end is the usual place.
+    std::set<uint32_t>& ofClient = m_byClient[static_cast<uint32_t>(order.body.client)];
+    ofClient.insert(ofClient.end(), id);
     if (order.orderNo != 0) m_byNumber[{order.orderNo, order.body.secId}] = id;
     if (InActiveIndexes(order)) {
         m_active[ActiveKeyOf(order)] = {static_cast<uint32_t>(order.body.price), static_cast<uint32_t>(order.balance),
@@ -59,8 +62,9 @@ void COrderStore::IndexOut(const CTradeOrder& order) {
 }
 
 void COrderStore::Insert(const CTradeOrder& order) {
-    const auto [it, added] = m_orders.try_emplace(static_cast<int32_t>(order.transactionId), order);
-    if (!added) return;
+    const std::size_t held = m_orders.size();
+    const auto it = m_orders.try_emplace(m_orders.end(), static_cast<int32_t>(order.transactionId), order);
+    if (m_orders.size() == held) return;
     IndexIn(it->second);
 }
 
@@ -71,6 +75,62 @@ std::optional<CTradeOrder> COrderStore::Remove(uint32_t transactionId) {
     m_orders.erase(it);
     IndexOut(removed);
     return removed;
+}
+
+void COrderStore::ReindexActive(const CTradeOrder& held, const CTradeOrder& order) {
+    const bool wasIn = InActiveIndexes(held);
+    const bool isIn = InActiveIndexes(order);
+    if (wasIn && isIn && ActiveKeyOf(held) == ActiveKeyOf(order) && OrderPriceKey(held) == OrderPriceKey(order)) {
+        // Most versions of a resting order change its balance or state only.
+        const auto active = m_active.find(ActiveKeyOf(order));
+        const auto price = m_byPrice.find(OrderPriceKey(order));
+        if (active != m_active.end() && price != m_byPrice.end()) {
+            active->second = {static_cast<uint32_t>(order.body.price), static_cast<uint32_t>(order.balance),
+                              static_cast<uint32_t>(order.body.client),
+                              static_cast<uint8_t>(order.body.buySell == 'B' ? 1 : 0)};
+            price->second = static_cast<uint32_t>(order.balance);
+            return;
+        }
+    }
+    if (wasIn) {
+        m_active.erase(ActiveKeyOf(held));
+        m_byPrice.erase(OrderPriceKey(held));
+    }
+    if (isIn) {
+        m_active[ActiveKeyOf(order)] = {static_cast<uint32_t>(order.body.price), static_cast<uint32_t>(order.balance),
+                                        static_cast<uint32_t>(order.body.client),
+                                        static_cast<uint8_t>(order.body.buySell == 'B' ? 1 : 0)};
+        m_byPrice[OrderPriceKey(order)] = static_cast<uint32_t>(order.balance);
+    }
+}
+
+std::optional<CTradeOrder> COrderStore::Replace(const CTradeOrder& order) {
+    const uint32_t id = order.transactionId;
+    const auto it = m_orders.find(static_cast<int32_t>(id));
+    if (it == m_orders.end()) {
+        Insert(order);
+        return std::nullopt;
+    }
+    CTradeOrder& held = it->second;
+    if (held.body.client != order.body.client) {
+        const auto client = m_byClient.find(static_cast<uint32_t>(held.body.client));
+        if (client != m_byClient.end()) {
+            client->second.erase(id);
+            if (client->second.empty()) m_byClient.erase(client);
+        }
+        m_byClient[static_cast<uint32_t>(order.body.client)].insert(id);
+    }
+    const OrderNumberKey heldNumber{held.orderNo, held.body.secId};
+    const OrderNumberKey number{order.orderNo, order.body.secId};
+    if (heldNumber != number) {
+        // Another order may have taken the held number since; its entry stays.
+        const auto entry = m_byNumber.find(heldNumber);
+        if (entry != m_byNumber.end() && entry->second == id) m_byNumber.erase(entry);
+    }
+    // The new version takes its number over, as an insert would.
+    if (order.orderNo != 0) m_byNumber.insert_or_assign(number, id);
+    ReindexActive(held, order);
+    return std::exchange(held, order);
 }
 
 bool COrderStore::UpdateUnindexed(uint32_t transactionId, uint8_t setFlags, uint8_t clearFlags) {

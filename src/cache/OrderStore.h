@@ -5,8 +5,8 @@
 // No lock of its own: the cache holds it under its lock.
 //
 // Every index names orders by transaction id, never by address, and an order
-// goes in and out of all of them at once (Insert, Remove): no index can name an
-// order the map does not hold.
+// goes in and out of all of them at once (Insert, Remove, Replace): no index can
+// name an order the map does not hold.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -90,6 +90,11 @@ public:
     void Insert(const CTradeOrder& order);
     // Takes the order out of the map and every index; nullopt when not held.
     std::optional<CTradeOrder> Remove(uint32_t transactionId);
+    // Stores the order over the version held under its id, as Remove then
+    // Insert would, but in place: an index is only re-keyed when its key
+    // changed. The version replaced; nullopt when the id was not held (the
+    // order is inserted).
+    std::optional<CTradeOrder> Replace(const CTradeOrder& order);
     // Changes fields no index is keyed or valued by (status flags, request
     // references); false when not held.
     bool UpdateUnindexed(uint32_t transactionId, uint8_t setFlags, uint8_t clearFlags);
@@ -132,6 +137,7 @@ public:
 private:
     void IndexIn(const CTradeOrder& order);
     void IndexOut(const CTradeOrder& order);
+    void ReindexActive(const CTradeOrder& held, const CTradeOrder& order);
 
     std::map<int32_t, CTradeOrder> m_orders;
     std::map<uint32_t, std::set<uint32_t>> m_byClient;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cache/PositionOps.h"
 #include "common/Log.h"
 #include "tradeclient/GatedRun.h"
 #include "tradeclient/ReaderContext.h"
@@ -47,6 +48,9 @@ int32_t InquirePendingSecurities(CTSClient& session, CMainData* batch) {
         session.Log().flush();
         cache.Write([](CacheStores& s) { return s.securities.TakePendingSecurities(true); });
     }
+    // Position changes that waited for a security now known are applied; the
+    // others wait on, as do the operations kept back below.
+    cache.Write([](CacheStores& s) { return ReplayPendingPositions(s); });
     // Operations waiting for a security that still did not come stay kept.
     session.KeptBack().Replay([&cache](uint16_t secid) {
         return cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(secid); });

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "cache/PositionOps.h"
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
 #include "model/ConnectionData.h"
@@ -106,7 +107,8 @@ void ReadFortsSession(CEventContext& c) {
         c.host.DumpTrace();
         return;
     }
-    c.host.Cache().Write([&](CacheStores& s) { return s.session.SetFortsSession(number); });
+    // A new session also drops the empty derivatives positions of the last one.
+    c.host.Cache().Write([&](CacheStores& s) { return SetFortsSession(s, number); });
 }
 
 }  // namespace qxa

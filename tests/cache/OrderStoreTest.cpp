@@ -132,6 +132,63 @@ const IndexCase kIndexCases[] = {
      {101},
      {},
      1},
+    {"balance only",
+     [](CacheStores& s) {
+         PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5001}), nullptr);
+         PutOrder(s, 0, MakeOrder({.id = 102, .price = 90, .orderNo = 5002}), nullptr);
+         PutOrder(s, 0, MakeOrder({.id = 101, .balance = 3, .orderNo = 5001}), nullptr);
+     },
+     {102, 101},
+     {90, 100},
+     {5001, 5002},
+     {101, 102},
+     {},
+     2},
+    {"number changed",
+     [](CacheStores& s) {
+         PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5001}), nullptr);
+         PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5002}), nullptr);
+     },
+     {101},
+     {100},
+     {5002},
+     {101},
+     {},
+     1},
+    {"moved to another board and side",
+     [](CacheStores& s) {
+         PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5001}), nullptr);
+         PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5001, .side = 'S', .board = 2}), nullptr);
+     },
+     {101},
+     {100},
+     {5001},
+     {101},
+     {},
+     1},
+    {"active again after a fill",
+     [](CacheStores& s) {
+         PutOrder(s, 0, MakeOrder({.id = 101, .status = 2, .balance = 0, .orderNo = 5001}), nullptr);
+         PutOrder(s, 0, MakeOrder({.id = 101, .balance = 5, .orderNo = 5001}), nullptr);
+     },
+     {101},
+     {100},
+     {5001},
+     {101},
+     {},
+     1},
+    {"renewed after another order took its number",
+     [](CacheStores& s) {
+         PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5001}), nullptr);
+         PutOrder(s, 0, MakeOrder({.id = 102, .client = 2, .orderNo = 5001}), nullptr);
+         PutOrder(s, 0, MakeOrder({.id = 101, .balance = 4, .orderNo = 5001}), nullptr);
+     },
+     {101, 102},
+     {100, 100},
+     {5001},
+     {101},
+     {102},
+     2},
     {"removed",
      [](CacheStores& s) {
          PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5001}), nullptr);
@@ -229,6 +286,21 @@ TEST(OrderStore, AKeyNamingAnotherOrderLeavesOneRecordPerIdWithItsEntries) {
     EXPECT_EQ(s.orders.All().size(), 1u);
     EXPECT_FALSE(s.orders.GetOrderByNumber(kSec, 5009));
     EXPECT_TRUE(s.orders.ClientOrderIds(2).empty());
+    ExpectConsistent(s);
+}
+
+TEST(OrderStore, ANewVersionTakesItsNumberBackAndLeavesOneItNoLongerHolds) {
+    CacheStores s;
+    FillOrderCache(s);
+    PutOrder(s, 0, MakeOrder({.id = 101, .orderNo = 5001}), nullptr);
+    PutOrder(s, 0, MakeOrder({.id = 102, .client = 2, .orderNo = 5001}), nullptr);
+    PutOrder(s, 0, MakeOrder({.id = 101, .balance = 4, .orderNo = 5001}), nullptr);
+    EXPECT_EQ(s.orders.GetOrderByNumber(kSec, 5001)->transactionId, 101u);
+    // 102 moves to another number: 5001 stays 101's.
+    PutOrder(s, 0, MakeOrder({.id = 102, .client = 2, .orderNo = 5003}), nullptr);
+    EXPECT_EQ(s.orders.GetOrderByNumber(kSec, 5001)->transactionId, 101u);
+    EXPECT_EQ(s.orders.GetOrderByNumber(kSec, 5003)->transactionId, 102u);
+    EXPECT_EQ(s.orders.GetOrder(101)->version, 2u);
     ExpectConsistent(s);
 }
 

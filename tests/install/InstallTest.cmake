@@ -48,6 +48,8 @@ endif()
 set(expected
   ${BINDIR}/qxmlaccessor-testserver
   ${DATADIR}/qxmlaccessor/market.xml
+  ${DATADIR}/qxmlaccessor/templates/1.xml
+  ${DATADIR}/qxmlaccessor/templates/2.xml
   ${INCLUDEDIR}/qxmlaccessor.h
   ${INCLUDEDIR}/qxmlaccessor_version.h
   ${LIBDIR}/libqxmlaccessor.so

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "cache/ClientOps.h"
+#include "cache/PositionOps.h"
+#include "model/FixedChars.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/MainRequest.h"
@@ -241,6 +244,30 @@ TEST(SecurityInquiry, KeptBackOperationsRunWhenTheirSecurityArrivesAndWaitOtherw
     t.h.client->Close(0, "test");
     CWriteGuard g(t.h.client->GetLock());
     EXPECT_EQ(t.h.client->KeptBack().Count(), 0u);
+}
+
+TEST(SecurityInquiry, APositionThatWaitedForItsSecurityIsAppliedWhenItArrives) {
+    Session t;
+    CClient client;
+    client.m_id = 5;
+    SetFixedChars(client.m_code, "C5");
+    CAsset values;
+    CAssetFigures opening{};
+    opening[0] = 40;
+    values.SetFigures(1, opening);
+    const CChangeList changes = {{1, kChangeOpening}, {8, 0}};
+    t.Cache().Write([&](CacheStores& s) {
+        PutClient(s, client);
+        // 13 never comes: its change keeps waiting.
+        PutClientAsset(s, 5, CAssetId::Security(13), values, changes, true);
+        return PutClientAsset(s, 5, CAssetId::Security(10), values, changes, true);
+    });
+    t.Pend({10});
+    InquirePendingSecurities(*t.h.client, nullptr);
+    const auto position = t.Cache().Read([](const CacheStores& s) { return GetAsset(s, 5, CAssetId::Security(10)); });
+    ASSERT_TRUE(position);
+    EXPECT_EQ(position->GetFigures(1)[0], 40);
+    EXPECT_EQ(t.Cache().Read([](const CacheStores& s) { return s.assets.PendingCount(); }), 1u);
 }
 
 TEST(KeptBackOperations, AreBoundedAndMayKeepThemselvesBackAgain) {
