@@ -9,6 +9,7 @@
 #include "commands/NegotiatedCommands.h"
 #include "commands/NewsCommands.h"
 #include "commands/OrderCommands.h"
+#include "commands/PermissionCommands.h"
 #include "commands/PositionCommands.h"
 #include "commands/ReferenceCommands.h"
 #include "commands/RepoCommands.h"
@@ -68,7 +69,7 @@ constexpr CommandRow kCommands[] = {
     {"get_securities_info", kNeedsReady, &GetSecuritiesInfoCommand},
     {"get_united_equity", kNeedsReady, nullptr},
     {"get_united_go", kNeedsReady, nullptr},
-    {"get_cln_sec_permissions", kNeedsReady, nullptr},
+    {"get_cln_sec_permissions", kNeedsReady, &GetClnSecPermissionsCommand},
 };
 
 }  // namespace

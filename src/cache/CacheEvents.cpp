@@ -22,6 +22,26 @@ std::vector<std::pair<int32_t, uint64_t>> CCacheEvents::SubscribersOf(int32_t cl
     return found;
 }
 
+std::vector<std::pair<CEventSubscription, uint64_t>> CCacheEvents::SubscriptionsOf(uint32_t kind) const {
+    std::vector<std::pair<CEventSubscription, uint64_t>> found;
+    for (const auto& [key, pointer] : m_subscribers)
+        if (key.kind == static_cast<int32_t>(kind)) found.emplace_back(key, pointer);
+    return found;
+}
+
+void CCacheEvents::QueueEvent(CCacheEvent event) {
+    if (m_queue.size() >= kMaxQueuedEvents) {
+        m_queue.erase(m_queue.begin());
+        if (!m_eventsDropped) {
+            // Kind only: a body may hold a password result's text.
+            XCLOG(xclog::warning) << "Cache events: the queue holds " << kMaxQueuedEvents
+                                  << " events not taken, the oldest are dropped (kind " << event.kind << " queued)";
+            m_eventsDropped = true;
+        }
+    }
+    m_queue.push_back(std::move(event));
+}
+
 bool CCacheEvents::PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind) {
     constexpr uint64_t kKey = std::numeric_limits<uint64_t>::max();
     const auto isResult = [kind](const CCacheEvent& e) { return e.kind == kind && e.key == kKey; };

@@ -43,7 +43,14 @@ public:
     void UnsubscribeEvents(int32_t id);
     // The subscribers of {client, kind}, in subscriber-id order, as {id, pointer}.
     std::vector<std::pair<int32_t, uint64_t>> SubscribersOf(int32_t client, uint32_t kind) const;
-    void QueueEvent(CCacheEvent event) { m_queue.push_back(std::move(event)); }
+    // The subscriptions of a kind, for every client, as {subscription, pointer}.
+    std::vector<std::pair<CEventSubscription, uint64_t>> SubscriptionsOf(uint32_t kind) const;
+    // The most events the queue holds: a subscriber that stops taking them
+    // must not make it grow without end.
+    static constexpr std::size_t kMaxQueuedEvents = 65536;
+    // Queues the event; past kMaxQueuedEvents the oldest goes, with a log line
+    // the first time in a session.
+    void QueueEvent(CCacheEvent event);
     const std::vector<CCacheEvent>& GetQueuedEvents() const { return m_queue; }
     void DeferEvent(uint32_t kind, uint64_t key) { m_deferred.push_back({kind, key}); }
     std::size_t GetQueuedEventCount() const { return m_queue.size(); }
@@ -60,6 +67,7 @@ public:
     void ClearQueue() {
         m_queue.clear();
         m_passwordResultsDropped = false;
+        m_eventsDropped = false;
     }
     void ClearSubscribers() { m_subscribers.clear(); }
 
@@ -68,6 +76,7 @@ private:
     std::vector<CCacheEvent> m_queue;
     std::vector<CDeferredEvent> m_deferred;
     bool m_passwordResultsDropped = false;
+    bool m_eventsDropped = false;
 };
 
 }  // namespace qxa

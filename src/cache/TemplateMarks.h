@@ -5,6 +5,7 @@
 // it under its lock.
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 namespace qxa {
 
@@ -15,6 +16,8 @@ public:
     // Marks every template stale.
     void RemoveAllTemplates();
     bool IsStale(uint8_t templateId) const;
+    // The marked ids in ascending order; the marks are cleared.
+    std::vector<uint8_t> TakeStale();
     void Clear();
 
 private:

@@ -12,8 +12,10 @@
 #include <stdexcept>
 
 #include "cache/CacheReport.h"
+#include "cache/ClientListEvents.h"
 #include "cache/OrderOps.h"
 #include "cache/TradeOps.h"
+#include "risk/SecurityIdLookup.h"
 #include "common/Log.h"
 #include "platform/Tick.h"
 #include "tradeclient/EventDispatch.h"
@@ -24,6 +26,7 @@
 #include "tradeclient/ServerTime.h"
 #include "tradeclient/StreamTraceDump.h"
 #include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/TemplateRequests.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -155,6 +158,7 @@ int32_t MainRequest(CTSClient& session) {
         // The securities the events named without the cache knowing them come
         // now, in this poll's batch, so that their messages go with it.
         const int32_t pendingReceived = InquirePendingSecurities(session, batch.get());
+        bool gateOpened = false;
         if (session.IsSnapshotAccepted()) {
             SubscribeNewSecurities(session);
             if (session.TakeResubscribe()) ResendSubscriptions(session);
@@ -166,8 +170,18 @@ int32_t MainRequest(CTSClient& session) {
                     return cache.Read([&](const CacheStores& s) { return s.securities.IsMarketEmpty(market); });
                 });
                 if (opened) session.LogLine() << "GtUp:" << unsigned{*opened};
+                gateOpened = opened.has_value();
             }
         }
+        if (flags.templateA || flags.templateB || flags.snapshotEnd || gateOpened) {
+            std::vector<uint8_t> none;
+            InquireUTRequest(session, none);
+        }
+        // Subscribers learn that any client's template may have changed.
+        if (flags.categoryRefresh) cache.Write([](CacheStores& s) { QueueAllKind512Events(s, kAllClients); });
+        // Instruments of the templates that waited for their securities find them now.
+        if (gateOpened || pendingReceived != 0 || flags.securitiesReceived != 0)
+            session.Templates().ResolvePendingInstruments(CacheSecurityLookup(cache));
         // The orders and trades of the clients the reply withdrew go with
         // them; the orders are told to the client application in this poll's
         // batch. The batch names trades by identity, so a removal shifts none

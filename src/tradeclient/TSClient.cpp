@@ -40,6 +40,7 @@ int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
     // A new session starts without subscriptions.
     m_resubscribe = false;
     m_cache.Clear(true);
+    m_templates.Clear();
     int32_t result = Connect(host.c_str(), port, settings.loginMode, logPath.c_str());
     if (result == 0) {
         try {

@@ -26,6 +26,7 @@
 #include "model/ConnectionData.h"
 #include "platform/CloexecOfstream.h"
 #include "platform/Event.h"
+#include "risk/RiskTemplateStore.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
 #include "tradeclient/GiveUpSignal.h"
@@ -98,6 +99,8 @@ public:
 
     // --- what the session holds ---
     CTSCache& GetCache() { return m_cache; }
+    // The risk templates of the session's client categories (own lock, after the cache's).
+    CRiskTemplateStore& Templates() { return m_templates; }
     CRWLock& GetLock() QXA_RETURN_CAPABILITY(m_lock) { return m_lock; }
     CConnectionData& Owner() { return *m_owner; }
     const CConnectParams& Settings() const QXA_REQUIRES(m_lock) { return m_settings; }
@@ -192,6 +195,7 @@ private:
     bool m_timeoutWarning QXA_GUARDED_BY(m_lock) = true;
     CRWLock m_lock;
     CTSCache m_cache;
+    CRiskTemplateStore m_templates;
     CConnectParams m_settings QXA_GUARDED_BY(m_lock);  // never holds the password
     SessionGates m_gates;
     std::atomic<uint16_t> m_startupFlags{0};
