@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "model/FixedChars.h"
+#include "risk/FoundSecurities.h"
 #include "model/SecurityData.h"
 
 namespace qxa {
@@ -112,19 +113,9 @@ bool CRiskTemplateStore::ResolvePendingInstruments(const SecurityIdLookup& looku
         }
     }
     if (keys.empty()) return false;
-    std::map<CRiskInstrumentKey, uint16_t> found;
-    for (const CRiskInstrumentKey& key : keys) {
-        if (const auto secid = lookup(key.m_market, FixedCharsView(key.m_seccode))) found.emplace(key, *secid);
-    }
-    if (found.empty()) return false;
-    const SecurityIdLookup known = [&found](uint8_t market, std::string_view code) -> std::optional<uint16_t> {
-        CRiskInstrumentKey key;
-        key.m_market = market;
-        SetFixedChars(key.m_seccode, code);
-        const auto it = found.find(key);
-        if (it == found.end()) return std::nullopt;
-        return it->second;
-    };
+    const CFoundSecurities found(keys, lookup);
+    if (found.Empty()) return false;
+    const SecurityIdLookup known = found.Lookup();
     CWriteGuard guard(m_lock);
     bool moved = false;
     for (auto& [id, slot] : m_templates) moved = slot.risk.ResolvePendingInstruments(known) || moved;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/FixedChars.h"
+#include "risk/FoundSecurities.h"
 
 namespace qxa {
 
@@ -68,19 +69,9 @@ bool CRuleTemplateStore::ResolvePending(const SecurityIdLookup& lookup) {
             for (const auto& [key, entry] : t.m_pending) keys.insert(key);
         }
     }
-    std::map<CRiskInstrumentKey, uint16_t> found;
-    for (const CRiskInstrumentKey& key : keys) {
-        if (const auto secid = lookup(key.m_market, FixedCharsView(key.m_seccode))) found.emplace(key, *secid);
-    }
-    if (found.empty()) return false;
-    const SecurityIdLookup known = [&found](uint8_t market, std::string_view code) -> std::optional<uint16_t> {
-        CRiskInstrumentKey key;
-        key.m_market = market;
-        SetFixedChars(key.m_seccode, code);
-        const auto it = found.find(key);
-        if (it == found.end()) return std::nullopt;
-        return it->second;
-    };
+    const CFoundSecurities found(keys, lookup);
+    if (found.Empty()) return false;
+    const SecurityIdLookup known = found.Lookup();
     CWriteGuard guard(m_lock);
     bool moved = false;
     for (auto& [id, t] : m_templates) moved = t.ResolvePending(known) || moved;

@@ -5,42 +5,13 @@
 
 #include "summary.h"
 
-/* Each element `name` (negdeal or report) in turn: its transaction id, and
- * [*begin, *end) its inside. */
-static int NextElement(const char** cursor, const char* name, char* id, size_t idSize, const char** begin,
-                       const char** end) {
-    char open[48];
-    char close[32];
-    const char* p;
-    const char* quote;
-    size_t length;
-    snprintf(open, sizeof open, "<%s transactionid=\"", name);
-    snprintf(close, sizeof close, "</%s>", name);
-    p = strstr(*cursor, open);
-    if (!p) return 0;
-    p += strlen(open);
-    quote = strchr(p, '"');
-    if (!quote) return 0;
-    length = (size_t)(quote - p);
-    if (length >= idSize) length = idSize - 1;
-    memcpy(id, p, length);
-    id[length] = '\0';
-    *begin = quote;
-    *end = strstr(*begin, close);
-    if (!*end) return 0;
-    *cursor = *end + strlen(close);
-    return 1;
-}
-
-static const char* SideWord(const char* side) { return side[0] == 'B' ? "buy" : side[0] == 'S' ? "sell" : "-"; }
-
 static size_t DescribeNegDeals(const char* xml, void (*line)(const char* text, void* context), void* context) {
     const char* cursor = xml;
     const char* begin;
     const char* end;
     char id[32];
     size_t lines = 0;
-    while (NextElement(&cursor, "negdeal", id, sizeof id, &begin, &end)) {
+    while (NextIdElement(&cursor, "negdeal", id, sizeof id, &begin, &end)) {
         char code[32], client[32], side[8], price[32], items[32], firm[48], match[32], status[32], text[320];
         ChildText(begin, end, "seccode", code, sizeof code);
         ChildText(begin, end, "client", client, sizeof client);
@@ -64,7 +35,7 @@ static size_t DescribeReports(const char* xml, void (*line)(const char* text, vo
     const char* end;
     char id[32];
     size_t lines = 0;
-    while (NextElement(&cursor, "report", id, sizeof id, &begin, &end)) {
+    while (NextIdElement(&cursor, "report", id, sizeof id, &begin, &end)) {
         char code[32], number[32], quantity[32], volume[32], status[8], text[256];
         ChildText(begin, end, "seccode", code, sizeof code);
         ChildText(begin, end, "reportno", number, sizeof number);
@@ -92,7 +63,7 @@ static int Shows(const char* xml, const char* name, const char* id, const char* 
     const char* end;
     char shown[32];
     if (!IsElement(xml, "orders")) return 0;
-    while (NextElement(&cursor, name, shown, sizeof shown, &begin, &end)) {
+    while (NextIdElement(&cursor, name, shown, sizeof shown, &begin, &end)) {
         char now[32];
         if (strcmp(shown, id) != 0) continue;
         ChildText(begin, end, "status", now, sizeof now);

@@ -5,35 +5,6 @@
 
 #include "summary.h"
 
-/* Each element `name` (order or stoporder) in turn: its transaction id, and
- * [*begin, *end) its inside. */
-static int NextOrder(const char** cursor, const char* name, char* id, size_t idSize, const char** begin,
-                     const char** end) {
-    char open[48];
-    char close[32];
-    const char* p;
-    const char* quote;
-    size_t length;
-    snprintf(open, sizeof open, "<%s transactionid=\"", name);
-    snprintf(close, sizeof close, "</%s>", name);
-    p = strstr(*cursor, open);
-    if (!p) return 0;
-    p += strlen(open);
-    quote = strchr(p, '"');
-    if (!quote) return 0;
-    length = (size_t)(quote - p);
-    if (length >= idSize) length = idSize - 1;
-    memcpy(id, p, length);
-    id[length] = '\0';
-    *begin = quote;
-    *end = strstr(*begin, close);
-    if (!*end) return 0;
-    *cursor = *end + strlen(close);
-    return 1;
-}
-
-static const char* SideWord(const char* side) { return side[0] == 'B' ? "buy" : side[0] == 'S' ? "sell" : "-"; }
-
 static size_t DescribeElements(const char* xml, int stops, void (*line)(const char* text, void* context),
                                void* context) {
     const char* cursor = xml;
@@ -41,7 +12,7 @@ static size_t DescribeElements(const char* xml, int stops, void (*line)(const ch
     const char* end;
     char id[32];
     size_t lines = 0;
-    while (NextOrder(&cursor, stops ? "stoporder" : "order", id, sizeof id, &begin, &end)) {
+    while (NextIdElement(&cursor, stops ? "stoporder" : "order", id, sizeof id, &begin, &end)) {
         char code[32], side[8], price[32], quantity[32], balance[32], status[32], text[256];
         ChildText(begin, end, "seccode", code, sizeof code);
         ChildText(begin, end, "buysell", side, sizeof side);
@@ -76,7 +47,7 @@ static int Shows(const char* xml, const char* name, const char* id, const char* 
     const char* end;
     char shown[32];
     if (!IsElement(xml, "orders")) return 0;
-    while (NextOrder(&cursor, name, shown, sizeof shown, &begin, &end)) {
+    while (NextIdElement(&cursor, name, shown, sizeof shown, &begin, &end)) {
         char now[32];
         if (strcmp(shown, id) != 0) continue;
         ChildText(begin, end, "status", now, sizeof now);

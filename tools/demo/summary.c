@@ -353,3 +353,30 @@ void ChildText(const char* p, const char* end, const char* tag, char* out, size_
     if (!stop || stop > end) return;
     PutDecoded(&line, start, (size_t)(stop - start));
 }
+
+int NextIdElement(const char** cursor, const char* name, char* id, size_t idSize, const char** begin,
+                  const char** end) {
+    char open[48];
+    char close[32];
+    const char* p;
+    const char* quote;
+    size_t length;
+    snprintf(open, sizeof open, "<%s transactionid=\"", name);
+    snprintf(close, sizeof close, "</%s>", name);
+    p = strstr(*cursor, open);
+    if (!p) return 0;
+    p += strlen(open);
+    quote = strchr(p, '"');
+    if (!quote) return 0;
+    length = (size_t)(quote - p);
+    if (length >= idSize) length = idSize - 1;
+    memcpy(id, p, length);
+    id[length] = '\0';
+    *begin = quote;
+    *end = strstr(*begin, close);
+    if (!*end) return 0;
+    *cursor = *end + strlen(close);
+    return 1;
+}
+
+const char* SideWord(const char* side) { return side[0] == 'B' ? "buy" : side[0] == 'S' ? "sell" : "-"; }

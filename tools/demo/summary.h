@@ -18,6 +18,11 @@ void ChildText(const char* p, const char* end, const char* tag, char* out, size_
  * elements it holds with the first few of their ids or texts. Always terminated;
  * cut to the buffer. */
 void SummarizeMessage(const char* xml, char* out, size_t size);
+/* Each element `name` with a transaction id in turn, from *cursor on: its id, cut
+ * to the buffer, and [*begin, *end) its inside; 0 when there is no more. */
+int NextIdElement(const char** cursor, const char* name, char* id, size_t idSize, const char** begin, const char** end);
+/* "buy", "sell" or "-" for a side letter B, S or another. */
+const char* SideWord(const char* side);
 /* A heap copy of text with & < > " ' escaped (free it); NULL when memory runs out. */
 char* EscapeXml(const char* text);
 /* Overwrites a text that held a secret. */
