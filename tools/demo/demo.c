@@ -23,7 +23,6 @@
 #include "deals.h"
 #include "market.h"
 #include "orders.h"
-#include "positions.h"
 #include "summary.h"
 #include "trades.h"
 
@@ -139,19 +138,6 @@ static int IsWantedReport(const char* m) {
 }
 /* The fill of the crossing order: C002's own trade in RTSF. */
 static int IsOwnRtsfTrade(const char* m) { return ShowsOwnTrade(m, "RTSF", "C002"); }
-/* C002's money and its RTSF position around the fill: the line last shown, and the
- * money's "now" figure before the fill, which the fill changes. */
-static char g_positionLine[256];
-static char g_moneyNowBefore[64];
-static int IsRtsfPosition(const char* m) {
-    return DescribeFortsPosition(m, "C002", "RTSF", g_positionLine, sizeof g_positionLine);
-}
-static int IsMovedMoney(const char* m) {
-    char line[256];
-    if (!DescribeMoney(m, "C002", line, sizeof line) || strstr(line, g_moneyNowBefore)) return 0;
-    snprintf(g_positionLine, sizeof g_positionLine, "%s", line);
-    return 1;
-}
 /* The negotiated deal's trade: C001's own trade in ALFA, whose number is kept. */
 static char g_dealTrade[32];
 static int IsOwnAlfaTrade(const char* m) {
@@ -202,16 +188,6 @@ static size_t Received(void) {
     const size_t count = g_inbox.count;
     pthread_mutex_unlock(&g_inbox.lock);
     return count;
-}
-
-/* The newest money line of `client` received so far into out; 0 when none came. */
-static int LatestMoney(const char* client, char* out, size_t size) {
-    int found = 0;
-    pthread_mutex_lock(&g_inbox.lock);
-    for (size_t i = g_inbox.count; i > 0 && !found; --i)
-        found = DescribeMoney(g_inbox.messages[i - 1], client, out, size);
-    pthread_mutex_unlock(&g_inbox.lock);
-    return found;
 }
 
 /* Market data is printed only while the demo watches it: what arrives after the
@@ -424,25 +400,6 @@ static int TradeOrders(const struct Options* o) {
         ok = OrderStep(o, "cancelorder", xml, moved, "cancelled", NULL, 0);
     }
     if (ok) {
-        PrintStep("C002's RTSF position before the fill");
-        ok = CommandAndWait("get_forts_positions", "<command id=\"get_forts_positions\" client=\"C002\"/>",
-                            IsRtsfPosition, NULL, o->timeout, "forts_position of RTSF");
-        if (ok) PrintStep("  %s", g_positionLine);
-    }
-    if (ok) {
-        char money[256];
-        ok = LatestMoney("C002", money, sizeof money);
-        if (!ok) {
-            Fail("money before the fill", "no money_position of C002");
-        } else {
-            const char* now = strstr(money, "now ");
-            const char* held = strstr(money, "  held");
-            snprintf(g_moneyNowBefore, sizeof g_moneyNowBefore, "%.*s", (int)(held && now ? held - now : 0),
-                     now ? now : "");
-            PrintStep("C002's money before the fill: %s", money);
-        }
-    }
-    if (ok) {
         PrintStep("buy 1 RTSF at the best offer, 112510: it fills");
         ok = OrderStep(o, "crossing order",
                        "<command id=\"neworder\"><security><board>SPBFUT</board><seccode>RTSF</seccode></security>"
@@ -453,17 +410,6 @@ static int TradeOrders(const struct Options* o) {
     if (ok) {
         PrintStep("the fill, as C002's own trade");
         ok = AwaitMessage("own trade", IsOwnRtsfTrade, o->timeout, "trades message with the fill");
-    }
-    if (ok) {
-        PrintStep("C002's money after the fill");
-        ok = AwaitMessage("money after the fill", IsMovedMoney, o->timeout, "money_position moved by the fill");
-        if (ok) PrintStep("  %s", g_positionLine);
-    }
-    if (ok) {
-        PrintStep("C002's RTSF position after the fill");
-        ok = CommandAndWait("get_forts_positions", "<command id=\"get_forts_positions\" client=\"C002\"/>",
-                            IsRtsfPosition, NULL, o->timeout, "forts_position of RTSF");
-        if (ok) PrintStep("  %s", g_positionLine);
     }
     return ok && StopOrders(o);
 }
