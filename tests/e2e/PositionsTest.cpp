@@ -1,0 +1,178 @@
+// Positions end to end against the sample market: the first snapshot gives every
+// client's opening money and securities; a resting buy holds money that its cancel
+// gives back exactly; a fill moves the security and the money; the limits come
+// through the callback on request; and a position of
+// a security the session learns only later is shown once the security arrives.
+#include "Session.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string NewAlfaOrder(const std::string& price, const std::string& quantity) {
+    return "<command id=\"neworder\"><security><board>TQBR</board><seccode>ALFA</seccode></security>"
+           "<client>C001</client><price>" +
+           price + "</price><quantity>" + quantity + "</quantity><buysell>B</buysell></command>";
+}
+
+int64_t TransactionId(const std::string& answer) {
+    const std::string key = "transactionid=\"";
+    const size_t at = answer.find(key);
+    if (answer.find("success=\"true\"") == std::string::npos || at == std::string::npos) return -1;
+    return std::stoll(answer.substr(at + key.size()));
+}
+
+// A <tag> line of `message` that holds every part; empty when none does.
+std::string Line(const std::string& message, const std::string& tag, const std::vector<std::string>& parts) {
+    const std::string open = "<" + tag + ">";
+    const std::string close = "</" + tag + ">";
+    for (size_t at = message.find(open); at != std::string::npos; at = message.find(open, at + 1)) {
+        const size_t end = message.find(close, at);
+        if (end == std::string::npos) break;
+        const std::string line = message.substr(at, end + close.size() - at);
+        bool all = true;
+        for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
+        if (all) return line;
+    }
+    return {};
+}
+
+class PositionsTest : public SessionTest {
+protected:
+    // The sample market, changed by Edit before the server loads it.
+    void SetUp() override {
+        g_messages = &messages;
+        std::string text = ReadRaw(QXA_SOURCE_DIR "/testserver/market.xml");
+        Edit(text);
+        testserver::MarketModel model;
+        std::string error;
+        ASSERT_TRUE(testserver::ParseMarket(text, model, error, QXA_SOURCE_DIR "/testserver")) << error;
+        server.SetMarket(model);
+        ASSERT_TRUE(server.AddUser("alice", "secret"));
+        ASSERT_TRUE(server.Start());
+        ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>");
+        ASSERT_TRUE(SetCallback(&OnSessionMessage));
+    }
+    virtual void Edit(std::string&) {}
+
+    // Waits for a positions message from `from` on whose `tag` line for the client
+    // holds every part; the line, or empty.
+    std::string WaitLine(const std::string& tag, const std::string& client, const std::vector<std::string>& parts,
+                         size_t from = 0) {
+        std::vector<std::string> wanted = parts;
+        wanted.push_back("<client>" + client + "</client>");
+        for (size_t at = from;;) {
+            const int i = messages.WaitFor({"<positions>", "<" + tag + ">", "<client>" + client + "</client>"}, at);
+            if (i < 0) return {};
+            const std::string line = Line(messages.All()[static_cast<size_t>(i)], tag, wanted);
+            if (!line.empty()) return line;
+            at = static_cast<size_t>(i) + 1;
+        }
+    }
+};
+
+TEST_F(PositionsTest, TheFirstSnapshotGivesEveryClientsOpeningMoneyAndSecurities) {
+    ConnectReady();
+    EXPECT_NE(WaitLine("money_position", "C001", {"<saldoin>1000000.0</saldoin>", "<saldo>1000000.0</saldo>"}), "")
+        << Dump();
+    EXPECT_NE(WaitLine("money_position", "C002", {"<saldoin>250000.5</saldoin>", "<saldo>250000.5</saldo>"}), "")
+        << Dump();
+    EXPECT_NE(
+        WaitLine("sec_position", "C001", {"<seccode>ALFA</seccode>", "<saldoin>500</saldoin>", "<saldo>500</saldo>"}),
+        "")
+        << Dump();
+    EXPECT_NE(
+        WaitLine("sec_position", "C001", {"<seccode>BETA</seccode>", "<saldoin>40</saldoin>", "<saldo>40</saldo>"}), "")
+        << Dump();
+}
+
+TEST_F(PositionsTest, ARestingBuyHoldsMoneyAndItsCancelGivesItBackExactly) {
+    ConnectReady();
+    const std::string before = WaitLine("money_position", "C001", {"<saldo>1000000.0</saldo>"});
+    ASSERT_NE(before, "") << Dump();
+    const size_t placedAt = messages.Count();
+    // Below the best bid: it rests, holding ten pieces at 150.00.
+    const int64_t id = TransactionId(Send(NewAlfaOrder("150.00", "1")));
+    ASSERT_GE(id, 0) << Dump();
+    EXPECT_NE(WaitLine("money_position", "C001", {"<ordbuy>1500.0</ordbuy>"}, placedAt), "") << Dump();
+    EXPECT_NE(WaitLine("sec_position", "C001", {"<seccode>ALFA</seccode>", "<ordbuy>10</ordbuy>"}, placedAt), "")
+        << Dump();
+
+    const size_t cancelAt = messages.Count();
+    EXPECT_EQ(Send("<command id=\"cancelorder\"><transactionid>" + std::to_string(id) + "</transactionid></command>"),
+              kSuccess);
+    ASSERT_GE(messages.WaitFor({"<order transactionid=\"" + std::to_string(id) + "\">", "<status>cancelled</status>"}),
+              0)
+        << Dump();
+    EXPECT_NE(WaitLine("money_position", "C001", {before}, cancelAt), "") << "before: " << before << "\n" << Dump();
+}
+
+TEST_F(PositionsTest, AFillMovesTheSecurityAndTheMoney) {
+    ConnectReady();
+    ASSERT_NE(WaitLine("sec_position", "C001", {"<seccode>ALFA</seccode>", "<saldo>500</saldo>"}), "") << Dump();
+    const size_t placedAt = messages.Count();
+    // At the best offer: one lot of ten pieces at 150.30, 1503 paid.
+    const int64_t id = TransactionId(Send(NewAlfaOrder("150.30", "1")));
+    ASSERT_GE(id, 0) << Dump();
+    ASSERT_GE(messages.WaitFor({"<order transactionid=\"" + std::to_string(id) + "\">", "<status>matched</status>"}), 0)
+        << Dump();
+    EXPECT_NE(
+        WaitLine("sec_position", "C001",
+                 {"<seccode>ALFA</seccode>", "<saldoin>500</saldoin>", "<bought>10</bought>", "<saldo>510</saldo>"},
+                 placedAt),
+        "")
+        << Dump();
+    EXPECT_NE(WaitLine("money_position", "C001",
+                       {"<saldoin>1000000.0</saldoin>", "<saldo>998497.0</saldo>", "<ordbuy>0.0</ordbuy>"}, placedAt),
+              "")
+        << Dump();
+}
+
+class LimitsTest : public PositionsTest {
+protected:
+    // The flag word that lets the server send every limit figure.
+    void Edit(std::string& text) override {
+        const std::string from = "<markets flags=\"0\">";
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "<markets flags=\"6\">");
+    }
+};
+
+TEST_F(LimitsTest, ClientLimitsComeOnRequestWithTheServersFigures) {
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<client id=\"C002\""}), 0) << Dump();
+    const size_t askedAt = messages.Count();
+    ASSERT_EQ(Send("<command id=\"get_client_limits\" client=\"C002\"/>"), kSuccess);
+    EXPECT_GE(messages.WaitFor({"<clientlimits client=\"C002\">", "<cbplimit>250000.5</cbplimit>",
+                                "<cbplused>30000.0</cbplused>", "<cbplplanned>220000.5</cbplplanned>",
+                                "<fob_varmargin>1250.5</fob_varmargin>", "<profit>-120.0</profit>",
+                                "<money_current>250000.5</money_current>", "<money_free>220000.5</money_free>"},
+                               askedAt),
+              0)
+        << Dump();
+}
+
+class LateSecurityTest : public PositionsTest {
+protected:
+    // A security only the inquiry brings, in which C001 holds seven pieces.
+    void Edit(std::string& text) override {
+        const size_t securities = text.find("</securities>");
+        ASSERT_NE(securities, std::string::npos);
+        text.insert(securities,
+                    "<security id=\"6\" code=\"GAMA\" name=\"Gamma Metals\" type=\"0\" currency=\"1\" lot=\"1\" "
+                    "decimals=\"2\" boards=\"1\" snapshot=\"0\"/>");
+        const size_t money = text.find("</money>");
+        ASSERT_NE(money, std::string::npos);
+        text.insert(money, "<position client=\"1\" security=\"6\" quantity=\"7\"/>");
+    }
+};
+
+TEST_F(LateSecurityTest, APositionOfASecurityThatArrivesLaterIsShownOnceItArrives) {
+    ConnectReady();
+    EXPECT_NE(WaitLine("sec_position", "C001", {"<seccode>GAMA</seccode>", "<saldoin>7</saldoin>", "<saldo>7</saldo>"}),
+              "")
+        << Dump();
+}
+
+}  // namespace
