@@ -31,7 +31,7 @@
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"
 #include "tradeclient/EventDispatch.h"
-#include "tradeclient/MainDataSink.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
@@ -50,14 +50,12 @@ constexpr uint32_t kNotKept = 8;
 constexpr uint32_t kAggregate = 20;
 
 // What the dispatcher would hear: only codes of held clients may reach it.
-struct Marks final : IMainDataSink {
+struct Marks final : IChangedClientMarks {
     CTSCache* cache = nullptr;
-    void OnCallbackAtom(CMainData&, bool) override {}
-    void OnSnapshotDone() override {}
-    void SendMarketOrderPermit(uint16_t, bool) override {}
     bool IsAutoPositions() const override { return true; }
     void MarkPositionsChanged(std::string_view code) override { CheckHeld(code); }
     void MarkLimitsChanged(std::string_view code) override { CheckHeld(code); }
+    void MarkDepoChanged(uint32_t) override {}
     void CheckHeld(std::string_view code) const {
         if (!cache->Read([&](const CacheStores& s) { return s.clients.FindClientByCode(code).has_value(); }))
             std::abort();
@@ -138,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.snapshotAccepted = true;
     Marks marks;
     marks.cache = &host.cache;
-    host.sink = &marks;
+    host.marks = &marks;
     host.cache.Write([](CacheStores& s) { Prefill(s); });
     fuzzscript::DroppingHost outputHost;
     CBatchOutput output(outputHost, host.cache);

@@ -26,6 +26,18 @@ void FanOut(CacheStores& stores, const Record& record, uint32_t client, std::set
     });
 }
 
+// The same for a US-form trade, whose client is its trade's; a client the cache
+// does not hold reaches no aggregate.
+template <class Apply>
+void FanOutUsTrade(CacheStores& stores, const CUSTrade& trade, std::set<uint32_t>& path, Apply&& apply) {
+    if (!stores.clients.Find(trade.trade.client)) return;
+    CUSTrade copy = trade;
+    ForEachAggregate(stores.belongs, trade.trade.client, path, [&](uint32_t aggregate) {
+        copy.trade.client = aggregate;
+        apply(copy);
+    });
+}
+
 // A traded position is stored unless the trade leaves a position never stored
 // empty; then its average price follows the trade.
 void StoreTraded(CacheStores& stores, uint32_t client, uint16_t secId, CAsset& position, bool stored, char side,
@@ -111,13 +123,7 @@ bool ApplyUsTrade(CacheStores& stores, const CUSTrade& trade, std::set<uint32_t>
                         security->GetPointCost(t.boardId, false) * t.price, t.commission, false, 0, false, false,
                         security->m_byMarket);
     if (stored || !position.IsEmpty()) stores.assets.Store(t.client, CAssetId::Security(t.secId), position);
-    if (stores.clients.Find(t.client)) {
-        CUSTrade copy = trade;
-        ForEachAggregate(stores.belongs, t.client, path, [&](uint32_t aggregate) {
-            copy.trade.client = aggregate;
-            ApplyUsTrade(stores, copy, path);
-        });
-    }
+    FanOutUsTrade(stores, trade, path, [&](const CUSTrade& copy) { ApplyUsTrade(stores, copy, path); });
     return true;
 }
 
@@ -135,13 +141,7 @@ bool ApplyUsReserve(CacheStores& stores, const CUSTrade& trade, std::set<uint32_
     auto [position, stored] = stores.assets.Load(t.client, CAssetId::Security(t.secId));
     position.AddOrderReserve(static_cast<uint32_t>(reg), t.side == 'B', false, sign * UsPieces(*security, trade));
     if (stored || !position.IsEmpty()) stores.assets.Store(t.client, CAssetId::Security(t.secId), position);
-    if (stores.clients.Find(t.client)) {
-        CUSTrade copy = trade;
-        ForEachAggregate(stores.belongs, t.client, path, [&](uint32_t aggregate) {
-            copy.trade.client = aggregate;
-            ApplyUsReserve(stores, copy, path);
-        });
-    }
+    FanOutUsTrade(stores, trade, path, [&](const CUSTrade& copy) { ApplyUsReserve(stores, copy, path); });
     return true;
 }
 

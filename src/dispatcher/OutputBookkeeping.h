@@ -1,7 +1,8 @@
 #pragma once
 // The connection's accounts and notes as the message output sees them: thin
 // views over the dispatcher's push bookkeeping, changed-positions set and notes
-// document.
+// document. The accounts view is also where the readers of a poll mark changed
+// clients.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,15 +16,17 @@
 #include "dispatcher/NotesDocument.h"
 #include "output/AccountBook.h"
 #include "output/OrderNotes.h"
+#include "tradeclient/ChangedClientMarks.h"
 
 namespace qxa {
 
-class OutputAccounts final : public IAccountBook {
+class OutputAccounts final : public IAccountBook, public IChangedClientMarks {
 public:
-    // All outlive the view; `autopos` reads the connect parameter of the running connection.
+    // All outlive the view; `autopos` and `micexRegisters` read the connect
+    // parameters of the running connection.
     OutputAccounts(AccountPushes& pushes, IdRefCounter& unions, const std::atomic<uint64_t>& limitsPeriod,
                    const std::atomic<uint64_t>& positionsPeriod, ChangedClients& changed, CTSCache& cache,
-                   std::function<bool()> autopos, std::function<PositionSettings()> positionSettings)
+                   std::function<bool()> autopos, std::function<bool()> micexRegisters)
         : m_pushes(pushes),
           m_unions(unions),
           m_limitsPeriod(limitsPeriod),
@@ -31,7 +34,7 @@ public:
           m_changed(changed),
           m_cache(cache),
           m_autopos(std::move(autopos)),
-          m_positionSettings(std::move(positionSettings)) {}
+          m_micexRegisters(std::move(micexRegisters)) {}
 
     IdRefCounter* UnionCounts() override { return &m_unions; }
     uint64_t GetUnitedLimitsPushPeriod() const override { return m_limitsPeriod.load(); }
@@ -46,6 +49,10 @@ public:
         const uint32_t rights = m_cache.Read([](const CacheStores& s) { return s.session.serverRights; });
         m_changed.MarkPositionsChanged(std::string(clientCode), rights);
     }
+    void MarkLimitsChanged(std::string_view clientCode) override {
+        m_changed.MarkLimitsChanged(std::string(clientCode));
+    }
+    void MarkDepoChanged(uint32_t clientId) override { m_changed.MarkDepoChanged(clientId); }
     void PostUnitedPositions(uint32_t unionId) override { m_pushes.PostUnitedPositions(unionId); }
     void ScheduleUnitedLimits(uint32_t unionId) override {
         m_pushes.ScheduleUnitedLimits(unionId, GetUnitedLimitsPushPeriod());
@@ -53,7 +60,9 @@ public:
     void ScheduleClientPositions(const CClient& client) override {
         m_pushes.ScheduleClientPositions(client, GetPositionsPushPeriod());
     }
-    PositionSettings PositionOptions() const override { return m_positionSettings(); }
+    PositionSettings PositionOptions() const override {
+        return PositionSettings{m_changed.IsPositionsEnabled(), m_micexRegisters()};
+    }
     std::set<uint32_t> TakePositionReports() override { return m_pushes.PositionReports().TakeAll(); }
     bool HasChangedPositions() const override { return m_changed.HasChangedPositions(); }
     void PostFortsPositions() override { m_changed.PostFortsPositions(); }
@@ -67,7 +76,7 @@ private:
     ChangedClients& m_changed;
     CTSCache& m_cache;
     std::function<bool()> m_autopos;
-    std::function<PositionSettings()> m_positionSettings;
+    std::function<bool()> m_micexRegisters;
 };
 
 // The output runs under the trade client's lock, as the order commands that add notes do.

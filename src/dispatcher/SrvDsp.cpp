@@ -11,6 +11,7 @@ CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {
     m_connectionStatus.store(&m_tradeClient);
     m_statusBuilder.store(&m_serverStatus);
     m_tradeClient.SetMainDataSink(this);
+    m_tradeClient.SetChangedClientMarks(&m_outputAccounts);
     AddPostedTasks(m_postedCommands, *this);
 }
 

@@ -195,8 +195,6 @@ public:
     // The WorkUp thread's posted commands: their tasks, their queue's address, their event.
     qxa::PostedCommands& Posted() { return m_postedCommands; }
     qxa::ChangedClients& Changed() { return m_changedClients; }
-    // Whether position reports are on and the connect parameter micex_registers.
-    PositionSettings PositionOptions() const;
     // get_forts_positions: the client's holdings (the empty code: every client's) wait for GETFORTSPOS.
     void RequestPositions(const std::string& clientCode) override { m_changedClients.Positions().Add(clientCode); }
 
@@ -230,14 +228,6 @@ public:
     void OnCallbackAtom(CMainData& batch, bool snapshotEnd) override;
     void OnSnapshotDone() override;
     void SendMarketOrderPermit(uint16_t secid, bool permit) override;
-    bool IsAutoPositions() const override { return SetupOfConnection().options.autopos; }
-    void MarkPositionsChanged(std::string_view clientCode) override {
-        m_outputAccounts.MarkPositionsChanged(clientCode);
-    }
-    void MarkLimitsChanged(std::string_view clientCode) override {
-        m_changedClients.MarkLimitsChanged(std::string(clientCode));
-    }
-    void MarkDepoChanged(uint32_t clientId) override { m_changedClients.MarkDepoChanged(clientId); }
 
 private:
     // The login's and the proxy's passwords, once the connection is over (or its
@@ -272,7 +262,8 @@ private:
     std::atomic<uint64_t> m_positionsPushPeriod{0};
     // The pushes post to the task runner, which is declared after them: it goes
     // first, and no task of theirs outlives them.
-    PositionPushContent m_pushContent{[this]() -> CTSCache& { return Cache(); }, [this] { return PositionOptions(); },
+    PositionPushContent m_pushContent{[this]() -> CTSCache& { return Cache(); },
+                                      [this] { return m_outputAccounts.PositionOptions(); },
                                       [this](const ClientMessage& m) { PushCallbackMessage(m); }};
     RunnerPoster m_pushPoster{m_taskRunner};
     AccountPushes m_accountPushes{m_pushPoster, m_unionCounter, m_pushContent};
@@ -292,7 +283,7 @@ private:
                                     m_changedClients,
                                     m_tradeClient.GetCache(),
                                     [this] { return SetupOfConnection().options.autopos; },
-                                    [this] { return PositionOptions(); }};
+                                    [this] { return SetupOfConnection().options.micexRegisters; }};
     OutputNotes m_outputNotes{m_notes};
     // Last, so that they go first: their threads use the members above (the runner's
     // tasks push to the channel, so it goes before the channel; the WorkUp thread is

@@ -211,13 +211,6 @@ void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {
     }
 }
 
-PositionSettings CSrvDsp::PositionOptions() const {
-    PositionSettings settings;
-    settings.enabled = m_changedClients.IsPositionsEnabled();
-    settings.micexRegisters = SetupOfConnection().options.micexRegisters;
-    return settings;
-}
-
 void CSrvDsp::SendMarketOrderPermit(uint16_t secid, bool permit) {
     SendToClient(MarketOrderPermitXml(secid, permit, Cache()));
 }

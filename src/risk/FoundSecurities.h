@@ -4,8 +4,10 @@
 // lock), then answered from what was found while the store's lock is held.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "model/FixedChars.h"
 #include "risk/RiskTemplate.h"
 #include "risk/SecurityIdLookup.h"
 
@@ -21,5 +23,24 @@ public:
 private:
     std::map<CRiskInstrumentKey, uint16_t> m_found;
 };
+
+// Moves each waiting entry whose security `lookup` knows out of `pending`,
+// handing it to `place` with its secid; true when any moved.
+template <class Entry, class Place>
+bool MoveKnownInstruments(std::map<CRiskInstrumentKey, Entry>& pending, const SecurityIdLookup& lookup, Place&& place) {
+    if (!lookup) return false;
+    bool moved = false;
+    for (auto it = pending.begin(); it != pending.end();) {
+        const std::optional<uint16_t> secid = lookup(it->first.m_market, FixedCharsView(it->first.m_seccode));
+        if (!secid) {
+            ++it;
+            continue;
+        }
+        place(*secid, it->second);
+        it = pending.erase(it);
+        moved = true;
+    }
+    return moved;
+}
 
 }  // namespace qxa

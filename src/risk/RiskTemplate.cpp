@@ -5,6 +5,7 @@
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"
+#include "risk/FoundSecurities.h"
 
 namespace qxa {
 
@@ -81,19 +82,8 @@ int32_t CRiskTemplate::GetAssetCurrency(const CSecurityData& security) const {
 }
 
 bool CRiskTemplate::ResolvePendingInstruments(const SecurityIdLookup& lookup) {
-    if (!lookup) return false;
-    bool moved = false;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        const std::optional<uint16_t> secid = lookup(it->first.m_market, FixedCharsView(it->first.m_seccode));
-        if (!secid) {
-            ++it;
-            continue;
-        }
-        m_instruments[*secid] = it->second;
-        it = m_pending.erase(it);
-        moved = true;
-    }
-    return moved;
+    return MoveKnownInstruments(
+        m_pending, lookup, [this](uint16_t secid, const CRiskInstrumentEntry& entry) { m_instruments[secid] = entry; });
 }
 
 uint8_t SecurityWeightPercent(const CSecurityData& security) { return security.m_basePercents[0]; }

@@ -1,6 +1,7 @@
 #include "risk/RuleTemplate.h"
 
 #include "model/FixedChars.h"
+#include "risk/FoundSecurities.h"
 
 namespace qxa {
 
@@ -78,21 +79,10 @@ bool CRuleTemplate::IsAllowed(uint8_t market, uint16_t secid) const {
 }
 
 bool CRuleTemplate::ResolvePending(const SecurityIdLookup& lookup) {
-    if (!lookup) return false;
-    bool moved = false;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        const std::optional<uint16_t> secid = lookup(it->first.m_market, FixedCharsView(it->first.m_seccode));
-        if (!secid) {
-            ++it;
-            continue;
-        }
-        CRuleSecEntry entry = it->second;
-        entry.m_secid = *secid;
-        m_securities[*secid] = entry;
-        it = m_pending.erase(it);
-        moved = true;
-    }
-    return moved;
+    return MoveKnownInstruments(m_pending, lookup, [this](uint16_t secid, CRuleSecEntry entry) {
+        entry.m_secid = secid;
+        m_securities[secid] = entry;
+    });
 }
 
 }  // namespace qxa

@@ -18,6 +18,7 @@ namespace qxa {
 class CConnectionData;
 class CSocketStream;
 class CTSCache;
+class IChangedClientMarks;
 class IMainDataSink;
 
 // What the loop and its readers need of the trade client, so that they run on any stream.
@@ -40,6 +41,8 @@ public:
     virtual void ClearRefreshOverride() = 0;
     // Where readers send what goes to the client at once, outside the batch; null without one.
     virtual IMainDataSink* MainDataSink() = 0;
+    // The dispatcher's sets of changed clients; null without them.
+    virtual IChangedClientMarks* ChangedClientMarks() = 0;
 };
 
 // Flags of one poll, all clear at its start.

@@ -3,7 +3,6 @@
 // the dispatcher implements it by calling the message output, so that neither
 // room knows the other.
 #include <cstdint>
-#include <string_view>
 
 #include "cache/MainData.h"
 
@@ -20,16 +19,6 @@ public:
     // The server changed whether the security takes market orders: the client
     // is told at once, during the poll, not with the batch.
     virtual void SendMarketOrderPermit(uint16_t secid, bool permit) = 0;
-
-    // What the readers of a poll tell the dispatcher's sets of changed clients;
-    // each takes the set's leaf lock only, so the caller holds no cache lock.
-    // The connect parameter autopos: money and operations events mark their
-    // client's positions or limits for sending again.
-    virtual bool IsAutoPositions() const { return false; }
-    virtual void MarkPositionsChanged(std::string_view clientCode) { (void)clientCode; }
-    virtual void MarkLimitsChanged(std::string_view clientCode) { (void)clientCode; }
-    // Event 50: the client's security positions changed.
-    virtual void MarkDepoChanged(uint32_t clientId) { (void)clientId; }
 };
 
 }  // namespace qxa

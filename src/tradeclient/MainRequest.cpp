@@ -68,6 +68,7 @@ public:
     CConnectionData& Session() override { return m_client.Owner(); }
     void ClearRefreshOverride() override { m_client.ClearRefreshOverride(); }
     IMainDataSink* MainDataSink() override { return m_client.MainDataSink(); }
+    IChangedClientMarks* ChangedClientMarks() override { return m_client.ChangedClientMarks(); }
 
 private:
     CTSClient& m_client;

@@ -12,7 +12,7 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/MainDataSink.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -47,7 +47,7 @@ void ReadDepoChange(CEventContext& c) {
     Change change;
     if (!ReadChange(c, change)) c.Fail("RQ_MAIN R_DEPO_CHANGE: return incorrect buffer");
     // The aggregate itself, not its members.
-    if (IMainDataSink* sink = c.host.MainDataSink()) sink->MarkDepoChanged(change.client);
+    if (IChangedClientMarks* marks = c.host.ChangedClientMarks()) marks->MarkDepoChanged(change.client);
 }
 
 void ReadMoneyChange(CEventContext& c) {
@@ -59,8 +59,8 @@ void ReadMoneyChange(CEventContext& c) {
         c.host.LogLine() << "R_MONEY_CHANGE: client not found: " << change.client << ", skipped.";
         return;
     }
-    IMainDataSink* sink = c.host.MainDataSink();
-    if (sink && sink->IsAutoPositions()) sink->MarkPositionsChanged(*change.code);
+    IChangedClientMarks* marks = c.host.ChangedClientMarks();
+    if (marks && marks->IsAutoPositions()) marks->MarkPositionsChanged(*change.code);
 }
 
 }  // namespace qxa

@@ -19,7 +19,7 @@
 #include "model/CurrencyCode.h"
 #include "model/FixedChars.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/MainDataSink.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -235,14 +235,14 @@ void ReadOper(CEventContext& c) {
             return std::make_pair(put, held ? std::optional<std::string>(held->Code()) : std::nullopt);
         });
         if (taken) c.batch.MarkClientMarket(client, kDerivativesMarket);
-        IMainDataSink* sink = c.host.MainDataSink();
-        if (!sink || !sink->IsAutoPositions()) return;
+        IChangedClientMarks* marks = c.host.ChangedClientMarks();
+        if (!marks || !marks->IsAutoPositions()) return;
         if (!code) {
             // One client the cache does not hold yet costs its mark, not the poll's other events.
             c.host.LogLine() << "ReadOper: client not found: " << client << ", skipped.";
             return;
         }
-        sink->MarkLimitsChanged(*code);
+        marks->MarkLimitsChanged(*code);
     });
 }
 

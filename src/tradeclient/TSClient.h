@@ -27,6 +27,7 @@
 #include "platform/CloexecOfstream.h"
 #include "platform/Event.h"
 #include "risk/RiskTemplateStore.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/ConnectionStatus.h"
 #include "tradeclient/Deadline.h"
 #include "tradeclient/GiveUpSignal.h"
@@ -77,6 +78,8 @@ public:
     // the polling starts; the sink outlives the polling.
     void SetMainDataSink(IMainDataSink* sink) { m_sink.store(sink); }
     IMainDataSink* MainDataSink() const { return m_sink.load(); }
+    void SetChangedClientMarks(IChangedClientMarks* marks) { m_marks.store(marks); }
+    IChangedClientMarks* ChangedClientMarks() const { return m_marks.load(); }
     // Writes the last exchange's trace into the trade log (see StreamTraceDump.h).
     void WriteStreamTrace();
 
@@ -179,6 +182,7 @@ private:
     void ReadHandshakeToken(uint8_t* buffer, uint32_t& length, const char* failure) QXA_REQUIRES(m_lock);
 
     std::atomic<IMainDataSink*> m_sink{nullptr};
+    std::atomic<IChangedClientMarks*> m_marks{nullptr};
     std::unique_ptr<CConnectionData> m_ownRecord;  // only without an owner's record
     CConnectionData* const m_owner;
     const crypto::StreamKeySetting m_initialKeys;

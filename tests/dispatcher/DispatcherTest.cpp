@@ -12,7 +12,9 @@
 #include "dispatcher/SrvDsp.h"
 #include "model/FixedChars.h"
 #include "output/ServerStatusBuilder.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/ConnectionStatus.h"
+#include "tradeclient/TSClient.h"
 
 using namespace qxa;
 
@@ -233,6 +235,19 @@ TEST(Dispatcher, AMarketOrderPermitGoesToTheClientAtOnce) {
     EXPECT_EQ(q[0].text, "<marketord secid=\"12\" permit=\"yes\" seccode=\"GAZP\"/>");
     EXPECT_EQ(q[1].text, "<marketord secid=\"13\" permit=\"no\" seccode=\"\"/>");
     for (const ClientMessage& m : q) EXPECT_EQ(m.kind, 0);
+}
+
+TEST(Dispatcher, TheReadersMarksReachItsSetsOfChangedClients) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    IChangedClientMarks* marks = dsp.TradeClient().ChangedClientMarks();
+    ASSERT_NE(marks, nullptr);
+    marks->MarkLimitsChanged("C7");
+    marks->MarkDepoChanged(20);
+    EXPECT_TRUE(dsp.Changed().Limits().Contains("C7"));
+    EXPECT_TRUE(dsp.Changed().DepoChangedClients().Contains(20));
+    // autopos is on unless a connect turns it off.
+    EXPECT_TRUE(marks->IsAutoPositions());
 }
 
 TEST(Dispatcher, LogExceptionLine) {

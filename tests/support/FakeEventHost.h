@@ -10,6 +10,7 @@
 #include "cache/TSCache.h"
 #include "model/ConnectionData.h"
 #include "tradeclient/EventReader.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/MainDataSink.h"
 #include "transport/SocketStream.h"
 
@@ -39,6 +40,7 @@ public:
     CConnectionData& Session() override { return session; }
     void ClearRefreshOverride() override { ++overrideCleared; }
     qxa::IMainDataSink* MainDataSink() override { return sink; }
+    qxa::IChangedClientMarks* ChangedClientMarks() override { return marks; }
 
     std::string Log() const { return m_log.str(); }
 
@@ -48,6 +50,7 @@ public:
     bool snapshotAccepted = false;  // a test sets it for a poll after the first snapshot
     int overrideCleared = 0;
     qxa::IMainDataSink* sink = nullptr;  // none unless a test sets one
+    qxa::IChangedClientMarks* marks = nullptr;
 
 private:
     bool m_keepLog;

@@ -13,7 +13,7 @@
 #include "cache/PositionOps.h"
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
-#include "tradeclient/MainDataSink.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/MarketEventBytes.h"
 
 using namespace qxa;
@@ -54,14 +54,11 @@ void Accounts(CacheStores& s, uint32_t systemVersion) {
 }
 
 // What the dispatcher heard.
-struct Marks final : IMainDataSink {
+struct Marks final : IChangedClientMarks {
     bool autopos = true;
     std::vector<std::string> positions;
     std::vector<std::string> limits;
     std::vector<uint32_t> depo;
-    void OnCallbackAtom(CMainData&, bool) override {}
-    void OnSnapshotDone() override {}
-    void SendMarketOrderPermit(uint16_t, bool) override {}
     bool IsAutoPositions() const override { return autopos; }
     void MarkPositionsChanged(std::string_view code) override { positions.emplace_back(code); }
     void MarkLimitsChanged(std::string_view code) override { limits.emplace_back(code); }
@@ -71,7 +68,7 @@ struct Marks final : IMainDataSink {
 struct PollSetup {
     uint32_t systemVersion = 617;
     bool snapshotAccepted = false;
-    Marks* sink = nullptr;
+    Marks* marks = nullptr;
     void (*extra)(CacheStores&) = nullptr;
 };
 
@@ -82,7 +79,7 @@ std::unique_ptr<EventRun> RunPoll(const Bytes& body, const PollSetup& setup = {}
             if (setup.extra) setup.extra(s);
         });
         r.host.snapshotAccepted = setup.snapshotAccepted;
-        r.host.sink = setup.sink;
+        r.host.marks = setup.marks;
     });
 }
 

@@ -57,24 +57,9 @@ size_t DescribeDeals(const char* xml, void (*line)(const char* text, void* conte
     return lines + DescribeReports(xml, line, context);
 }
 
-static int Shows(const char* xml, const char* name, const char* id, const char* status) {
-    const char* cursor = xml;
-    const char* begin;
-    const char* end;
-    char shown[32];
-    if (!IsElement(xml, "orders")) return 0;
-    while (NextIdElement(&cursor, name, shown, sizeof shown, &begin, &end)) {
-        char now[32];
-        if (strcmp(shown, id) != 0) continue;
-        ChildText(begin, end, "status", now, sizeof now);
-        if (strcmp(now, status) == 0) return 1;
-    }
-    return 0;
-}
+int ShowsDeal(const char* xml, const char* id, const char* status) { return ShowsStatus(xml, "negdeal", id, status); }
 
-int ShowsDeal(const char* xml, const char* id, const char* status) { return Shows(xml, "negdeal", id, status); }
-
-int ShowsReport(const char* xml, const char* id, const char* status) { return Shows(xml, "report", id, status); }
+int ShowsReport(const char* xml, const char* id, const char* status) { return ShowsStatus(xml, "report", id, status); }
 
 void OwnTradeNumber(const char* xml, const char* code, const char* client, char* out, size_t size) {
     static const char open[] = "<trade>";

@@ -41,21 +41,8 @@ size_t DescribeOrders(const char* xml, void (*line)(const char* text, void* cont
     return DescribeElements(xml, 0, line, context) + DescribeElements(xml, 1, line, context);
 }
 
-static int Shows(const char* xml, const char* name, const char* id, const char* status) {
-    const char* cursor = xml;
-    const char* begin;
-    const char* end;
-    char shown[32];
-    if (!IsElement(xml, "orders")) return 0;
-    while (NextIdElement(&cursor, name, shown, sizeof shown, &begin, &end)) {
-        char now[32];
-        if (strcmp(shown, id) != 0) continue;
-        ChildText(begin, end, "status", now, sizeof now);
-        if (strcmp(now, status) == 0) return 1;
-    }
-    return 0;
+int ShowsOrder(const char* xml, const char* id, const char* status) { return ShowsStatus(xml, "order", id, status); }
+
+int ShowsStopOrder(const char* xml, const char* id, const char* status) {
+    return ShowsStatus(xml, "stoporder", id, status);
 }
-
-int ShowsOrder(const char* xml, const char* id, const char* status) { return Shows(xml, "order", id, status); }
-
-int ShowsStopOrder(const char* xml, const char* id, const char* status) { return Shows(xml, "stoporder", id, status); }

@@ -380,3 +380,18 @@ int NextIdElement(const char** cursor, const char* name, char* id, size_t idSize
 }
 
 const char* SideWord(const char* side) { return side[0] == 'B' ? "buy" : side[0] == 'S' ? "sell" : "-"; }
+
+int ShowsStatus(const char* xml, const char* name, const char* id, const char* status) {
+    const char* cursor = xml;
+    const char* begin;
+    const char* end;
+    char shown[32];
+    if (!IsElement(xml, "orders")) return 0;
+    while (NextIdElement(&cursor, name, shown, sizeof shown, &begin, &end)) {
+        char now[32];
+        if (strcmp(shown, id) != 0) continue;
+        ChildText(begin, end, "status", now, sizeof now);
+        if (strcmp(now, status) == 0) return 1;
+    }
+    return 0;
+}

@@ -21,6 +21,8 @@ void SummarizeMessage(const char* xml, char* out, size_t size);
 /* Each element `name` with a transaction id in turn, from *cursor on: its id, cut
  * to the buffer, and [*begin, *end) its inside; 0 when there is no more. */
 int NextIdElement(const char** cursor, const char* name, char* id, size_t idSize, const char** begin, const char** end);
+/* An `orders` message holds element `name` with transaction id `id` in `status`. */
+int ShowsStatus(const char* xml, const char* name, const char* id, const char* status);
 /* "buy", "sell" or "-" for a side letter B, S or another. */
 const char* SideWord(const char* side);
 /* A heap copy of text with & < > " ' escaped (free it); NULL when memory runs out. */
