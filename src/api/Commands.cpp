@@ -10,6 +10,7 @@
 #include "commands/NewsCommands.h"
 #include "commands/OrderCommands.h"
 #include "commands/PermissionCommands.h"
+#include "commands/PortfolioCommands.h"
 #include "commands/PositionCommands.h"
 #include "commands/ReferenceCommands.h"
 #include "commands/RepoCommands.h"
@@ -56,9 +57,9 @@ constexpr CommandRow kCommands[] = {
     {"server_status", kNeedsReady, &ServerStatusCommand},
     {"get_securities", kNeedsReady, &GetSecuritiesCommand},
     {"get_servtime_difference", kNeedsReady, &GetServerTimeDifferenceCommand},
-    {"get_portfolio", kNeedsReady, nullptr},
+    {"get_portfolio", kNeedsReady, &GetPortfolioCommand},
     {"get_portfolio_mct", kNeedsReady, nullptr},
-    {"get_united_portfolio", kNeedsReady, nullptr},
+    {"get_united_portfolio", kNeedsReady, &GetUnitedPortfolioCommand},
     {"get_mc_portfolio", kNeedsReady, nullptr},
     {"get_max_buy_sell_tplus", kNeedsReady, nullptr},
     {"subscribe_ticks", kNeedsReady, &SubscribeTicksCommand},
