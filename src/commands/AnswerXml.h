@@ -21,9 +21,7 @@ inline void Escaped(std::string& out, std::string_view name, std::string_view te
 inline void Fixed(std::string& out, std::string_view name, double value, int32_t decimals) {
     Element(out, name, DoubleToFixedString(value, decimals));
 }
-inline void General(std::string& out, std::string_view name, double value) {
-    Element(out, name, GeneralText(value));
-}
+inline void General(std::string& out, std::string_view name, double value) { Element(out, name, GeneralText(value)); }
 inline void Integer(std::string& out, std::string_view name, int64_t value) {
     Element(out, name, std::to_string(value));
 }

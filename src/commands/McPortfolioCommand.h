@@ -22,7 +22,6 @@ bool BuildMcPortfolio(const TiXmlElement& command, const CTSCache& cache, const 
 
 // The message text of a record; false with the refusal's text in `output` when
 // a money row names a market the cache does not hold.
-bool WriteMcPortfolio(const CUnitedPortfolio& record, const CTSCache& cache, std::string& message,
-                      std::string& output);
+bool WriteMcPortfolio(const CUnitedPortfolio& record, const CTSCache& cache, std::string& message, std::string& output);
 
 }  // namespace qxa

@@ -7,6 +7,7 @@
 
 #include "cache/TSCache.h"
 #include "commands/CommandValues.h"
+#include "commands/SecuritySelection.h"
 #include "common/Log.h"
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
@@ -18,29 +19,11 @@ namespace qxa {
 
 namespace {
 
-const char* TextOf(const TiXmlElement* e, const char* child) {
-    const TiXmlElement* c = e->FirstChildElement(child);
-    return c ? c->GetText() : nullptr;
-}
-
 void LogError(const std::string& text) noexcept {
     try {
         xclog::Log(xclog::error, text);
     } catch (...) {
     }
-}
-
-// The market number at the start of the text, as a decimal conversion reads
-// it ("12abc" is 12). A market is a byte: a number outside 0..255 names none.
-enum class MarketText { Ok, NotANumber, OutOfRange };
-MarketText ParseMarket(const char* text, uint8_t& market) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text) return MarketText::NotANumber;
-    if (errno == ERANGE || v < 0 || v > 255) return MarketText::OutOfRange;
-    market = uint8_t(v);
-    return MarketText::Ok;
 }
 
 // Sends the details of a held security, asking the server for them first
@@ -83,28 +66,11 @@ bool GetSecuritiesCommand(CommandContext& context, TiXmlElement&, std::string& o
 bool GetSecuritiesInfoCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
     CommandContext& dsp = context;
     bool found = false;
-    for (TiXmlElement* e = command.FirstChildElement("security"); e; e = e->NextSiblingElement("security")) {
-        const char* marketText = TextOf(e, "market");
-        const char* code = TextOf(e, "seccode");
-        if (!marketText || !code) continue;
-        uint8_t market = 0;
-        switch (ParseMarket(marketText, market)) {
-            case MarketText::NotANumber: dsp.SendError("Invalid market value"); continue;
-            case MarketText::OutOfRange: dsp.SendError("Market value is out of range"); continue;
-            case MarketText::Ok: break;
-        }
-        const std::optional<CSecurityData> security =
-            dsp.Cache().Read([&](const CacheStores& s) { return s.securities.FindSecurity(market, code); });
-        if (!security) {
-            const std::string where = std::string(code) + "), market(" + marketText + ")";
-            LogError("Failed to get symbol. seccode(" + where);
-            // The client's text spells it so; clients match on it.
-            dsp.SendError("Failed to get symbol. secoode(" + where);
-            continue;
-        }
-        if (!SendSecInfo(dsp, security->m_wSymbol, std::to_string(security->m_wSymbol))) return false;
-        found = true;
-    }
+    if (!ForEachSecurityByMarketCode(dsp, command, [&](const CSecurityData& security) {
+            found = true;
+            return SendSecInfo(dsp, security.m_wSymbol, std::to_string(security.m_wSymbol));
+        }))
+        return false;
     const TiXmlElement* firstSecid = command.FirstChildElement("secid");
     if (!firstSecid && !found) {
         output = "'secid' or 'seccode' and 'market' elements not found";
@@ -120,19 +86,13 @@ bool GetSecuritiesInfoCommand(CommandContext& context, TiXmlElement& command, st
             output = "'secid' isn't a number.";
             return false;
         }
-        // An id is 16 bits and 65535 names none: a longer number names no
-        // security rather than another one cut to 16 bits.
-        const std::string digits = text;
-        const size_t first = digits.find_first_not_of('0');
-        const std::string significant = first == std::string::npos ? "0" : digits.substr(first);
-        const unsigned long id = significant.size() <= 5 ? std::stoul(significant) : 65535;
-        if (id >= 65535 ||
-            !dsp.Cache().Read([&](const CacheStores& s) { return s.securities.HasSecurity(uint16_t(id)); })) {
+        const std::optional<uint16_t> id = SecIdOfDigits(text);
+        if (!id || !dsp.Cache().Read([&](const CacheStores& s) { return s.securities.HasSecurity(*id); })) {
             LogError(std::string("Failed to get symbol ") + text);
             dsp.SendError(std::string("Cannot find security (secid=") + text + ")");
             continue;
         }
-        if (!SendSecInfo(dsp, uint16_t(id), text)) return false;
+        if (!SendSecInfo(dsp, *id, text)) return false;
     }
     return true;
 }

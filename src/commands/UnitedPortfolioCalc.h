@@ -22,8 +22,8 @@ struct UnitedPortfolioAsk {
     std::string securityList;  // "BOARD:CODE,BOARD:CODE"
 };
 
-using UnitedPortfolioCalc =
-    std::function<int32_t(const UnitedPortfolioAsk& ask, std::string& error, std::unique_ptr<CUnitedPortfolio>& result)>;
+using UnitedPortfolioCalc = std::function<int32_t(const UnitedPortfolioAsk& ask, std::string& error,
+                                                  std::unique_ptr<CUnitedPortfolio>& result)>;
 
 // The refusal text of a failed calculation: its own text when it gave one,
 // else the text of its kind.
