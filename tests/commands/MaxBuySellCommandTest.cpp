@@ -93,9 +93,9 @@ struct Fixture {
 };
 
 std::string Sec(uint16_t secid, uint8_t market, const char* code, int64_t buy, int64_t sell) {
-    return "<security secid=\"" + std::to_string(secid) + "\"><market>" + std::to_string(market) + "</market><seccode>" +
-           code + "</seccode><maxbuy>" + std::to_string(buy) + "</maxbuy><maxsell>" + std::to_string(sell) +
-           "</maxsell></security>";
+    return "<security secid=\"" + std::to_string(secid) + "\"><market>" + std::to_string(market) +
+           "</market><seccode>" + code + "</seccode><maxbuy>" + std::to_string(buy) + "</maxbuy><maxsell>" +
+           std::to_string(sell) + "</maxsell></security>";
 }
 
 }  // namespace
@@ -108,17 +108,23 @@ TEST(MaxBuySell, TheAskedSecuritiesAreListedAndAnsweredOnceEach) {
         std::string answer;
         std::vector<std::string> calls;
     } cases[] = {
-        {"no securities: no list, the root alone", "<command client=\"C1\"/>", "",
-         "<max_buy_sell_tplus client=\"C1\"></max_buy_sell_tplus>", {}},
+        {"no securities: no list, the root alone",
+         "<command client=\"C1\"/>",
+         "",
+         "<max_buy_sell_tplus client=\"C1\"></max_buy_sell_tplus>",
+         {}},
         {"a security twice is listed twice and answered once",
          "<command client=\"C1\"><security><market>1</market><seccode>SBER</seccode></security>"
          "<security><market>1x</market><seccode>SBER</seccode></security></command>",
-         "TQBR:SBER,TQBR:SBER", "<max_buy_sell_tplus client=\"C1\">" + Sec(1, 1, "SBER", 10, 20) + "</max_buy_sell_tplus>",
+         "TQBR:SBER,TQBR:SBER",
+         "<max_buy_sell_tplus client=\"C1\">" + Sec(1, 1, "SBER", 10, 20) + "</max_buy_sell_tplus>",
          {}},
         {"a security found by code: the secid children are not read",
          "<command client=\"C1\"><security><market>15</market><seccode>A&amp;B</seccode></security>"
          "<secid>x</secid></command>",
-         "B<1>:A&B", "<max_buy_sell_tplus client=\"C1\">" + Sec(4, 15, "A&amp;B", 5, 6) + "</max_buy_sell_tplus>", {}},
+         "B<1>:A&B",
+         "<max_buy_sell_tplus client=\"C1\">" + Sec(4, 15, "A&amp;B", 5, 6) + "</max_buy_sell_tplus>",
+         {}},
         {"none found by code: told, then the secids are read; market 4 gives 0 and 0; no code is ????????????",
          "<command client=\"C1\"><security><market>1</market><seccode>NONE</seccode></security>"
          "<security><market>x</market><seccode>SBER</seccode></security>"
@@ -129,8 +135,11 @@ TEST(MaxBuySell, TheAskedSecuritiesAreListedAndAnsweredOnceEach) {
              "</max_buy_sell_tplus>",
          {"error Failed to get symbol. secoode(NONE), market(1)", "error Invalid market value",
           "error Market value is out of range"}},
-        {"a hostile client code comes back escaped", "<command client=\"C&lt;&quot;&amp;&gt;\"/>", "",
-         "<max_buy_sell_tplus client=\"C&lt;&quot;&amp;&gt;\"></max_buy_sell_tplus>", {}},
+        {"a hostile client code comes back escaped",
+         "<command client=\"C&lt;&quot;&amp;&gt;\"/>",
+         "",
+         "<max_buy_sell_tplus client=\"C&lt;&quot;&amp;&gt;\"></max_buy_sell_tplus>",
+         {}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -159,7 +168,8 @@ TEST(MaxBuySell, Refusals) {
         {"<command client=\"C1\"><secid>70000</secid></command>", 0, "", "Wrong secid precified."},
         {"<command/>", 0, "", "Client not specified."},
         {"<command client=\"NOBODY\"/>", 0, "", "Wrong client specifited."},
-        {"<command client=\"MCT\"/>", 0, "", platform::Utf8ToCp1251("Данная команда не может быть выполнена для MCT клиента")},
+        {"<command client=\"MCT\"/>", 0, "",
+         platform::Utf8ToCp1251("Данная команда не может быть выполнена для MCT клиента")},
         {"<command client=\"C1\"/>", -2005, "", "Wrong request parameters"},
         {"<command client=\"C1\"/>", -2000, "Bad list", "Bad list"},
     };

@@ -58,7 +58,8 @@ TEST(UnitedFigure, Refusals) {
         std::string refusal;
     } cases[] = {
         {UnitedFigure::Equity, "<command/>", 0, "", true, platform::Utf8ToCp1251("Не указан код юниона")},
-        {UnitedFigure::Go, "<command union=\"\"/>", 0, "", true, platform::Utf8ToCp1251("Не указано значение кода юниона")},
+        {UnitedFigure::Go, "<command union=\"\"/>", 0, "", true,
+         platform::Utf8ToCp1251("Не указано значение кода юниона")},
         {UnitedFigure::Equity, "<command union=\"U9\"/>", -2005, "", true, "Wrong request parameters"},
         {UnitedFigure::Go, "<command union=\"U9\"/>", -2005, "Unknown union U9", true, "Unknown union U9"},
         {UnitedFigure::Equity, "<command union=\"U1\"/>", -2014, "", true, "United portfolio calculation failed"},
