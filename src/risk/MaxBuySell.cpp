@@ -68,7 +68,9 @@ bool CPortfolioCalc::Feasible(const CRiskKey& key, const CSecurityData& security
 void CPortfolioCalc::CalcMaxBuySell(const IPortfolioMarket& market, const CRiskTemplate* risk, uint32_t /*id*/,
                                     bool /*isUnion*/, bool useFilter) {
     std::optional<CClient> client;  // the one fetched last
-    for (auto& [key, position] : Positions) {
+    for (auto& entry : Positions) {
+        const CRiskKey& key = entry.first;
+        CPortfolioPosition& position = entry.second;
         if (!key.HasSecurity()) continue;
         if (useFilter && !HasSecurity(key.secid)) continue;
         position.MaxBuy = position.MaxSell = 0;

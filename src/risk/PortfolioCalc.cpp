@@ -20,19 +20,14 @@ CRiskCoefficients CurrencyCoefficients(const CRiskTemplate* risk, uint8_t curren
     return c;
 }
 
-// The currency total of the currency, made at the rate of the entry that
-// brings it when new.
-CPortfolioPosition& CurrencyTotalOf(PortfolioPositions& totals, uint8_t currency, double rate,
-                                    const CRiskTemplate* risk) {
-    const CRiskKey key = CRiskKey::CurrencyTotal(currency);
-    auto it = totals.find(key);
-    if (it == totals.end()) {
-        it = totals.emplace(key, CPortfolioPosition()).first;
-        const CRiskCoefficients c = CurrencyCoefficients(risk, currency);
-        it->second.InitWithRate(rate, &c);
-    }
-    return it->second;
+// Asks for an entry's memory ahead of its turn: the map's nodes lie apart,
+// and with many holdings each would otherwise be waited for in turn.
+void Prefetch(const PortfolioPositions::value_type& entry) {
+    const char* at = reinterpret_cast<const char*>(&entry);
+    for (std::size_t offset = 0; offset < sizeof(entry); offset += 64) __builtin_prefetch(at + offset);
 }
+
+constexpr std::size_t kPrefetchDistance = 4;
 
 }  // namespace
 
@@ -65,7 +60,6 @@ const CPortfolioPosition* CPortfolioCalc::Total() const {
 }
 
 void CPortfolioCalc::Calculate(const CRiskTemplate* risk) {
-    std::erase_if(Positions, [](const auto& entry) { return IsTotalKey(entry.first); });
     FortsFinres = FortsOperations = FortsGo = 0;
 
     // Looked up once per holding: sorted, not searched from the front.
@@ -73,27 +67,69 @@ void CPortfolioCalc::Calculate(const CRiskTemplate* risk) {
     std::sort(filter.begin(), filter.end());
     const auto named = [&filter](uint16_t secid) { return std::binary_search(filter.begin(), filter.end(), secid); };
 
-    const uint8_t rur = RurCurrencyIndex();
-    PortfolioPositions assetTotals;
-    PortfolioPositions currencyTotals;
-    // Holdings come in key order, so those of one asset follow each other:
-    // the last asset total found serves the next holding without a search.
-    auto lastAsset = assetTotals.end();
+    // Holdings come in key order, and the holdings of one asset follow each
+    // other: an asset total is filed at once just before the first of them,
+    // and a currency total before the first holding of its currency, each
+    // without a search of the whole map (the loop has passed both places).
+    using Place = PortfolioPositions::iterator;
+    std::map<uint8_t, Place> currencyStarts;
+    std::map<CRiskKey, Place> currencyTotals;  // in key order: RUR first
+    std::vector<Place> assetTotals;            // in key order
+    CRiskKey run;                              // the asset of the holdings since runStart
+    Place runStart = Positions.end();
+    const auto currencyTotal = [&](uint8_t currency, double rate) -> CPortfolioPosition& {
+        const CRiskKey totalKey = CRiskKey::CurrencyTotal(currency);
+        auto found = currencyTotals.find(totalKey);
+        if (found == currencyTotals.end()) {
+            CPortfolioPosition made;
+            const CRiskCoefficients c = CurrencyCoefficients(risk, currency);
+            made.InitWithRate(rate, &c);
+            found =
+                currencyTotals
+                    .emplace(totalKey, Positions.emplace_hint(currencyStarts.at(currency), totalKey, std::move(made)))
+                    .first;
+        }
+        return found->second->second;
+    };
 
-    for (auto& [key, p] : Positions) {
+    // The holdings in key order, a previous run's totals dropped (they are
+    // made afresh): one walk of the tree, so that the walk over the holdings
+    // knows each next entry's place in time to fetch it.
+    std::vector<Place> holdings;
+    holdings.reserve(Positions.size());
+    for (auto it = Positions.begin(); it != Positions.end();) {
+        if (IsTotalKey(it->first)) {
+            it = Positions.erase(it);
+        } else {
+            holdings.push_back(it++);
+        }
+    }
+
+    const uint8_t rur = RurCurrencyIndex();
+    for (std::size_t i = 0; i < holdings.size(); ++i) {
+        if (i + kPrefetchDistance < holdings.size()) Prefetch(*holdings[i + kPrefetchDistance]);
+        const Place it = holdings[i];
+        const CRiskKey& key = it->first;
+        CPortfolioPosition& p = it->second;
+        currencyStarts.try_emplace(key.currency, it);
+        const CRiskKey assetKey = CRiskKey::AssetTotal(key.currency, key.id);
+        if (runStart == Positions.end() || !(run == assetKey)) {
+            run = assetKey;
+            runStart = it;
+        }
+
         if (key.market == kFuturesMarket && p.Go != 0)
             FortsGo += RoundHalfAway(static_cast<double>(p.Go) * p.CrossRate);
         const bool security = key.HasSecurity();
         if (p.IsEmpty(false) && (!security || !named(key.secid))) continue;
         p.Evaluate(security, key.market, !security && key.currency == rur);
         if (key.id != 0) {
-            const CRiskKey assetKey = CRiskKey::AssetTotal(key.currency, key.id);
-            if (lastAsset == assetTotals.end() || !(lastAsset->first == assetKey))
-                lastAsset = assetTotals.try_emplace(assetKey).first;
-            lastAsset->second.AddToAssetTotal(p, security);
+            if (assetTotals.empty() || !(assetTotals.back()->first == assetKey))
+                assetTotals.push_back(Positions.emplace_hint(runStart, assetKey, CPortfolioPosition()));
+            assetTotals.back()->second.AddToAssetTotal(p, security);
         }
         if (!(security && key.market == kMarket15)) {
-            CurrencyTotalOf(currencyTotals, key.currency, p.CurrencyRate, risk)
+            currencyTotal(key.currency, p.CurrencyRate)
                 .AddToCurrencyTotal(p, key.id == 0, security, key.market, key.currency == rur);
         }
         if (!security && key.market == kFuturesMarket) {
@@ -102,19 +138,16 @@ void CPortfolioCalc::Calculate(const CRiskTemplate* risk) {
         }
     }
 
-    for (const auto& [key, asset] : assetTotals) {
-        Positions.insert_or_assign(key, asset);
-        CurrencyTotalOf(currencyTotals, key.currency, asset.CurrencyRate, risk)
-            .AddAssetToCurrencyTotal(asset, key.currency == rur);
+    for (const Place& asset : assetTotals) {
+        currencyTotal(asset->first.currency, asset->second.CurrencyRate)
+            .AddAssetToCurrencyTotal(asset->second, asset->first.currency == rur);
     }
 
     CPortfolioPosition total;
-    for (const auto& [key, currency] : currencyTotals) {
-        Positions.insert_or_assign(key, currency);
-        total.AddCurrencyToPortfolio(currency, key.currency == rur);
-    }
+    for (const auto& [key, place] : currencyTotals) total.AddCurrencyToPortfolio(place->second, key.currency == rur);
     total.Cover += static_cast<double>(FortsOperations);
-    const CPortfolioPosition& filed = Positions.insert_or_assign(CRiskKey::PortfolioTotal(), total).first->second;
+    const CPortfolioPosition& filed =
+        Positions.emplace_hint(Positions.end(), CRiskKey::PortfolioTotal(), std::move(total))->second;
 
     Cover = RoundHalfAway(filed.Cover);
     ExtraMoneyTotal = RoundHalfAway(filed.ExtraMoney);

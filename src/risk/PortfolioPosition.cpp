@@ -46,7 +46,7 @@ void AddScaled(CAssetFigures& to, const CAssetFigures& from, int64_t multiplier,
 }
 
 // The sum of every register but the total.
-CAssetFigures SettlementSum(const std::map<uint32_t, CAssetFigures>& registers) {
+CAssetFigures SettlementSum(const PortfolioRegisters& registers) {
     CAssetFigures sum;
     for (const auto& [reg, figures] : registers) {
         if (reg != kPortfolioTotalRegister) AddScaled(sum, figures, 1, false);
@@ -99,6 +99,7 @@ void CPortfolioPosition::Init(const CSecurityData& security, const CClient* clie
     if (coefficients) MinPrice = static_cast<int32_t>(RoundHalfAway(coefficients->m_minPrice * PowerOfTen(Decimals)));
     // A board's lot of 0 is no lot: it would wipe the holding out of its asset total.
     LotSize = pit && security.IsDerivativesMarket() && pit->lotSize != 0 ? pit->lotSize : 1;
+    // The previous session's close and the current valuation price.
     PricePrev = security.m_prevClose;
     Price = security.m_rateValue;
     IsFlaggedMarket14 = security.m_byMarket == 14 && market.HasServerFlagLetter(security.m_classLetter) ? 1 : 0;

@@ -8,7 +8,8 @@
 // registers; register 8 holds their sum.
 #include <array>
 #include <cstdint>
-#include <map>
+#include <boost/container/flat_map.hpp>
+#include <boost/container/small_vector.hpp>
 
 #include "cache/Asset.h"
 #include "cache/AssetFigures.h"
@@ -21,6 +22,11 @@ namespace qxa {
 
 inline constexpr uint32_t kPortfolioTotalRegister = 8;
 inline constexpr uint8_t kNoTradingFlags = 255;  // money holdings and totals
+
+// Registers by number, ascending. A handful per entry, kept within the entry
+// up to three (a settlement register or two and the total): the calculation
+// visits every register of every holding on each run.
+using PortfolioRegisters = boost::container::small_flat_map<uint32_t, CAssetFigures, 3>;
 
 // The traded totals and prices of a client asset record.
 struct CPortfolioHeader {
@@ -104,7 +110,7 @@ public:
     int64_t MaxBuy = 0;
     int64_t MaxSell = 0;
     // --- registers and totals ---
-    std::map<uint32_t, CAssetFigures> Registers;
+    PortfolioRegisters Registers;
     int64_t Vm = 0;
     int64_t Go = 0;
     int64_t Finres = 0;

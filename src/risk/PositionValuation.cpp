@@ -21,10 +21,12 @@ bool ChargesFeeToMoney(uint8_t market) { return market == 1 || market == 7 || ma
 
 void CPortfolioPosition::Evaluate(bool isSecurity, uint8_t market, bool isRurMoney) {
     const double k = SetoffK * 0.0001;
-    const int64_t ob = GetOpenBalance();
-    const int64_t bal = GetBalance();
-    const int64_t pb = GetPendingBuy();
-    const int64_t ps = GetPendingSell();
+    const auto totalIt = Registers.find(kPortfolioTotalRegister);
+    const CAssetFigures total = totalIt == Registers.end() ? CAssetFigures() : totalIt->second;
+    const int64_t ob = total[kFigOpening];
+    const int64_t bal = total[kFigBalance];
+    const int64_t pb = total[kFigBuyReserve];
+    const int64_t ps = total[kFigSellReserve];
     const double dbal = static_cast<double>(bal);
 
     if (!isSecurity) {

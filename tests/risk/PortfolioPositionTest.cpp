@@ -88,10 +88,10 @@ TEST(PortfolioPosition, AddFiguresOfAnAssetWithoutRegisters) {
 TEST(PortfolioPosition, AddPositionFiguresScalesAndSumsIntoRegister8) {
     struct Case {
         const char* name;
-        std::map<uint32_t, CAssetFigures> source;
+        PortfolioRegisters source;
         uint32_t lot;
         bool inHundredths, balancesOnly;
-        std::map<uint32_t, CAssetFigures> expected;  // the destination starts with register 1 = Block(1)
+        PortfolioRegisters expected;  // the destination starts with register 1 = Block(1)
     };
     CAssetFigures twice1 = Block(1);
     for (auto& v : twice1.f) v *= 2;
@@ -373,7 +373,8 @@ TEST(PortfolioPosition, CopiesAreWholeAndResetClearsEverything) {
     CPortfolioPosition copy(p);
     p.Registers[1][0] = 99;
     EXPECT_EQ(copy.Registers[1], Block(1));
-    copy = copy;  // NOLINT: assignment to itself changes nothing
+    CPortfolioPosition& same = copy;
+    copy = same;  // assignment to itself changes nothing
     EXPECT_EQ(copy.Value, 5);
     copy.Reset();
     EXPECT_TRUE(copy.Registers.empty());
