@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/Log.h"
 #include "model/DecimalScale.h"
@@ -54,6 +55,13 @@ CAssetFigures SettlementSum(const PortfolioRegisters& registers) {
     return sum;
 }
 
+// A template's price in price units, held within the 32 bits prices have.
+int32_t ToPriceUnits(double value) {
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(RoundHalfAway(std::clamp(value, lo, hi)));
+}
+
 // The instrument's currency: that of its primary board, else its own.
 int32_t InstrumentCurrency(const CSecurityData& security, const CPit* pit) {
     if (!pit || pit->currency == kPitCurrencyOfSecurity) return security.m_currency;
@@ -96,7 +104,7 @@ void CPortfolioPosition::Init(const CSecurityData& security, const CClient* clie
     Decimals = pit ? pit->decimals : security.m_defaultDecimals;
     Flags = flags;
     SetCoefficients(Coefs, coefficients);
-    if (coefficients) MinPrice = static_cast<int32_t>(RoundHalfAway(coefficients->m_minPrice * PowerOfTen(Decimals)));
+    if (coefficients) MinPrice = ToPriceUnits(coefficients->m_minPrice * PowerOfTen(Decimals));
     // A board's lot of 0 is no lot: it would wipe the holding out of its asset total.
     LotSize = pit && security.IsDerivativesMarket() && pit->lotSize != 0 ? pit->lotSize : 1;
     // The previous session's close and the current valuation price.

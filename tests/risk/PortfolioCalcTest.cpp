@@ -381,3 +381,39 @@ TEST(PortfolioCalc, SecurityListOperations) {
     calc.Reset(true);
     EXPECT_TRUE(calc.Positions.empty());
 }
+
+// Each asset total is filed before the holdings of its asset, each currency
+// total before its currency, the portfolio total last, however often the
+// portfolio is calculated; an empty holding first in its asset changes nothing.
+TEST(PortfolioCalc, TotalsAreFiledBesideTheirHoldings) {
+    FakeMarket market;
+    market.rates = {{kUsd, 90.0}};
+    const CClient client = Client(1, 1);
+    const CRiskCoefficients c = Coefficients({0.5, 0.5, 0, 0, 0, 0, 0, 0, 1});
+    CPortfolioCalc calc;
+    AddSecurityHolding(calc, market, Security(1, 1, 100, 100), client, kRur, 1, CAsset(), c);
+    AddSecurityHolding(calc, market, Security(2, 1, 100, 100), client, kRur, 1, AssetWith(1, Figures(5, 0, 0, 5)), c);
+    AddSecurityHolding(calc, market, Security(3, 1, 100, 100), client, kRur, 2, AssetWith(1, Figures(7, 0, 0, 7)), c);
+    AddSecurityHolding(calc, market, Security(4, 1, 100, 100, 1, 1.0, kUsd), client, kUsd, 1,
+                       AssetWith(1, Figures(9, 0, 0, 9)), c);
+    const std::vector<CRiskKey> order = {
+        CRiskKey::CurrencyTotal(kRur), CRiskKey::AssetTotal(kRur, 1),
+        {64, kRur, 1, 1, 1},           {64, kRur, 1, 2, 1},
+        CRiskKey::AssetTotal(kRur, 2), {64, kRur, 1, 3, 2},
+        CRiskKey::CurrencyTotal(kUsd), CRiskKey::AssetTotal(kUsd, 1),
+        {64, kUsd, 1, 4, 1},           kPortfolio,
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        calc.Calculate(nullptr);
+        std::vector<CRiskKey> filed;
+        for (const auto& [key, p] : calc.Positions) filed.push_back(key);
+        EXPECT_EQ(filed, order);
+        EXPECT_EQ(calc.Positions.at(CRiskKey::AssetTotal(kRur, 1)).Registers.at(8)[kFigBalance], 500);
+        EXPECT_EQ(calc.Positions.at(CRiskKey::AssetTotal(kRur, 2)).Registers.at(8)[kFigBalance], 700);
+        EXPECT_EQ(calc.Positions.at(CRiskKey::AssetTotal(kUsd, 1)).Registers.at(8)[kFigBalance], 900);
+        // Values: 5 x 100 + 7 x 100 in RUR, 9 x 100 USD at 90.
+        EXPECT_EQ(calc.Value, 1200 + 81000);
+        EXPECT_DOUBLE_EQ(calc.Positions.at(CRiskKey::CurrencyTotal(kUsd)).CurrencyRate, 90.0);
+    }
+}
