@@ -1,6 +1,7 @@
 // One client's portfolio recalculated: 100, 1,000 and 10,000 security holdings
-// (ten per underlying asset, in RUR and USD, each with pending orders in two
-// settlement registers) and one money holding per currency, under a template
+// (ten per underlying asset, one asset in five in USD, the others in RUR, each
+// holding with pending orders in two settlement registers) and one money
+// holding per currency, under a template
 // that gives USD its rates. Printed: the time of one Calculate per holding at
 // each size, and the ratio of that time at 10,000 to the one at 100 (goal:
 // at most 1.5, the calculation grows in step with the holdings). Beside it, the
