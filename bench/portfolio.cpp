@@ -1,11 +1,11 @@
 // One client's portfolio recalculated: 100, 1,000 and 10,000 security holdings
 // (ten per underlying asset, one asset in five in USD, the others in RUR, each
 // holding with pending orders in two settlement registers) and one money
-// holding per currency, under a template
-// that gives USD its rates. Printed: the time of one Calculate per holding at
-// each size, and the ratio of that time at 10,000 to the one at 100 (goal:
-// at most 1.5, the calculation grows in step with the holdings). Beside it, the
-// maximum buy and sell search of 20 securities of a 100-holding portfolio.
+// holding per currency, under a template that gives USD its rates. Printed:
+// the time of one Calculate per holding at each size, and the ratio of that
+// time at 10,000 to the one at 100 (goal: at most 1.5, the calculation grows in
+// step with the holdings). Beside it, the maximum buy and sell search of 20
+// securities of a 100-holding portfolio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
