@@ -29,6 +29,37 @@ void Prefetch(const PortfolioPositions::value_type& entry) {
 
 constexpr std::size_t kPrefetchDistance = 4;
 
+// The holdings in key order, a previous run's totals dropped (they are made
+// afresh): one walk of the tree, so that the walk over the holdings knows
+// each next entry's place in time to fetch it. The tree is walked from both
+// ends at once: with many holdings each step waits on memory, and two walks
+// wait side by side.
+std::vector<PortfolioPositions::iterator> HoldingsInOrder(PortfolioPositions& positions) {
+    using Place = PortfolioPositions::iterator;
+    std::vector<Place> holdings;
+    std::vector<Place> fromEnd;
+    holdings.reserve(positions.size());
+    fromEnd.reserve(positions.size() / 2 + 1);
+    for (Place front = positions.begin(), back = positions.end(); front != back;) {
+        if (IsTotalKey(front->first)) {
+            front = positions.erase(front);
+        } else {
+            holdings.push_back(front++);
+        }
+        if (front == back) break;
+        const Place last = std::prev(back);
+        if (last == front) continue;  // one left: the front's next turn takes it
+        if (IsTotalKey(last->first)) {
+            positions.erase(last);
+        } else {
+            fromEnd.push_back(last);
+            back = last;
+        }
+    }
+    holdings.insert(holdings.end(), fromEnd.rbegin(), fromEnd.rend());
+    return holdings;
+}
+
 }  // namespace
 
 void CPortfolioCalc::Reset(bool clearPositions) {
@@ -92,32 +123,7 @@ void CPortfolioCalc::Calculate(const CRiskTemplate* risk) {
         return found->second->second;
     };
 
-    // The holdings in key order, a previous run's totals dropped (they are
-    // made afresh): one walk of the tree, so that the walk over the holdings
-    // knows each next entry's place in time to fetch it. The tree is walked
-    // from both ends at once: with many holdings each step waits on memory,
-    // and two walks wait side by side.
-    std::vector<Place> holdings;
-    std::vector<Place> fromEnd;
-    holdings.reserve(Positions.size());
-    fromEnd.reserve(Positions.size() / 2 + 1);
-    for (Place front = Positions.begin(), back = Positions.end(); front != back;) {
-        if (IsTotalKey(front->first)) {
-            front = Positions.erase(front);
-        } else {
-            holdings.push_back(front++);
-        }
-        if (front == back) break;
-        const Place last = std::prev(back);
-        if (last == front) continue;  // one left: the front's next turn takes it
-        if (IsTotalKey(last->first)) {
-            Positions.erase(last);
-        } else {
-            fromEnd.push_back(last);
-            back = last;
-        }
-    }
-    holdings.insert(holdings.end(), fromEnd.rbegin(), fromEnd.rend());
+    const std::vector<Place> holdings = HoldingsInOrder(Positions);
 
     const uint8_t rur = RurCurrencyIndex();
     for (std::size_t i = 0; i < holdings.size(); ++i) {
