@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "risk/PortfolioFixtures.h"
 
 using namespace qxa;
@@ -320,6 +322,11 @@ TEST(PortfolioPosition, InitScalesTheMinimumPriceToTheBoardDecimals) {
     EXPECT_EQ(p.MinPrice, 1250);
     EXPECT_EQ(p.ClientId, kNoClient);
     EXPECT_EQ(p.Coefs, (std::array<double, kCoefCount>{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}));
+    // A template's minimum price beyond 32 bits is held at the largest price,
+    // never wrapped round into a small or negative floor.
+    const CRiskCoefficients huge = Coefficients({0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}, 1e12);
+    p.Reset().Init(Security(1, 1, 100, 100), nullptr, market, kRur, 0, 5000, 0xFF, &huge);
+    EXPECT_EQ(p.MinPrice, std::numeric_limits<int32_t>::max());
 }
 
 // A currency the cache prices at 0 or below has no usable rate: the cross
