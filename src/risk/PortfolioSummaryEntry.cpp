@@ -1,7 +1,6 @@
 #include "risk/PortfolioSummaryEntry.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "cache/Asset.h"
 #include "model/DecimalScale.h"

@@ -270,13 +270,13 @@ TEST(RegTCalc, DuplicateCodesOnlyWithTheFullDump) {
     EXPECT_EQ(maxReg, 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"RegT: Error: duplicate positions for XYZ",
                                                "RegT: Error: duplicate positions for Z"}));
-    // Below the full dump the two are two legs: 20 x 50 = 1000 for the stock, and two
-    // naked calls of 2000 each would be 4000; each pairs with the 100 shares in turn
-    // instead. Simply: it is calculated.
+    // Below the full dump they are four legs. After sells (the largest): each call
+    // pairs with the 10 + 10 shares in turn, 20 x 50 = 1000; the calls' other 80 and
+    // 100 units are charged alone, 180 x 15 = 2700; option value -1000: 4700.
     lines.clear();
     EXPECT_TRUE(RegTCalc(positions, 1, &maxReg, &lines));
     EXPECT_EQ(lines.size(), 4u);  // the position lines
-    EXPECT_GT(maxReg, 0);
+    EXPECT_DOUBLE_EQ(maxReg, 4700);
 }
 
 TEST(RegTCalc, DumpLines) {
