@@ -272,6 +272,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     Wipe(sessionSynchro);
     Wipe(passwordKey);
 
+    const auto pipeStatus = static_cast<int32_t>(opt.pipeStatus);
     out.WriteChar(0);                       // 4 server mode
     out.WriteByte(0);                       // 5 login flag 1
     out.WriteByte(0);                       // 6 login flag 2
@@ -279,30 +280,30 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     out.WriteByte(0);                       // 8-10 session option bytes
     out.WriteByte(0);
     out.WriteByte(0);
-    out.WriteByte(0);                                         // 11 login flag 3
-    out.WritePacked32(static_cast<int32_t>(opt.pipeStatus));  // 12
-    if (opt.shortPwdReply) return;                            // 13 comes only with a crypto kind
-    out.WriteByte(0);                                         // 14 server flags
-    out.WriteByte(0);                                         // 15
-    out.WriteByte(opt.subBroker);                             // 16
-    out.WriteString(129, "");                                 // 17
-    out.WriteByte(0);                                         // 18
-    out.WriteString(65, "");                                  // 19
-    out.WriteString(13, "");                                  // 20
-    out.WriteByte(opt.sessionByte2);                          // 21
-    out.WritePacked32(static_cast<int32_t>(id));              // 22 user id
-    out.WriteByte(0);                                         // 23
-    out.WriteByte(opt.serverId);                              // 24
-    out.WriteByte(opt.secondStep);                            // 25
-    out.WriteByte(0);                                         // 26 login flag 4
-    out.WritePacked32(0);                                     // 27 system version
-    out.WritePacked32(0);                                     // 28 build
-    out.WriteByte(0);                                         // 29
-    out.WritePacked32(0);                                     // 30 login-extension value
-    out.WriteString(15, "");                                  // 31 letters
-    out.WriteString(128, "");                                 // 32
-    out.WriteString(64, "");                                  // 33
-    out.WriteWord(kProtocolNumber);                           // 34
+    out.WriteByte(0);                             // 11 login flag 3
+    out.WritePacked32(pipeStatus);                // 12 pipe status: the session's rights
+    if (opt.shortPwdReply) return;                // 13 comes only with a crypto kind
+    out.WriteByte(0);                             // 14 server flags
+    out.WriteByte(0);                             // 15
+    out.WriteByte(opt.subBroker);                 // 16
+    out.WriteString(129, "");                     // 17
+    out.WriteByte(0);                             // 18
+    out.WriteString(65, "");                      // 19
+    out.WriteString(13, "");                      // 20
+    out.WriteByte(opt.sessionByte2);              // 21
+    out.WritePacked32(static_cast<int32_t>(id));  // 22 user id
+    out.WriteByte(0);                             // 23
+    out.WriteByte(opt.serverId);                  // 24
+    out.WriteByte(opt.secondStep);                // 25
+    out.WriteByte(0);                             // 26 login flag 4
+    out.WritePacked32(0);                         // 27 system version
+    out.WritePacked32(0);                         // 28 build
+    out.WriteByte(0);                             // 29
+    out.WritePacked32(0);                         // 30 login-extension value
+    out.WriteString(15, "");                      // 31 letters
+    out.WriteString(128, "");                     // 32
+    out.WriteString(64, "");                      // 33
+    out.WriteWord(kProtocolNumber);               // 34
 }
 
 void SessionService::OnLogout(Connection& c, CSocketStream&, CSocketStream&, ReplyOptions& o) {
