@@ -116,6 +116,7 @@ public:
     void SetMainLoadHint(uint8_t hint) { m_main.SetLoadHint(hint); }
     void FillNextMainReply(uint32_t bodySize) { m_main.FillNextReply(bodySize); }
     uint32_t MainPolls() const { return m_main.Polls(); }
+    size_t MainSnapshotsHeld() const { return m_main.SnapshotsHeld(); }
     // A security announced in the next queued reply; the inquiry can bring it too.
     void AnnounceSecurity(const SecNewRecord& record);
     // The clients, unions and the rest of the accounts: what the snapshot carries
