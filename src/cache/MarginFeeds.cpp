@@ -1,6 +1,5 @@
 #include "cache/MarginFeeds.h"
 
-#include "cache/LegOrders.h"
 #include "cache/MultilegStore.h"
 #include "cache/OrderPredicates.h"
 #include "common/Log.h"
@@ -36,14 +35,15 @@ double LegPriceScale(uint8_t decimals) {
 }
 
 // The rate from the security's currency to the client's money (table 2); 0
-// for a rate never received, with a line in the log: the trade's money is not
-// counted unconverted as if it were the client's currency.
+// for a rate never received, with a line in the log: the trade's money then
+// waits to be converted when the position is valued, never counted as if it
+// were in the client's currency.
 double CostRateOf(const CacheStores& stores, const CSecurity& security, const CClient& client) {
     const std::optional<double> rate =
         stores.rates2.GetCrossRate(CurrencyIndex(security.m_currency), MoneyId(client.m_moneyId));
     if (!rate) {
         XCLOG(xclog::warning) << "Margin: no rate from the currency of security " << security.m_wSymbol
-                              << " to the money of client " << client.m_id << "; its trade money is left out";
+                              << " to the money of client " << client.m_id << "; its trade money waits for the rate";
     }
     return rate.value_or(0.0);
 }

@@ -34,38 +34,56 @@ void CMarginPosition::AddOrderPieces(char side, int64_t pieces) {
 void CMarginPosition::ApplyTrade(bool buy, int64_t pieces, int32_t tradePrice, double pointCostOfBoard,
                                  int64_t tradeCommission) {
     const int64_t amount = pieces * tradePrice;
+    const bool converted = costRate != 0.0;
     if (buy) {
         boughtQuantity += pieces;
         quantity += pieces;
         tradedQuantity += pieces;
         boughtAmount += amount;
-        tradeMoney -= double(amount) * costRate;
+        if (converted)
+            tradeMoney -= double(amount) * costRate;
+        else
+            unconvertedMoney -= double(amount);
     } else {
         soldQuantity += pieces;
         quantity -= pieces;
         tradedQuantity -= pieces;
         soldAmount += amount;
-        tradeMoney += double(amount) * costRate;
-        soldValue += double(amount) * costRate * pointCostOfBoard;
+        if (converted) {
+            tradeMoney += double(amount) * costRate;
+            soldValue += double(amount) * costRate * pointCostOfBoard;
+        } else {
+            unconvertedMoney += double(amount);
+            unconvertedSoldValue += double(amount) * pointCostOfBoard;
+        }
     }
     commission += tradeCommission;
 }
 
 void CMarginPosition::ApplyLegTrade(bool buy, int64_t pieces, int32_t legPrice, double scale, double pointCostOfBoard) {
     const double amount = double(pieces) * legPrice * scale;
+    const bool converted = costRate != 0.0;
     if (buy) {
         boughtQuantity += pieces;
         quantity += pieces;
         tradedQuantity += pieces;
         boughtAmount += RoundHalfAway(amount);
-        tradeMoney -= double(RoundHalfAway(amount * costRate));
+        if (converted)
+            tradeMoney -= double(RoundHalfAway(amount * costRate));
+        else
+            unconvertedMoney -= amount;
     } else {
         soldQuantity += pieces;
         quantity -= pieces;
         tradedQuantity -= pieces;
         soldAmount += RoundHalfAway(amount);
-        tradeMoney += double(RoundHalfAway(amount * costRate));
-        soldValue += double(RoundHalfAway(amount * costRate * pointCostOfBoard));
+        if (converted) {
+            tradeMoney += double(RoundHalfAway(amount * costRate));
+            soldValue += double(RoundHalfAway(amount * costRate * pointCostOfBoard));
+        } else {
+            unconvertedMoney += amount;
+            unconvertedSoldValue += amount * pointCostOfBoard;
+        }
     }
 }
 
@@ -76,6 +94,13 @@ void CMarginPosition::SetFigures(uint8_t mask, int64_t opening, int64_t commissi
     }
     if (mask & 8) commission = commissionValue;
     if (mask & 16) register7Value = register7;
+}
+
+void CMarginPosition::ConvertPendingMoney() {
+    if (costRate == 0.0) return;
+    tradeMoney += unconvertedMoney * costRate;
+    soldValue += unconvertedSoldValue * costRate;
+    unconvertedMoney = unconvertedSoldValue = 0.0;
 }
 
 void CMarginPosition::ClearValuation() {

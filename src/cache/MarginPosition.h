@@ -46,6 +46,11 @@ public:
     uint8_t priceFixed = 0;
     double openingPrice = 0.0;
     int64_t register7Value = 0;
+    // Sells minus buys, and the sells times the board's point cost, of trades
+    // made while no rate to the client's money was known: converted at the
+    // cost rate of the valuation (ConvertPendingMoney), never left out.
+    double unconvertedMoney = 0.0;
+    double unconvertedSoldValue = 0.0;
 
     // Nothing left of the dealings: quantities, reserves, commission and the
     // register-7 value all 0. The table erases an empty position.
@@ -57,7 +62,8 @@ public:
     void AddOrderPieces(char side, int64_t pieces);
     // A fill of `pieces` at `price` (mantissa) with the cost rate in force and
     // the point cost of the trade's board. Amounts are integer products; the
-    // money flows are those products times the rate.
+    // money flows are those products times the rate, or wait unconverted
+    // while the rate is 0 (not known).
     void ApplyTrade(bool buy, int64_t pieces, int32_t price, double pointCostOfBoard, int64_t tradeCommission);
     // A multileg trade leg: each product rounded half away from zero before it
     // is added; `scale` brings the leg's two-decimal price to the board's.
@@ -66,6 +72,9 @@ public:
     // 8 the commission, 16 the register-7 value.
     void SetFigures(uint8_t mask, int64_t opening, int64_t commissionValue, int64_t register7);
 
+    // The money of trades that waited for a rate, at the cost rate in force;
+    // nothing while it is 0.
+    void ConvertPendingMoney();
     // The valued figures and the risk parameters back to 0 and not set.
     void ClearValuation();
 

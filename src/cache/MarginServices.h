@@ -5,7 +5,10 @@
 // provides them; the cache only declares their shape. Each may be left empty:
 // no template lookup gives the defaults (the security's base coefficient times
 // the client's margin percent, every flag allowed), no RegT calculation gives
-// a RegT requirement of 0 with a log line.
+// a RegT requirement of 0 (with a log line when a given calculation refuses).
+// They run inside the cache's lock (CTSCache::Read): they may take the risk
+// template store's lock, which comes after it, and nothing taken before it;
+// they send no request.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -42,6 +42,7 @@ bool CMarginTable::CalcPosition(CMarginPosition& position, const CSecurityData* 
         position.closePrice = security->m_prevClose;
         position.price = security->m_rateValue;
         position.costRate = inputs.costRate;
+        position.ConvertPendingMoney();
         position.openingCost = -(double(position.openingQuantity) * position.closePrice) * position.costRate;
         result = position.costRate != 0.0;
     }

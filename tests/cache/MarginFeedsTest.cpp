@@ -174,15 +174,35 @@ TEST_F(MarginFeeds, OwnTradesOnEveryMarket) {
     EXPECT_EQ(s.margins.Find(kSpot), nullptr);
 }
 
-TEST_F(MarginFeeds, ATradeWithoutARateCountsNoMoney) {
+// Money of a trade made before the rate arrived is neither taken 1:1 nor lost:
+// it waits and is converted at the rate the valuation finds.
+TEST_F(MarginFeeds, ATradeBeforeItsRateWaitsForIt) {
     CSecurityData euro = Market14(56, "SAP");
-    euro.m_currency = 2;  // no rate to the client's money
+    euro.m_currency = 2;  // no rate to the client's money yet
+    euro.m_rateValue = 90;
     ASSERT_TRUE(PutSecurity(s, euro));
     ASSERT_TRUE(PutTrade(s, Trade(1, 'S', 4, 100, 56), "user"));
     ASSERT_NE(Position(56), nullptr);
     EXPECT_EQ(Position(56)->soldQuantity, 4);
     EXPECT_DOUBLE_EQ(Position(56)->tradeMoney, 0.0);
-    EXPECT_DOUBLE_EQ(Position(56)->soldValue, 0.0);
+    EXPECT_DOUBLE_EQ(Position(56)->unconvertedMoney, 400);
+    const std::optional<CMarginRecord> before = GetClientMargin(s, kMct, {});
+    ASSERT_TRUE(before);
+    EXPECT_DOUBLE_EQ(before->positions.at(56).tradingVariation, 0.0);  // nothing valued without a rate
+
+    s.rates2.Put(CurrencyIndex(2), CurrencyIndex(0), 2.0);
+    s.rates1.Put(CurrencyIndex(2), CurrencyIndex(0), 2.0);
+    const std::optional<CMarginRecord> after = GetClientMargin(s, kMct, {});
+    ASSERT_TRUE(after);
+    const CMarginPosition& p = after->positions.at(56);
+    EXPECT_DOUBLE_EQ(p.tradeMoney, 800);
+    EXPECT_DOUBLE_EQ(p.soldValue, 800);
+    // (4 x 100 - 4 x 90) x 2, point cost 1.
+    EXPECT_DOUBLE_EQ(p.tradingVariation, 80);
+    // A later trade at a known rate adds to the converted money; the earlier one still waits in the table.
+    ASSERT_TRUE(PutTrade(s, Trade(2, 'B', 1, 100, 56), "user"));
+    EXPECT_DOUBLE_EQ(Position(56)->tradeMoney, -200);
+    EXPECT_DOUBLE_EQ(Position(56)->unconvertedMoney, 400);
 }
 
 TEST_F(MarginFeeds, AMultilegOrderReservesEachLeg) {
