@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -43,8 +42,10 @@
 #include "testserver/TestServer.h"
 
 #include "Ratios.h"
+#include "ResidentMemory.h"
 
 using namespace qxa;
+using benchmemory::ResidentMb;
 
 namespace {
 
@@ -93,13 +94,6 @@ void OnMessage(const char* message) {
         ++g_downs;
     }
     g_changed.notify_all();
-}
-
-double ResidentMb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // The bytes the allocator has handed out and not taken back: what is held,
