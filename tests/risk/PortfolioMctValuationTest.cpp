@@ -124,6 +124,8 @@ TEST_F(PortfolioMct, TheClientFiguresAndOneRow) {
     EXPECT_DOUBLE_EQ(r.pnlIncome, 1000.00);
     // Free 3499500 - 750000 = 2749500 over 0.5 x 15000 a piece: 366.
     EXPECT_EQ(r.maxBuy, 366);
+    // Short sales allowed: 366.6 more, and the 100 held count 100 x (1 + 0.5 / 0.5).
+    EXPECT_EQ(r.maxSell, 566);
     EXPECT_DOUBLE_EQ(r.balancePrc, 0.0);  // no balance price
 }
 
