@@ -11,6 +11,7 @@
 #include "commands/OrderCommands.h"
 #include "commands/PermissionCommands.h"
 #include "commands/PortfolioCommands.h"
+#include "commands/PortfolioMctCommand.h"
 #include "commands/PositionCommands.h"
 #include "commands/ReferenceCommands.h"
 #include "commands/RepoCommands.h"
@@ -58,7 +59,7 @@ constexpr CommandRow kCommands[] = {
     {"get_securities", kNeedsReady, &GetSecuritiesCommand},
     {"get_servtime_difference", kNeedsReady, &GetServerTimeDifferenceCommand},
     {"get_portfolio", kNeedsReady, &GetPortfolioCommand},
-    {"get_portfolio_mct", kNeedsReady, nullptr},
+    {"get_portfolio_mct", kNeedsReady, &GetPortfolioMctCommand},
     {"get_united_portfolio", kNeedsReady, &GetUnitedPortfolioCommand},
     {"get_mc_portfolio", kNeedsReady, nullptr},
     {"get_max_buy_sell_tplus", kNeedsReady, nullptr},

@@ -6,7 +6,9 @@
 #include "cache/TSCache.h"
 #include "commands/AnswerXml.h"
 #include "commands/UnitedPortfolioCalc.h"
+#include "dispatcher/CommandContext.h"
 #include "model/FixedChars.h"
+#include "tradeclient/PortfolioMct.h"
 
 namespace qxa {
 
@@ -98,6 +100,18 @@ bool BuildPortfolioMct(const TiXmlElement& command, const CTSCache& cache, const
     });
     out += "</portfolio_mct>";
     message = std::move(out);
+    return true;
+}
+
+bool GetPortfolioMctCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    CTSClient& client = context.TradeClient();
+    const PortfolioMctCalc calc = [&client](const std::string& clientCode, std::string& error,
+                                            std::unique_ptr<CPortfolioMct>& result) {
+        return CalcPortfolioMCT(client, {}, clientCode, &error, result);
+    };
+    std::string message;
+    if (!BuildPortfolioMct(command, context.Cache(), calc, message, output)) return false;
+    context.SendToClient(message);
     return true;
 }
 

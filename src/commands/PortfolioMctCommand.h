@@ -13,6 +13,7 @@
 namespace qxa {
 
 class CTSCache;
+class CommandContext;
 
 // The trade client's calculation for a client code: 0 with the record, else a
 // result code with its text in `error`.
@@ -23,5 +24,9 @@ using PortfolioMctCalc =
 // `output`, and nothing in `message`, on any failure.
 bool BuildPortfolioMct(const TiXmlElement& command, const CTSCache& cache, const PortfolioMctCalc& calc,
                        std::string& message, std::string& output);
+
+// get_portfolio_mct: the portfolio_mct message of the command's client, from
+// the trade client's CalcPortfolioMCT, sent to the client.
+bool GetPortfolioMctCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 
 }  // namespace qxa

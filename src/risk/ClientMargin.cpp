@@ -1,0 +1,20 @@
+#include "risk/ClientMargin.h"
+
+#include "cache/MarginTable.h"
+#include "cache/MarginTotals.h"
+#include "risk/MarginServicesFromRisk.h"
+
+namespace qxa {
+
+std::optional<CMarginRecord> GetClientMargin(const CacheStores& stores, const CRiskTemplateStore& templates,
+                                             uint32_t clientId) {
+    return GetClientMargin(stores, clientId, MarginServicesFromRisk(templates));
+}
+
+bool GetClientMarginSum(const CacheStores& stores, const CRiskTemplateStore& templates, uint32_t clientId,
+                        double& sum) {
+    // Positions off market 14 are valued with a point cost of 0: they add nothing.
+    return stores.margins.SumVariationMargin(stores, clientId, MarginServicesFromRisk(templates).instrumentRisk, sum);
+}
+
+}  // namespace qxa

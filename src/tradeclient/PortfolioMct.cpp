@@ -1,0 +1,76 @@
+#include "tradeclient/PortfolioMct.h"
+
+#include <optional>
+
+#include "common/ErrorTexts.h"
+#include "common/Log.h"
+#include "common/ProcessSwitches.h"
+#include "risk/PortfolioMctValuation.h"
+#include "tradeclient/TSClient.h"
+#include "tradeclient/TransactionOps.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr uint8_t kMctKind = 4;
+
+std::string ErrorText(uint32_t code, const char* argument) {
+    const auto mode = static_cast<int32_t>(LanguageSwitch.load());
+    CErrorMessage message(nullptr, mode, 0);
+    message.Format(code, mode, argument);
+    return message.Text();
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+int32_t CalcPortfolioMCT(CTSClient& session, std::string_view securityList, const std::string& clientCode,
+                         std::string* error, std::unique_ptr<CPortfolioMct>& result) {
+    return CalcPortfolioMCT(session, securityList, clientCode, error, result, &ValuePortfolioMct);
+}
+
+int32_t CalcPortfolioMCT(CTSClient& session, std::string_view securityList, const std::string& clientCode,
+                         std::string* error, std::unique_ptr<CPortfolioMct>& result,
+                         const PortfolioMctValuation& valuation) {
+    result.reset();
+    {
+        CReadGuard guard(session.GetLock());
+        if (session.Owner().abortEvent.IsSet()) {
+            SetError(error, ClientResultText(kTsResultAborted));
+            return kTsResultAborted;
+        }
+        const std::optional<CClient> client =
+            session.GetCache().Read([&](const CacheStores& s) { return s.clients.FindClientByCode(clientCode); });
+        if (!client || client->m_kind != kMctKind) {
+            SetError(error, ErrorText(8, "szClient"));
+            return kTsResultBadArgument;
+        }
+        try {
+            std::string text;
+            std::unique_ptr<CPortfolioMct> made;
+            const bool ok = session.GetCache().Read([&](const CacheStores& s) {
+                return valuation(s, session.Templates(), *client, clientCode, securityList, text, made);
+            });
+            if (!ok) {
+                SetError(error, std::move(text));
+                return kTsResultBadArgument;
+            }
+            result = std::move(made);
+            return kTsResultOk;
+        } catch (const std::exception& e) {
+            XCLOG(xclog::error) << "CalcPortfolioMCT: " << e.what();
+        } catch (...) {
+            XCLOG(xclog::error) << "CalcPortfolioMCT: unknown exception";
+        }
+    }
+    // Only now, with the shared hold given back: the failure handling logs out,
+    // which takes the lock exclusively.
+    session.OnRequestFailure();
+    return kTsResultError;
+}
+
+}  // namespace qxa
