@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +23,10 @@
 #include "testserver/TestServer.h"
 #include "support/TakeText.h"
 
+#include "ResidentMemory.h"
+
 using namespace qxa;
+using benchmemory::ResidentMb;
 
 namespace {
 
@@ -54,13 +56,6 @@ void OnMessage(const char* message) {
         if (text.find("connected=\"false\"") != std::string::npos) ++g_downs;
     }
     g_changed.notify_all();
-}
-
-double ResidentMb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 testserver::MarketModel Market() {

@@ -26,8 +26,8 @@ inline constexpr uint8_t kPartExtra6 = 0x2;
 inline constexpr uint8_t kPartOptionMargin = 0x4;
 inline constexpr uint8_t kPartSpot = 0x8;
 
-// The money block: money current, variation margin, money free, collateral
-// current, blocked and free, spot buy limit and its used part (hundredths).
+// The money block: money current, blocked and free, collateral current,
+// blocked and free, spot buy limit and its used part (hundredths).
 using HoldingsMoney = std::array<int64_t, 8>;
 
 struct HoldingRecord {

@@ -1,5 +1,7 @@
 #include "testserver/MainService.h"
 
+#include <algorithm>
+
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -68,6 +70,12 @@ uint32_t MainService::Polls() const {
     return m_polls;
 }
 
+size_t MainService::SnapshotsHeld() const {
+    platform::MutexLock g(m_lock);
+    return static_cast<size_t>(std::count_if(m_snapshotAt.begin(), m_snapshotAt.end(),
+                                             [](const auto& entry) { return entry.second.events != nullptr; }));
+}
+
 void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, ReplyOptions& o) {
     std::vector<uint8_t> body;
     bool snapshot = false;
@@ -94,8 +102,8 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
                            std::make_move_iterator(positions.end()));
             at->second.events = std::move(joined);
         }
-        const std::vector<std::vector<uint8_t>>& events = *at->second.events;
-        if (at->second.next <= events.size()) {
+        if (at->second.events) {
+            const std::vector<std::vector<uint8_t>>& events = *at->second.events;
             // The snapshot holds the securities, then the accounts and positions, then its end.
             snapshot = true;
             size_t& next = at->second.next;
@@ -108,7 +116,10 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
                 body.insert(body.end(), filler.begin(), filler.end());
             } else {
                 body.push_back(kSnapshotEnd);
-                next = events.size() + 1;  // sent whole
+                // Sent whole: the session's entry stays, so that it gets no second
+                // snapshot, but its copy of the events goes (a copy per session of a
+                // large market would otherwise stay for the server's lifetime).
+                at->second.events.reset();
             }
         } else if (!m_queued.empty()) {
             body = std::move(m_queued.front());

@@ -63,6 +63,8 @@ public:
     // events leave fewer than kMainFillerMin bytes to fill).
     void FillNextReply(uint32_t bodySize);
     uint32_t Polls() const;
+    // The sessions whose snapshot is still going out: each holds its copy of the events.
+    size_t SnapshotsHeld() const;
 
     void OnMain(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
 
@@ -74,8 +76,8 @@ private:
     mutable platform::Mutex m_lock;
     using Snapshot = std::shared_ptr<const std::vector<std::vector<uint8_t>>>;
     struct SessionSnapshot {
-        Snapshot events;
-        size_t next = 0;  // past the end once the end went out
+        Snapshot events;  // none once the end went out
+        size_t next = 0;
     };
     Snapshot CurrentSnapshot() QXA_REQUIRES(m_lock);
 

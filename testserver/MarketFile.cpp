@@ -34,10 +34,13 @@ constexpr size_t kMainReplyMax = 65000;
 
 void ReadServer(const Reader& r, const pugi::xml_node& server, MarketModel& m) {
     for (const auto& a : server.attributes()) {
-        if (std::string_view(a.name()) != "second-step")
+        const std::string_view name = a.name();
+        if (name != "second-step" && name != "pipe-status")
             r.Fail(server, "unknown attribute '" + std::string(a.name()) + "'");
     }
     if (server.attribute("second-step")) m.secondStep = As<uint8_t>(r.Number(server, "second-step", 0, 255, true));
+    if (server.attribute("pipe-status"))
+        m.pipeStatus = As<uint32_t>(r.Number(server, "pipe-status", 0, UINT32_MAX, true));
     bool zoneSeen = false;
     for (const auto& e : server.children()) {
         if (e.type() != pugi::node_element) continue;

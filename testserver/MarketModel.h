@@ -278,6 +278,9 @@ struct MarketModel {
     // The session: the RQ_PWD reply's second-step byte (2: RQ_LOGIN_EXT follows),
     // and the RQ_LOGIN_EXT answer per kind of request.
     std::optional<uint8_t> secondStep;
+    // The RQ_PWD reply's pipe status word, the rights the session has (0x30:
+    // derivatives holdings and limits may be asked for).
+    std::optional<uint32_t> pipeStatus;
     std::map<int32_t, LoginExtReply> loginExt;
 
     // Replies to the RQ_MAIN polls after the snapshot, one per poll in this order

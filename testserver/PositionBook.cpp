@@ -163,8 +163,9 @@ HoldingsAnswer PositionBook::Holdings(uint32_t client, uint8_t kind, uint16_t se
     }
     if (kind == kHoldingsMoneyKind && security == kAllSecurities) {
         const int64_t current = MoneyBalance(client, kDefaultMoney);
+        // The money the margin requirement holds is the blocked part.
         answer.money =
-            HoldingsMoney{current, varMargin[client], current + varMargin[client] - margin[client], 0, 0, 0, 0, 0};
+            HoldingsMoney{current, margin[client], current + varMargin[client] - margin[client], 0, 0, 0, 0, 0};
     }
     for (const uint32_t c : CountedIn(client)) {
         // One record per security, its registers summed.

@@ -26,6 +26,7 @@ struct SessionOptions {
     bool shortPwdReply = false;   // end the reply after the fields every client requires (up to 13)
     int32_t sessionTimeout = 30;  // field 7; the client reads a value below 300 as seconds
     uint8_t secondStep = 0;       // field 25 (2: a second login step follows)
+    uint32_t pipeStatus = 0;      // field 12: the session's rights (0x30: holdings and limits may be asked for)
     uint8_t subBroker = 0;        // field 16
     uint8_t sessionByte2 = 0;     // field 21
     uint8_t refuseWith = 0;       // not 0: refuse every login with this result byte

@@ -272,6 +272,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     Wipe(sessionSynchro);
     Wipe(passwordKey);
 
+    const auto pipeStatus = static_cast<int32_t>(opt.pipeStatus);
     out.WriteChar(0);                       // 4 server mode
     out.WriteByte(0);                       // 5 login flag 1
     out.WriteByte(0);                       // 6 login flag 2
@@ -280,7 +281,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     out.WriteByte(0);
     out.WriteByte(0);
     out.WriteByte(0);                             // 11 login flag 3
-    out.WritePacked32(0);                         // 12 pipe status
+    out.WritePacked32(pipeStatus);                // 12 pipe status: the session's rights
     if (opt.shortPwdReply) return;                // 13 comes only with a crypto kind
     out.WriteByte(0);                             // 14 server flags
     out.WriteByte(0);                             // 15

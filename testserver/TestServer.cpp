@@ -234,9 +234,10 @@ void TestServer::SetMarket(const MarketModel& model) {
     m_marketData.SetMarket(model);
     m_trading.SetMarket(model);
     m_positions.SetMarket(model);
-    if (model.secondStep) {
+    if (model.secondStep || model.pipeStatus) {
         SessionOptions options = m_sessions.Options();
-        options.secondStep = *model.secondStep;
+        if (model.secondStep) options.secondStep = *model.secondStep;
+        if (model.pipeStatus) options.pipeStatus = *model.pipeStatus;
         m_sessions.SetOptions(options);
     }
 }

@@ -87,9 +87,9 @@ public:
     SessionOptions GetSessionOptions() const { return m_sessions.Options(); }
     void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }
 
-    // The scripted market; its second-step byte, when it has one, goes into
-    // the session options, and its main replies are queued after those queued
-    // already. Every session's start-up data begins again; every snapshot carries
+    // The scripted market; its second-step byte and pipe status, when it has
+    // them, go into the session options, and its main replies are queued after
+    // those queued already. Every session's start-up data begins again; every snapshot carries
     // its securities (those not kept for the inquiry), then its accounts when the
     // file sends them, and the securities inquiry can bring each security. The
     // books start anew with the file's resting orders.
@@ -116,6 +116,7 @@ public:
     void SetMainLoadHint(uint8_t hint) { m_main.SetLoadHint(hint); }
     void FillNextMainReply(uint32_t bodySize) { m_main.FillNextReply(bodySize); }
     uint32_t MainPolls() const { return m_main.Polls(); }
+    size_t MainSnapshotsHeld() const { return m_main.SnapshotsHeld(); }
     // A security announced in the next queued reply; the inquiry can bring it too.
     void AnnounceSecurity(const SecNewRecord& record);
     // The clients, unions and the rest of the accounts: what the snapshot carries

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/Log.h"
 
@@ -40,6 +41,20 @@ void CCacheEvents::QueueEvent(CCacheEvent event) {
         }
     }
     m_queue.push_back(std::move(event));
+}
+
+bool CCacheEvents::QueueTemplateEvent(uint8_t id) {
+    bool queued = false;
+    for (const auto& [subscriber, pointer] : SubscribersOf(kAllClients, kEventTemplate)) {
+        CCacheEvent event;
+        event.kind = kEventTemplate;
+        event.key = pointer;
+        event.subscriber = subscriber;
+        event.body.push_back(id);
+        QueueEvent(std::move(event));
+        queued = true;
+    }
+    return queued;
 }
 
 bool CCacheEvents::PutPasswordResultEvent(uint8_t result, const char* text, uint32_t kind) {

@@ -13,6 +13,7 @@ namespace qxa {
 
 // Event kinds the cache raises.
 inline constexpr uint32_t kEventSecurity = 0x10;
+inline constexpr uint32_t kEventTemplate = 0x4000;
 inline constexpr uint32_t kEventRate = 0x8000;
 inline constexpr int32_t kAllClients = -1;
 
@@ -52,6 +53,9 @@ public:
     // the first time in a session.
     void QueueEvent(CCacheEvent event);
     const std::vector<CCacheEvent>& GetQueuedEvents() const { return m_queue; }
+    // One event of the template kind (body: the template id) for each
+    // all-clients subscriber of the kind; true when it queued any.
+    bool QueueTemplateEvent(uint8_t id);
     void DeferEvent(uint32_t kind, uint64_t key) { m_deferred.push_back({kind, key}); }
     std::size_t GetQueuedEventCount() const { return m_queue.size(); }
     std::size_t GetDeferredEventCount() const { return m_deferred.size(); }

@@ -21,6 +21,7 @@ void CacheStores::Clear() {
     assets.Clear();
     belongs.Clear();
     secMax.Clear();
+    margins.Clear();
     events.ClearQueue();
     routing.Clear();
     messages.Clear();

@@ -14,6 +14,7 @@
 #include "cache/DoubleLegs.h"
 #include "cache/EdpRates.h"
 #include "cache/IdCounters.h"
+#include "cache/MarginTable.h"
 #include "cache/MultilegStore.h"
 #include "cache/NewsStore.h"
 #include "cache/OrderCounters.h"
@@ -73,6 +74,9 @@ struct CacheStores {
     // The aggregate clients each client belongs to.
     CClientBelongs belongs;
     CClientSecMaxTable secMax;
+    // The margin records of the multi-currency clients, fed with the
+    // positions (MarginFeeds.h) and read by GetClientMargin (MarginTotals.h).
+    CMarginTable margins;
     CRoutingSchemes routing;
     CCacheEvents events;
     // Market-data subscription changes not yet sent (SubscriptionOps.h).

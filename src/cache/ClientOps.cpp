@@ -122,6 +122,9 @@ CClientCategories UpdateClient(CacheStores& stores, const CClientUpdate& update)
 bool DelClient(CacheStores& stores, uint32_t clientId) {
     // The positions go first: taking them off the aggregates needs the record.
     RemoveClientPositions(stores, clientId);
+    // Its margin record goes with it: a client that comes back under the id
+    // starts afresh, never with the figures of the one removed.
+    stores.margins.RemoveClient(clientId);
     const std::optional<CClient> removed = stores.clients.Remove(clientId);
     if (!removed) return false;
     if (removed->m_unionId != 0) LeaveUnion(stores, removed->m_unionId, clientId);

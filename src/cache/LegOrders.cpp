@@ -5,7 +5,9 @@ namespace qxa {
 namespace {
 
 bool LegsKnown(const CacheStores& stores, uint16_t secId, const CMultilegLegs& legs) {
-    if (!stores.securities.HasSecurity(secId)) return false;
+    // 65535: an order or trade without a combination security of its own, which
+    // would otherwise wait for a security that never comes and never move its legs.
+    if (secId != kNoSecurity && !stores.securities.HasSecurity(secId)) return false;
     const std::size_t n = LegsInUse(legs);
     for (std::size_t i = 0; i < n; ++i)
         if (!stores.securities.HasSecurity(legs[i].secId)) return false;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cache/LegOrders.h"
+#include "cache/MarginFeeds.h"
 #include "cache/MultilegStore.h"
 #include "cache/OrderOps.h"
 #include "model/DecimalScale.h"
@@ -135,6 +136,7 @@ Applied ApplyOrder(CacheStores& stores, const CTradeOrder& order, int32_t sign, 
     if (reg < 0 || order.body.client < 0) return Applied::No;
     const auto client = static_cast<uint32_t>(order.body.client);
     const uint32_t firstLegReg = reg == 3 ? 1 : static_cast<uint32_t>(reg);
+    PutMarginOrder(stores, sign > 0 ? &order : nullptr, sign > 0 ? nullptr : &order);
     stores.idCounters.IncIdCounter(client);
     const int64_t lot = security->GetLotSize(order.body.boardId, true);
     const int64_t open = order.balance != 0 ? order.balance : order.body.quantity + order.body.hidden;
@@ -199,6 +201,7 @@ bool ApplyMultilegOrder(CacheStores& stores, const CMultilegOrder& order, int32_
         ReserveMoney(stores, client, CurrencyIndex(security->GetBoardCurrency(kBoardPrimary)), kRegisterT0,
                      order.buySell, sign * order.price * factor);
     }
+    PutMarginMultilegOrder(stores, sign > 0 ? &order : nullptr, sign > 0 ? nullptr : &order);
     bool wrote = false;
     for (std::size_t n = 0; n < LegsInUse(order.legs); ++n) {
         const CMultilegLeg& leg = order.legs[n];

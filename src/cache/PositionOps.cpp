@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "cache/MarginFeeds.h"
 #include "cache/OrderPositions.h"
 #include "cache/TradePositions.h"
 #include "common/Log.h"
@@ -89,6 +90,7 @@ bool PutAsset(CacheStores& stores, uint32_t client, CAssetId id, const CAsset& v
     } else {
         stores.assets.Store(client, id, position);
     }
+    PutMarginAsset(stores, client, id, position, changes);
     if (!fanOut) return true;
     ForEachAggregate(stores.belongs, client, path, [&](uint32_t aggregate) {
         PutAsset(stores, aggregate, id, values, changes, true, base ? base : &old, path);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cache/LegOrders.h"
+#include "cache/MarginFeeds.h"
 #include "cache/TradeOps.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
@@ -57,6 +58,7 @@ bool ApplyTrade(CacheStores& stores, const CTradeTrade& trade, std::set<uint32_t
     if (!stores.clients.Find(trade.client)) return false;
     const int32_t reg = CheckTradeForAssets(&trade);
     if (reg < 0) return true;
+    PutMarginTrade(stores, trade);
     // Derivatives positions take only the trades of the current session.
     const bool inSession =
         !IsDerivatives45(*security) || (trade.sessionNo != 0 && trade.sessionNo == stores.session.fortsSession);
@@ -83,6 +85,7 @@ bool ApplyMultilegTrade(CacheStores& stores, const CMultilegTrade& trade, std::s
     if (trade.client < 0) return false;
     const auto client = static_cast<uint32_t>(trade.client);
     if (!stores.clients.Find(client)) return false;
+    PutMarginMultilegTrade(stores, trade);
     for (std::size_t n = 0; n < LegsInUse(trade.legs); ++n) {
         const CMultilegLeg& leg = trade.legs[n];
         const CSecurity* security = stores.securities.Get(leg.secId);

@@ -113,7 +113,7 @@ bool CRiskTemplateStore::ResolvePendingInstruments(const SecurityIdLookup& looku
         }
     }
     if (keys.empty()) return false;
-    const CFoundSecurities found(keys, lookup);
+    const CFoundSecurities found = Outside([&] { return CFoundSecurities(keys, lookup); });
     if (found.Empty()) return false;
     const SecurityIdLookup known = found.Lookup();
     CWriteGuard guard(m_lock);
@@ -129,7 +129,9 @@ void CRiskTemplateStore::QueueTemplateEvents(const std::function<void(uint8_t id
         for (const auto& [id, slot] : m_templates) ids.push_back(id);
     }
     if (!queue) return;
-    for (const uint8_t id : ids) queue(id);
+    Outside([&] {
+        for (const uint8_t id : ids) queue(id);
+    });
 }
 
 CInstrumentRisk CRiskTemplateStore::GetInstrumentFlagsOrDefault(uint8_t id, const CSecurityData& security,

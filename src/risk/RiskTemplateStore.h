@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/RWLock.h"
@@ -85,10 +86,10 @@ public:
     // Moves pending instruments whose security `lookup` now finds. The lookup
     // runs with the store's lock released (it takes the cache's lock, which
     // comes first). True when any moved.
-    bool ResolvePendingInstruments(const SecurityIdLookup& lookup);
+    bool ResolvePendingInstruments(const SecurityIdLookup& lookup) QXA_EXCLUDES(m_lock);
     // Calls `queue` for the id of every stored template, in ascending id order,
     // after the store's lock is released (queueing takes the cache's lock).
-    void QueueTemplateEvents(const std::function<void(uint8_t id)>& queue) const;
+    void QueueTemplateEvents(const std::function<void(uint8_t id)>& queue) const QXA_EXCLUDES(m_lock);
 
     // --- resolution ---
     // The flags of the security for the client; flag byte 0 and complete when
@@ -118,8 +119,15 @@ private:
     // The slot's template when readable, else null.
     const CRiskTemplate* Readable(uint8_t id, TemplateState& state) const QXA_REQUIRES_SHARED(m_lock);
 
+    // Runs a call that may reach the cache (a lookup, the queueing): the
+    // analysis refuses it where the store's lock is held.
+    template <class F>
+    decltype(auto) Outside(F&& f) const QXA_EXCLUDES(m_lock) {
+        return std::forward<F>(f)();
+    }
+
     // Taken after the cache's lock, never before it: nothing here calls into
-    // the cache while holding it (lookups and queueing run after its release).
+    // the cache while holding it (lookups and queueing go through Outside).
     mutable CRWLock m_lock;
     std::map<uint8_t, Slot> m_templates QXA_GUARDED_BY(m_lock);
 };

@@ -69,7 +69,7 @@ bool CRuleTemplateStore::ResolvePending(const SecurityIdLookup& lookup) {
             for (const auto& [key, entry] : t.m_pending) keys.insert(key);
         }
     }
-    const CFoundSecurities found(keys, lookup);
+    const CFoundSecurities found = Outside([&] { return CFoundSecurities(keys, lookup); });
     if (found.Empty()) return false;
     const SecurityIdLookup known = found.Lookup();
     CWriteGuard guard(m_lock);
@@ -85,7 +85,9 @@ void CRuleTemplateStore::QueueTemplateEvents(const std::function<void(uint8_t id
         for (const auto& [id, t] : m_templates) ids.push_back(id);
     }
     if (!queue) return;
-    for (const uint8_t id : ids) queue(id);
+    Outside([&] {
+        for (const uint8_t id : ids) queue(id);
+    });
 }
 
 bool CRuleTemplateStore::GetMarket(uint8_t id, uint8_t market, CRuleSet& out) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "common/RWLock.h"
 #include "platform/ThreadSafety.h"
@@ -30,9 +31,9 @@ public:
     uint8_t GetStale(uint8_t id) const;
     void EraseStale();
     // The lookup runs with the store's lock released; true when any moved.
-    bool ResolvePending(const SecurityIdLookup& lookup);
+    bool ResolvePending(const SecurityIdLookup& lookup) QXA_EXCLUDES(m_lock);
     // `queue` for every stored id in ascending order, after the lock is released.
-    void QueueTemplateEvents(const std::function<void(uint8_t id)>& queue) const;
+    void QueueTemplateEvents(const std::function<void(uint8_t id)>& queue) const QXA_EXCLUDES(m_lock);
 
     // The template operations on the template of the id; false when not stored.
     bool GetMarket(uint8_t id, uint8_t market, CRuleSet& out) const;
@@ -45,8 +46,15 @@ private:
     template <class F>
     bool WithTemplate(uint8_t id, F&& f) const;
 
+    // Runs a call that may reach the cache (a lookup, the queueing): the
+    // analysis refuses it where the store's lock is held.
+    template <class F>
+    decltype(auto) Outside(F&& f) const QXA_EXCLUDES(m_lock) {
+        return std::forward<F>(f)();
+    }
+
     // Taken after the cache's lock, never before it: nothing here calls into
-    // the cache while holding it.
+    // the cache while holding it (lookups and queueing go through Outside).
     mutable CRWLock m_lock;
     std::map<uint8_t, CRuleTemplate> m_templates QXA_GUARDED_BY(m_lock);
 };

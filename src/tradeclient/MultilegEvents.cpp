@@ -54,6 +54,14 @@ uint32_t MarketOf(const CacheStores& s, uint16_t secId) {
     return security != nullptr ? uint32_t{security->m_byMarket} : CMainData::kAllMarkets;
 }
 
+// No message shows a multileg order or trade: its client sees it in the leg
+// positions it moved, pushed after this poll. The first snapshot's positions
+// go out with it.
+void MarkPositions(CEventContext& c, int32_t client) {
+    if (client >= 0 && c.host.IsSnapshotAccepted() && !c.flags.snapshotEnd)
+        c.batch.m_ChangedPositions.insert(static_cast<uint32_t>(client));
+}
+
 // Stores the order and puts its change, of the kind given, into the batch.
 void Store(CEventContext& c, const CMultilegOrder& order, uint8_t changeKind) {
     const uint32_t market = c.host.Cache().Write([&](CacheStores& s) {
@@ -64,6 +72,7 @@ void Store(CEventContext& c, const CMultilegOrder& order, uint8_t changeKind) {
     change.FromMultileg(order).changeKind = changeKind;
     c.batch.m_Orders.push_back(change);
     c.batch.MarkClientMarket(static_cast<uint32_t>(order.client), market);
+    MarkPositions(c, order.client);
 }
 
 }  // namespace
@@ -122,6 +131,7 @@ void ReadMultilegTrade(CEventContext& c) {
     s.CloseBlock();
     const uint32_t position = c.host.Cache().Write([&](CacheStores& st) { return PutMultilegTrade(st, trade); });
     c.batch.m_MultilegTrades.push_back(position);
+    MarkPositions(c, trade.client);
 }
 
 }  // namespace qxa

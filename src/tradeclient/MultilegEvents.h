@@ -4,7 +4,8 @@
 // of it after its fields, so that fields a newer server adds are passed over;
 // an event whose size cannot be read fails the poll rather than letting the
 // reader run into the events after it. A change of a multileg order the cache
-// does not hold is logged and dropped.
+// does not hold is logged and dropped. After the first snapshot the client of
+// each order and trade read has its positions pushed: its legs moved.
 
 namespace qxa {
 

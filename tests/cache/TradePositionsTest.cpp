@@ -164,6 +164,25 @@ TEST_F(TradePositions, MultilegTradeMovesEachLeg) {
     }
 }
 
+// A multileg trade without a combination security of its own (65535) moves its
+// legs at once; an unknown combination security still waits.
+TEST_F(TradePositions, AMultilegTradeWithoutACombinationSecurityMovesItsLegs) {
+    CMultilegTrade t;
+    t.secId = kNoSecurity;
+    t.client = 1;
+    t.quantity = 2;
+    t.legs[0] = {kSec, 'B', 1, 10050};
+    t.legs[1] = {kLeg, 'S', 1, 9900};
+    EXPECT_EQ(PutMultilegTrade(s, t), 0u);
+    EXPECT_EQ(s.assets.PendingCount(), 0u);
+    EXPECT_EQ(Position(kSec).GetBalanceFigure(1, false), 20);
+    EXPECT_EQ(Position(kLeg).GetBalanceFigure(1, false), -20);
+    t.secId = kLate;
+    PutMultilegTrade(s, t);
+    EXPECT_EQ(s.assets.PendingCount(), 1u);
+    EXPECT_EQ(Position(kSec).GetBalanceFigure(1, false), 20);
+}
+
 TEST_F(TradePositions, UsTradeReserveWhilePendingThenSettled) {
     CUSTrade us;
     us.trade = Trade(5, 'S', 0, 100);

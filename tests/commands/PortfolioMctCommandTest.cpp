@@ -114,25 +114,26 @@ TEST(PortfolioMct, TheRecordIsWrittenWithItsRowsSecurities) {
     const std::string tail =
         "<pos_cost>0.00</pos_cost><go_pos_fact>0.00</go_pos_fact><go_pos_plan>0.00</go_pos_plan><tax>0.00</tax>"
         "<pnl_income>0.00</pnl_income><pnl_intraday>0.00</pnl_intraday><maxbuy>0</maxbuy><maxsell>0</maxsell>";
-    EXPECT_EQ(message,
-              "<portfolio_mct client=\"M&lt;1&gt;\"><portfolio_currency>USD</portfolio_currency><capital>1000.50</capital>"
-              "<utilization_fact>12.3</utilization_fact><utilization_plan>0.0</utilization_plan>"
-              "<coverage_fact>810.4</coverage_fact><coverage_plan>0.0</coverage_plan><open_balance>0.00</open_balance>"
-              "<tax>0.00</tax><pnl_income>0.00</pnl_income><pnl_intraday>0.00</pnl_intraday>"
-              "<sell_trades_value>3.00</sell_trades_value>"
-              "<security secid=\"7\"><market>14</market><seccode>AAPL&amp;</seccode>"
-              "<security_currency>USD</security_currency><go_rate>12.50</go_rate><go_rate_long>12.50</go_rate_long>"
-              "<go_rate_short>25.00</go_rate_short><price>1.2</price><init_rate>1.15</init_rate>"
-              "<cross_rate>1.000000</cross_rate><init_cross_rate>0.987654</init_cross_rate><open_balance>0</open_balance>"
-              "<bought>0</bought><sold>0</sold><balance>10</balance><balance_prc>1.16</balance_prc>"
-              "<unrealized_pnl>0.50</unrealized_pnl><buying>0</buying><selling>0</selling>" +
-                  tail +
-                  "<bought_average>1.10</bought_average><sold_average>0.00</sold_average></security>"
-                  // The cache no longer holds this one: no secid, its own code, no decimals.
-                  "<security><market>14</market><seccode>&lt;GONE&gt;</seccode><security_currency>USD</security_currency>"
-                  "<go_rate>0.00</go_rate><go_rate_long>0.00</go_rate_long><go_rate_short>0.00</go_rate_short>"
-                  "<price>0</price><init_rate>0</init_rate><cross_rate>0.000000</cross_rate>"
-                  "<init_cross_rate>0.000000</init_cross_rate><open_balance>0</open_balance><bought>0</bought>"
-                  "<sold>0</sold><balance>0</balance><buying>0</buying><selling>0</selling>" +
-                  tail + "<bought_average>0</bought_average><sold_average>0</sold_average></security></portfolio_mct>");
+    EXPECT_EQ(
+        message,
+        "<portfolio_mct client=\"M&lt;1&gt;\"><portfolio_currency>USD</portfolio_currency><capital>1000.50</capital>"
+        "<utilization_fact>12.3</utilization_fact><utilization_plan>0.0</utilization_plan>"
+        "<coverage_fact>810.4</coverage_fact><coverage_plan>0.0</coverage_plan><open_balance>0.00</open_balance>"
+        "<tax>0.00</tax><pnl_income>0.00</pnl_income><pnl_intraday>0.00</pnl_intraday>"
+        "<sell_trades_value>3.00</sell_trades_value>"
+        "<security secid=\"7\"><market>14</market><seccode>AAPL&amp;</seccode>"
+        "<security_currency>USD</security_currency><go_rate>12.50</go_rate><go_rate_long>12.50</go_rate_long>"
+        "<go_rate_short>25.00</go_rate_short><price>1.2</price><init_rate>1.15</init_rate>"
+        "<cross_rate>1.000000</cross_rate><init_cross_rate>0.987654</init_cross_rate><open_balance>0</open_balance>"
+        "<bought>0</bought><sold>0</sold><balance>10</balance><balance_prc>1.16</balance_prc>"
+        "<unrealized_pnl>0.50</unrealized_pnl><buying>0</buying><selling>0</selling>" +
+            tail +
+            "<bought_average>1.10</bought_average><sold_average>0.00</sold_average></security>"
+            // The cache no longer holds this one: no secid, its own code, no decimals.
+            "<security><market>14</market><seccode>&lt;GONE&gt;</seccode><security_currency>USD</security_currency>"
+            "<go_rate>0.00</go_rate><go_rate_long>0.00</go_rate_long><go_rate_short>0.00</go_rate_short>"
+            "<price>0</price><init_rate>0</init_rate><cross_rate>0.000000</cross_rate>"
+            "<init_cross_rate>0.000000</init_cross_rate><open_balance>0</open_balance><bought>0</bought>"
+            "<sold>0</sold><balance>0</balance><buying>0</buying><selling>0</selling>" +
+            tail + "<bought_average>0</bought_average><sold_average>0</sold_average></security></portfolio_mct>");
 }

@@ -2,7 +2,8 @@
 // multileg order over two legs and its trade, which the library takes in with
 // its first trading poll. The library keeps them in its cache and shows them in
 // no message: a later change of the held order is taken, while a change of an
-// order it does not hold is logged and skipped, and the session reads on.
+// order it does not hold is logged and skipped, and the session reads on. A
+// multileg trade reaches the client through the leg positions it moves.
 #include "Session.h"
 #include "TradeLog.h"
 #include "support/WaitFor.h"
@@ -29,7 +30,7 @@ protected:
         std::string text = ReadRaw(QXA_SOURCE_DIR "/testserver/market.xml");
         const size_t end = text.find("</orders>");
         ASSERT_NE(end, std::string::npos);
-        text.insert(end, kMultileg);
+        text.insert(end, Multileg());
         testserver::MarketModel model;
         std::string error;
         ASSERT_TRUE(testserver::ParseMarket(text, model, error, QXA_SOURCE_DIR "/testserver")) << error;
@@ -39,6 +40,7 @@ protected:
         ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>");
         ASSERT_TRUE(SetCallback(&OnSessionMessage));
     }
+    virtual const char* Multileg() const { return kMultileg; }
 };
 
 TEST_F(MultilegTest, TheFilesOrderAndTradeAreTakenInAndAChangeOfAnUnheldOrderIsSkipped) {
@@ -73,6 +75,58 @@ TEST_F(MultilegTest, TheFilesOrderAndTradeAreTakenInAndAChangeOfAnUnheldOrderIsS
     EXPECT_GE(messages.WaitFor({"<price>149.0</price>", "<status>active</status>"}), 0) << Dump();
     EXPECT_EQ(server.ConnectionsAccepted(), 1u);
     EXPECT_LT(messages.WaitFor({kConnectedFalse}, 0, std::chrono::milliseconds(0)), 0) << Dump();
+}
+
+// Alice's multileg trade of two spreads over the index future (buy ALFA, sell
+// BETA, one of each per spread), after the first snapshot.
+const char* const kMultilegTrade = R"(
+    <multileg-trade login="alice" number="961" order="7002" client="1" side="B" quantity="2" security="4"
+                    leg1="1 B 1 15030" leg2="2 S 1 2450"/>
+)";
+
+class MultilegPositionsTest : public MultilegTest {
+protected:
+    const char* Multileg() const override { return kMultilegTrade; }
+
+    // Waits for a positions message whose sec_position line of C001 in
+    // `seccode` holds every part: true when one came.
+    bool WaitPosition(const std::string& seccode, std::vector<std::string> parts) {
+        parts.push_back("<client>C001</client>");
+        parts.push_back("<seccode>" + seccode + "</seccode>");
+        for (size_t at = 0;;) {
+            const int i = messages.WaitFor({"<positions>", "<sec_position>", "<seccode>" + seccode + "</seccode>"}, at);
+            if (i < 0) return false;
+            if (HasLine(messages.All()[static_cast<size_t>(i)], parts)) return true;
+            at = static_cast<size_t>(i) + 1;
+        }
+    }
+    static bool HasLine(const std::string& message, const std::vector<std::string>& parts) {
+        const std::string open = "<sec_position>", close = "</sec_position>";
+        for (size_t at = message.find(open); at != std::string::npos; at = message.find(open, at + 1)) {
+            const size_t end = message.find(close, at);
+            if (end == std::string::npos) return false;
+            const std::string line = message.substr(at, end - at);
+            bool all = true;
+            for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(MultilegPositionsTest, AMultilegTradeMovesEachLegsPositionByItsLotsRatioAndQuantity) {
+    ConnectReady();
+    // The opening positions of the first snapshot: 500 ALFA and 40 BETA.
+    ASSERT_TRUE(WaitPosition("ALFA", {"<saldoin>500</saldoin>", "<saldo>500</saldo>"})) << Dump();
+    ASSERT_TRUE(WaitPosition("BETA", {"<saldoin>40</saldoin>", "<saldo>40</saldo>"})) << Dump();
+    // Two spreads: ALFA, 10 pieces a lot, ratio 1, bought 2 x 10 = 20 pieces;
+    // BETA, 1 piece a lot, ratio 1, sold 2 x 1 = 2 pieces.
+    EXPECT_TRUE(
+        WaitPosition("ALFA", {"<saldoin>500</saldoin>", "<bought>20</bought>", "<sold>0</sold>", "<saldo>520</saldo>"}))
+        << Dump();
+    EXPECT_TRUE(
+        WaitPosition("BETA", {"<saldoin>40</saldoin>", "<bought>0</bought>", "<sold>2</sold>", "<saldo>38</saldo>"}))
+        << Dump();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Positions end to end against the sample market: the first snapshot gives every
 // client's opening money and securities; a resting buy holds money that its cancel
-// gives back exactly; a fill moves the security and the money; the limits come
-// through the callback on request; and a position of
+// gives back exactly; a fill moves the security and the money; the derivatives
+// holdings and the limits come through the callback on request; and a position of
 // a security the session learns only later is shown once the security arrives.
 #include "Session.h"
 
@@ -150,6 +150,77 @@ TEST_F(LimitsTest, ClientLimitsComeOnRequestWithTheServersFigures) {
                                 "<money_current>250000.5</money_current>", "<money_free>220000.5</money_free>"},
                                askedAt),
               0)
+        << Dump();
+}
+
+class FortsPositionsTest : public PositionsTest {
+protected:
+    // The rights that let the session ask for derivatives holdings (0x30).
+    void Edit(std::string& text) override {
+        const std::string from = "<server>";
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "<server pipe-status=\"0x30\">");
+    }
+    // Without autopos only the command asks for holdings.
+    void ConnectAndAsk(const std::string& command) {
+        ConnectReady("<autopos>false</autopos>");
+        ASSERT_GE(messages.WaitFor({"<client id=\"C002\""}), 0) << Dump();
+        askedAt = messages.Count();
+        ASSERT_EQ(Send(command), kSuccess);
+    }
+    size_t askedAt = 0;
+};
+
+// The sample market's figures: C002 holds 3 RTSF (secid 5) and 250000.50 of
+// money, with a margin requirement of 30000 and a variation margin of 1250.50;
+// C001 holds no derivatives and 1000000 of money. Both are members of U001.
+const std::vector<std::string> kC002Position = {
+    "<client>C002</client><secid>5</secid><union>U001</union><seccode>RTSF</seccode>"
+    "<markets><market>4</market></markets><startnet>3</startnet><openbuys>0</openbuys><opensells>0</opensells>"
+    "<totalnet>3</totalnet><todaybuy>0</todaybuy><todaysell>0</todaysell>"};
+// Free: 250000.50 + 1250.50 - 30000; the positions bring no variation margin of their own.
+const std::vector<std::string> kC002Money = {"<blocked>30000.0</blocked>", "<varmargin>0.0</varmargin>",
+                                             "<current>250000.5</current>", "<free>221251.0</free>"};
+const std::vector<std::string> kC001Money = {"<blocked>0.0</blocked>", "<current>1000000.0</current>",
+                                             "<free>1000000.0</free>"};
+
+TEST_F(FortsPositionsTest, TheDerivativesHoldingsOfAClientComeOnRequestWithTheServersFigures) {
+    ConnectAndAsk("<command id=\"get_forts_positions\" client=\"C002\"/>");
+    EXPECT_NE(WaitLine("forts_position", "C002", kC002Position, askedAt), "") << Dump();
+    EXPECT_NE(WaitLine("forts_money", "C002", kC002Money, askedAt), "") << Dump();
+    // The server was asked for all securities of the client, with the money.
+    const auto requests = server.Holdings().Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().kind, 0);
+    EXPECT_EQ(requests.back().security, 65535);
+}
+
+TEST_F(FortsPositionsTest, WithoutAClientEveryClientsHoldingsCome) {
+    ConnectAndAsk("<command id=\"get_forts_positions\"/>");
+    EXPECT_NE(WaitLine("forts_position", "C002", kC002Position, askedAt), "") << Dump();
+    EXPECT_NE(WaitLine("forts_money", "C002", kC002Money, askedAt), "") << Dump();
+    EXPECT_NE(WaitLine("forts_money", "C001", kC001Money, askedAt), "") << Dump();
+}
+
+TEST_F(FortsPositionsTest, AFillOfAFutureMovesItsHoldings) {
+    ConnectReady("<autopos>false</autopos>");
+    ASSERT_GE(messages.WaitFor({"<client id=\"C002\""}), 0) << Dump();
+    // At the best offer of RTSF on SPBFUT: one piece bought.
+    const std::string placed = Send(
+        "<command id=\"neworder\"><security><board>SPBFUT</board><seccode>RTSF</seccode></security>"
+        "<client>C002</client><price>112510</price><quantity>1</quantity><buysell>B</buysell></command>");
+    const int64_t id = TransactionId(placed);
+    ASSERT_GE(id, 0) << placed;
+    ASSERT_GE(messages.WaitFor({"<order transactionid=\"" + std::to_string(id) + "\">", "<status>matched</status>"}), 0)
+        << Dump();
+    askedAt = messages.Count();
+    ASSERT_EQ(Send("<command id=\"get_forts_positions\" client=\"C002\"/>"), kSuccess);
+    EXPECT_NE(WaitLine("forts_position", "C002",
+                       {"<secid>5</secid>", "<startnet>3</startnet>", "<totalnet>4</totalnet>",
+                        "<todaybuy>1</todaybuy>", "<todaysell>0</todaysell>"},
+                       askedAt),
+              "")
         << Dump();
 }
 

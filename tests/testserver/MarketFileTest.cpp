@@ -212,7 +212,7 @@ TEST(MarketFile, BadMarketDataRefusedWithItsLineAndFault) {
 
 TEST(MarketFile, EveryFieldLandsWhereItBelongs) {
     const char* xml = R"(<test-market>
-  <server second-step="2">
+  <server second-step="2" pipe-status="0x30">
     <zone bias="-120" standard-bias="1" daylight-bias="-60" daylight-start="3,0,5,2,0" standard-start="10 0 5 3 30"/>
     <login-ext kind="3" action="6" second="120" message="Код отправлен"/>
     <login-ext kind="4" action="7" value="-5"/>
@@ -232,6 +232,7 @@ TEST(MarketFile, EveryFieldLandsWhereItBelongs) {
     std::string error;
     ASSERT_TRUE(testserver::ParseMarket(xml, m, error)) << error;
     EXPECT_EQ(m.secondStep, 2);
+    EXPECT_EQ(m.pipeStatus, 0x30u);
     ASSERT_TRUE(m.zone.has_value());
     EXPECT_EQ(testserver::EncodeZone(*m.zone),
               (std::array<uint8_t, 16>{0x88, 0xFF, 0x01, 0x00, 0xC4, 0xFF, 3, 0, 5, 2, 0, 10, 0, 5, 3, 30}));
@@ -274,6 +275,7 @@ TEST(MarketFile, EmptyFileGivesEmptyLists) {
     EXPECT_TRUE(m.markets.empty());
     EXPECT_FALSE(m.zone.has_value());
     EXPECT_FALSE(m.secondStep.has_value());
+    EXPECT_FALSE(m.pipeStatus.has_value());
     // Only the six end markers go out; the markets' carries its flag word.
     const auto units = testserver::EncodeStartup(m);
     ASSERT_EQ(units.size(), 6u);
@@ -353,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "<test-market><security-types><security-type id=\"1\" code=\"S\"/></security-types>"
                 "<securities><security id=\"1\" code=\"X\" type=\"1\"/></securities></test-market>",
                 "line 1: <security id=\"1\">: attribute 'boards' names no board"},
+        BadFile{"pipe status beyond 32 bits", "<test-market><server pipe-status=\"0x100000000\"/></test-market>",
+                "line 1: <server>: attribute 'pipe-status': '0x100000000' is not a number from 0 to 4294967295"},
         BadFile{"zone start of four numbers",
                 "<test-market><server><zone daylight-start=\"3 0 5 2\"/></server></test-market>",
                 "line 1: <zone>: attribute 'daylight-start' wants 5 numbers"},

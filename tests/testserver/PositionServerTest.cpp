@@ -192,6 +192,16 @@ TEST_F(PositionServer, HoldingsComeInPagesAndStartAgainAfterTheLast) {
     EXPECT_EQ(m_server.Holdings().Requests()[3].security, 2);
 }
 
+TEST_F(PositionServer, TheMoneyBlockShowsTheMarginRequirementAsBlocked) {
+    PositionClient s(m_server.Port(), "alice");
+    s.Poll();
+    // Client 2: no money, margin requirement 10.00, variation margin 1.50: free 0 + 1.50 - 10.00.
+    const Bytes money = {0x00, 0x81, 0x3E, 0x29, 0x35, 0x00, 0x00, 0x00, 0x00, 0x00};  // 0, blocked 1000, free -850
+    const Bytes first = {0x20, 0x00, 0x03, 0x28, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x00};   // security 3: -2
+    const Bytes second = {0x20, 0x00, 0x04, 0x10, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};  // security 4: 1
+    EXPECT_EQ(s.Holdings(0, 2, 65535), Cat({money, first, second, {0x18}}));
+}
+
 TEST_F(PositionServer, LimitsComeInPagesOfTheClientAndThoseCountedInIt) {
     PositionClient s(m_server.Port(), "alice");
     s.Poll();

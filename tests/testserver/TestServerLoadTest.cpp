@@ -302,11 +302,16 @@ TEST_F(LoadServer, MalformedRequestsCloseTheConnection) {
     EXPECT_LT(c.Raw(RQ_STARTUP, {0x00}, 1000), 0);
 }
 
-TEST_F(LoadServer, SecondStepByteFromTheMarket) {
+TEST_F(LoadServer, SecondStepByteAndPipeStatusFromTheMarket) {
     testserver::MarketModel m = SmallMarket();
     m.secondStep = 2;
+    m.pipeStatus = 0x30;
     m_server.SetMarket(m);
     EXPECT_EQ(m_server.GetSessionOptions().secondStep, 2);
+    EXPECT_EQ(m_server.GetSessionOptions().pipeStatus, 0x30u);
+    // A market without them keeps what the session options hold.
+    m_server.SetMarket(SmallMarket());
+    EXPECT_EQ(m_server.GetSessionOptions().pipeStatus, 0x30u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,25 @@ TEST(MultilegTradeEvent, KeepsEveryFieldAndListsItsPositionWithoutAClientMark) {
     EXPECT_EQ(Pending(*r), std::vector<uint16_t>{kUnknown});
     EXPECT_TRUE(r->batch.m_ClientMarkets.empty());
     EXPECT_TRUE(r->batch.m_Orders.empty());
+}
+
+// No message shows them: after the first snapshot the client of an order or a
+// trade has its positions pushed, its legs having moved; the first snapshot's
+// positions go out with it.
+TEST(MultilegEvents, AfterTheFirstSnapshotTheirClientsPositionsArePushed) {
+    const Bytes order = Own(117, J({OrderHead(41), Leg(kShare, 'B', 1, 1), W(kNoSecurity)}));
+    const Bytes trade = Own(119, J({TradeHead(), Leg(kShare, 'B', 1, 12345), W(kNoSecurity)}));
+    for (const Bytes& event : {order, trade}) {
+        for (const bool accepted : {false, true}) {
+            const auto r = evtest::RunEvents(J({event, {17}}), [&](EventRun& run) {
+                run.host.cache.Write([](CacheStores& s) { FillMarket(s); });
+                run.host.snapshotAccepted = accepted;
+            });
+            ASSERT_EQ(r->thrown, "");
+            EXPECT_EQ(r->batch.m_ChangedPositions, accepted ? std::set<uint32_t>{kClient} : std::set<uint32_t>{})
+                << "event " << unsigned{event[0]} << ", snapshot accepted " << accepted;
+        }
+    }
 }
 
 TEST(MultilegEvents, AnEventCutShortOrWithoutItsSizeFailsWithItsLabel) {

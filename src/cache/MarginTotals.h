@@ -1,0 +1,25 @@
+#pragma once
+// A client's margin picture: its margin record valued and completed with the
+// totals over its positions and the RegT requirement of the whole account
+// (CMarginRecord::CalcTotals). The caller holds the cache's lock (Read).
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "cache/CacheStores.h"
+#include "cache/MarginRecord.h"
+#include "cache/MarginServices.h"
+
+namespace qxa {
+
+// The client's record, valued and with its totals; none when the client has
+// no margin record.
+std::optional<CMarginRecord> GetClientMargin(const CacheStores& stores, uint32_t clientId,
+                                             const CMarginServices& services);
+
+// One RegT leg per position of a valued record whose security is held, in
+// ascending security id; `today` is the day number of the expiry dates.
+std::vector<CRegTLeg> BuildRegTLegs(const CacheStores& stores, const CMarginRecord& record, int64_t today,
+                                    OptionPriceFn optionPrice);
+
+}  // namespace qxa
