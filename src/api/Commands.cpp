@@ -6,6 +6,8 @@
 #include "commands/CondOrderCommands.h"
 #include "commands/CspCommand.h"
 #include "commands/MarketDataCommands.h"
+#include "commands/MaxBuySellCommand.h"
+#include "commands/McPortfolioCommand.h"
 #include "commands/NegotiatedCommands.h"
 #include "commands/NewsCommands.h"
 #include "commands/OrderCommands.h"
@@ -19,6 +21,7 @@
 #include "commands/SecuritiesCommands.h"
 #include "commands/ServiceCommands.h"
 #include "commands/StopOrderCommands.h"
+#include "commands/UnitedFigureCommands.h"
 
 namespace qxa {
 
@@ -61,16 +64,16 @@ constexpr CommandRow kCommands[] = {
     {"get_portfolio", kNeedsReady, &GetPortfolioCommand},
     {"get_portfolio_mct", kNeedsReady, &GetPortfolioMctCommand},
     {"get_united_portfolio", kNeedsReady, &GetUnitedPortfolioCommand},
-    {"get_mc_portfolio", kNeedsReady, nullptr},
-    {"get_max_buy_sell_tplus", kNeedsReady, nullptr},
+    {"get_mc_portfolio", kNeedsReady, &GetMcPortfolioCommand},
+    {"get_max_buy_sell_tplus", kNeedsReady, &GetMaxBuySellCommand},
     {"subscribe_ticks", kNeedsReady, &SubscribeTicksCommand},
     {"get_old_news", kNeedsReady, &GetOldNewsCommand},
     {"get_news_body", kNeedsReady, &GetNewsBodyCommand},
     {"get_server_id", kNeedsReady, &GetServerIdCommand},
     {"get_connector_version", 0, &GetConnectorVersion},
     {"get_securities_info", kNeedsReady, &GetSecuritiesInfoCommand},
-    {"get_united_equity", kNeedsReady, nullptr},
-    {"get_united_go", kNeedsReady, nullptr},
+    {"get_united_equity", kNeedsReady, &GetUnitedEquityCommand},
+    {"get_united_go", kNeedsReady, &GetUnitedGoCommand},
     {"get_cln_sec_permissions", kNeedsReady, &GetClnSecPermissionsCommand},
 };
 

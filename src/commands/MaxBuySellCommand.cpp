@@ -124,4 +124,12 @@ bool BuildMaxBuySell(CommandContext& context, const TiXmlElement& command, const
     return true;
 }
 
+bool GetMaxBuySellCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    std::string message;
+    if (!BuildMaxBuySell(context, command, TradeClientPortfolioCalc(context.TradeClient()), message, output))
+        return false;
+    context.SendToClient(message);
+    return true;
+}
+
 }  // namespace qxa

@@ -20,4 +20,8 @@ class CommandContext;
 bool BuildMaxBuySell(CommandContext& context, const TiXmlElement& command, const UnitedPortfolioCalc& calc,
                      std::string& message, std::string& output);
 
+// The registered handler: the trade client's calculation, the message to the
+// client through the callback.
+bool GetMaxBuySellCommand(CommandContext& context, TiXmlElement& command, std::string& output);
+
 }  // namespace qxa

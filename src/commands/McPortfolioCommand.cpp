@@ -5,9 +5,11 @@
 #include "cache/CacheStores.h"
 #include "cache/TSCache.h"
 #include "commands/AnswerXml.h"
+#include "dispatcher/CommandContext.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
 #include "model/ReferenceRecords.h"
+#include "tradeclient/UnitedPortfolio.h"
 
 namespace qxa {
 
@@ -229,6 +231,25 @@ bool BuildMcPortfolio(const TiXmlElement& command, const CTSCache& cache, const 
         return false;
     }
     return WriteMcPortfolio(*record, cache, message, output);
+}
+
+UnitedPortfolioCalc TradeClientPortfolioCalc(CTSClient& session) {
+    return [&session](const UnitedPortfolioAsk& ask, std::string& error, std::unique_ptr<CUnitedPortfolio>& result) {
+        UnitedPortfolioRequest request;
+        request.clientCode = ask.clientCode;
+        request.unionCode = ask.unionCode;
+        request.sections = ask.sections;
+        request.securityList = ask.securityList;
+        return CalcUnitedPortfolio(session, request, error, result);
+    };
+}
+
+bool GetMcPortfolioCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    std::string message;
+    if (!BuildMcPortfolio(command, context.Cache(), TradeClientPortfolioCalc(context.TradeClient()), message, output))
+        return false;
+    context.SendToClient(message);
+    return true;
 }
 
 }  // namespace qxa

@@ -9,6 +9,7 @@
 
 namespace qxa {
 
+class CommandContext;
 class CTSCache;
 
 // The section mask of the command's switches: 63 less each of currency, asset,
@@ -23,5 +24,9 @@ bool BuildMcPortfolio(const TiXmlElement& command, const CTSCache& cache, const 
 // The message text of a record; false with the refusal's text in `output` when
 // a money row names a market the cache does not hold.
 bool WriteMcPortfolio(const CUnitedPortfolio& record, const CTSCache& cache, std::string& message, std::string& output);
+
+// The registered handler: the trade client's calculation, the message to the
+// client through the callback.
+bool GetMcPortfolioCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 
 }  // namespace qxa

@@ -2,7 +2,9 @@
 
 #include "commands/AnswerXml.h"
 #include "commands/UnitedPortfolioCalc.h"
+#include "dispatcher/CommandContext.h"
 #include "platform/Cp1251Literal.h"
+#include "tradeclient/UnitedPortfolio.h"
 
 namespace qxa {
 
@@ -19,6 +21,14 @@ struct Member {
 Member MemberOf(UnitedFigure figure) {
     if (figure == UnitedFigure::Equity) return {"united_equity", "equity", "United portfolio calculation failed"};
     return {"united_go", "go", "Failed to get portfolio mct"};
+}
+
+bool SendUnitedFigure(UnitedFigure figure, CommandContext& context, const TiXmlElement& command, std::string& output) {
+    std::string message;
+    if (!BuildUnitedFigure(figure, command, TradeClientEquityCalc(context.TradeClient()), message, output))
+        return false;
+    context.SendToClient(message);
+    return true;
 }
 
 }  // namespace
@@ -54,6 +64,20 @@ bool BuildUnitedFigure(UnitedFigure figure, const TiXmlElement& command, const U
     out.append("</").append(member.root).append(1, '>');
     message = std::move(out);
     return true;
+}
+
+UnitedEquityCalc TradeClientEquityCalc(CTSClient& session) {
+    return [&session](const std::string& unionCode, std::string& error, std::unique_ptr<CUnitedEquity>& result) {
+        return GetUnitedEquity(session, unionCode, error, result);
+    };
+}
+
+bool GetUnitedEquityCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    return SendUnitedFigure(UnitedFigure::Equity, context, command, output);
+}
+
+bool GetUnitedGoCommand(CommandContext& context, TiXmlElement& command, std::string& output) {
+    return SendUnitedFigure(UnitedFigure::Go, context, command, output);
 }
 
 }  // namespace qxa

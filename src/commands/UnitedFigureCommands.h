@@ -12,6 +12,9 @@
 
 namespace qxa {
 
+class CommandContext;
+class CTSClient;
+
 // The trade client's reduction of a union's portfolio to its equity and margin:
 // 0 with the record, else a result code with its text in `error`.
 using UnitedEquityCalc =
@@ -23,5 +26,13 @@ enum class UnitedFigure { Equity, Go };
 // united_go with go; false with the refusal's text in `output`.
 bool BuildUnitedFigure(UnitedFigure figure, const TiXmlElement& command, const UnitedEquityCalc& calc,
                        std::string& message, std::string& output);
+
+// The trade client's own reduction (GetUnitedEquity).
+UnitedEquityCalc TradeClientEquityCalc(CTSClient& session);
+
+// The registered handlers: the trade client's calculation, the message to the
+// client through the callback.
+bool GetUnitedEquityCommand(CommandContext& context, TiXmlElement& command, std::string& output);
+bool GetUnitedGoCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 
 }  // namespace qxa

@@ -12,6 +12,8 @@
 
 namespace qxa {
 
+class CTSClient;
+
 // The calculation refused a parameter (an unknown or mismatched client or union).
 inline constexpr int32_t kPortfolioWrongParameters = -2005;
 
@@ -24,6 +26,9 @@ struct UnitedPortfolioAsk {
 
 using UnitedPortfolioCalc = std::function<int32_t(const UnitedPortfolioAsk& ask, std::string& error,
                                                   std::unique_ptr<CUnitedPortfolio>& result)>;
+
+// The trade client's own calculation (CalcUnitedPortfolio).
+UnitedPortfolioCalc TradeClientPortfolioCalc(CTSClient& session);
 
 // The refusal text of a failed calculation: its own text when it gave one,
 // else the text of its kind.

@@ -1,24 +1,44 @@
 #pragma once
-// What the periodic pushes send: a client's security positions from the cache.
-// The united limits of a union come from the local portfolio calculation, which
-// is not here yet: until then a union's push sends nothing.
+// What the periodic pushes send: a client's security positions from the cache,
+// and a union's united limits from the local portfolio calculation.
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "common/CallbackQueue.h"
 #include "dispatcher/AccountPushes.h"
+#include "model/UnitedPortfolio.h"
 #include "output/PositionSettings.h"
 
 namespace qxa {
 
 class CTSCache;
+class CTSClient;
 
 class PositionPushContent final : public PushContent {
 public:
-    // The three are called on the task runner's thread; the cache is asked for
+    // A union's united portfolio with every section (by its code): 0 with the
+    // record, else a result code and its text in `error`.
+    using UnitedCalc = std::function<int32_t(const std::string& unionCode, std::string& error,
+                                             std::unique_ptr<CUnitedPortfolio>& result)>;
+    // The trade client's calculation; the session is asked for when a push runs.
+    static UnitedCalc TradeClientCalc(std::function<CTSClient&()> session);
+
+    // They are called on the task runner's thread; the cache is asked for
     // only when a push runs, so its owner may be made after the content.
+    // Without a calculation a union's push sends nothing.
     PositionPushContent(std::function<CTSCache&()> cache, std::function<PositionSettings()> settings,
-                        std::function<void(const ClientMessage&)> push)
-        : m_cache(std::move(cache)), m_settings(std::move(settings)), m_push(std::move(push)) {}
+                        std::function<void(const ClientMessage&)> push, UnitedCalc united = {})
+        : m_cache(std::move(cache)),
+          m_settings(std::move(settings)),
+          m_push(std::move(push)),
+          m_united(std::move(united)) {}
+
+    // "<positions>" + the union's united_limits + a forts_money line per member
+    // + "</positions>" (kind 0); false, nothing sent, while position reports are
+    // off or when the calculation fails (a warning names the union and the text).
+    bool SendUnitedPositions(uint32_t unionId) override;
 
     // "<positions>" + the client's sec_position lines + "</positions>" (kind 5);
     // false, nothing sent, when it has none.
@@ -28,6 +48,7 @@ private:
     std::function<CTSCache&()> m_cache;
     std::function<PositionSettings()> m_settings;
     std::function<void(const ClientMessage&)> m_push;
+    UnitedCalc m_united;
 };
 
 }  // namespace qxa

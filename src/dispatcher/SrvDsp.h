@@ -262,9 +262,10 @@ private:
     std::atomic<uint64_t> m_positionsPushPeriod{0};
     // The pushes post to the task runner, which is declared after them: it goes
     // first, and no task of theirs outlives them.
-    PositionPushContent m_pushContent{[this]() -> CTSCache& { return Cache(); },
-                                      [this] { return m_outputAccounts.PositionOptions(); },
-                                      [this](const ClientMessage& m) { PushCallbackMessage(m); }};
+    PositionPushContent m_pushContent{
+        [this]() -> CTSCache& { return Cache(); }, [this] { return m_outputAccounts.PositionOptions(); },
+        [this](const ClientMessage& m) { PushCallbackMessage(m); },
+        PositionPushContent::TradeClientCalc([this]() -> CTSClient& { return m_tradeClient; })};
     RunnerPoster m_pushPoster{m_taskRunner};
     AccountPushes m_accountPushes{m_pushPoster, m_unionCounter, m_pushContent};
     NotesDocument m_notes;

@@ -46,8 +46,8 @@ TEST_F(Commands, EveryRefusalAnswersItsTextAndLogsItsLines) {
         {"<command id=\"ping\"/>", "<result success=\"false\"><message>Unknown command.</message></result>",
          "<cmd> [I] <command id=\"ping\"/>", "res"},
         // A command whose handler is not part of the library yet is unknown.
-        {"<command id=\"get_united_go\"/>", "<result success=\"false\"><message>Unknown command.</message></result>",
-         "<cmd> [I] <command id=\"get_united_go\"/>", "res"},
+        {"<command id=\"change_pass\"/>", "<result success=\"false\"><message>Unknown command.</message></result>",
+         "<cmd> [I] <command id=\"change_pass\"/>", "res"},
     };
     for (const CommandCase& c : cases) {
         const size_t before = Lines(XdfLog(dir.path())).size();

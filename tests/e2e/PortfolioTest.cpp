@@ -1,9 +1,11 @@
 // The portfolio commands through a whole connection.
 #include <gtest/gtest.h>
 
+#include <vector>
 #include <string>
 
 #include "Session.h"
+#include "support/WaitFor.h"
 
 namespace e2e {
 
@@ -19,6 +21,111 @@ TEST_F(PortfolioTest, TheFixedPortfolioElementsAreSent) {
         EXPECT_EQ(Send(command), kSuccess) << command;
         EXPECT_GE(messages.WaitFor({element}, from), 0) << command;
     }
+}
+
+// The union U001 of the market file: C001 with 1,000,000.00 RUR, 500 ALFA
+// (lot 10, bought at 150.25) and 40 BETA; C002 with 250,000.50 RUR, its
+// derivatives money (VM 1,250.50, FR -120.00) and 3 RTSF. Template 2 of the
+// union category: ALFA at long 0.25, short 0.30, W 0.75, its extended rates
+// the minimum ratio 0.6 of them (long_x 0.15); no asset, so k = 0.5.
+// Subscribed, ALFA has its rate 150.25 and its previous close 149.00; BETA
+// and RTSF have no price and are valued at 0.
+//   money: 1,250,000.50; its cover with the derivatives money 1,251,131.00
+//   ALFA: value 500 x 150.25 = 75,125.00, before 500 x 149.00 = 74,500.00
+//         collateral 75,125.00 x 0.75 = 56,343.75
+//         initial 56,343.75 x 0.25 = 14,085.94 (the short side nets to nothing)
+//         maintenance 56,343.75 x 0.15 = 8,451.56
+//   open equity 1,250,000.50 + 74,500.00 = 1,324,500.50
+//   equity 1,250,000.50 + 75,125.00 = 1,325,125.50, pl 625.00
+//   cover 1,251,131.00 + 56,343.75 = 1,307,474.75
+const char* const kU001Figures =
+    "<open_equity>1324500.50</open_equity><equity>1325125.50</equity><pl>625.00</pl><go>0.00</go>"
+    "<cover>1307474.75</cover><init_req>14085.94</init_req><maint_req>8451.56</maint_req>"
+    "<unrealized_pnl>0.00</unrealized_pnl>";
+
+class PricedPortfolioTest : public PortfolioTest {
+protected:
+    // ALFA's rate and previous close come with its first quotations.
+    void SubscribeAlfa() {
+        ASSERT_EQ(Send("<command id=\"subscribe\"><quotations><security><board>TQBR</board><seccode>ALFA</seccode>"
+                       "</security></quotations></command>"),
+                  kSuccess);
+        ASSERT_GE(messages.WaitFor({"<quotations>", "<seccode>ALFA</seccode>"}), 0) << Dump();
+        const uint32_t polls = server.MainPolls();
+        ASSERT_TRUE(::WaitFor([&] { return server.MainPolls() > polls + 2; }));
+    }
+    // The answer and the message of the command that holds every part.
+    void Expect(const std::string& command, const std::vector<std::string>& parts) {
+        const size_t from = messages.Count();
+        ASSERT_EQ(Send(command), kSuccess) << command;
+        EXPECT_GE(messages.WaitFor(parts, from), 0) << command << "\n" << Dump();
+    }
+};
+
+TEST_F(PricedPortfolioTest, AClientAndAUnionAreValuedAsWorkedOutByHand) {
+    ConnectReady();
+    SubscribeAlfa();
+    // A client of a union is valued as its union.
+    Expect("<command id=\"get_mc_portfolio\" client=\"C001\"/>",
+           {std::string("<mc_portfolio union=\"U001\" client=\"C001\">") + kU001Figures,
+            "<portfolio_currency currency=\"RUB\"><cross_rate>1</cross_rate><open_balance>1250000.50</open_balance>"
+            "<balance>1251131.00</balance><equity>1325125.50</equity><cover>1307474.75</cover>",
+            "<money name=\"Equities\" currency=\"RUB\"><open_balance>1250000.50</open_balance>",
+            "<security secid=\"1\"><market>1</market><seccode>ALFA</seccode><currency>RUB</currency>"
+            "<price_in>149</price_in><price>150.25</price><open_balance>500</open_balance>",
+            "<equity>75125.00</equity><cover>56343.75</cover><riskrate_long>25.00</riskrate_long>"
+            "<riskrate_short>30.00</riskrate_short>",
+            "<seccode>BETA</seccode>", "<seccode>RTSF</seccode>"});
+    Expect("<command id=\"get_mc_portfolio\" union=\"U001\" currency=\"false\" depo=\"false\"/>",
+           {std::string("<mc_portfolio union=\"U001\">") + kU001Figures + "<money "});
+    // U002's member holds nothing.
+    Expect("<command id=\"get_mc_portfolio\" union=\"U002\"/>",
+           {"<mc_portfolio union=\"U002\"><open_equity>0.00</open_equity><equity>0.00</equity><pl>0.00</pl>"
+            "<go>0.00</go><cover>0.00</cover><init_req>0.00</init_req><maint_req>0.00</maint_req>"
+            "<unrealized_pnl>0.00</unrealized_pnl></mc_portfolio>"});
+    Expect("<command id=\"get_united_equity\" union=\"U001\"/>",
+           {"<united_equity union=\"U001\"><equity>1325125.50</equity></united_equity>"});
+}
+
+// Without prices the union's equity is its money, 1,000,000.00 + 250,000.50;
+// nothing of the derivatives market is held as margin (GO 0).
+TEST_F(PortfolioTest, AUnionsEquityAndGo) {
+    ConnectReady();
+    for (const auto& [command, answer] :
+         {std::pair<const char*, const char*>{
+              "<command id=\"get_united_equity\" union=\"U001\"/>",
+              "<united_equity union=\"U001\"><equity>1250000.50</equity></united_equity>"},
+          std::pair<const char*, const char*>{"<command id=\"get_united_go\" union=\"U001\"/>",
+                                              "<united_go union=\"U001\"><go>0.00</go></united_go>"}}) {
+        const size_t from = messages.Count();
+        EXPECT_EQ(Send(command), kSuccess) << command;
+        EXPECT_GE(messages.WaitFor({answer}, from), 0) << command << "\n" << Dump();
+    }
+    EXPECT_NE(Send("<command id=\"get_united_go\" union=\"NOPE\"/>").find("szUnion"), std::string::npos);
+}
+
+// C001 under its union's template, which forbids short sales on the stock
+// market: it may sell what it holds, 500 ALFA in lots of 10 and 40 BETA, and
+// none of the bond it does not hold. None of the three is marked by the server
+// for buying on credit, so nothing may be bought beyond covering a short.
+TEST_F(PortfolioTest, MaxBuySellOfThreeSecurities) {
+    ConnectReady();
+    const size_t from = messages.Count();
+    ASSERT_EQ(Send("<command id=\"get_max_buy_sell_tplus\" client=\"C001\">"
+                   "<security><market>1</market><seccode>ALFA</seccode></security>"
+                   "<security><market>1</market><seccode>BETA</seccode></security>"
+                   "<security><market>1</market><seccode>OFZ1</seccode></security></command>"),
+              kSuccess);
+    EXPECT_GE(messages.WaitFor({"<max_buy_sell_tplus client=\"C001\">"
+                                "<security secid=\"1\"><market>1</market><seccode>ALFA</seccode><maxbuy>0</maxbuy>"
+                                "<maxsell>50</maxsell></security>"
+                                "<security secid=\"2\"><market>1</market><seccode>BETA</seccode><maxbuy>0</maxbuy>"
+                                "<maxsell>40</maxsell></security>"
+                                "<security secid=\"3\"><market>1</market><seccode>OFZ1</seccode><maxbuy>0</maxbuy>"
+                                "<maxsell>0</maxsell></security></max_buy_sell_tplus>"},
+                               from),
+              0)
+        << Dump();
 }
 
 }  // namespace e2e

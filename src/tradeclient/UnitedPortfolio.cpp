@@ -1,0 +1,221 @@
+#include "tradeclient/UnitedPortfolio.h"
+
+#include <optional>
+#include <vector>
+
+#include "cache/ClientOps.h"
+#include "cache/SecurityOps.h"
+#include "common/ErrorTexts.h"
+#include "common/ProcessSwitches.h"
+#include "risk/CachePortfolioMarket.h"
+#include "risk/PortfolioLoading.h"
+#include "tradeclient/TSClient.h"
+#include "tradeclient/TransactionOps.h"
+#include "tradeclient/UnitedPortfolioRows.h"
+
+namespace qxa {
+
+namespace {
+
+constexpr uint32_t kErrorParameter = 8;
+constexpr uint32_t kErrorNotInUnion = 14;
+constexpr uint32_t kErrorListItem = 27;
+constexpr uint32_t kErrorNoUnion = 28;
+constexpr uint32_t kErrorNoData = 56;
+constexpr std::size_t kItemMax = 511;
+constexpr std::size_t kFieldMax = 255;
+
+std::string ErrorText(uint32_t code, const char* first = nullptr, const char* second = nullptr) {
+    const auto mode = static_cast<int32_t>(LanguageSwitch.load());
+    CErrorMessage message(nullptr, mode, 0);
+    message.Format(code, mode, first, second);
+    return message.Text();
+}
+
+// The trade client's lock held shared until released, at most once.
+class SharedHold {
+public:
+    explicit SharedHold(CRWLock& lock) : m_lock(lock) { m_held = m_lock.Lock(true); }
+    ~SharedHold() { Release(); }
+    SharedHold(const SharedHold&) = delete;
+    SharedHold& operator=(const SharedHold&) = delete;
+    void Release() {
+        if (m_held) m_lock.Unlock(true);
+        m_held = false;
+    }
+
+private:
+    CRWLock& m_lock;
+    bool m_held = false;
+};
+
+std::string_view Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The secids of the list's items, each "BOARD:CODE" naming a security of a
+// market the portfolio values; false with the first unusable item in `bad`.
+bool ListedSecurities(const CacheStores& s, std::string_view list, std::vector<uint16_t>& secids, std::string& bad) {
+    list = list.substr(0, list.find('\r'));
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = Trim(list.substr(0, comma));
+        bad = std::string(item.substr(0, kItemMax));
+        const std::size_t colon = item.find(':');
+        if (colon == std::string_view::npos || item.find(':', colon + 1) != std::string_view::npos) return false;
+        const std::string_view board = Trim(item.substr(0, colon)).substr(0, kFieldMax);
+        const std::string_view code = Trim(item.substr(colon + 1)).substr(0, kFieldMax);
+        if (board.empty() || code.empty()) return false;
+        const std::optional<CSecurityData> security = GetSecurityByCode(s, code, {}, board);
+        if (!security || !security->IsMarketKindA()) return false;
+        secids.push_back(security->m_wSymbol);
+        if (comma == std::string_view::npos) return true;
+        list = list.substr(comma + 1);
+    }
+}
+
+// What the resolution under the lock found.
+struct Resolved {
+    PortfolioOwner owner;
+    std::string clientCode;
+    std::string unionCode;
+    std::string unionName;
+};
+
+// Steps before the calculation: the client, the union and their match.
+int32_t Resolve(const CacheStores& s, const UnitedPortfolioRequest& request, Resolved& out, std::string& error) {
+    std::optional<CClient> client;
+    if (!request.clientCode.empty()) {
+        client = s.clients.FindClientByCode(request.clientCode);
+        if (!client) {
+            error = ErrorText(kErrorParameter, "szClient");
+            return kUnitedWrongParameter;
+        }
+        out.clientCode = std::string(client->Code());
+    }
+    uint32_t unionId = 0;
+    if (!request.unionCode.empty()) {
+        unionId = s.unions.GetUnionByCode(request.unionCode);
+        if (unionId == 0) {
+            error = ErrorText(kErrorParameter, "szUnion");
+            return kUnitedWrongParameter;
+        }
+    }
+    if (client && unionId != 0 && client->m_unionId != unionId) {
+        error = ErrorText(kErrorNotInUnion);
+        return kUnitedWrongParameter;
+    }
+    if (client && unionId == 0) unionId = client->m_unionId;
+    out.owner.single = client && unionId == 0;
+    if (unionId != 0) {
+        const std::optional<CUnionRecord> record = s.unions.GetUnionCategory(unionId);
+        if (!record) {
+            error = ErrorText(kErrorNoUnion);
+            return kUnitedWrongParameter;
+        }
+        out.unionCode = std::string(record->Code());
+        out.unionName = std::string(record->Name());
+    }
+    out.owner.id = out.owner.single ? client->m_id : unionId;
+    out.owner.isUnion = !out.owner.single;
+    return 0;
+}
+
+}  // namespace
+
+int32_t LoadUnitedPortfolio(CTSClient& session, const UnitedPortfolioRequest& request, std::string& error,
+                            UnitedPortfolioSnapshot& snapshot, const ClientMarginSum& marginSum) {
+    SharedHold hold(session.GetLock());
+    if (session.Owner().abortEvent.IsSet()) {
+        error = ClientResultText(kUnitedConnectionLost);
+        return kUnitedConnectionLost;
+    }
+    Resolved resolved;
+    const int32_t refused =
+        session.GetCache().Read([&](const CacheStores& s) { return Resolve(s, request, resolved, error); });
+    if (refused != 0) return refused;
+
+    try {
+        snapshot.owner = resolved.owner;
+        snapshot.sections = request.sections > kSectionsAll ? 0 : request.sections;
+        snapshot.clientCode = resolved.clientCode;
+        if (!resolved.owner.single) {
+            snapshot.unionCode = resolved.unionCode;
+            snapshot.unionName = resolved.unionName;
+        }
+        CPortfolioCalc& calc = snapshot.calc;
+        if (!request.securityList.empty()) {
+            std::string bad;
+            const bool listed = session.GetCache().Read([&](const CacheStores& s) {
+                return ListedSecurities(s, request.securityList, calc.SecurityFilter, bad);
+            });
+            if (!listed) {
+                error = ErrorText(kErrorListItem, "szSecList", bad.c_str());
+                return kUnitedWrongParameter;
+            }
+        }
+        if (!CalcClientMoney(session.GetCache(), session.Templates(), resolved.owner, calc, &snapshot.risk,
+                             marginSum)) {
+            error = ErrorText(kErrorNoData);
+            return kUnitedNoData;
+        }
+        return 0;
+    } catch (...) {
+        // The failure handling logs out, which takes the lock exclusively:
+        // a shared hold of this thread would refuse it.
+        hold.Release();
+        session.OnRequestFailure();
+        return kUnitedFailed;
+    }
+}
+
+std::unique_ptr<CUnitedPortfolio> CalcUnitedPortfolioSnapshot(const CTSCache& cache,
+                                                              UnitedPortfolioSnapshot& snapshot) {
+    const CachePortfolioMarket market(cache);
+    CPortfolioCalc& calc = snapshot.calc;
+    if (snapshot.sections & kSectionQuantities) AddClientPositions(calc, snapshot.risk, market, snapshot.owner, false);
+    calc.Calculate(&snapshot.risk);
+    auto record = std::make_unique<CUnitedPortfolio>();
+    record->clientCode = snapshot.clientCode;
+    record->unionCode = snapshot.unionCode;
+    record->unionName = snapshot.unionName;
+    FillUnitedPortfolio(calc, snapshot.risk, market, snapshot.sections, *record);
+    return record;
+}
+
+int32_t CalcUnitedPortfolio(CTSClient& session, const UnitedPortfolioRequest& request, std::string& error,
+                            std::unique_ptr<CUnitedPortfolio>& result, const ClientMarginSum& marginSum) {
+    result.reset();
+    UnitedPortfolioSnapshot snapshot;
+    const int32_t loaded = LoadUnitedPortfolio(session, request, error, snapshot, marginSum);
+    if (loaded != 0) return loaded;
+    // The holdings are the calculation's own now: the data refresh goes on
+    // while the portfolio is calculated.
+    try {
+        result = CalcUnitedPortfolioSnapshot(session.GetCache(), snapshot);
+        return 0;
+    } catch (...) {
+        result.reset();
+        session.OnRequestFailure();
+        return kUnitedFailed;
+    }
+}
+
+int32_t GetUnitedEquity(CTSClient& session, std::string_view unionCode, std::string& error,
+                        std::unique_ptr<CUnitedEquity>& result) {
+    result.reset();
+    std::unique_ptr<CUnitedPortfolio> record;
+    UnitedPortfolioRequest request;
+    request.unionCode = unionCode;
+    const int32_t code = CalcUnitedPortfolio(session, request, error, record);
+    if (code == 0 && record) {
+        result = std::make_unique<CUnitedEquity>();
+        result->equity = record->equity;
+        result->go = record->go;
+    }
+    return code;
+}
+
+}  // namespace qxa
