@@ -3,6 +3,7 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "cache/TradeOps.h"
+#include "common/Log.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/TailFields.h"
 #include "tradeclient/TextField.h"
@@ -97,7 +98,16 @@ void ReadOneTrade(CEventContext& c) {
             // as a derivatives market for lot sizes, where a lot is one piece:
             // the board's own lot size is taken.
             const int64_t perPiece = security->GetAccruedInt(trade.boardId);
-            trade.accruedInt = perPiece * trade.quantity * int64_t{security->GetLotSize(trade.boardId, false)};
+            int64_t pieces = 0, accrued = 0;
+            // A quantity no trade can have would overflow: the trade keeps no
+            // accrued interest rather than a wrapped one.
+            if (__builtin_mul_overflow(trade.quantity, int64_t{security->GetLotSize(trade.boardId, false)}, &pieces) ||
+                __builtin_mul_overflow(perPiece, pieces, &accrued)) {
+                XCLOG(xclog::warning) << "Trade " << trade.tradeNo << ": accrued interest of " << trade.quantity
+                                      << " lots is out of range, left at 0";
+            } else {
+                trade.accruedInt = accrued;
+            }
         }
         out.securityKnown = security != nullptr;
         if (security != nullptr) out.market = security->m_byMarket;

@@ -419,6 +419,17 @@ const LayoutCase kLayouts[] = {
          EXPECT_EQ(HeldTrade(r, {100, 'B'})->accruedInt, 3750);
          EXPECT_EQ(r.batch.m_ClientMarkets.at(kClient), 1u << 13);  // market 14
      }},
+    {"BondWithAQuantityBeyondRangeKeepsNoAccruedInterest",
+     [] {
+         TradeBody b = OnBond(0, 0);
+         b.quantity = int64_t{1} << 60;  // times the lot of 10 and 125 a piece: past 64 bits
+         return Trade(b);
+     }(),
+     BondAccrues,
+     [](const EventRun& r) {
+         ASSERT_TRUE(HeldTrade(r, {100, 'B'}));
+         EXPECT_EQ(HeldTrade(r, {100, 'B'})->accruedInt, 0);
+     }},
     {"BondKeepsTheAccruedInterestSent", Trade(OnBond(40, 1)), BondAccrues,
      [](const EventRun& r) {
          EXPECT_EQ(HeldTrade(r, {100, 'B'})->accruedInt, 40);
