@@ -23,11 +23,8 @@ using namespace platform::literals;
 
 constexpr uint8_t kClientKindMct = 4;
 
-// A security without a code is shown and matched under this text.
-std::string CodeOf(const CSecurityData& s) {
-    const std::string_view code = FixedCharsView(s.m_code);
-    return code.empty() ? "????????????" : std::string(code);
-}
+// A security without a code is shown and matched under "????????????".
+std::string CodeOf(const CSecurityData& s) { return std::string(s.DisplayCode()); }
 
 void ListEntry(std::string& list, const CSecurityData& s) {
     const CPit* pit = s.FindPit(s.GetPrimaryBoardId());

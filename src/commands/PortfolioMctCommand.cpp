@@ -7,7 +7,6 @@
 #include "commands/AnswerXml.h"
 #include "commands/UnitedPortfolioCalc.h"
 #include "dispatcher/CommandContext.h"
-#include "model/FixedChars.h"
 #include "tradeclient/PortfolioMct.h"
 
 namespace qxa {
@@ -24,8 +23,8 @@ void Row(std::string& out, const CPortfolioMctRow& row, const CacheStores& s) {
     // A row whose security the cache no longer holds keeps the row's own code
     // and is written without a secid, at the row's market.
     const int32_t decimals = security ? security->GetBoardDecimals(security->GetPrimaryBoardId()) : 0;
-    std::string_view code = security ? FixedCharsView(security->m_code) : std::string_view(row.secCode);
-    if (code.empty()) code = "????????????";
+    std::string_view code = security ? security->DisplayCode() : std::string_view(row.secCode);
+    if (code.empty()) code = kNoSecurityCode;
     out += "<security";
     if (security) out.append(" secid=\"").append(std::to_string(security->m_wSymbol)).append(1, '"');
     out += '>';

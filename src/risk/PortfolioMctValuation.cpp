@@ -141,7 +141,6 @@ CPortfolioMctRow Row(const CSecurityData& s, const CClient& client, const CMargi
     row.maxSell = limits.maxSell;
 
     row.secCode = std::string(s.DisplayCode());
-    if (row.secCode.empty()) row.secCode = "????????????";
     row.currency = CurrencyCodeOf(CurrencyIndex(s.m_currency));
     row.goRate = m.quantity >= 0 ? m.risk.longRate : m.risk.shortRate;
     row.securityRate = s.m_baseCoefficient * kCents;

@@ -7,7 +7,6 @@
 #include "cache/Asset.h"
 #include "common/CurrencyDict.h"
 #include "model/DecimalScale.h"
-#include "model/FixedChars.h"
 #include "model/MarketBits.h"
 #include "model/Pit.h"
 
@@ -155,8 +154,7 @@ private:
             dec = primary ? primary->decimals : security->m_defaultDecimals;
             const int64_t lot = security->GetLotSize(kBoardPrimary, true);
             unit = lot > 1 ? lot : 1;
-            const std::string_view code = FixedCharsView(security->m_code);
-            row.secCode = code.empty() ? "????????????" : std::string(code);
+            row.secCode = std::string(security->DisplayCode());
             const int32_t boardCurrency =
                 primary && primary->currency != kPitCurrencyOfSecurity ? primary->currency : security->m_currency;
             row.boardCurrency = OutputCode(boardCurrency);
