@@ -10,21 +10,25 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace qxa {
 
 inline constexpr int64_t kMaxLotsSearched = 999999;
 
 // The most lots, at most kMaxLotsSearched, whose slack is above 0 (0 when one
-// lot is already not allowed). `slack(lots)` is called for lots of 1 and more.
+// lot is already not allowed). `slack(lots)` is called for lots of 1 and more;
+// the slack without an order, when known, only steers the first guess.
 template <class Slack>
-int64_t MaxLots(Slack&& slack) {
+int64_t MaxLots(Slack&& slack, std::optional<double> slackOfNone = std::nullopt) {
     int64_t lo = 0;                     // the most lots known allowed (0 without a probe)
     int64_t hi = kMaxLotsSearched + 1;  // the fewest known not allowed
-    double slackLo = 0.0, slackHi = 0.0;
+    double slackLo = slackOfNone.value_or(0.0), slackHi = 0.0;
+    bool loKnown = slackOfNone.has_value();
     bool hiProbed = false;
     int64_t prevLo = 0;  // the allowed count before lo, for a slope while hi is unknown
     double slackPrevLo = 0.0;
+    bool prevKnown = false;
     int lastSide = 0;       // +1: the latest probe moved lo, -1: hi
     int64_t widthMark = 0;  // the bracket's width when it last halved
     int sinceMark = 0;      // probes since then
@@ -34,8 +38,8 @@ int64_t MaxLots(Slack&& slack) {
         const double s = slack(next);
         const int side = s > 0 ? 1 : -1;
         if (side > 0) {
-            prevLo = lo, slackPrevLo = slackLo;
-            lo = next, slackLo = s;
+            prevLo = lo, slackPrevLo = slackLo, prevKnown = loKnown;
+            lo = next, slackLo = s, loKnown = true;
             // The same end moved twice: the other end's slack is halved, so the
             // next guess is pulled towards it (the Illinois rule).
             if (hiProbed && lastSide > 0) slackHi /= 2;
@@ -62,7 +66,7 @@ int64_t MaxLots(Slack&& slack) {
             guess = !halve && std::isfinite(slackLo) && std::isfinite(slackHi)
                         ? static_cast<double>(lo) + slackLo * static_cast<double>(hi - lo) / (slackLo - slackHi)
                         : static_cast<double>(lo) + static_cast<double>(hi - lo) / 2.0;
-        } else if (prevLo == 0) {
+        } else if (!prevKnown) {
             guess = 2.0 * static_cast<double>(lo);  // no slope yet
         } else if (std::isfinite(slackLo) && slackLo < slackPrevLo) {
             guess = static_cast<double>(lo) +

@@ -40,6 +40,7 @@ void CPortfolioCalc::CalcMaxBuySell(const IPortfolioMarket& market, const CRiskT
                                     bool /*isUnion*/, bool useFilter) {
     std::optional<CClient> client;  // the one fetched last
     CPortfolioCalc probes;          // each probe's copy
+    std::optional<double> none;     // the slack without an order, the same for every holding
     for (auto& entry : Positions) {
         const CRiskKey& key = entry.first;
         CPortfolioPosition& position = entry.second;
@@ -73,9 +74,11 @@ void CPortfolioCalc::CalcMaxBuySell(const IPortfolioMarket& market, const CRiskT
         }
         const CClient& forOrders = client ? *client : CClient();
 
+        if (!none) none = Slack(key, *security, forOrders, market, risk, 'B', 0, probes);
         const auto sideLots = [&](char side) {
             return MaxLots(
-                [&](int64_t lots) { return Slack(key, *security, forOrders, market, risk, side, lots * lot, probes); });
+                [&](int64_t lots) { return Slack(key, *security, forOrders, market, risk, side, lots * lot, probes); },
+                none);
         };
         int64_t buyLots = probe.GetPendingBuy() / lot + sideLots('B');
         if ((probe.Flags & kFlagLongable) == 0)

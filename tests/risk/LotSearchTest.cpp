@@ -69,5 +69,15 @@ TEST(LotSearch, FindsWhatABisectionFindsWithFewerProbes) {
         });
         EXPECT_EQ(found, ByBisection(c.slack));
         EXPECT_LE(probes, c.maxProbes);
+        // The slack without an order steers the first guess only: the same answer.
+        EXPECT_EQ(MaxLots(c.slack, c.slack(0)), found);
     }
+    // With it a linear slack takes a probe less: 1 lot, its guess, the count past.
+    int probes = 0;
+    const auto linear = [&](int64_t q) {
+        ++probes;
+        return 400000.0 - 5000.0 * (30 + q);
+    };
+    EXPECT_EQ(MaxLots(linear, 250000.0), 49);
+    EXPECT_EQ(probes, 3);
 }
