@@ -92,6 +92,31 @@ TEST_F(PricedMctTest, AnMctClientIsValuedAsWorkedOutByHand) {
     EXPECT_EQ(united.find("currency=\"USD\""), std::string::npos) << united;
 }
 
+// A buy of 50 DELT at 99.00 that rests (nobody sells DELT) reserves 50
+// pieces: the planned requirement counts them, the actual one does not.
+//   planned 250 x 0.20 x 10000 = 500,000 (5,000.00); actual still 400,000
+//   utilization planned 500,000 / 52,000,000 x 100 = 0.96 -> 1.0
+//   coverage planned 52,000,000 / 500,000 x 100 = 10,400.0
+//   maxbuy (52,000,000 - 500,000 + 500,000 - 400,000) / 2000 = 25,800
+TEST_F(PricedMctTest, ARestingBuyIsPlannedButNotActual) {
+    ConnectReady();
+    SubscribeDelt();
+    const std::string placed = Send(
+        "<command id=\"neworder\"><security><board>MCTS</board><seccode>DELT</seccode></security>"
+        "<client>C010</client><price>99.00</price><quantity>50</quantity><buysell>B</buysell></command>");
+    ASSERT_NE(placed.find("success=\"true\""), std::string::npos) << placed;
+    ASSERT_GE(messages.WaitFor({"<order transactionid=", "<seccode>DELT</seccode>", "<status>active</status>"}), 0)
+        << Dump();
+    Expect("<command id=\"get_portfolio_mct\" client=\"C010\"/>",
+           {"<capital>520000.00</capital><utilization_fact>0.8</utilization_fact>"
+            "<utilization_plan>1.0</utilization_plan><coverage_fact>13000.0</coverage_fact>"
+            "<coverage_plan>10400.0</coverage_plan>",
+            "<balance>200</balance><balance_prc>98.50</balance_prc><unrealized_pnl>300.00</unrealized_pnl>"
+            "<buying>50</buying><selling>0</selling><pos_cost>20000.00</pos_cost><go_pos_fact>4000.00</go_pos_fact>"
+            "<go_pos_plan>5000.00</go_pos_plan>",
+            "<maxbuy>25800</maxbuy><maxsell>200</maxsell>"});
+}
+
 // With DELT's class (S) in the server's letter set, C010's margin sum, the
 // opening and trading variation of its market-14 positions (20,000 + 0
 // hundredths, as above), is booked in its united portfolio as USD money of
