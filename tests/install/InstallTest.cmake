@@ -50,6 +50,7 @@ set(expected
   ${DATADIR}/qxmlaccessor/market.xml
   ${DATADIR}/qxmlaccessor/templates/1.xml
   ${DATADIR}/qxmlaccessor/templates/2.xml
+  ${DATADIR}/qxmlaccessor/templates/3.xml
   ${INCLUDEDIR}/qxmlaccessor.h
   ${INCLUDEDIR}/qxmlaccessor_version.h
   ${LIBDIR}/libqxmlaccessor.so
@@ -151,6 +152,7 @@ set(expected_lines
   "security [0-9]+: OFZ1( \\(.*\\))?"
   "security [0-9]+: IDXF( \\(.*\\))?"
   "security [0-9]+: RTSF( \\(.*\\))?"
+  "security [0-9]+: DELT( \\(.*\\))?"
   "disconnected")
 string(REPLACE "\n" ";" output_lines "${output}")
 list(FILTER output_lines EXCLUDE REGEX "^$")
@@ -159,7 +161,8 @@ list(LENGTH expected_lines expected_count)
 if(NOT output_count EQUAL expected_count)
   message(FATAL_ERROR "the example's output:\n${output}")
 endif()
-foreach(i RANGE 0 6)
+math(EXPR last "${expected_count} - 1")
+foreach(i RANGE 0 ${last})
   list(GET output_lines ${i} line)
   list(GET expected_lines ${i} pattern)
   if(NOT line MATCHES "^${pattern}$")
