@@ -5,13 +5,15 @@
 // the time of one Calculate per holding at each size, and the ratio of that
 // time at 10,000 to the one at 100 (goal: at most 1.5, the calculation grows in
 // step with the holdings). Beside it, the maximum buy and sell search of 20
-// securities of a 100-holding portfolio.
+// securities of a 100-holding portfolio, beside the data refresh period it must
+// fit in so that the command does not hold up the next refresh.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
 #include "Ratios.h"
+#include "dispatcher/ConnectParameters.h"
 #include "risk/PortfolioFixtures.h"
 
 using namespace qxa;
@@ -104,7 +106,10 @@ int main(int argc, char** argv) {
                            benchratio::Ratio(PerHolding(reporter, 10000), PerHolding(reporter, 100)), false, 1.5,
                            "not measured");
     if (const auto t = reporter.Get("BM_MaxBuySell20/real_time")) {
-        std::printf("%-40s %.1f ms\n", "max buy and sell of 20 of 100 holdings", *t);
+        // The fastest refresh period, which is also what a connect without rqdelay sets.
+        const double refresh = qxa::CConnectOptions::kMinRefreshPeriod;
+        std::printf("%-40s %.1f ms beside the fastest refresh period, %.0f ms (%s)\n",
+                    "max buy and sell of 20 of 100 holdings", *t, refresh, *t <= refresh ? "within it" : "beyond it");
     }
     benchmark::Shutdown();
     return 0;

@@ -29,6 +29,7 @@ struct SessionOptions {
     uint32_t pipeStatus = 0;      // field 12: the session's rights (0x30: holdings and limits may be asked for)
     uint8_t subBroker = 0;        // field 16
     uint8_t sessionByte2 = 0;     // field 21
+    std::string flagLetters;      // field 31: the server's class letters (at most 14)
     uint8_t refuseWith = 0;       // not 0: refuse every login with this result byte
     std::string refusalText;      // with refuseWith 14: the server's message (at most 259 characters)
 

@@ -273,6 +273,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     Wipe(passwordKey);
 
     const auto pipeStatus = static_cast<int32_t>(opt.pipeStatus);
+    const char* const letters = opt.flagLetters.c_str();
     out.WriteChar(0);                       // 4 server mode
     out.WriteByte(0);                       // 5 login flag 1
     out.WriteByte(0);                       // 6 login flag 2
@@ -300,7 +301,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     out.WritePacked32(0);                         // 28 build
     out.WriteByte(0);                             // 29
     out.WritePacked32(0);                         // 30 login-extension value
-    out.WriteString(15, "");                      // 31 letters
+    out.WriteString(15, letters);                 // 31 letters
     out.WriteString(128, "");                     // 32
     out.WriteString(64, "");                      // 33
     out.WriteWord(kProtocolNumber);               // 34

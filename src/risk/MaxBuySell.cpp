@@ -1,54 +1,24 @@
 // The largest quantity of each holding that may still be bought or sold: the
 // most lots for which the initial requirement, with the order pending, stays
-// below the cover. Lots are found by doubling, then by bisection, each probe
-// on a copy of the calculator, so the calculator itself keeps its holdings.
+// below the cover. Each probe of the lot search runs on a copy of the
+// calculator, so the calculator itself keeps its holdings.
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "common/Log.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
+#include "risk/LotSearch.h"
 #include "risk/PortfolioCalc.h"
 #include "risk/RiskFlags.h"
 
 namespace qxa {
 
-namespace {
-
-constexpr int64_t kMaxLots = 999999;
-
-// The most lots (at most kMaxLots) for which `feasible` holds, assuming it
-// holds up to some count and not beyond.
-template <class Feasible>
-int64_t MaxLots(Feasible&& feasible) {
-    int64_t lo = 0;
-    int64_t hi = 1;
-    while (feasible(hi)) {
-        lo = hi;
-        hi *= 2;
-        if (hi > kMaxLots) {
-            if (feasible(kMaxLots)) return kMaxLots;
-            hi = kMaxLots;
-            break;
-        }
-    }
-    while (hi - lo >= 2) {
-        const int64_t mid = (lo + hi) / 2;
-        if (feasible(mid)) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo;
-}
-
-}  // namespace
-
-bool CPortfolioCalc::Feasible(const CRiskKey& key, const CSecurityData& security, const CClient& client,
-                              const IPortfolioMarket& market, const CRiskTemplate* risk, char side,
-                              int64_t quantity) const {
-    CPortfolioCalc copy(*this);
+double CPortfolioCalc::Slack(const CRiskKey& key, const CSecurityData& security, const CClient& client,
+                             const IPortfolioMarket& market, const CRiskTemplate* risk, char side, int64_t quantity,
+                             CPortfolioCalc& copy) const {
+    copy = *this;  // assigned, not constructed: the copy's tree nodes are reused
     if (security.HasOtherCurrency()) {
         AddOrderMoney(copy.Positions, &security, kBoardPrimary, market, client, risk, kPortfolioTotalRegister, side,
                       security.m_rateValue, quantity, 0);
@@ -62,12 +32,15 @@ bool CPortfolioCalc::Feasible(const CRiskKey& key, const CSecurityData& security
     }
     copy.Calculate(risk);
     const CPortfolioPosition* total = copy.Total();
-    return total && total->Cover > static_cast<double>(RoundHalfAway(total->CurrencyReqPlannedTotal + total->InitReq));
+    if (!total) return -std::numeric_limits<double>::infinity();
+    return total->Cover - static_cast<double>(RoundHalfAway(total->CurrencyReqPlannedTotal + total->InitReq));
 }
 
 void CPortfolioCalc::CalcMaxBuySell(const IPortfolioMarket& market, const CRiskTemplate* risk, uint32_t /*id*/,
                                     bool /*isUnion*/, bool useFilter) {
     std::optional<CClient> client;  // the one fetched last
+    CPortfolioCalc probes;          // each probe's copy
+    std::optional<double> none;     // the slack without an order, the same for every holding
     for (auto& entry : Positions) {
         const CRiskKey& key = entry.first;
         CPortfolioPosition& position = entry.second;
@@ -101,9 +74,11 @@ void CPortfolioCalc::CalcMaxBuySell(const IPortfolioMarket& market, const CRiskT
         }
         const CClient& forOrders = client ? *client : CClient();
 
+        if (!none) none = Slack(key, *security, forOrders, market, risk, 'B', 0, probes);
         const auto sideLots = [&](char side) {
             return MaxLots(
-                [&](int64_t lots) { return Feasible(key, *security, forOrders, market, risk, side, lots * lot); });
+                [&](int64_t lots) { return Slack(key, *security, forOrders, market, risk, side, lots * lot, probes); },
+                none);
         };
         int64_t buyLots = probe.GetPendingBuy() / lot + sideLots('B');
         if ((probe.Flags & kFlagLongable) == 0)

@@ -73,10 +73,12 @@ public:
                               uint32_t reg, char side, int32_t price, int64_t quantity, int64_t amount);
 
 private:
-    // Whether q more pieces of the holding may be bought (sold) under the
-    // initial requirement: on a copy of this calculator.
-    bool Feasible(const CRiskKey& key, const CSecurityData& security, const CClient& client,
-                  const IPortfolioMarket& market, const CRiskTemplate* risk, char side, int64_t quantity) const;
+    // How far the cover stays above the initial requirement with q more pieces
+    // of the holding bought (sold), positive while that is allowed: on a copy
+    // of this calculator, made in `copy`.
+    double Slack(const CRiskKey& key, const CSecurityData& security, const CClient& client,
+                 const IPortfolioMarket& market, const CRiskTemplate* risk, char side, int64_t quantity,
+                 CPortfolioCalc& copy) const;
 };
 
 }  // namespace qxa

@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include <boost/algorithm/string/split.hpp>
-#include <boost/algorithm/string/trim.hpp>
-
 #include "cache/CurrencyRates.h"
 #include "cache/MarginTable.h"
 #include "cache/SecurityOps.h"
@@ -18,6 +15,7 @@
 #include "risk/ClientMargin.h"
 #include "risk/MarginServicesFromRisk.h"
 #include "risk/MctMaxBuySell.h"
+#include "risk/SecurityList.h"
 
 namespace qxa {
 
@@ -25,9 +23,6 @@ namespace {
 
 constexpr uint8_t kMctMarket = 14;
 constexpr double kCents = 0.01;
-// What a list item and each of its fields may hold, with their terminators.
-constexpr std::size_t kItemSize = 512;
-constexpr std::size_t kFieldSize = 256;
 
 std::string ErrorText(uint32_t code, const char* first, const char* second = nullptr) {
     const auto mode = static_cast<int32_t>(LanguageSwitch.load());
@@ -39,40 +34,24 @@ std::string ErrorText(uint32_t code, const char* first, const char* second = nul
     return message.Text();
 }
 
-std::string Trimmed(std::string_view text) { return boost::algorithm::trim_copy(std::string(text)); }
-
-// The security a list item names, when it is one of market 14.
-std::optional<CSecurityData> ListedSecurity(const CacheStores& stores, const std::string& item) {
-    if (item.size() >= kItemSize) return std::nullopt;
-    std::vector<std::string> fields;
-    boost::algorithm::split(fields, item, [](char c) { return c == ':'; });
-    if (fields.size() != 2) return std::nullopt;
-    const std::string board = Trimmed(fields[0]);
-    const std::string code = Trimmed(fields[1]);
-    if (board.size() >= kFieldSize || code.size() >= kFieldSize) return std::nullopt;
-    std::optional<CSecurityData> security = GetSecurityByCode(stores, code, "", board);
-    if (!security || security->m_byMarket != kMctMarket) return std::nullopt;
-    return security;
-}
-
 // Adds a zero position, valued, for each listed security the record lacks.
 bool AddListedPositions(const CacheStores& stores, const CRiskTemplateStore& templates, const CClient& client,
                         std::string_view securityList, CMarginRecord& record, std::string& error) {
     if (securityList.empty()) return true;
-    std::vector<std::string> items;
-    boost::algorithm::split(items, securityList, [](char c) { return c == ','; });
+    std::vector<CSecurityData> listed;
+    std::string bad;
+    if (!ListedSecurities(
+            stores, securityList, [](const CSecurityData& security) { return security.m_byMarket == kMctMarket; },
+            listed, bad)) {
+        error = ErrorText(27, "szSecList", bad.c_str());
+        return false;
+    }
     const MarginRiskFn risk = MarginServicesFromRisk(templates).instrumentRisk;
-    for (const std::string& raw : items) {
-        const std::string item = Trimmed(raw);
-        const std::optional<CSecurityData> security = ListedSecurity(stores, item);
-        if (!security) {
-            error = ErrorText(27, "szSecList", item.c_str());
-            return false;
-        }
-        if (record.positions.count(security->m_wSymbol)) continue;
+    for (const CSecurityData& security : listed) {
+        if (record.positions.count(security.m_wSymbol)) continue;
         CMarginPosition position;
-        CMarginTable::RefreshPosition(position, stores, client.m_id, security->m_wSymbol, risk);
-        record.positions.emplace(security->m_wSymbol, position);
+        CMarginTable::RefreshPosition(position, stores, client.m_id, security.m_wSymbol, risk);
+        record.positions.emplace(security.m_wSymbol, position);
     }
     return true;
 }

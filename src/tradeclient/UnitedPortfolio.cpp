@@ -9,6 +9,7 @@
 #include "common/ProcessSwitches.h"
 #include "risk/CachePortfolioMarket.h"
 #include "risk/PortfolioLoading.h"
+#include "risk/SecurityList.h"
 #include "tradeclient/TSClient.h"
 #include "tradeclient/TransactionOps.h"
 #include "tradeclient/UnitedPortfolioRows.h"
@@ -22,8 +23,6 @@ constexpr uint32_t kErrorNotInUnion = 14;
 constexpr uint32_t kErrorListItem = 27;
 constexpr uint32_t kErrorNoUnion = 28;
 constexpr uint32_t kErrorNoData = 56;
-constexpr std::size_t kItemMax = 511;
-constexpr std::size_t kFieldMax = 255;
 
 std::string ErrorText(uint32_t code, const char* first = nullptr, const char* second = nullptr) {
     const auto mode = static_cast<int32_t>(LanguageSwitch.load());
@@ -48,33 +47,6 @@ private:
     CRWLock& m_lock;
     bool m_held = false;
 };
-
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-// The secids of the list's items, each "BOARD:CODE" naming a security of a
-// market the portfolio values; false with the first unusable item in `bad`.
-bool ListedSecurities(const CacheStores& s, std::string_view list, std::vector<uint16_t>& secids, std::string& bad) {
-    list = list.substr(0, list.find('\r'));
-    while (true) {
-        const std::size_t comma = list.find(',');
-        const std::string_view item = Trim(list.substr(0, comma));
-        bad = std::string(item.substr(0, kItemMax));
-        const std::size_t colon = item.find(':');
-        if (colon == std::string_view::npos || item.find(':', colon + 1) != std::string_view::npos) return false;
-        const std::string_view board = Trim(item.substr(0, colon)).substr(0, kFieldMax);
-        const std::string_view code = Trim(item.substr(colon + 1)).substr(0, kFieldMax);
-        if (board.empty() || code.empty()) return false;
-        const std::optional<CSecurityData> security = GetSecurityByCode(s, code, {}, board);
-        if (!security || !security->IsMarketKindA()) return false;
-        secids.push_back(security->m_wSymbol);
-        if (comma == std::string_view::npos) return true;
-        list = list.substr(comma + 1);
-    }
-}
 
 // What the resolution under the lock found.
 struct Resolved {
@@ -148,10 +120,14 @@ int32_t LoadUnitedPortfolio(CTSClient& session, const UnitedPortfolioRequest& re
         CPortfolioCalc& calc = snapshot.calc;
         if (!request.securityList.empty()) {
             std::string bad;
-            const bool listed = session.GetCache().Read([&](const CacheStores& s) {
-                return ListedSecurities(s, request.securityList, calc.SecurityFilter, bad);
+            std::vector<CSecurityData> listed;
+            const bool found = session.GetCache().Read([&](const CacheStores& s) {
+                return ListedSecurities(
+                    s, request.securityList, [](const CSecurityData& security) { return security.IsMarketKindA(); },
+                    listed, bad);
             });
-            if (!listed) {
+            for (const CSecurityData& security : listed) calc.SecurityFilter.push_back(security.m_wSymbol);
+            if (!found) {
                 error = ErrorText(kErrorListItem, "szSecList", bad.c_str());
                 return kUnitedWrongParameter;
             }

@@ -87,6 +87,50 @@ TEST_F(PricedPortfolioTest, AClientAndAUnionAreValuedAsWorkedOutByHand) {
            {"<united_equity union=\"U001\"><equity>1325125.50</equity></united_equity>"});
 }
 
+// C001 buys one lot of ALFA at the best offer, 10 pieces at 150.30: 1,503.00
+// paid. Its union then holds 1,248,497.50 of money and 510 ALFA:
+//   ALFA: value 510 x 150.25 = 76,627.50
+//         collateral 76,627.50 x 0.75 = 57,470.625
+//         initial 57,470.625 x 0.25 = 14,367.65625 -> 14,367.66
+//         maintenance 57,470.625 x 0.15 = 8,620.59375 -> 8,620.59
+//   open equity as before, from the opening balances: 1,324,500.50
+//   equity 1,248,497.50 + 76,627.50 = 1,325,125.00, pl 624.50 (the 0.05 a
+//         piece paid above the rate, 10 pieces: 0.50 less than before)
+//   money cover 1,251,131.00 - 1,503.00 = 1,249,628.00
+//   cover 1,249,628.00 + 57,470.625 = 1,307,098.625 -> 1,307,098.63
+//   ALFA's P&L: since the close 500 x (150.25 - 149.00) = 625.00, today
+//         10 x (150.25 - 150.30) = -0.50; against its cost, 76,627.50 -
+//         (500 x 150.25 + 1,503.00) = -0.50 unrealized
+TEST_F(PricedPortfolioTest, AFillMovesTheFiguresAsWorkedOutByHand) {
+    ConnectReady();
+    SubscribeAlfa();
+    const size_t placedAt = messages.Count();
+    const std::string placed = Send(
+        "<command id=\"neworder\"><security><board>TQBR</board><seccode>ALFA</seccode></security>"
+        "<client>C001</client><price>150.30</price><quantity>1</quantity><buysell>B</buysell></command>");
+    ASSERT_NE(placed.find("success=\"true\""), std::string::npos) << placed;
+    // The money the fill paid has reached the cache.
+    ASSERT_GE(messages.WaitFor({"<money_position>", "<client>C001</client>", "<saldo>998497.0</saldo>"}, placedAt), 0)
+        << Dump();
+    ASSERT_GE(messages.WaitFor({"<sec_position>", "<client>C001</client>", "<saldo>510</saldo>"}, placedAt), 0)
+        << Dump();
+    Expect("<command id=\"get_mc_portfolio\" client=\"C001\"/>",
+           {"<mc_portfolio union=\"U001\" client=\"C001\"><open_equity>1324500.50</open_equity>"
+            "<equity>1325125.00</equity><pl>624.50</pl><go>0.00</go><cover>1307098.63</cover>"
+            "<init_req>14367.66</init_req><maint_req>8620.59</maint_req><unrealized_pnl>-0.50</unrealized_pnl>",
+            "<portfolio_currency currency=\"RUB\"><cross_rate>1</cross_rate><open_balance>1250000.50</open_balance>"
+            "<balance>1249628.00</balance><equity>1325125.00</equity><cover>1307098.63</cover>",
+            "<money name=\"Equities\" currency=\"RUB\"><open_balance>1250000.50</open_balance><bought>1503.00</bought>"
+            "<sold>0.00</sold><balance>1248497.50</balance>",
+            "<security secid=\"1\"><market>1</market><seccode>ALFA</seccode><currency>RUB</currency>"
+            "<price_in>149</price_in><price>150.25</price><open_balance>500</open_balance><bought>10</bought>"
+            "<sold>0</sold><balance>510</balance>",
+            "<unrealized_pnl>-0.50</unrealized_pnl><equity>76627.50</equity><cover>57470.63</cover>",
+            "<pl>624.50</pl><pnl_income>625.00</pnl_income><pnl_intraday>-0.50</pnl_intraday>"});
+    Expect("<command id=\"get_united_equity\" union=\"U001\"/>",
+           {"<united_equity union=\"U001\"><equity>1325125.00</equity></united_equity>"});
+}
+
 // Without prices the union's equity is its money, 1,000,000.00 + 250,000.50;
 // nothing of the derivatives market is held as margin (GO 0).
 TEST_F(PortfolioTest, AUnionsEquityAndGo) {

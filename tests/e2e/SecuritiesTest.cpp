@@ -28,7 +28,7 @@ TEST_F(Securities, TheMarketsSecuritiesArriveAfterConnectInOneMessage) {
     const int at = messages.WaitFor({"<securities>", "<seccode>ALFA</seccode>"});
     ASSERT_GE(at, 0) << Dump();
     const std::string m = messages.All()[size_t(at)];
-    EXPECT_EQ(SecIds(m), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(SecIds(m), (std::vector<std::string>{"1", "2", "3", "4", "5", "7"}));
     // The file's security type 0 is the protocol's kind 0, a share on market 1.
     EXPECT_NE(m.find("<security secid=\"1\" active=\"true\"><sec_tz><![CDATA[UTC]]></sec_tz><seccode>ALFA</seccode>"
                      "<instrclass>E</instrclass><currency>RUR</currency><board>TQBR</board><shortname>Alfa "
@@ -65,7 +65,7 @@ TEST_F(Securities, ALaterSecurityIsItsOwnMessageAndAnnouncedAgainReplacesTheHeld
     const int all = messages.WaitFor({"<securities>", "secid=\"50\""}, before);
     ASSERT_GE(all, 0) << Dump();
     const std::string m = messages.All()[size_t(all)];
-    EXPECT_EQ(SecIds(m), (std::vector<std::string>{"1", "2", "50", "3", "4", "5"}));  // by market and code
+    EXPECT_EQ(SecIds(m), (std::vector<std::string>{"1", "2", "50", "3", "4", "5", "7"}));  // by market and code
     EXPECT_NE(m.find("Renamed"), std::string::npos);
     EXPECT_EQ(m.find("Late &amp;"), std::string::npos);
 }

@@ -37,8 +37,8 @@ TEST_F(SecurityDetails, EachSampleSecurityShowsItsOwnKind) {
                         e->FirstChildElement("sectype")->GetText() + " " +
                         e->FirstChildElement("instrclass")->GetText());
     }
-    EXPECT_EQ(kinds,
-              (std::vector<std::string>{"ALFA SHARE E", "BETA SHARE E", "OFZ1 BOND B", "IDXF FUT F", "RTSF FUT F"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"ALFA SHARE E", "BETA SHARE E", "OFZ1 BOND B", "IDXF FUT F",
+                                               "RTSF FUT F", "DELT SHARE S"}));
 }
 
 TEST_F(SecurityDetails, TheBoardsOfTheMarketsSecuritiesFollowThemAfterConnect) {
@@ -61,6 +61,8 @@ TEST_F(SecurityDetails, TheBoardsOfTheMarketsSecuritiesFollowThemAfterConnect) {
               "<pit seccode=\"IDXF\" board =\"FUT\"><market>2</market><decimals>0</decimals><minstep>10</minstep>"
               "<lotsize>1</lotsize><point_cost>1</point_cost></pit>"
               "<pit seccode=\"RTSF\" board =\"SPBFUT\"><market>4</market><decimals>0</decimals><minstep>10</minstep>"
+              "<lotsize>1</lotsize><point_cost>1</point_cost></pit>"
+              "<pit seccode=\"DELT\" board =\"MCTS\"><market>14</market><decimals>2</decimals><minstep>0.01</minstep>"
               "<lotsize>1</lotsize><point_cost>1</point_cost></pit>"
               "</pits>");
 }

@@ -33,7 +33,7 @@ TEST_F(SessionTest, GetMarketsSendsTheMarketsAgain) {
     ASSERT_GE(at, 0) << Dump();
     EXPECT_EQ(messages.All()[static_cast<size_t>(at)],
               "<markets><market id=\"1\">Equities</market><market id=\"2\">Derivatives</market>"
-              "<market id=\"4\">Futures and options</market></markets>");
+              "<market id=\"4\">Futures and options</market><market id=\"14\">Multi-currency</market></markets>");
 }
 
 TEST_F(SessionTest, GetServerIdAnswersTheIdOfTheServerStatus) {

@@ -15,7 +15,7 @@ using testserver::MarketModel;
 
 namespace {
 
-TEST(AccountsFile, SampleHasThreeClientsInTwoUnionsAndSendsThem) {
+TEST(AccountsFile, SampleHasFourClientsThreeInTwoUnionsAndSendsThem) {
     MarketModel m;
     std::string error;
     ASSERT_TRUE(testserver::LoadMarketFile(QXA_SOURCE_DIR "/testserver/market.xml", m, error)) << error;
@@ -23,7 +23,8 @@ TEST(AccountsFile, SampleHasThreeClientsInTwoUnionsAndSendsThem) {
     ASSERT_EQ(m.accounts.unions.size(), 2u);
     std::vector<std::pair<std::string, uint32_t>> members;
     for (const auto& c : m.clients) members.emplace_back(c.code, c.unionId);
-    EXPECT_EQ(members, (std::vector<std::pair<std::string, uint32_t>>{{"C001", 1}, {"C002", 1}, {"C003", 2}}));
+    EXPECT_EQ(members,
+              (std::vector<std::pair<std::string, uint32_t>>{{"C001", 1}, {"C002", 1}, {"C003", 2}, {"C010", 0}}));
     EXPECT_FALSE(m.accounts.routingSchemes.empty());
     EXPECT_FALSE(m.accounts.families.empty());
     EXPECT_FALSE(m.accounts.venues.empty());

@@ -368,7 +368,8 @@ TEST_F(MarketServer, WhatDoesNotFitAPollWaitsForTheNext) {
 }
 
 // The sample market sends every attribute event once as it is and once in a
-// wrapper, with the first quotations of securities 1 and 4.
+// wrapper, with the first quotations of securities 1 and 4 (and 7, whose
+// rate and close come the same way).
 TEST(SampleMarket, SendsEachAttributeEventInAndOutsideAWrapper) {
     MarketModel model;
     std::string error;
@@ -380,7 +381,9 @@ TEST(SampleMarket, SendsEachAttributeEventInAndOutsideAWrapper) {
     Client c(server.Port());
     ASSERT_EQ(rawclient::LogIn(c, "alice", "secret").result, 0);
     ASSERT_GE(c.Empty(RQ_MAIN), 0);
-    ASSERT_GE(c.Raw(RQ_SUBSCRIBE, Bytes{0, 1, 0, 1, kSubscribeQuotations, 0, 4, 0, 4, kSubscribeQuotations}), 0);
+    ASSERT_GE(c.Raw(RQ_SUBSCRIBE, Bytes{0, 1, 0, 1, kSubscribeQuotations, 0, 4, 0, 4, kSubscribeQuotations, 0, 7, 0, 6,
+                                        kSubscribeQuotations}),
+              0);
     ASSERT_GE(c.Empty(RQ_MAIN), 0);
     const Bytes body = c.Body();
     auto holds = [&](const Bytes& event) {

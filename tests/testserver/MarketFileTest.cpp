@@ -31,15 +31,15 @@ TEST(MarketFile, SampleLoadsWhole) {
     MarketModel m;
     std::string error;
     ASSERT_TRUE(testserver::LoadMarketFile(kSample, m, error)) << error;
-    EXPECT_EQ(m.markets.size(), 3u);
+    EXPECT_EQ(m.markets.size(), 4u);
     EXPECT_EQ(m.boardTypes.size(), 2u);
-    EXPECT_EQ(m.boards.size(), 5u);
+    EXPECT_EQ(m.boards.size(), 6u);
     EXPECT_EQ(m.secTypes.size(), 3u);
     EXPECT_EQ(m.candleKinds.size(), 4u);
     EXPECT_EQ(m.columns.size(), 10u);
-    EXPECT_EQ(m.securities.size(), 5u);
-    EXPECT_EQ(m.clients.size(), 3u);
-    EXPECT_EQ(m.money.size(), 2u);
+    EXPECT_EQ(m.securities.size(), 6u);
+    EXPECT_EQ(m.clients.size(), 4u);
+    EXPECT_EQ(m.money.size(), 3u);
     ASSERT_TRUE(m.zone.has_value());
     EXPECT_EQ(m.zone->bias, -180);
     EXPECT_EQ(m.boards[0].kinds, 7);  // written 0x0007
@@ -58,12 +58,12 @@ TEST(MarketFile, SampleLoadsWhole) {
     EXPECT_EQ(d.books[2].levels[0].source, "MM1");
     EXPECT_FALSE(d.trades.empty());
     EXPECT_FALSE(d.candles.empty());
-    EXPECT_EQ(d.quotations.size(), 3u);
+    EXPECT_EQ(d.quotations.size(), 4u);
     std::map<uint8_t, std::set<bool>> attributes;
     for (const auto& a : d.attributes) attributes[a.event].insert(a.wrapped);
     for (const uint8_t event : {10, 11, 12, 13, 14, 56, 67, 78})
         EXPECT_EQ(attributes[event], (std::set<bool>{false, true})) << int(event);
-    EXPECT_EQ(d.secParams.size(), 2u);
+    EXPECT_EQ(d.secParams.size(), 3u);
 }
 
 // Two markets' worth of lists that the market data below refers to, on line 1.

@@ -5,7 +5,8 @@
  * and trades for a moment, places an order that rests, moves and cancels it, places
  * one that fills at once and shows the fill as its own trade, places a stop order
  * and cancels it, makes a negotiated deal between two of its clients, reports the
- * deal's trade and withdraws the report, disconnects and
+ * deal's trade and withdraws the report, shows the portfolio after the trades,
+ * disconnects and
  * uninitialises, printing every callback message (a one-line summary, or the whole
  * XML with --verbose) in the order of arrival. Each step prints the messages up to
  * the one it waits for, then its command's result, so that the output has one order
@@ -23,6 +24,7 @@
 #include "deals.h"
 #include "market.h"
 #include "orders.h"
+#include "portfolio.h"
 #include "summary.h"
 #include "trades.h"
 
@@ -111,6 +113,12 @@ static int IsFailedStatus(const char* m) {
 }
 static int IsStatus(const char* m) { return IsElement(m, "server_status"); }
 static int IsMarkets(const char* m) { return IsElement(m, "markets"); }
+static int IsPortfolio(const char* m) { return IsElement(m, "mc_portfolio"); }
+
+/* ALFA's quotations, with which the server sends the rate the portfolio values it at. */
+static int IsAlfaQuotations(const char* m) {
+    return IsElement(m, "quotations") && strstr(m, "<seccode>ALFA</seccode>") != NULL;
+}
 
 /* Enough of the watched security's book and trades: a few messages of each. */
 static int g_quotesSeen;
@@ -212,6 +220,7 @@ static size_t Describe(const char* m) {
         lines += DescribeDeals(m, PrintMarketLine, NULL);
     }
     if (lines == 0) lines = DescribeOwnTrades(m, PrintMarketLine, NULL);
+    if (lines == 0) lines = DescribePortfolio(m, PrintMarketLine, NULL);
     return lines;
 }
 
@@ -572,6 +581,15 @@ static int Run(const struct Options* o, const char* password, int* stopped) {
                            "</command>");
     ok = ok && TradeOrders(o);
     ok = ok && NegotiatedDeal(o);
+    if (ok) PrintStep("ALFA's quotations, which bring the rate the portfolio values it at");
+    ok = ok && CommandAndWait("quotations",
+                              "<command id=\"subscribe\"><quotations>"
+                              "<security><board>TQBR</board><seccode>ALFA</seccode></security>"
+                              "</quotations></command>",
+                              IsAlfaQuotations, NULL, o->timeout, "quotations of ALFA");
+    if (ok) PrintStep("C001's portfolio after its trades, valued locally from the positions (its union's)");
+    ok = ok && CommandAndWait("portfolio", "<command id=\"get_mc_portfolio\" client=\"C001\" registers=\"false\"/>",
+                              IsPortfolio, NULL, o->timeout, "mc_portfolio message");
     /* A session that came up is taken down even when a later step failed. */
     if (connected) {
         PrintStep("disconnect");

@@ -5,25 +5,6 @@
 
 #include "summary.h"
 
-/* Each element `name` of the message in turn: [*begin, *end) its inside. */
-static int NextElement(const char** cursor, const char* name, const char** begin, const char** end) {
-    char open[32];
-    char close[32];
-    const char* p;
-    snprintf(open, sizeof open, "<%s", name);
-    snprintf(close, sizeof close, "</%s>", name);
-    for (p = strstr(*cursor, open); p; p = strstr(p + 1, open)) {
-        const char after = p[strlen(open)];
-        if (after == ' ' || after == '>') break;
-    }
-    if (!p) return 0;
-    *begin = p + strlen(open);
-    *end = strstr(*begin, close);
-    if (!*end) return 0;
-    *cursor = *end + strlen(close);
-    return 1;
-}
-
 static size_t DescribeQuotes(const char* xml, void (*line)(const char*, void*), void* context) {
     const char* cursor = xml;
     const char* begin;

@@ -354,6 +354,22 @@ void ChildText(const char* p, const char* end, const char* tag, char* out, size_
     PutDecoded(&line, start, (size_t)(stop - start));
 }
 
+int NextElement(const char** cursor, const char* name, const char** begin, const char** end) {
+    char open[32];
+    char close[32];
+    const char* p;
+    const size_t length = (size_t)snprintf(open, sizeof open, "<%s", name);
+    snprintf(close, sizeof close, "</%s>", name);
+    for (p = strstr(*cursor, open); p; p = strstr(p + length, open))
+        if (p[length] == ' ' || p[length] == '>') break;
+    if (!p) return 0;
+    *begin = p;
+    *end = strstr(p + length, close);
+    if (!*end) return 0;
+    *cursor = *end + strlen(close);
+    return 1;
+}
+
 int NextIdElement(const char** cursor, const char* name, char* id, size_t idSize, const char** begin,
                   const char** end) {
     char open[48];

@@ -21,6 +21,10 @@ void SummarizeMessage(const char* xml, char* out, size_t size);
 /* Each element `name` with a transaction id in turn, from *cursor on: its id, cut
  * to the buffer, and [*begin, *end) its inside; 0 when there is no more. */
 int NextIdElement(const char** cursor, const char* name, char* id, size_t idSize, const char** begin, const char** end);
+/* Each element `name` (start tag "<name>" or "<name ...>") in turn, from *cursor on:
+ * [*begin, *end) the element from its start tag up to its close tag; 0 when there
+ * is no more. */
+int NextElement(const char** cursor, const char* name, const char** begin, const char** end);
 /* An `orders` message holds element `name` with transaction id `id` in `status`. */
 int ShowsStatus(const char* xml, const char* name, const char* id, const char* status);
 /* "buy", "sell" or "-" for a side letter B, S or another. */

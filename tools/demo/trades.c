@@ -5,26 +5,13 @@
 
 #include "summary.h"
 
-/* Each trade element in turn: [*begin, *end) its inside. */
-static int NextTrade(const char** cursor, const char** begin, const char** end) {
-    static const char open[] = "<trade>";
-    static const char close[] = "</trade>";
-    const char* p = strstr(*cursor, open);
-    if (!p) return 0;
-    *begin = p + sizeof open - 1;
-    *end = strstr(*begin, close);
-    if (!*end) return 0;
-    *cursor = *end + sizeof close - 1;
-    return 1;
-}
-
 size_t DescribeOwnTrades(const char* xml, void (*line)(const char* text, void* context), void* context) {
     const char* cursor = xml;
     const char* begin;
     const char* end;
     size_t lines = 0;
     if (!IsElement(xml, "trades")) return 0;
-    while (NextTrade(&cursor, &begin, &end)) {
+    while (NextElement(&cursor, "trade", &begin, &end)) {
         char number[32], code[32], client[32], side[8], price[32], quantity[32], order[32], when[48], text[320];
         ChildText(begin, end, "tradeno", number, sizeof number);
         ChildText(begin, end, "seccode", code, sizeof code);
@@ -50,7 +37,7 @@ int ShowsOwnTrade(const char* xml, const char* code, const char* client) {
     const char* begin;
     const char* end;
     if (!IsElement(xml, "trades")) return 0;
-    while (NextTrade(&cursor, &begin, &end)) {
+    while (NextElement(&cursor, "trade", &begin, &end)) {
         char shownCode[32], shownClient[32];
         ChildText(begin, end, "seccode", shownCode, sizeof shownCode);
         ChildText(begin, end, "client", shownClient, sizeof shownClient);
