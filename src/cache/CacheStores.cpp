@@ -30,6 +30,7 @@ void CacheStores::Clear() {
     idCounters.Clear();
     pendingSubscriptions.Clear();
     families.Clear();
+    snapshots.Clear();
 }
 
 void CacheStores::ClearRates() {

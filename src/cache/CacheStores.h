@@ -28,6 +28,7 @@
 #include "cache/SessionValues.h"
 #include "cache/StopStore.h"
 #include "cache/SubscriptionList.h"
+#include "cache/SummarySnapshots.h"
 #include "cache/TemplateMarks.h"
 #include "cache/TradeStore.h"
 #include "cache/UnionStore.h"
@@ -83,6 +84,8 @@ struct CacheStores {
     CSubscriptionList pendingSubscriptions;
     // The option families the server announced, with their series.
     COptionFamilies families;
+    // The last portfolio and margin summaries of the clients (risk/Snapshots.h).
+    CSummarySnapshots snapshots;
 
     // Empties what a session fills before the next connection, the two rate
     // tables included: a new session must not value with the last one's rates,

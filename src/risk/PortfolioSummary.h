@@ -27,6 +27,10 @@ public:
     // Recomputes every security entry, adds a per-market entry for each market
     // and the total entry, and fills S2 to S19.
     void Update();
+    // The largest quantities of every security entry, with F = S13 and A the
+    // balance less the buy reserve of the total entry's register 8 (0 without
+    // one). Run after Update.
+    void CalcMaxBuySellAll();
 };
 
 }  // namespace qxa

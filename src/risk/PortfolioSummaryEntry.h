@@ -12,6 +12,10 @@
 namespace qxa {
 
 class CAsset;
+class CRiskCoefficients;
+class CSecurityData;
+struct CClient;
+struct CacheStores;
 
 // The entry's result figures E0 to E12.
 enum SummaryFigure : std::size_t {
@@ -64,6 +68,16 @@ struct CPortfolioSummaryEntry {
     int64_t extra = 0;  // E: the register-7 value of the first asset that has one
 
     void ResetResults();
+    // A security entry's valuation parameters: prices, point cost, decimals and
+    // accrued interest of the security, the client's margin percent, the
+    // template's flag byte (a flag holds with its value and its given bit) and
+    // coefficients; without coefficients the long factor is the security's
+    // weight percent and the four coefficients are 0.
+    bool InitFromSecurity(const CSecurityData& security, const CClient& client, uint8_t flags,
+                          const CRiskCoefficients* coefficients);
+    // A money entry of the currency (a dictionary index): the money defaults,
+    // the currency's rate (1.0 when the cache has none) and the coefficients.
+    bool InitForMoney(const CacheStores& stores, int32_t currencyIndex, const CRiskCoefficients* coefficients);
     // Everything cleared: header, parameters, results, registers, extra amount.
     void Reset() { *this = CPortfolioSummaryEntry{}; }
     // A money entry's valuation: unit prices, two decimals, rates 1.0.
@@ -78,6 +92,10 @@ struct CPortfolioSummaryEntry {
     void SetMoneyProfit(bool skip);
     // The figures of a security entry from its register-8 quantities.
     void Calculate();
+    // The largest quantities that may still be bought and sold, from the
+    // summary's free amount F and the money A available: both 0 for an entry
+    // that is not tradeable or is a swap. Run after Calculate.
+    void CalcMaxBuySell(int64_t amount, int64_t available);
 
     int64_t GetFigure(uint32_t reg) const;  // figure 3 (balance) of the register
     int64_t GetBalance() const { return Register8(kFigBalance); }
