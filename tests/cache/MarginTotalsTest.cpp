@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Securities.h"
+#include "MctClients.h"
 #include "cache/ClientOps.h"
 #include "cache/MarginTotals.h"
 #include "cache/PositionOps.h"
@@ -30,16 +31,7 @@ CSecurityData Market14(uint16_t secid, const char* code, int32_t price, int32_t 
     return s;
 }
 
-CClient Client(uint8_t category = 0) {
-    CClient c;
-    c.m_id = kClient;
-    c.m_tradingFlag = 1;
-    c.m_kind = 4;
-    c.m_moneyId = 1;
-    c.m_marginPercent = 100;
-    c.m_category = category;
-    return c;
-}
+CClient Client(uint8_t category = 0) { return MctClientRecord(kClient, category); }
 
 // The server's opening balance and register-7 value of a security position,
 // and an average price while nothing was traded.

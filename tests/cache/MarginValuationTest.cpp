@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Securities.h"
+#include "MctClients.h"
 #include "cache/ClientOps.h"
 #include "cache/MarginTable.h"
 
@@ -40,15 +41,7 @@ CMarginValuationInputs Inputs(double costRate, double valuationRate) {
     return in;
 }
 
-CClient MarginClient() {
-    CClient c;
-    c.m_id = kClient;
-    c.m_tradingFlag = 1;
-    c.m_kind = 4;
-    c.m_moneyId = 1;
-    c.m_marginPercent = 100;
-    return c;
-}
+CClient MarginClient() { return MctClientRecord(kClient); }
 
 TEST(MarginValuation, LongShortAndOptionPositions) {
     // Price 15000 and close 14000 (stock), option price 500 and close 450,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cache/ClientOps.h"
+#include "cache/MctClients.h"
 #include "cache/PositionOps.h"
 #include "cache/Securities.h"
 #include "risk/ClientMargin.h"
@@ -47,15 +48,7 @@ CSecurityData Market14(uint16_t secid, const char* code, char letter) {
     return s;
 }
 
-CClient MctClient() {
-    CClient c;
-    c.m_id = kClient;
-    c.m_tradingFlag = 1;
-    c.m_kind = 4;
-    c.m_moneyId = 1;
-    c.m_marginPercent = 100;
-    return c;
-}
+CClient MctClient() { return MctClientRecord(kClient); }
 
 CRiskTemplate Market14Template(double rate) {
     CRiskTemplate t;

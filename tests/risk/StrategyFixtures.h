@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cache/ClientOps.h"
+#include "cache/MctClients.h"
 #include "cache/Securities.h"
 #include "risk/RiskTemplateStore.h"
 
@@ -41,15 +42,7 @@ inline CSecurityData Option(uint16_t secid, const std::string& base, bool call, 
     return s;
 }
 
-inline CClient MctClient() {
-    CClient c;
-    c.m_id = kClient;
-    c.m_tradingFlag = 1;
-    c.m_kind = 4;
-    c.m_moneyId = 1;
-    c.m_marginPercent = 100;
-    return c;
-}
+inline CClient MctClient() { return qxa::test::MctClientRecord(kClient); }
 
 // Long and short coefficients of 0.5 for every market-14 security.
 inline CRiskTemplate HalfTemplate() {
