@@ -41,12 +41,14 @@ std::string Figure(CallbackQueue* queue, bool bytes) {
 
 int AnswerServiceInfo(const unsigned char* request, unsigned char** answer, uint32_t nowTick,
                       std::atomic<uint32_t>& previousTick, CallbackQueue* queue) noexcept {
-    // Unsigned difference: the 32-bit tick wraps after about 49.7 days. Of calls made
-    // at once, only the one that stores its tick is answered.
+    // Unsigned differences: the 32-bit tick wraps after about 49.7 days. Of calls
+    // made at once, only the one that stores its tick is answered. A call's tick
+    // may have been taken just before the stored one (it would seem 49 days on):
+    // within the interval either way counts as at once, and so does finding
+    // another call's tick stored since this one looked.
     uint32_t previous = previousTick.load();
-    do {
-        if (nowTick - previous < kMinCallIntervalMs) return 6;
-    } while (!previousTick.compare_exchange_weak(previous, nowTick));
+    if (nowTick - previous < kMinCallIntervalMs || previous - nowTick < kMinCallIntervalMs) return 6;
+    if (!previousTick.compare_exchange_strong(previous, nowTick)) return 6;
     if (!answer) return 5;
     *answer = nullptr;
     if (!request) return 4;

@@ -104,6 +104,7 @@ TEST(ServiceInfoAnswer, ThrottleCountsEveryCallAndWraps) {
         {5000, 0},        {9999, 6},                           // refused calls do not move the previous call
         {10000, 0},       {0xFFFFF000u, 0}, {0x00000100u, 6},  // 4352 ms later, across the wrap
         {0x00000388u, 0},                                      // 5000 ms after 0xFFFFF000
+        {0x00000300u, 6},  // a tick taken just before the stored one: a call made at the same time
     };
     for (const Step& s : steps) {
         answer = nullptr;
