@@ -17,8 +17,6 @@
 
 namespace qxa {
 
-inline constexpr uint8_t kClientKindMct = 4;
-
 // A client of kind 4 held by the cache.
 bool IsMarginClient(const CacheStores& stores, uint32_t clientId);
 

@@ -21,8 +21,6 @@ namespace {
 using namespace answer;
 using namespace platform::literals;
 
-constexpr uint8_t kClientKindMct = 4;
-
 // A security without a code is shown and matched under "????????????".
 std::string CodeOf(const CSecurityData& s) { return std::string(s.DisplayCode()); }
 

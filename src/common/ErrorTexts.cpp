@@ -261,6 +261,18 @@ std::string ErrorCodeText(uint32_t code) {
     return std::string(m.Text(), size_t(m.Length()));
 }
 
+std::string ErrorCodeText(uint32_t code, const char* first, const char* second) {
+    const auto mode = int32_t(LanguageSwitch.load(std::memory_order_relaxed));
+    CErrorMessage m(nullptr, mode, 0);
+    if (!first)
+        m.Format(code, mode);
+    else if (!second)
+        m.Format(code, mode, first);
+    else
+        m.Format(code, mode, first, second);
+    return std::string(m.Text(), size_t(m.Length()));
+}
+
 std::string RejectReasonText(int32_t resultCode, const char* serverText) {
     // Code 30 carries the server's own reason; without one, the general text.
     if (resultCode == 30 && serverText && *serverText) return serverText;

@@ -76,6 +76,8 @@ const char* FindResourceText(uint32_t resourceId);
 
 // "{code} " and the code's text in the language of LanguageSwitch.
 std::string ErrorCodeText(uint32_t code);
+// The same with the text's arguments (null: not given).
+std::string ErrorCodeText(uint32_t code, const char* first, const char* second = nullptr);
 
 // The reason of a rejection: the server's text for result code 30 when it has
 // one; otherwise the text of code 36 in the language of LanguageSwitch.

@@ -13,6 +13,8 @@ inline constexpr uint32_t kNoClient = 0xFFFFFFFFu;
 // The longest client code; a longer text names no client.
 inline constexpr std::size_t kClientCodeMax = 12;
 inline constexpr std::size_t kUnionCodeMax = 20;
+// The client kind of multi-currency (mct) clients, whose margin the cache keeps.
+inline constexpr uint8_t kClientKindMct = 4;
 
 struct CClient {
     uint32_t m_id = kNoClient;

@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kMoneyDecimals = 2;
 constexpr uint16_t kNoSecurityId = 65535;
 constexpr uint8_t kSellSpotLimitFlag = 4;
-constexpr uint8_t kClientKindMct = 4;
 constexpr const char* kUnknownCode = "????????";
 constexpr const char* kMarkets = "<markets><market>4</market></markets>";
 constexpr std::string_view kMoneyName = u8"<shortname>Деньги FORTS</shortname>"_w1251;

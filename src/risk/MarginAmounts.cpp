@@ -7,8 +7,6 @@ namespace qxa {
 
 namespace {
 
-constexpr uint8_t kClientKindMct = 4;
-
 // The part in percent of the equity; none of an equity of 0.
 double ShareOf(double part, double equity) { return equity != 0.0 ? part / equity * 100.0 : 0.0; }
 

@@ -15,7 +15,6 @@ namespace qxa {
 
 namespace {
 
-constexpr uint8_t kClientKindMct = 4;
 constexpr uint8_t kMarketFlagged = 15;
 constexpr uint8_t kMarketMct = 14;
 constexpr uint8_t kKindMoneyVmFr = kRiskKindHolding | kRiskKindMoneyPart4;   // 80

@@ -8,7 +8,6 @@
 #include "cache/MarginTable.h"
 #include "cache/SecurityOps.h"
 #include "common/ErrorTexts.h"
-#include "common/ProcessSwitches.h"
 #include "model/DecimalScale.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"
@@ -24,16 +23,6 @@ namespace {
 constexpr uint8_t kMctMarket = 14;
 constexpr double kCents = 0.01;
 
-std::string ErrorText(uint32_t code, const char* first, const char* second = nullptr) {
-    const auto mode = static_cast<int32_t>(LanguageSwitch.load());
-    CErrorMessage message(nullptr, mode, 0);
-    if (second)
-        message.Format(code, mode, first, second);
-    else
-        message.Format(code, mode, first);
-    return message.Text();
-}
-
 // Adds a zero position, valued, for each listed security the record lacks.
 bool AddListedPositions(const CacheStores& stores, const CRiskTemplateStore& templates, const CClient& client,
                         std::string_view securityList, CMarginRecord& record, std::string& error) {
@@ -43,7 +32,7 @@ bool AddListedPositions(const CacheStores& stores, const CRiskTemplateStore& tem
     if (!ListedSecurities(
             stores, securityList, [](const CSecurityData& security) { return security.m_byMarket == kMctMarket; },
             listed, bad)) {
-        error = ErrorText(27, "szSecList", bad.c_str());
+        error = ErrorCodeText(27, "szSecList", bad.c_str());
         return false;
     }
     const MarginRiskFn risk = MarginServicesFromRisk(templates).instrumentRisk;
@@ -167,7 +156,7 @@ bool ValuePortfolioMct(const CacheStores& stores, const CRiskTemplateStore& temp
     CMarginRecord record = GetClientMargin(stores, templates, client.m_id).value_or(CMarginRecord{});
     if (!AddListedPositions(stores, templates, client, securityList, record, error)) return false;
     auto p = std::make_unique<CPortfolioMct>();
-    p->clientCode = std::string(clientCode.substr(0, 12));
+    p->clientCode = std::string(clientCode.substr(0, kClientCodeMax));
     p->currency = CurrencyCodeOfId(MoneyId(client.m_moneyId));
     p->clientRate = client.m_marginPercent;
     const Totals totals = FillTotals(stores, record, *p);

@@ -6,8 +6,6 @@ namespace qxa {
 
 namespace {
 
-constexpr uint8_t kClientKindMct = 4;
-
 enum class Fill { Margin, Portfolio, Union };
 
 // Whether the client is one the packet fills; a client not held is none.

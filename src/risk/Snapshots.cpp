@@ -10,8 +10,6 @@ namespace qxa {
 
 namespace {
 
-constexpr uint8_t kClientKindMct = 4;
-
 uint32_t Now(const SnapshotClock& clock) { return clock ? clock() : TickCount(); }
 
 // The cached map of `Member` when fresh; else a map built by `build` under

@@ -4,7 +4,6 @@
 
 #include "common/ErrorTexts.h"
 #include "common/Log.h"
-#include "common/ProcessSwitches.h"
 #include "risk/PortfolioMctValuation.h"
 #include "tradeclient/TSClient.h"
 #include "tradeclient/TransactionOps.h"
@@ -12,15 +11,6 @@
 namespace qxa {
 
 namespace {
-
-constexpr uint8_t kMctKind = 4;
-
-std::string ErrorText(uint32_t code, const char* argument) {
-    const auto mode = static_cast<int32_t>(LanguageSwitch.load());
-    CErrorMessage message(nullptr, mode, 0);
-    message.Format(code, mode, argument);
-    return message.Text();
-}
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -45,8 +35,8 @@ int32_t CalcPortfolioMCT(CTSClient& session, std::string_view securityList, cons
         }
         const std::optional<CClient> client =
             session.GetCache().Read([&](const CacheStores& s) { return s.clients.FindClientByCode(clientCode); });
-        if (!client || client->m_kind != kMctKind) {
-            SetError(error, ErrorText(8, "szClient"));
+        if (!client || client->m_kind != kClientKindMct) {
+            SetError(error, ErrorCodeText(8, "szClient"));
             return kTsResultBadArgument;
         }
         try {

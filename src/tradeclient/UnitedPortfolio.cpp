@@ -6,7 +6,6 @@
 #include "cache/ClientOps.h"
 #include "cache/SecurityOps.h"
 #include "common/ErrorTexts.h"
-#include "common/ProcessSwitches.h"
 #include "risk/CachePortfolioMarket.h"
 #include "risk/PortfolioLoading.h"
 #include "risk/SecurityList.h"
@@ -23,13 +22,6 @@ constexpr uint32_t kErrorNotInUnion = 14;
 constexpr uint32_t kErrorListItem = 27;
 constexpr uint32_t kErrorNoUnion = 28;
 constexpr uint32_t kErrorNoData = 56;
-
-std::string ErrorText(uint32_t code, const char* first = nullptr, const char* second = nullptr) {
-    const auto mode = static_cast<int32_t>(LanguageSwitch.load());
-    CErrorMessage message(nullptr, mode, 0);
-    message.Format(code, mode, first, second);
-    return message.Text();
-}
 
 // The trade client's lock held shared until released, at most once.
 class SharedHold {
@@ -62,7 +54,7 @@ int32_t Resolve(const CacheStores& s, const UnitedPortfolioRequest& request, Res
     if (!request.clientCode.empty()) {
         client = s.clients.FindClientByCode(request.clientCode);
         if (!client) {
-            error = ErrorText(kErrorParameter, "szClient");
+            error = ErrorCodeText(kErrorParameter, "szClient");
             return kUnitedWrongParameter;
         }
         out.clientCode = std::string(client->Code());
@@ -71,12 +63,12 @@ int32_t Resolve(const CacheStores& s, const UnitedPortfolioRequest& request, Res
     if (!request.unionCode.empty()) {
         unionId = s.unions.GetUnionByCode(request.unionCode);
         if (unionId == 0) {
-            error = ErrorText(kErrorParameter, "szUnion");
+            error = ErrorCodeText(kErrorParameter, "szUnion");
             return kUnitedWrongParameter;
         }
     }
     if (client && unionId != 0 && client->m_unionId != unionId) {
-        error = ErrorText(kErrorNotInUnion);
+        error = ErrorCodeText(kErrorNotInUnion);
         return kUnitedWrongParameter;
     }
     if (client && unionId == 0) unionId = client->m_unionId;
@@ -84,7 +76,7 @@ int32_t Resolve(const CacheStores& s, const UnitedPortfolioRequest& request, Res
     if (unionId != 0) {
         const std::optional<CUnionRecord> record = s.unions.GetUnionCategory(unionId);
         if (!record) {
-            error = ErrorText(kErrorNoUnion);
+            error = ErrorCodeText(kErrorNoUnion);
             return kUnitedWrongParameter;
         }
         out.unionCode = std::string(record->Code());
@@ -128,13 +120,13 @@ int32_t LoadUnitedPortfolio(CTSClient& session, const UnitedPortfolioRequest& re
             });
             for (const CSecurityData& security : listed) calc.SecurityFilter.push_back(security.m_wSymbol);
             if (!found) {
-                error = ErrorText(kErrorListItem, "szSecList", bad.c_str());
+                error = ErrorCodeText(kErrorListItem, "szSecList", bad.c_str());
                 return kUnitedWrongParameter;
             }
         }
         if (!CalcClientMoney(session.GetCache(), session.Templates(), resolved.owner, calc, &snapshot.risk,
                              marginSum)) {
-            error = ErrorText(kErrorNoData);
+            error = ErrorCodeText(kErrorNoData);
             return kUnitedNoData;
         }
         return 0;
