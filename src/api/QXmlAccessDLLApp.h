@@ -12,6 +12,7 @@
 #include "api/CommandRegistry.h"
 #include "api/InitStatusTable.h"
 #include "common/Log.h"
+#include "common/LogPrinters.h"
 #include "dispatcher/SrvDsp.h"
 #include "platform/Mutex.h"
 
@@ -24,6 +25,8 @@ struct LogSettings {
     // initialisation call, also one refused on the callback thread, which runs
     // beside the lifecycle lock.
     std::atomic<uint16_t> lifetimeDays{7};
+    // Kept from load to unload for logging XML as JSON.
+    std::unique_ptr<XmlFormatter> formatter = std::make_unique<Xml2JsonFormatter>();
 };
 
 class CQXmlAccessDLLApp {
