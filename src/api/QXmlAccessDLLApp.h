@@ -11,6 +11,7 @@
 #include "api/CommandGate.h"
 #include "api/CommandRegistry.h"
 #include "api/InitStatusTable.h"
+#include "common/CrashHandler.h"
 #include "common/Log.h"
 #include "common/LogPrinters.h"
 #include "dispatcher/SrvDsp.h"
@@ -29,10 +30,10 @@ struct LogSettings {
     std::unique_ptr<XmlFormatter> formatter = std::make_unique<Xml2JsonFormatter>();
 };
 
-class CQXmlAccessDLLApp {
+class CQXmlAccessDLLApp final : public Minidump::INotifier {
 public:
     CQXmlAccessDLLApp();
-    ~CQXmlAccessDLLApp();
+    ~CQXmlAccessDLLApp() override;
     CQXmlAccessDLLApp(const CQXmlAccessDLLApp&) = delete;
     CQXmlAccessDLLApp& operator=(const CQXmlAccessDLLApp&) = delete;
 
@@ -54,7 +55,13 @@ public:
     char* SetLogLevel(uint32_t level) noexcept;
     int GetServiceInfo(const unsigned char* request, unsigned char** answer) noexcept;
 
+    // Installs the crash handler unless it is installed; a failed installation is
+    // tried again at the next initialisation.
     void EnableMinidumps();
+    // The crash handler's notifier: one report per faulting address within 30 s.
+    // Both run inside the signal handler.
+    bool ShouldWriteDump(uint64_t address) override;
+    void OnDumpWritten(const char* path, int32_t status) override;
     void SetLogLifetime(uint16_t days) { m_logSettings.lifetimeDays = days; }
     uint16_t GetLogLifetime() const { return m_logSettings.lifetimeDays; }
     // The work of both initialisation exports: NULL on success, else an error element.
@@ -82,6 +89,7 @@ private:
 
     xclog::Logger m_logger;
     std::atomic<uint32_t> m_crashDumpState{0};
+    DumpThrottle m_dumpThrottle;
     // Held by each initialisation and shutdown, except on the callback thread: a
     // shutdown holds it while it waits for that thread's end, and while the thread
     // runs the library is initialised, so a call made there is refused anyway.

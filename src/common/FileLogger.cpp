@@ -1,7 +1,5 @@
 #include "common/FileLogger.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "platform/Debugger.h"
+#include "platform/TextCase.h"
 
 namespace qxa {
 
@@ -60,9 +59,9 @@ const char* LevelTag(uint32_t level) { return level < std::size(kLevels) ? kLeve
 uint32_t LevelFromName(const char* name) {
     if (!name) return 0;
     for (uint32_t level = 0; level < std::size(kLevels); ++level) {
-        if (strcasecmp(name, kLevels[level].tag) == 0) return level;
+        if (platform::CompareNoCase(name, kLevels[level].tag) == 0) return level;
         for (const char* n : kLevels[level].names)
-            if (n && strcasecmp(name, n) == 0) return level;
+            if (n && platform::CompareNoCase(name, n) == 0) return level;
     }
     return 0;
 }
