@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Harness.h"
+#include "testserver/MarketFile.h"
+#include "tradeclient/StaticDataLoad.h"
 #include "tradeclient/FileRequests.h"
 #include "tradeclient/FileTransferWrappers.h"
 #include "tradeclient/MainRequest.h"
@@ -280,4 +282,53 @@ TEST(Uploader, ACancelledOrFailedUploadEndsItsJob) {
     EXPECT_FALSE(uploader.HasJob());
     EXPECT_EQ(uploader.LastStatus(), 2u);
     EXPECT_TRUE(uploader.Start(3, 10, data.data(), 0, nullptr, "c", "", ""));
+}
+
+namespace {
+
+constexpr const char* kOneSecurity = R"(<test-market>
+  <markets><market id="1" code="STOCK" name="Equities" key-column="30" currency="1" pipe="1"/></markets>
+  <board-types><board-type id="1" code="MAIN" name="Main"/></board-types>
+  <boards><board id="1" market="1" code="TQBR" name="Shares" kinds="0x0001" type="1"/></boards>
+  <security-types><security-type id="0" code="SHARE" name="Shares" char="S"/></security-types>
+  <candle-kinds><candle-kind id="1" name="1 min" period="60"/></candle-kinds>
+  <columns><column id="30" format="31" caption="*Code" short-name="SECCODE"/></columns>
+  <securities><security id="1" code="ALFA" name="Alfa" type="0" decimals="2" boards="1"/></securities>
+</test-market>)";
+
+}  // namespace
+
+// Without a security it knows, or without a client that can trade it, the
+// cache has nothing to fill; no request goes to the server either way.
+TEST(FileRequests, SendPacketsFillsNothingWithoutATradeableClient) {
+    Server s;
+    Harness h;
+    testserver::MarketModel model;
+    std::string error;
+    ASSERT_TRUE(testserver::ParseMarket(kOneSecurity, model, error)) << error;
+    s.server.SetMarket(model);
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    CSecPacketItem item(3, 1);
+    item.clientIds = {77, 78};
+    // Before the reference data the wrapper's gate is closed.
+    EXPECT_FALSE(SendCachedPackets(*h.client, item));
+    ASSERT_EQ(LoadStaticData(*h.client), 1);
+    EXPECT_FALSE(SendCachedPackets(*h.client, item));
+    CSecPacketItem unknown(3, 999);
+    unknown.clientIds = {77};
+    EXPECT_FALSE(SendPackets(*h.client, unknown));
+    EXPECT_TRUE(s.server.Files().Packets().empty());
+    EXPECT_TRUE(h.client->IsSessionEstablished());
+}
+
+TEST(FileRequests, SignBufferNeedsTheSessionsOwnKey) {
+    Session t;
+    std::vector<uint8_t> signature{1};
+    const uint8_t data[] = {1, 2, 3};
+    // The built-in cipher has no own key: nothing is signed, the session goes on.
+    EXPECT_EQ(SignBuffer(*t.h.client, data, sizeof data, signature), 0u);
+    EXPECT_EQ(signature, (std::vector<uint8_t>{1}));
+    EXPECT_TRUE(t.h.client->IsSessionEstablished());
+    Session early(false);
+    EXPECT_EQ(SignBuffer(*early.h.client, data, sizeof data, signature), 0u);
 }
