@@ -36,8 +36,10 @@ struct Folders {
         if (!mkdtemp(tmpl.data())) std::abort();
         root = tmpl;
         for (const char* sub : {"a", "b", "c", "cwd"}) fs::create_directory(root / sub);
-        // The answers to a key registration go to the current directory.
-        fs::current_path(root / "cwd");
+    }
+    ~Folders() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
     }
     void Check() const {
         for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -72,12 +74,17 @@ void EventsToReceiver(const uint8_t* data, size_t size) {
     CConnectionData record;
     record.fileDirectories = {(folders.root / "a").string(), (folders.root / "b").string(),
                               (folders.root / "c").string()};
+    // The answers to a key registration go to the current directory: ours
+    // while the blocks are delivered (libFuzzer's paths are relative to the other).
+    const fs::path before = fs::current_path();
+    fs::current_path(folders.root / "cwd");
     {
         CDownloader receiver(record);
         DeliverFileBlocks(receiver, batch.m_FileChunks);
         if (receiver.IsReceiving() && receiver.TotalWritten() > static_cast<uint32_t>(CDownloader::kMaxFileSize))
             std::abort();
     }
+    fs::current_path(before);
     folders.Check();
 }
 
