@@ -40,8 +40,8 @@ namespace {
 constexpr size_t kMaxReplies = 8;
 
 // Codes the readers know first, then markers and a few without a reader.
-constexpr uint8_t kCodes[] = {1,  22, 23,  24,  25, 32, 50, 51, 52, 53, 54, 57, 61, 66, 79, 86, 87,
-                              90, 91, 107, 110, 5,  17, 62, 99, 95, 2,  3,  7,  10, 40, 59, 96, 101};
+constexpr uint8_t kCodes[] = {1,  22, 23,  24,  25, 32, 50, 51, 52, 53, 54, 57, 61, 66, 79, 86, 87, 90,
+                              91, 97, 107, 110, 5,  17, 62, 99, 95, 2,  3,  7,  10, 40, 59, 96, 101};
 
 std::vector<uint8_t> Encoded(uint8_t which, const uint8_t* p, size_t n) {
     const std::string text(reinterpret_cast<const char*>(p), n);

@@ -80,9 +80,9 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
     Ids<int> markets(r, "market"), boardTypes(r, "board type"), boards(r, "board"), secTypes(r, "security type"),
         candles(r, "candle kind"), columns(r, "column"), securities(r, "security");
     Ids<int64_t> clients(r, "client");
-    const char* order[] = {"server",       "markets",     "board-types",  "boards",   "security-types",
-                           "candle-kinds", "columns",     "securities",   "accounts", "clients",
-                           "money",        "market-data", "main-replies", "orders",   "risk-templates"};
+    const char* order[] = {"server",       "markets",    "board-types",    "boards",  "security-types", "candle-kinds",
+                           "columns",      "securities", "accounts",       "clients", "money",          "market-data",
+                           "main-replies", "orders",     "risk-templates", "files"};
     // The accounts first: the clients name their unions and routing schemes.
     if (const pugi::xml_node accounts = root.child("accounts")) ReadAccounts(r, accounts, m);
     std::set<std::string> seen;
@@ -233,6 +233,28 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
                 const ClientRecord x = ReadClient(r, e, m);
                 clients.Add(e, x.id);
                 m.clients.push_back(x);
+            });
+        } else if (name == "files") {
+            std::set<int64_t> ids;
+            ForEach(r, section, "file", [&](const pugi::xml_node& e) {
+                r.Only(e, {"kind", "id", "name", "time", "text", "bytes", "description", "block-size", "stop-after",
+                           "size", "push"});
+                OfferedFile f;
+                f.kind = As<uint8_t>(r.Number(e, "kind", 1, 255, true));
+                f.id = As<uint32_t>(r.Number(e, "id", 1, INT32_MAX, true));
+                if (!ids.insert(f.id).second) r.Fail(e, "repeats id " + std::to_string(f.id));
+                f.name = r.Text(e, "name", 256, true);
+                f.time = As<uint32_t>(r.Number(e, "time", 0, INT32_MAX, false));
+                if (e.attribute("text") && e.attribute("bytes")) r.Fail(e, "has both 'text' and 'bytes'");
+                const std::string text = r.Text(e, "text", kMainReplyMax);
+                f.data.assign(text.begin(), text.end());
+                for (const int64_t b : r.Numbers(e, "bytes", 0, 0, 255)) f.data.push_back(As<uint8_t>(b));
+                f.description = r.Text(e, "description", 256);
+                f.blockSize = As<uint32_t>(r.Number(e, "block-size", 1, 60000, false, 4096));
+                f.stopAfter = As<uint32_t>(r.Number(e, "stop-after", 0, INT32_MAX, false));
+                f.announcedSize = As<uint32_t>(r.Number(e, "size", 0, UINT32_MAX, false));
+                f.push = r.Number(e, "push", 0, 1, false) != 0;
+                m.files.push_back(std::move(f));
             });
         } else if (name == "main-replies") {
             ForEach(r, section, "reply", [&](const pugi::xml_node& e) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testserver/OfferedFile.h"
 #include "testserver/MarketData.h"
 #include "testserver/MultilegEvents.h"
 #include "testserver/RiskTemplates.h"
@@ -299,6 +300,10 @@ struct MarketModel {
 
     // The risk templates RQ_INQUIRE_UT answers with, and their changes later on.
     RiskTemplatesModel riskTemplates;
+
+    // The files the server offers (RQ_GET_FILE); those marked push go out
+    // in the polls without being asked.
+    std::vector<OfferedFile> files;
 };
 
 }  // namespace testserver

@@ -92,7 +92,28 @@ TestServer::TestServer() {
     m_handlers[RQ_INQUIRE_UT] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_templates.OnInquire(c, in, out, o);
     };
-    m_main.SetNoticeSource([this](uint32_t room) { return m_templates.TakeEvents(room); });
+    m_main.SetNoticeSource([this](uint32_t room) {
+        std::vector<uint8_t> events = m_templates.TakeEvents(room);
+        const std::vector<uint8_t> files =
+            m_files.TakeEvents(room > events.size() ? room - static_cast<uint32_t>(events.size()) : 0);
+        events.insert(events.end(), files.begin(), files.end());
+        return events;
+    });
+    m_handlers[RQ_GET_FILE] = [this](Connection&, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        m_files.OnGetFile(in, out);
+    };
+    m_handlers[RQ_SEND_FILE] = [this](Connection&, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        m_files.OnSendFile(in, out);
+    };
+    m_handlers[RQ_UPLOAD] = [this](Connection&, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        m_files.OnUpload(in, out);
+    };
+    m_handlers[RQ_CANCEL_UPLOAD] = [this](Connection&, CSocketStream&, CSocketStream&, ReplyOptions&) {
+        m_files.OnCancelUpload();
+    };
+    m_handlers[RQ_PACKET] = [this](Connection&, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        m_files.OnPacket(in, out);
+    };
     m_handlers[RQ_GETNEWS] = [this](Connection&, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         EventBytes events = m_news.OnGetNews(in);
         if (!events.empty()) m_main.QueueReply(std::move(events));
@@ -234,6 +255,7 @@ void TestServer::SetMarket(const MarketModel& model) {
     m_marketData.SetMarket(model);
     m_trading.SetMarket(model);
     m_positions.SetMarket(model);
+    for (const OfferedFile& file : model.files) m_files.Offer(file);
     if (model.secondStep || model.pipeStatus) {
         SessionOptions options = m_sessions.Options();
         if (model.secondStep) options.secondStep = *model.secondStep;

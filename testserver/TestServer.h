@@ -22,6 +22,7 @@
 #include "testserver/AccountsService.h"
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
+#include "testserver/FileService.h"
 #include "testserver/HoldingsService.h"
 #include "testserver/LoadService.h"
 #include "testserver/InquiryService.h"
@@ -142,6 +143,10 @@ public:
     // what each connection is streamed, and the requests as they came.
     MarketDataService& MarketData() { return m_marketData; }
 
+    // The files it offers and sends as event 97, the files and blocks sent to
+    // it, uploads and their cancel, securities packets (FileService.h).
+    FileService& Files() { return m_files; }
+
     // RQ_TRANSACT: the books, the orders placed, the stop orders held
     // (Stops), the own trades sent (Trades), the scripted refusals and the
     // record of every transaction processed; SetLastPrice moves a board's last
@@ -204,6 +209,7 @@ private:
     SpecService m_specs;
     TemplateService m_templates;
     NewsService m_news;
+    FileService m_files;
     MarketDataService m_marketData;
     TradingService m_trading;
     PositionBook m_positions;

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "cache/SymbolMap.h"
+#include "model/FileRecords.h"
 #include "model/MultilegOrder.h"
 #include "model/NewsBody.h"
 #include "model/NewsHeader.h"
@@ -199,12 +201,13 @@ public:
     std::vector<CTradeKey> m_USTrades;
     // Positions in the cache's multileg trade list of the trades the poll brought.
     std::vector<uint32_t> m_MultilegTrades;
-    std::vector<CNewsHeader> m_NewsHeaders;       // events 53 and 54
-    std::vector<CNewsBody> m_NewsBodies;          // event 54, each with its own bytes
-    std::vector<CTickRecord> m_Ticks;             // event 90
-    std::vector<CSecInitRecord> m_SecInitVerify;  // events 86 and 87
-    uint16_t m_wUploadSize = 0;                   // event 32: the size word of the last upload chunk
-    std::vector<uint8_t> m_Upload;                // its bytes
+    std::vector<CNewsHeader> m_NewsHeaders;                // events 53 and 54
+    std::vector<CNewsBody> m_NewsBodies;                   // event 54, each with its own bytes
+    std::vector<CTickRecord> m_Ticks;                      // event 90
+    std::vector<CSecInitRecord> m_SecInitVerify;           // events 86 and 87
+    uint16_t m_wUploadSize = 0;                            // event 32: the size word of the last upload chunk
+    std::vector<uint8_t> m_Upload;                         // its bytes
+    std::vector<std::unique_ptr<CFileData>> m_FileChunks;  // event 97: the file blocks, held for the poll only
     std::map<uint32_t, uint32_t> m_ClientMarkets;
     std::vector<uint16_t> m_EndOfFamilies;  // event 112: the families whose list is complete
     std::vector<CFamilyEnd> m_EndOfFamily;  // event 113

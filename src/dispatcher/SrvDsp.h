@@ -42,6 +42,7 @@
 #include "output/ServerStatus.h"
 #include "platform/CriticalSection.h"
 #include "platform/ThreadSafety.h"
+#include "tradeclient/Downloader.h"
 #include "tradeclient/MainDataSink.h"
 #include "tradeclient/TSClient.h"
 
@@ -131,6 +132,7 @@ public:
 
     CallbackQueue& Queue() { return m_channel.Queue(); }
     CConnectionData& SessionRecord() { return m_sessionRecord; }
+    CDownloader& Downloader() { return m_downloader; }
     // What the connect and set_csp commands set; changed only while disconnected,
     // under the state mutex.
     CConnectionSetup& ConnectionSetup() QXA_REQUIRES(m_stateMutex) { return m_connectionSetup; }
@@ -269,6 +271,8 @@ private:
     RunnerPoster m_pushPoster{m_taskRunner};
     AccountPushes m_accountPushes{m_pushPoster, m_unionCounter, m_pushContent};
     NotesDocument m_notes;
+    // The files the server sends, stored in the session record's folders.
+    CDownloader m_downloader{m_sessionRecord};
     // The session: the trade client (the session record is its owner's), the output
     // of its batches and the server status built from its cache.
     CTSClient m_tradeClient{&m_sessionRecord};

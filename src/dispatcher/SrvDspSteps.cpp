@@ -38,6 +38,8 @@ bool CSrvDsp::PrepareConnection(const TiXmlElement& element, std::string& result
 
 bool CSrvDsp::Init() {
     LogQuietly(xclog::info, "Initializing dsp...");
+    m_sessionRecord.downloader = &m_downloader;
+    m_sessionRecord.tsClient = &m_tradeClient;
     if (m_notes.IsOn()) m_notes.Load();
     return true;
 }
@@ -57,6 +59,7 @@ int32_t CSrvDsp::Login(int32_t mode) {
         return kLoginFailed;
     }
     params.cryptoContext = context.get();
+    params.downloader = &m_downloader;
     SetupOfConnection().settings.FillConnectParams(params);
     params.loginMode = static_cast<uint32_t>(mode);
     params.shortSaleCover = SetupOfConnection().options.shortSaleCover;
@@ -195,7 +198,13 @@ void CSrvDsp::GiveUpWaits() {
     m_tradeClient.GiveUp().Ask();
 }
 
-void CSrvDsp::ConnectionOver() { m_channel.EndConnection(); }
+void CSrvDsp::ConnectionOver() {
+    m_channel.EndConnection();
+    // A file still arriving ends with its connection (an update file is kept
+    // to be continued); the poll that fed it held the same lock.
+    CWriteGuard guard(m_tradeClient.GetLock());
+    m_downloader.Close(false);
+}
 
 void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {
     m_batchOutput.OnCallbackAtom(batch, snapshotEnd ? 1u : 0u);

@@ -11,6 +11,7 @@
 namespace qxa {
 
 class CCryptoContext;
+class CDownloader;
 struct CServerVersionInfo;
 
 struct CConnectParams {
@@ -63,6 +64,8 @@ struct CConnectParams {
     CServerVersionInfo* versionInfo = nullptr;  // not owned
     // The caller's until a login succeeds with it; then the trade client's, released at close.
     CCryptoContext* cryptoContext = nullptr;
+    // The dispatcher's file receiver: the files the server sends go to it (not owned).
+    CDownloader* downloader = nullptr;
 };
 
 }  // namespace qxa

@@ -10,12 +10,17 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "model/ProxySettings.h"
 #include "platform/Event.h"
 #include "transport/NetStat.h"
 
 namespace qxa {
+
+class CDownloader;
+class CTSClient;
+class ICertificateReceiver;
 
 class CConnectionData {
 public:
@@ -88,6 +93,17 @@ public:
     std::atomic<uint32_t> reconnections{0};
     std::atomic<uint32_t> reconnectionsTold{0};
     bool IsRecoveryUntold() const { return reconnections.load() != reconnectionsTold.load(); }
+
+    // --- files from the server ---
+    // The folders the file receiver stores into: update files, programs, and
+    // the server's public keys with the counterparty list. Empty: files of
+    // that kind are refused.
+    std::array<std::string, 3> fileDirectories;
+
+    // --- what the dispatcher and the trade client point each other to (not owned) ---
+    CTSClient* tsClient = nullptr;               // set by the trade client while it lives
+    CDownloader* downloader = nullptr;           // the dispatcher's file receiver
+    ICertificateReceiver* certClient = nullptr;  // takes the server's answers to a key registration
 };
 
 }  // namespace qxa

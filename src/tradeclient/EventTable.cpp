@@ -5,6 +5,7 @@
 #include "tradeclient/BookEvents.h"
 #include "tradeclient/CategoryEvents.h"
 #include "tradeclient/ClientEvents.h"
+#include "tradeclient/FileEvents.h"
 #include "tradeclient/MarketTradeEvents.h"
 #include "tradeclient/MessageEvent.h"
 #include "tradeclient/MultilegEvents.h"
@@ -140,6 +141,7 @@ constexpr ReaderRow kReaders[] = {
     {92, ReadOneBookAmer},
     {93, ReadVenue},
     {94, ReadSecParam},
+    {97, ReadFile},
     {98, ReadMarCat},
     {101, ReadClearBook},
     {102, ReadDoubleleg},

@@ -18,7 +18,9 @@
 #include "risk/SecurityIdLookup.h"
 #include "common/Log.h"
 #include "platform/Tick.h"
+#include "tradeclient/Downloader.h"
 #include "tradeclient/EventDispatch.h"
+#include "tradeclient/FileDelivery.h"
 #include "tradeclient/GateCheck.h"
 #include "tradeclient/GatedRun.h"
 #include "tradeclient/ReferenceEvents.h"
@@ -154,6 +156,11 @@ int32_t MainRequest(CTSClient& session) {
         zone = kZoneEvents;
         loop.Run();
         const CycleFlags& flags = loop.Flags();
+        // The file blocks go to the receiver the login was given, in their order.
+        if (!batch->m_FileChunks.empty()) {
+            if (CDownloader* downloader = session.Settings().downloader)
+                DeliverFileBlocks(*downloader, batch->m_FileChunks);
+        }
 
         zone = kZoneFollowUps;
         // The securities the events named without the cache knowing them come

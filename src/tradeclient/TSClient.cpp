@@ -15,11 +15,16 @@ CTSClient::CTSClient(CConnectionData* owner, const crypto::StreamKeySetting& ini
     : m_ownRecord(owner ? nullptr : std::make_unique<CConnectionData>()),
       m_owner(owner ? owner : m_ownRecord.get()),
       m_initialKeys(initialKeys),
-      m_cache(m_owner) {}
+      m_cache(m_owner) {
+    m_owner->tsClient = this;
+}
 
 CTSClient::~CTSClient() {
-    CWriteGuard guard(m_lock);
-    CloseStream(0, "Destruct");
+    {
+        CWriteGuard guard(m_lock);
+        CloseStream(0, "Destruct");
+    }
+    if (m_owner->tsClient == this) m_owner->tsClient = nullptr;
 }
 
 int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {

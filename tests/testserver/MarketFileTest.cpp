@@ -36,6 +36,7 @@ TEST(MarketFile, SampleLoadsWhole) {
     EXPECT_EQ(m.boards.size(), 6u);
     EXPECT_EQ(m.secTypes.size(), 3u);
     EXPECT_EQ(m.candleKinds.size(), 4u);
+    EXPECT_EQ(m.files.size(), 2u);
     EXPECT_EQ(m.columns.size(), 10u);
     EXPECT_EQ(m.securities.size(), 6u);
     EXPECT_EQ(m.clients.size(), 4u);

@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"SizeBeyondTheWrapper", {95, 0, 8, 59, 0, 20, 0x70, 0xFF, 0xFF, 7, 0, 17}, {kMarker17}, 2, ""},
         // Derivatives money with mask 0 reads two fields of its three bytes.
         FramingCase{"OwnSizeReadShort", {109, 3, 0x70, 0, 0xAA, 17}, {kMarker17}, 2, ""},
-        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 2, 97, 0x41, 17}, {kMarker17}, 2, "Unknown event skipped"},
+        // An unsized event inside a wrapper is read by its reader (a file block: kind 1, no bytes).
+        FramingCase{"UnsizedEventInsideWrapper", {95, 0, 3, 97, 0x10, 0x00, 17}, {kMarker17}, 2, ""},
         // A cut size prefix: logged, the handler is not run, the loop ends at the next read.
         FramingCase{"CutSizeAtTheEnd", {17, 2}, {kMarker17}, 2, "R_CLN_NEW: incorrect event size"},
         FramingCase{"CutSizeInsideWrapper", {95, 0, 1, 4, 17}, {kMarker17}, 2, "R_TRD: incorrect event size"},
@@ -154,9 +155,7 @@ INSTANTIATE_TEST_SUITE_P(EventLoop, EndsTheSession,
                          ::testing::Values(FatalCase{"UnknownOutsideWrapper", {96, 1, 2}, 0, 96, 0},
                                            FatalCase{"UnknownAfterAMarker", {17, 96}, 1, 96, 17},
                                            // The wrapper holds nothing after the code: no block bytes to skip.
-                                           FatalCase{"UnknownAtTheWrapperEnd", {95, 0, 1, 96, 17}, 0, 96, 0},
-                                           // A known event without a size and without its reader yet.
-                                           FatalCase{"UnsizedEventOutsideWrapper", {97, 0x41, 0}, 0, 97, 0}),
+                                           FatalCase{"UnknownAtTheWrapperEnd", {95, 0, 1, 96, 17}, 0, 96, 0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EventLoop, TheMarkersSetTheirFlagsAndNotices) {

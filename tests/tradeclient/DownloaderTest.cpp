@@ -1,0 +1,316 @@
+// The file receiver: each kind in its folder, the temporary name until a file
+// is whole, resumption of an update file, and what it refuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/CertificateReceiver.h"
+#include "model/ConnectionData.h"
+#include "support/TempDir.h"
+#include "tradeclient/Downloader.h"
+
+using namespace qxa;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Content(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Bytes Range(size_t n, uint8_t seed = 0) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
+    return b;
+}
+
+// The process's current directory for the time of a test (the answers to a
+// key registration are stored there).
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& to) : m_before(fs::current_path()) { fs::current_path(to); }
+    ~CurrentDirectory() { fs::current_path(m_before); }
+
+private:
+    fs::path m_before;
+};
+
+class FakeCertificateClient final : public ICertificateReceiver {
+public:
+    int32_t ReceiveCertificate(uint32_t flag, const std::vector<uint8_t>& answer) override {
+        flags.push_back(flag);
+        answers.push_back(answer);
+        return 1;
+    }
+    std::vector<uint32_t> flags;
+    std::vector<Bytes> answers;
+};
+
+struct Receiver {
+    testsupport::TempDir dir{"qxa_downloader"};
+    CConnectionData record;
+    std::unique_ptr<CDownloader> receiver;
+
+    Receiver() {
+        for (const char* sub : {"updates", "programs", "keys", "cwd"}) fs::create_directory(dir.path() / sub);
+        record.fileDirectories = {(dir.path() / "updates").string(), (dir.path() / "programs").string(),
+                                  (dir.path() / "keys").string() + "/"};
+        receiver = std::make_unique<CDownloader>(record);
+    }
+    fs::path Under(const char* sub) const { return dir.path() / sub; }
+
+    // Announces and opens a file; then its bytes in pieces of at most `piece`, the last marked.
+    bool Open(uint32_t kind, const std::string& name, int32_t size, uint32_t time = 1700000000) {
+        receiver->SetIncoming(name, size, time);
+        return receiver->Open(CDownloader::kReceiving, kind);
+    }
+    uint32_t Send(const Bytes& bytes, bool last, size_t piece = 1000) {
+        uint32_t answer = 1;
+        size_t at = 0;
+        do {
+            const size_t n = std::min(piece, bytes.size() - at);
+            const bool end = last && at + n == bytes.size();
+            answer = receiver->OnData(static_cast<uint32_t>(n) | (end ? CDownloader::kLastPiece : 0u),
+                                      Bytes(bytes.begin() + long(at), bytes.begin() + long(at + n)));
+            at += n;
+            if (answer == 0) return 0;
+        } while (at < bytes.size());
+        return answer;
+    }
+    size_t FilesUnder(const fs::path& p) const {
+        size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(p))
+            if (e.is_regular_file()) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(Downloader, EachKindArrivesWholeInItsFolder) {
+    struct Case {
+        uint32_t kind;
+        const char* folder;
+    };
+    const Case cases[] = {{1, "updates"}, {2, "programs"}, {3, "cwd"},  {4, "cwd"},   {5, "keys"}, {6, "keys"},
+                          {7, "keys"},    {8, "cwd"},      {9, "keys"}, {10, "keys"}, {11, "keys"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Receiver r;
+        CurrentDirectory cwd(r.Under("cwd"));
+        const Bytes bytes = Range(2500, static_cast<uint8_t>(c.kind));
+        const std::string name = "file" + std::to_string(c.kind) + ".bin";
+        ASSERT_TRUE(r.Open(c.kind, name, 2500, 1600000000));
+        EXPECT_EQ(r.receiver->Kind(), c.kind);
+        EXPECT_EQ(r.Send(bytes, true), 1u);
+        EXPECT_TRUE(r.receiver->IsIdle());
+        const fs::path stored = r.Under(c.folder) / name;
+        EXPECT_EQ(Content(stored), bytes);
+        EXPECT_FALSE(fs::exists(stored.string() + ".part"));
+        EXPECT_EQ(r.FilesUnder(r.dir.path()), 1u);
+        if (c.kind == 1) {
+            struct stat st {};
+            ASSERT_EQ(stat(stored.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+        }
+    }
+}
+
+TEST(Downloader, AFileStandsUnderItsNameOnlyWhenWhole) {
+    Receiver r;
+    const fs::path stored = r.Under("programs") / "tool.bin";
+    ASSERT_TRUE(r.Open(2, "tool.bin", 3000));
+    EXPECT_EQ(r.Send(Range(1500), false), 1u);
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_TRUE(fs::exists(stored.string() + ".part"));
+    // The connection ends half way: nothing is left of it.
+    r.receiver->Close(false);
+    EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+    // A last block before the announced size: not whole either.
+    ASSERT_TRUE(r.Open(2, "tool.bin", 3000));
+    EXPECT_EQ(r.Send(Range(1500), true), 0u);
+    EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+}
+
+TEST(Downloader, AReceivedProgramIsStoredAndNeverStarted) {
+    Receiver r;
+    const fs::path marker = r.dir.path() / "ran";
+    const std::string script = "#!/bin/sh\ntouch '" + marker.string() + "'\n";
+    const Bytes bytes(script.begin(), script.end());
+    ASSERT_TRUE(r.Open(2, "setup.sh", static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(r.Send(bytes, true), 1u);
+    EXPECT_EQ(r.receiver->Apply(0, 2, ""), 0u);
+    const fs::path stored = r.Under("programs") / "setup.sh";
+    EXPECT_EQ(Content(stored), bytes);
+    struct stat st {};
+    ASSERT_EQ(stat(stored.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(Downloader, NamesThatLeaveTheirFolderAreRefused) {
+    const char* names[] = {"../escape", "/tmp/escape", "sub/escape", "sub\\escape", "C:escape",
+                           "..",        ".",           "",           "tab\tname"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Receiver r;
+        EXPECT_FALSE(r.Open(2, name, 10));
+        EXPECT_FALSE(r.receiver->IsReceiving());
+        // Its bytes are refused, nothing is written anywhere.
+        EXPECT_EQ(r.Send(Range(10), true), 0u);
+        EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+        EXPECT_FALSE(fs::exists(r.dir.path() / "escape"));
+        EXPECT_TRUE(r.receiver->IsIdle());
+    }
+}
+
+TEST(Downloader, SizesBeyondTheAnnouncementEndTheTransfer) {
+    Receiver r;
+    // Announced sizes out of bounds, and kinds without a folder.
+    EXPECT_FALSE(r.Open(2, "big.bin", -1));
+    EXPECT_FALSE(r.Open(2, "big.bin", CDownloader::kMaxFileSize + 1));
+    EXPECT_FALSE(r.Open(0, "none.bin", 1));
+    EXPECT_FALSE(r.Open(12, "none.bin", 1));
+    r.record.fileDirectories[1].clear();
+    EXPECT_FALSE(r.Open(2, "nofolder.bin", 1));
+    r.record.fileDirectories[1] = r.Under("programs").string();
+    // More bytes than announced: the transfer ends, nothing is kept.
+    ASSERT_TRUE(r.Open(2, "more.bin", 100));
+    EXPECT_EQ(r.Send(Range(60), false), 1u);
+    EXPECT_EQ(r.Send(Range(60), false), 0u);
+    EXPECT_FALSE(r.receiver->IsReceiving());
+    EXPECT_EQ(r.Send(Range(10), true), 0u);
+    // An update file that overflows is not kept to be continued either.
+    ASSERT_TRUE(r.Open(1, "upd.bin", 10));
+    EXPECT_EQ(r.Send(Range(11), false, 11), 0u);
+    EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+    // A piece whose length does not match its bytes is refused.
+    ASSERT_TRUE(r.Open(2, "odd.bin", 10));
+    EXPECT_EQ(r.receiver->OnData(5, Range(4)), 0u);
+}
+
+TEST(Downloader, AnUpdateFileContinuesWhereItStopped) {
+    Receiver r;
+    const Bytes whole = Range(5000, 3);
+    const Bytes head(whole.begin(), whole.begin() + 2000), tail(whole.begin() + 2000, whole.end());
+    const fs::path stored = r.Under("updates") / "client.upd";
+    ASSERT_TRUE(r.Open(1, "client.upd", 5000, 1650000000));
+    EXPECT_EQ(r.Send(head, false), 1u);
+    r.receiver->Close(false);
+    // Kept half, under the temporary name, with the server's time stamp.
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_EQ(Content(stored.string() + ".part"), head);
+
+    // The same file again (same time): the copy is kept and continued.
+    ASSERT_TRUE(r.Open(1, "client.upd", 5000, 1650000000));
+    EXPECT_EQ(r.receiver->LocalSize(), 2000u);
+    EXPECT_TRUE(r.receiver->StartAt(2000));
+    EXPECT_EQ(r.Send(tail, true), 1u);
+    EXPECT_EQ(Content(stored), whole);
+    EXPECT_FALSE(fs::exists(stored.string() + ".part"));
+    EXPECT_EQ(r.receiver->Apply(0, 1, ""), 0u);
+    EXPECT_TRUE(r.receiver->UpdateReady());
+    EXPECT_EQ(r.receiver->UpdatePath(), stored.string());
+}
+
+TEST(Downloader, AKeptCopyOfAnotherVersionStartsAgain) {
+    Receiver r;
+    const fs::path part = r.Under("updates") / "client.upd.part";
+    ASSERT_TRUE(r.Open(1, "client.upd", 5000, 1650000000));
+    EXPECT_EQ(r.Send(Range(2000), false), 1u);
+    r.receiver->Close(false);
+    // Another time stamp: the copy is cut.
+    ASSERT_TRUE(r.Open(1, "client.upd", 5000, 1650000999));
+    EXPECT_EQ(r.receiver->LocalSize(), 0u);
+    EXPECT_EQ(fs::file_size(part), 0u);
+    r.receiver->Close(false);
+    // A copy larger than the file is cut too.
+    std::ofstream(part, std::ios::binary) << std::string(100, 'x');
+    ASSERT_TRUE(r.Open(1, "client.upd", 50, 1650000999));
+    EXPECT_EQ(r.receiver->LocalSize(), 0u);
+    r.receiver->Close(false);
+    // An offset that is not where the kept copy ends ends the transfer; 0 starts afresh.
+    ASSERT_TRUE(r.Open(1, "client.upd", 5000, 1650000000));
+    EXPECT_EQ(r.Send(Range(2000), false), 1u);
+    r.receiver->Close(false);
+    ASSERT_TRUE(r.Open(1, "client.upd", 5000, 1650000000));
+    EXPECT_FALSE(r.receiver->StartAt(1000));
+    EXPECT_FALSE(r.receiver->IsReceiving());
+    ASSERT_TRUE(r.Open(1, "client.upd", 5000, 1650000000));
+    EXPECT_TRUE(r.receiver->StartAt(0));
+    EXPECT_EQ(r.receiver->TotalWritten(), 0u);
+    EXPECT_EQ(r.Send(Range(5000), true), 1u);
+    EXPECT_EQ(Content(r.Under("updates") / "client.upd"), Range(5000));
+}
+
+TEST(Downloader, AnEmptyKeyOrCounterpartyListLeavesNoFile) {
+    for (const uint32_t kind : {5u, 7u, 11u}) {
+        SCOPED_TRACE(kind);
+        Receiver r;
+        ASSERT_TRUE(r.Open(kind, "list.txt", 0));
+        EXPECT_EQ(r.receiver->OnData(CDownloader::kLastPiece, {}), 1u);
+        EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+    }
+}
+
+TEST(Downloader, AKeyRegistrationAnswerIsHandedOverWhole) {
+    struct Case {
+        uint32_t kind;
+        uint32_t flag;
+    };
+    for (const Case& c : {Case{3, 0}, Case{4, 1}, Case{8, 1}}) {
+        SCOPED_TRACE(c.kind);
+        Receiver r;
+        CurrentDirectory cwd(r.Under("cwd"));
+        FakeCertificateClient client;
+        r.record.certClient = &client;
+        const Bytes answer = Range(3000, 9);
+        ASSERT_TRUE(r.Open(c.kind, "answer.p7b", 3000));
+        EXPECT_EQ(r.Send(answer, true, 700), 1u);
+        ASSERT_EQ(client.answers.size(), 1u);
+        EXPECT_EQ(client.answers[0], answer);
+        EXPECT_EQ(client.flags[0], c.flag);
+    }
+    // Without a certificate-request client the answer stays in its file.
+    Receiver r;
+    CurrentDirectory cwd(r.Under("cwd"));
+    ASSERT_TRUE(r.Open(4, "answer.p7b", 10));
+    EXPECT_EQ(r.Send(Range(10), true), 1u);
+    EXPECT_EQ(Content(r.Under("cwd") / "answer.p7b"), Range(10));
+}
+
+TEST(Downloader, PendingKinds) {
+    Receiver r;
+    uint8_t kind = 99;
+    EXPECT_FALSE(r.receiver->TakePending(kind));
+    EXPECT_EQ(kind, 99);
+    EXPECT_TRUE(r.receiver->AddPending(7));
+    EXPECT_TRUE(r.receiver->AddPending(2));
+    EXPECT_FALSE(r.receiver->AddPending(7));
+    EXPECT_FALSE(r.receiver->IsIdle());
+    ASSERT_TRUE(r.receiver->TakePending(kind));
+    EXPECT_EQ(kind, 2);
+    r.receiver->Close(true);
+    EXPECT_TRUE(r.receiver->IsIdle());
+    EXPECT_FALSE(r.receiver->TakePending(kind));
+}
+
+TEST(Downloader, ANewFileEndsTheOneUnfinished) {
+    Receiver r;
+    ASSERT_TRUE(r.Open(2, "first.bin", 100));
+    EXPECT_EQ(r.Send(Range(50), false), 1u);
+    ASSERT_TRUE(r.Open(2, "second.bin", 10));
+    EXPECT_EQ(r.Send(Range(10), true), 1u);
+    EXPECT_EQ(r.FilesUnder(r.dir.path()), 1u);
+    EXPECT_TRUE(fs::exists(r.Under("programs") / "second.bin"));
+}
