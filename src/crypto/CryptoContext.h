@@ -45,7 +45,7 @@ public:
     uint32_t ImportSessionKey(const uint8_t* blob);
     uint32_t Handshake(const uint8_t* input, uint32_t inputLength, uint8_t* output, uint32_t* outputLength);
 
-    // Kinds 2, 6, 7, 8: the session cipher returns as many bytes as it gets, so
+    // Kinds 2, 4, 6, 7, 8: the session cipher returns as many bytes as it gets, so
     // a 7-byte header stays 7 bytes; for the others it becomes one 8-byte block.
     bool UsesHeaderByte() const;
 
