@@ -18,7 +18,9 @@ namespace mespro {
 namespace {
 thread_local WorkingSet t_set;
 thread_local int t_lastError = 0;
-std::atomic_bool g_initialized{false};
+// Each PKCS7Init is ended by its own PKCS7Final: two users of one process (a
+// client library and a server, say) do not end each other's.
+std::atomic_int g_initialized{0};
 
 struct StoreFree {
     void operator()(X509_STORE* s) const { X509_STORE_free(s); }
@@ -46,8 +48,16 @@ int FromVerifyError(int error) {
 }  // namespace
 
 WorkingSet& Set() { return t_set; }
-bool Initialized() { return g_initialized.load(); }
-void SetInitialized(bool initialized) { g_initialized = initialized; }
+bool Initialized() { return g_initialized.load() > 0; }
+void SetInitialized(bool initialized) {
+    if (initialized) {
+        ++g_initialized;
+        return;
+    }
+    int count = g_initialized.load();
+    while (count > 0 && !g_initialized.compare_exchange_weak(count, count - 1)) {
+    }
+}
 
 int Fail(int error) {
     t_lastError = error;

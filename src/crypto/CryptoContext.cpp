@@ -24,6 +24,7 @@ bool CCryptoContext::Begin(uint32_t newKind) {
     kind = newKind;
     ownResult = sessionResult = 0;
     certKind = 0;
+    providerType = 0;
     session = CreateSessionCrypto(newKind);
     return session != nullptr;
 }

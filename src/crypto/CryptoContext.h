@@ -63,6 +63,9 @@ public:
     // own-key object, is destroyed first.
     std::unique_ptr<QCRYPTO::IMyCRYPTO> own;
     std::unique_ptr<QCRYPTO::ICRYPTO> session;
+    // The provider type the login announces for kind 2 when the session asks
+    // for it (0 until a provider sets it).
+    uint32_t providerType = 0;
     // Kinds 6-8: the kind the certificate's key provider indicates; -1 when the
     // certificate is not found; 0 otherwise.
     int32_t certKind = 0;
