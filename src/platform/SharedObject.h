@@ -15,7 +15,8 @@ public:
     SharedObject& operator=(const SharedObject&) = delete;
     ~SharedObject() { Close(); }
 
-    // Loads the file (a name without "/" is searched for as the system's loader
+    // Loads the file (a name without "/" is taken from beside the module this
+    // code is in when it is there, else searched for as the system's loader
     // does); false when it cannot be loaded. Closes what was open before.
     bool Open(const std::string& fileName);
     // The address of a procedure, or null when the object has none of that name.
