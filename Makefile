@@ -7,7 +7,7 @@ BENCH_ARGS ?=
 
 PACKAGES := g++ make cmake pkg-config \
   libboost1.74-dev libboost-log1.74-dev \
-  libtinyxml-dev libpugixml-dev zlib1g-dev libssl-dev \
+  libtinyxml-dev libpugixml-dev zlib1g-dev libssl-dev openssl \
   libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # The GOST engine for OpenSSL: the reference the cipher benchmarks measure against.
@@ -97,12 +97,14 @@ fuzz: deps-fuzz
 # The demo client against the test server with the sample market; DEMO_ARGS=--verbose
 # prints each message's XML. Builds only what it runs: the library, the test server and
 # the demo (not the tests).
+# DEMO_CSP=MP runs the session over crypto kind 4 (the message-protection library).
 DEMO_ARGS ?=
-DEMO_TARGETS := qxmlaccessor testserver qxa_demo
+DEMO_CSP ?=
+DEMO_TARGETS := qxmlaccessor testserver qxa_demo $(if $(DEMO_CSP),mespro qxa_test_pki)
 demo: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS) --target $(DEMO_TARGETS)
-	tools/demo/run-demo.sh build/default $(DEMO_ARGS)
+	QXA_DEMO_CSP=$(DEMO_CSP) tools/demo/run-demo.sh build/default $(DEMO_ARGS)
 
 clean:
 	rm -rf build

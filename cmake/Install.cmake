@@ -20,6 +20,11 @@ install(TARGETS qxmlaccessor EXPORT qxmlaccessorTargets
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# The outside crypto libraries of our own, beside the library that loads them by name.
+if(TARGET mespro)
+  install(TARGETS mespro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
 install(EXPORT qxmlaccessorTargets NAMESPACE qxmlaccessor:: DESTINATION ${QXA_PACKAGE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qxmlaccessorConfig.cmake.in
   ${PROJECT_BINARY_DIR}/package/qxmlaccessorConfig.cmake INSTALL_DESTINATION ${QXA_PACKAGE_DIR})

@@ -20,3 +20,7 @@ set_target_properties(qxmlaccessor PROPERTIES
 set(QXA_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/qxmlaccessor.map)
 target_link_options(qxmlaccessor PRIVATE -Wl,--version-script=${QXA_VERSION_SCRIPT} -Wl,--no-undefined)
 set_target_properties(qxmlaccessor PROPERTIES LINK_DEPENDS ${QXA_VERSION_SCRIPT})
+
+# The outside crypto libraries are loaded by name from beside the library, in
+# the build tree and where it is installed.
+set_target_properties(qxmlaccessor PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")

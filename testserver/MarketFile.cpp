@@ -32,6 +32,28 @@ using namespace marketfile;
 // The events of a reply fit one packet with room for the reply's own fields.
 constexpr size_t kMainReplyMax = 65000;
 
+// The users who log in with a crypto provider: <providers ca="FILE"><user login="L"
+// kind="4" cert="FILE"/>...</providers>, the files relative to the market file.
+void ReadProviders(const Reader& r, const pugi::xml_node& providers, MarketModel& m, const std::string& baseDir) {
+    for (const auto& a : providers.attributes()) {
+        if (std::string_view(a.name()) != "ca") r.Fail(providers, "unknown attribute '" + std::string(a.name()) + "'");
+    }
+    const auto path = [&](const std::string& file) {
+        return std::filesystem::path(file).is_absolute() ? file : (std::filesystem::path(baseDir) / file).string();
+    };
+    m.providerCa = path(r.Text(providers, "ca", 4096, true));
+    for (const auto& e : providers.children()) {
+        if (e.type() != pugi::node_element) continue;
+        if (std::string_view(e.name()) != "user") r.Fail(e, "unexpected element");
+        r.Only(e, {"login", "kind", "cert"});
+        ProviderUserEntry u;
+        u.login = r.Text(e, "login", 12, true);
+        u.kind = As<uint32_t>(r.Number(e, "kind", 4, 4, true));
+        u.certFile = path(r.Text(e, "cert", 4096, true));
+        m.providerUsers.push_back(std::move(u));
+    }
+}
+
 void ReadServer(const Reader& r, const pugi::xml_node& server, MarketModel& m) {
     for (const auto& a : server.attributes()) {
         const std::string_view name = a.name();
@@ -82,7 +104,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
     Ids<int64_t> clients(r, "client");
     const char* order[] = {"server",       "markets",    "board-types",    "boards",  "security-types", "candle-kinds",
                            "columns",      "securities", "accounts",       "clients", "money",          "market-data",
-                           "main-replies", "orders",     "risk-templates", "files"};
+                           "main-replies", "orders",     "risk-templates", "files",   "providers"};
     // The accounts first: the clients name their unions and routing schemes.
     if (const pugi::xml_node accounts = root.child("accounts")) ReadAccounts(r, accounts, m);
     std::set<std::string> seen;
@@ -98,6 +120,10 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
             continue;
         }
         if (name == "accounts") continue;
+        if (name == "providers") {
+            ReadProviders(r, section, m, baseDir);
+            continue;
+        }
         if (name == "risk-templates") {
             ReadRiskTemplates(r, section, m, baseDir);
             continue;

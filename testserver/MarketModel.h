@@ -260,6 +260,13 @@ struct LoginExtReply {
     int32_t value = 0;    // sent only with action 7
 };
 
+// A user who logs in with a crypto provider, and its certificate file.
+struct ProviderUserEntry {
+    std::string login;
+    uint32_t kind = 0;
+    std::string certFile;
+};
+
 struct MarketModel {
     std::vector<MarketRecord> markets;
     uint16_t startupFlags = 0;  // the word after the markets' end marker
@@ -283,6 +290,9 @@ struct MarketModel {
     // derivatives holdings and limits may be asked for).
     std::optional<uint32_t> pipeStatus;
     std::map<int32_t, LoginExtReply> loginExt;
+    // The provider logins: the CA certificate file and the users (none: no provider kind).
+    std::string providerCa;
+    std::vector<ProviderUserEntry> providerUsers;
 
     // Replies to the RQ_MAIN polls after the snapshot, one per poll in this order
     // (what TestServer::QueueMainReply queues): each the bytes of its events.

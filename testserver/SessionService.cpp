@@ -160,12 +160,17 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
     // header key) the certificate's identification blob.
     uint8_t kind = 0;
     const bool crypto = in.ReadByte(kind);
-    if (crypto && kind != 4 && kind != 5) {
-        uint16_t n = 0;
-        const uint8_t* blob = nullptr;
+    uint16_t n = 0;
+    const uint8_t* blob = nullptr;
+    if (crypto && kind != 5) {
         if (!in.ReadWord(n) || !in.GetBytes(blob, n)) return Malformed(o);
     }
     if (in.GetCursor() != in.GetDataEnd()) return Malformed(o);
+    // A kind whose users this server knows: the session key goes to the certificate named.
+    std::vector<uint8_t> providerBlob;
+    c.m_provider.reset();
+    const bool provider = crypto && m_providers.Serves(kind);
+    if (provider) c.m_provider = m_providers.Begin(kind, blob, n, providerBlob);
 
     SessionOptions opt;
     std::vector<uint8_t> challenge;
@@ -175,9 +180,15 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
         challenge.resize(opt.challengeLength);
         Draw(challenge.data(), opt.challengeLength);
     }
+    // No user of that certificate: flag 4, the exchange key's certificate is not found.
+    if (provider && !c.m_provider) opt.loginFlags |= 4;
     const bool refusedKind = (opt.loginFlags & 12) != 0;
+    if (refusedKind) c.m_provider.reset();
     out.WriteByte(opt.loginFlags);
-    if (crypto && kind != 4 && kind != 5 && !refusedKind) {
+    if (c.m_provider) {
+        out.WriteWord(static_cast<uint16_t>(providerBlob.size()));
+        out.WriteBytes(static_cast<uint32_t>(providerBlob.size()), providerBlob.data(), false);
+    } else if (crypto && kind != 4 && kind != 5 && !refusedKind) {
         out.WriteWord(static_cast<uint16_t>(opt.sessionKeyBlob.size()));
         out.WriteBytes(static_cast<uint32_t>(opt.sessionKeyBlob.size()), opt.sessionKeyBlob.data(), false);
     }
@@ -203,8 +214,8 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         c.m_fillerNext = false;
         return;
     }
-    // A provider's RQ_PWD comes enciphered by the provider, which this server
-    // does not have; it never gets this far.
+    if (c.m_loginSeen && c.m_cryptoKind && c.m_provider) return OnProviderPassword(c, in, out, o);
+    // A provider this server does not have never gets this far.
     if (!c.m_loginSeen || c.m_cryptoKind) return Malformed(o);
     c.m_loginSeen = false;
     const auto n = static_cast<uint32_t>(c.m_challenge.size());
@@ -243,9 +254,25 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         return;
     }
 
-    uint32_t id = 0;
     std::array<uint8_t, 32> key{};
     std::array<uint8_t, 8> sessionSynchro{};
+    const uint32_t id = NewSession(c, opt, key, sessionSynchro);
+    c.SetStreamKeysAfterReply(sessionSynchro.data(), key.data());
+
+    // Key and synchro are each enciphered afresh from the same synchro.
+    crypto::SharedCipherEncrypt(2, key.data(), 32, synchro.data(), passwordKey.data());
+    crypto::SharedCipherEncrypt(2, sessionSynchro.data(), 8, synchro.data(), passwordKey.data());
+    out.WriteBytes(32, key.data(), false);
+    out.WriteBytes(8, sessionSynchro.data(), false);
+    Wipe(key);
+    Wipe(sessionSynchro);
+    Wipe(passwordKey);
+    WriteSessionFields(out, opt, id, false);
+}
+
+uint32_t SessionService::NewSession(Connection& c, const SessionOptions& opt, std::array<uint8_t, 32>& key,
+                                    std::array<uint8_t, 8>& synchro) {
+    uint32_t id = 0;
     {
         platform::MutexLock g(m_lock);
         id = m_nextSession++;
@@ -258,20 +285,13 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         s.serverId = opt.serverId;
         s.counter = c.m_counted;
         key = s.key;
-        sessionSynchro = s.synchro;
+        synchro = s.synchro;
     }
     c.m_session = id;
-    c.SetStreamKeysAfterReply(sessionSynchro.data(), key.data());
+    return id;
+}
 
-    // Key and synchro are each enciphered afresh from the same synchro.
-    crypto::SharedCipherEncrypt(2, key.data(), 32, synchro.data(), passwordKey.data());
-    crypto::SharedCipherEncrypt(2, sessionSynchro.data(), 8, synchro.data(), passwordKey.data());
-    out.WriteBytes(32, key.data(), false);
-    out.WriteBytes(8, sessionSynchro.data(), false);
-    Wipe(key);
-    Wipe(sessionSynchro);
-    Wipe(passwordKey);
-
+void SessionService::WriteSessionFields(CSocketStream& out, const SessionOptions& opt, uint32_t id, bool crypto) {
     const auto pipeStatus = static_cast<int32_t>(opt.pipeStatus);
     const char* const letters = opt.flagLetters.c_str();
     out.WriteChar(0);                       // 4 server mode
@@ -281,9 +301,10 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     out.WriteByte(0);                       // 8-10 session option bytes
     out.WriteByte(0);
     out.WriteByte(0);
-    out.WriteByte(0);                             // 11 login flag 3
-    out.WritePacked32(pipeStatus);                // 12 pipe status: the session's rights
-    if (opt.shortPwdReply) return;                // 13 comes only with a crypto kind
+    out.WriteByte(0);                  // 11 login flag 3
+    out.WritePacked32(pipeStatus);     // 12 pipe status: the session's rights
+    if (crypto) out.WritePacked32(0);  // 13 the text counter's start, with a crypto kind
+    if (opt.shortPwdReply) return;
     out.WriteByte(0);                             // 14 server flags
     out.WriteByte(0);                             // 15
     out.WriteByte(opt.subBroker);                 // 16
@@ -412,6 +433,53 @@ void SessionService::AfterProcessing(Connection& c, uint8_t code, const ReplyOpt
         p.sequence = ++c.m_counted;
     }
     m_processed.push_back(p);
+}
+
+}  // namespace testserver
+
+}  // namespace qxa
+
+namespace qxa {
+
+namespace testserver {
+
+void SessionService::OnProviderPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+    c.m_loginSeen = false;
+    char login[kLoginMaxLength + 1];
+    uint16_t n = 0;
+    const uint8_t* signature = nullptr;
+    if (!in.ReadString(kLoginMaxLength, login) || !in.ReadWord(n) || !in.GetBytes(signature, n) ||
+        !ReadWorkstation(in)) {
+        Wipe(c.m_challenge);
+        c.m_challenge.clear();
+        return Malformed(o);
+    }
+    SessionOptions opt;
+    {
+        platform::MutexLock g(m_lock);
+        opt = m_options;
+    }
+    // The login must be the certificate's user, and the challenge signed with its key.
+    uint8_t result = kWrongPassword;
+    if (c.m_provider->login == login &&
+        c.m_provider->Verify(c.m_challenge.data(), static_cast<uint32_t>(c.m_challenge.size()), signature, n))
+        result = 0;
+    Wipe(c.m_challenge);
+    c.m_challenge.clear();
+    if (opt.refuseWith != 0) result = opt.refuseWith;
+    out.WriteByte(result);
+    if (result != 0) {
+        if (result == 14) out.WriteString(259, opt.refusalText.substr(0, 259).c_str());
+        return;
+    }
+    c.m_login = login;
+    // The packets stay under the provider's key: the session's own key is not sent.
+    std::array<uint8_t, 32> key{};
+    std::array<uint8_t, 8> synchro{};
+    const uint32_t id = NewSession(c, opt, key, synchro);
+    Wipe(key);
+    Wipe(synchro);
+    WriteSessionFields(out, opt, id, true);
 }
 
 }  // namespace testserver

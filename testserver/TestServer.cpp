@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "crypto/ProtocolConstants.h"
+#include "testserver/ProviderLogins.h"
 #include "testserver/SecurityEvents.h"
 #include "model/RequestCodes.h"
 #include "transport/SocketStream.h"
@@ -156,6 +158,10 @@ TestServer::TestServer() {
         t.clients = m_accounts.Clients();
         t.now = m_load.ServerTime();
         t.subBrokers = m_sessions.Options().subBroker != 0;
+        if (c.m_provider && c.m_provider->active)
+            t.verifySignature = [&c](const uint8_t* signature, uint32_t length) {
+                return c.m_provider->SignedByUser(signature, length);
+            };
         m_trading.OnTransact(t, in, out);
         publishFills();
     };
@@ -256,6 +262,15 @@ void TestServer::SetMarket(const MarketModel& model) {
     m_trading.SetMarket(model);
     m_positions.SetMarket(model);
     for (const OfferedFile& file : model.files) m_files.Offer(file);
+    if (!model.providerUsers.empty()) {
+        std::string error;
+        if (!m_sessions.Providers().SetCaCertificate(model.providerCa, error))
+            throw std::runtime_error("market providers: " + error);
+        for (const ProviderUserEntry& u : model.providerUsers) {
+            if (!m_sessions.Providers().AddUser(u.login, u.kind, u.certFile, error))
+                throw std::runtime_error("market provider user " + u.login + ": " + error);
+        }
+    }
     if (model.secondStep || model.pipeStatus) {
         SessionOptions options = m_sessions.Options();
         if (model.secondStep) options.secondStep = *model.secondStep;
@@ -374,6 +389,7 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
     try {
         for (;;) {
             in->SetKeySync(c.m_synchro.data(), c.m_key.data(), false);
+            in->AttachContext(c.m_provider && c.m_provider->active ? &c.m_provider->context : nullptr);
             in->Reset(false);
             bool ok = true;
             while (ok && !in->IsTransferComplete()) {
@@ -416,6 +432,8 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
                 (!WaitStall(fault.delayMs) ||
                  !SendReply(worker->socket, c, options.flags, replyCode, *reply, options.plainBody, how)))
                 break;
+            // A provider's key is in force from the request after the one that exchanged it.
+            if (c.m_provider) c.m_provider->active = true;
             if (c.m_pendingKeys) {
                 c.m_synchro = c.m_nextSynchro;
                 c.m_key = c.m_nextKey;
@@ -437,10 +455,15 @@ bool TestServer::SendReply(transport::SocketHandle s, Connection& c, uint8_t fla
     damage.bodyCrc = how == Misbehaviour::DamageBody;
     damage.overLong = how == Misbehaviour::OverLong;
     damage.extraBytes = how == Misbehaviour::ExtraBytes ? 3 : 0;
-    // Replies leave in cipher-feedback mode, the client's receive mode.
+    // Replies leave in cipher-feedback mode, the client's receive mode; a
+    // provider session's under the provider's cipher.
     const FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
-    auto frame = BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code, body.Body(),
-                                  body.WrittenSize(), keys, damage);
+    auto frame = c.m_provider && c.m_provider->active
+                     ? BuildProviderFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code,
+                                          body.Body(), body.WrittenSize(), c.m_provider->context)
+                     : BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code,
+                                        body.Body(), body.WrittenSize(), keys, damage);
+    if (frame.empty()) return false;  // the provider's cipher failed: the connection ends
     if (how == Misbehaviour::CutReply) {
         frame.resize(frame.size() / 2);
         WriteAll(s, frame);

@@ -84,6 +84,8 @@ public:
                  const std::optional<std::array<uint8_t, 8>>& ownSynchro = std::nullopt) {
         return m_sessions.AddUser(login, password, ownSynchro);
     }
+    // Users who log in with a crypto provider, and the CA their certificates chain to.
+    ProviderLogins& Providers() { return m_sessions.Providers(); }
     void SetSessionOptions(const SessionOptions& options) { m_sessions.SetOptions(options); }
     SessionOptions GetSessionOptions() const { return m_sessions.Options(); }
     void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }

@@ -276,6 +276,12 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
     in.SetCursor(start);
     const std::set<uint16_t> marketOne = MarketOneSecurities();
     seen.request = ReadTransaction(in, [&](uint16_t security) { return marketOne.count(security) != 0; });
+    if (t.verifySignature && seen.request.signedTrailer) {
+        bool all = !seen.request.signatures.empty();
+        for (const auto& s : seen.request.signatures)
+            all = all && t.verifySignature(s.data(), static_cast<uint32_t>(s.size()));
+        seen.request.signerChecked = all;
+    }
     const TransactionRequest& r = seen.request;
 
     platform::MutexLock g(m_lock);
@@ -284,6 +290,8 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
     if (!m_refusals.empty()) {
         refusal = m_refusals.front();
         m_refusals.pop_front();
+    } else if (t.verifySignature && !r.signerChecked) {
+        refusal = Refusal{30, 0, 0, "The transaction's signature does not verify", std::nullopt};
     } else {
         refusal = Check(t, r);
     }

@@ -51,6 +51,7 @@
 // further refusals, and every transaction processed is recorded, so that a
 // test can prove one ran once.
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <map>
 #include <optional>
@@ -86,6 +87,8 @@ struct TradingContext {
     std::vector<ClientRecord> clients;
     int32_t now = 0;          // the server's clock
     bool subBrokers = false;  // the login reply said the server works with sub-brokers
+    // A provider session's check of a text's signature by the user (none: not checked).
+    std::function<bool(const uint8_t*, uint32_t)> verifySignature;
 };
 
 // One transaction as processed.

@@ -1,5 +1,6 @@
 // The test trading server as a program:
 //   testserver --port N [--user LOGIN:PASSWORD]... [--market FILE]
+//              [--provider-ca FILE [--provider-user LOGIN:4:CERTIFICATE_FILE]...]
 // Each --user adds a login the server accepts; --market loads the scripted
 // market it serves (MARKET.md), a file it cannot use is refused before it
 // listens. Runs until interrupted (SIGINT or SIGTERM).
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <pthread.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "testserver/MarketFile.h"
@@ -35,6 +37,23 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "testserver: --user wants LOGIN:PASSWORD, a login of 1 to 12 characters\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--provider-ca") == 0 && i + 1 < argc) {
+            std::string error;
+            if (!server.Providers().SetCaCertificate(argv[++i], error)) {
+                std::fprintf(stderr, "testserver: %s\n", error.c_str());
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--provider-user") == 0 && i + 1 < argc) {
+            // LOGIN:KIND:CERTIFICATE_FILE, after --provider-ca.
+            const std::string user = argv[++i];
+            const size_t first = user.find(':');
+            const size_t second = first == std::string::npos ? first : user.find(':', first + 1);
+            std::string error = "--provider-user wants LOGIN:KIND:CERTIFICATE_FILE";
+            if (second == std::string::npos || user.substr(first + 1, second - first - 1) != "4" ||
+                !server.Providers().AddUser(user.substr(0, first), 4, user.substr(second + 1), error)) {
+                std::fprintf(stderr, "testserver: %s\n", error.c_str());
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--market") == 0 && i + 1 < argc) {
             testserver::MarketModel market;
             std::string error;
@@ -42,9 +61,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "testserver: %s\n", error.c_str());
                 return 2;
             }
-            server.SetMarket(market);
+            try {
+                server.SetMarket(market);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "testserver: %s\n", e.what());
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: testserver --port N [--user LOGIN:PASSWORD]... [--market FILE]\n");
+            std::fprintf(stderr,
+                         "usage: testserver --port N [--user LOGIN:PASSWORD]... [--market FILE]\n"
+                         "       [--provider-ca FILE [--provider-user LOGIN:4:CERTIFICATE_FILE]...]\n");
             return 2;
         }
     }

@@ -1,5 +1,5 @@
 # Sourced by the scripts that run a client against the test server program:
-#   start_testserver NAME SERVER MARKET LOGIN WAIT_SECONDS
+#   start_testserver NAME SERVER MARKET LOGIN WAIT_SECONDS [SERVER OPTIONS...]
 # starts SERVER with MARKET on a free loopback port and LOGIN with a password made
 # up for this run (16 characters; the login takes at most 20: no built-in one),
 # stops it when the script exits, and sets `port` and `password`. NAME prefixes
@@ -8,7 +8,8 @@ start_testserver() {
     local name=$1 server=$2 market=$3 login=$4 wait_seconds=$5
     server_errors=$(mktemp) || exit 2
     password=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
-    coproc SERVER { exec "$server" --port 0 --market "$market" --user "$login:$password" 2>"$server_errors"; }
+    local extra=("${@:6}")
+    coproc SERVER { exec "$server" --port 0 --market "$market" --user "$login:$password" "${extra[@]}" 2>"$server_errors"; }
     server_pid=$SERVER_PID
     trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -f "$server_errors"' EXIT
     # The server names its port once it listens; a loaded machine may take a while.

@@ -11,6 +11,7 @@
 #include "common/MsvcInt.h"
 #include "common/TextBoundary.h"
 #include "common/Version.h"
+#include "crypto/CryptLibs.h"
 #include "common/XmlText.h"
 #include "platform/Cp1251Literal.h"
 #include "platform/CrashReport.h"
@@ -52,6 +53,16 @@ std::string Banner() {
 
 }  // namespace
 
+void RecordCryptLibs(InitStatusTable& table, int index, uint32_t flag) {
+    table.Set(index, InitStatusTable::kExpected, 0);
+    const int32_t result = QCRYPTO::InitCryptLibs(flag);
+    table.SetValue(index, result);
+    if (result == 0)
+        table.SetFlags(index, InitStatusTable::kStarted);
+    else
+        table.ClearFlags(index, InitStatusTable::kStarted);
+}
+
 bool IsStartupFlagSet() { return g_startupFlag.load() > 0; }
 
 CQXmlAccessDLLApp::CQXmlAccessDLLApp()
@@ -68,10 +79,12 @@ CQXmlAccessDLLApp::~CQXmlAccessDLLApp() {
 bool CQXmlAccessDLLApp::InitInstance() {
     // Sockets need no start-up on this platform, so loading cannot fail here.
     m_status.Set(0, InitStatusTable::kExpected | InitStatusTable::kStarted, 0);
-    // Entries 1, 4 and 5 record the loading of the outside crypto libraries; the
-    // loader writes them once it is part of the start-up.
+    // Entries 1, 4 and 5: the loader's answers for provider kinds 1, 4 and 5.
+    RecordCryptLibs(m_status, 1, QCRYPTO::QC_CRYPTLIBTYPE_COM);
     m_status.Set(2, InitStatusTable::kExpected, 0);
     m_status.SetFlags(2, InitStatusTable::kStarted);
+    RecordCryptLibs(m_status, 4, QCRYPTO::QC_CRYPTLIBTYPE_MSGPRO);
+    RecordCryptLibs(m_status, 5, QCRYPTO::QC_CRYPTLIBTYPE_SSLPRO);
     g_startupFlag.store(1);
     RegisterCommands();
     return true;

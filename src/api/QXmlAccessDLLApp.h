@@ -110,4 +110,8 @@ CQXmlAccessDLLApp& GetApp();
 // The process-wide start-up flag: set once the library's start-up has run.
 bool IsStartupFlagSet();
 
+// One start-up entry of an outside crypto library: expected, the loader's
+// answer for the flag as its value, started when that is 0.
+void RecordCryptLibs(InitStatusTable& table, int index, uint32_t flag);
+
 }  // namespace qxa

@@ -24,6 +24,7 @@ bool CCryptoContext::Begin(uint32_t newKind) {
     kind = newKind;
     ownResult = sessionResult = 0;
     certKind = 0;
+    providerType = 0;
     session = CreateSessionCrypto(newKind);
     return session != nullptr;
 }
@@ -111,7 +112,9 @@ uint32_t CCryptoContext::Handshake(const uint8_t* input, uint32_t inputLength, u
 }
 
 bool CCryptoContext::UsesHeaderByte() const {
-    return kind == KIND_CP || kind == KIND_CPBB || kind == KIND_CPBB_2012_256 || kind == KIND_CPBB_2012_512;
+    // Kind 4's gamma keeps the length too: its header stays 7 bytes.
+    return kind == KIND_CP || kind == KIND_MP || kind == KIND_CPBB || kind == KIND_CPBB_2012_256 ||
+           kind == KIND_CPBB_2012_512;
 }
 
 std::string CCryptoContext::GetErrorText() const {

@@ -45,7 +45,7 @@ public:
     uint32_t ImportSessionKey(const uint8_t* blob);
     uint32_t Handshake(const uint8_t* input, uint32_t inputLength, uint8_t* output, uint32_t* outputLength);
 
-    // Kinds 2, 6, 7, 8: the session cipher returns as many bytes as it gets, so
+    // Kinds 2, 4, 6, 7, 8: the session cipher returns as many bytes as it gets, so
     // a 7-byte header stays 7 bytes; for the others it becomes one 8-byte block.
     bool UsesHeaderByte() const;
 
@@ -63,6 +63,9 @@ public:
     // own-key object, is destroyed first.
     std::unique_ptr<QCRYPTO::IMyCRYPTO> own;
     std::unique_ptr<QCRYPTO::ICRYPTO> session;
+    // The provider type the login announces for kind 2 when the session asks
+    // for it (0 until a provider sets it).
+    uint32_t providerType = 0;
     // Kinds 6-8: the kind the certificate's key provider indicates; -1 when the
     // certificate is not found; 0 otherwise.
     int32_t certKind = 0;

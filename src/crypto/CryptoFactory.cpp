@@ -1,5 +1,6 @@
 #include "crypto/CryptoFactory.h"
 
+#include "crypto/MsgProCrypto.h"
 #include "crypto/UnavailableProvider.h"
 
 namespace qxa {
@@ -7,8 +8,8 @@ namespace qxa {
 namespace QCRYPTO {
 namespace {
 
-// The providers of this build. CryptoAPI (kinds 1-3, 6-8) and the two outside
-// libraries (kinds 4, 5) are not here yet: their objects answer 0x2000000A.
+// The providers of this build. CryptoAPI (kinds 1-3, 6-8) and the SSL library
+// (kind 5) are not here yet: their objects answer 0x2000000A.
 uint32_t MakeUnavailableOwnKey(std::unique_ptr<IMyCRYPTO>& out, const char* className, const char* init) {
     auto object = std::make_unique<cQMyCryptoUnavailable>(className);
     const uint32_t result = object->Init(init);
@@ -26,7 +27,7 @@ std::unique_ptr<ICRYPTO> CreateSessionCrypto(uint32_t kind) {
         case KIND_CPBB:
         case KIND_CPBB_2012_256:
         case KIND_CPBB_2012_512: return std::make_unique<cQCryptoUnavailable>("cQCryptoWin");
-        case KIND_MP: return std::make_unique<cQCryptoUnavailable>("cQCryptoMsgPro");
+        case KIND_MP: return std::make_unique<cQCryptoMsgPro>();
         case KIND_MPSSL: return std::make_unique<cQCryptoUnavailable>("cQCryptoSsl");
         default: return nullptr;
     }
@@ -48,9 +49,12 @@ uint32_t CreateMyCryptoCPCA(std::unique_ptr<IMyCRYPTO>& out, const char*, const 
     return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initCPCA");
 }
 
-uint32_t CreateMyCryptoMP(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, const char*,
-                          SystemTime*) {
-    return MakeUnavailableOwnKey(out, "cQMyCryptoMsgPro", "initMP");
+uint32_t CreateMyCryptoMP(std::unique_ptr<IMyCRYPTO>& out, const char* keyStorePath, const char* caCertFile,
+                          const char* certFile, const char* privateKeyFile, SystemTime* time) {
+    auto object = std::make_unique<cQMyCryptoMsgPro>();
+    const uint32_t result = object->initMP(keyStorePath, caCertFile, certFile, privateKeyFile, time);
+    out = std::move(object);
+    return result;
 }
 
 uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, const char*,

@@ -113,8 +113,12 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
     if (!written) Fail("RQ_LOGIN write failed", true);
     if (kind != 0) {
         uint8_t kindByte = static_cast<uint8_t>(kind);
+        if (kind == QCRYPTO::KIND_CP && m_owner->providerKindSwitch == 1 && context)
+            kindByte = static_cast<uint8_t>(context->providerType);
         if (headerKeyLogin) kindByte = 5;
-        written = m_stream.WriteByte(kindByte) && (kind == QCRYPTO::KIND_MP || m_stream.WriteCertificateBlob(context));
+        // Kind 4 names its certificate too: the server envelopes the session
+        // key for it, and without it no key could be exchanged at all.
+        written = m_stream.WriteByte(kindByte) && (headerKeyLogin || m_stream.WriteCertificateBlob(context));
         if (!written) {
             if (ReportsError(context)) {
                 LogLine() << context->GetErrorText();
@@ -134,7 +138,7 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
         m_stream.AttachContext(nullptr);
         return (flags & kLoginFlagNoCertificate) ? kLoginNoExchangeCertificate : kLoginProviderNotSupported;
     }
-    if (kind != 0 && kind != QCRYPTO::KIND_MP) {
+    if (kind != 0 && !headerKeyLogin) {
         if (!m_stream.ReadSessionKey(context)) {
             if (ReportsError(context)) {
                 LogLine() << context->GetErrorText();

@@ -215,11 +215,13 @@ bool CSocketStream::ReadSessionKey(CCryptoContext* context) {
     uint16_t length;
     if (!PeekWord(length) || !CanRead(2u + length)) return false;
     const uint8_t* blob = &m_area[m_cursor + 2];
-    // The blob starts with its own length; it must lie inside the field.
+    // The blob starts with its own length; it must lie inside the field. Kind
+    // 4's number counts its own 4 bytes as well.
     if (length < 4) return false;
     uint32_t inner;
     std::memcpy(&inner, blob, 4);
-    if (inner > length - 4u) return false;
+    const uint32_t room = ctx->kind == QCRYPTO::KIND_MP ? length : length - 4u;
+    if (inner > room) return false;
     if (ctx->ImportSessionKey(blob) != 0) return false;
     m_cursor += 2;
     TraceValue('W', length);

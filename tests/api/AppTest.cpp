@@ -6,6 +6,8 @@
 #include "Support.h"
 #include "api/InitStatusTable.h"
 #include "api/QXmlAccessDLLApp.h"
+#include "crypto/CryptLibs.h"
+#include "crypto/CryptoError.h"
 #include "common/TextBoundary.h"
 #include "support/TakeText.h"
 
@@ -168,6 +170,26 @@ TEST(App, StartUpWritesTheStatusTableAndTheFlag) {
     EXPECT_FALSE(app.Dispatcher().IsConnected());
     EXPECT_FALSE(app.Dispatcher().IsReady());
     EXPECT_EQ(app.Dispatcher().GetConnectionStatus(), 3u);
+}
+
+// Entries 1, 4 and 5 hold the loader's answers: COM always starts; a library
+// that cannot be loaded leaves its entry expected but not started.
+TEST(App, StartUpRecordsTheOutsideCryptoLibraries) {
+    QCRYPTO::FreeCryptLibs();
+    QCRYPTO::SetMsgProLibraryName("/nonexistent/libmespro.so");
+    QCRYPTO::SetSslProLibraryName("/nonexistent/libsslpro.so");
+    CQXmlAccessDLLApp app;
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.StatusTable().GetFlags(1), 7u);
+    EXPECT_EQ(app.StatusTable().GetValue(1), 0);
+    EXPECT_EQ(app.StatusTable().GetFlags(4), 3u);
+    EXPECT_EQ(app.StatusTable().GetValue(4), static_cast<int32_t>(QCRYPTO::QC_MP_LOAD));
+    EXPECT_EQ(app.StatusTable().GetFlags(5), 3u);
+    EXPECT_EQ(app.StatusTable().GetValue(5), -1);
+    EXPECT_EQ(app.StatusTable().HighestIndex(), 5);
+    EXPECT_EQ(QCRYPTO::g_fInitializedCryptLibs.load(), QCRYPTO::QC_CRYPTLIBTYPE_COM);
+    QCRYPTO::SetMsgProLibraryName("");
+    QCRYPTO::SetSslProLibraryName("");
 }
 
 TEST(StatusTable, EntriesAndTheirQueries) {

@@ -18,8 +18,8 @@ TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
         const char* func;
     };
     const Row rows[] = {
-        {1, "cQMyCryptoWin::initMS"},   {2, "cQMyCryptoWin::initCP"},    {3, "cQMyCryptoWin::initSC"},
-        {6, "cQMyCryptoWin::initCPCA"}, {4, "cQMyCryptoMsgPro::initMP"}, {5, "cQMyCryptoSsl::initSSL"},
+        {1, "cQMyCryptoWin::initMS"},   {2, "cQMyCryptoWin::initCP"},  {3, "cQMyCryptoWin::initSC"},
+        {6, "cQMyCryptoWin::initCPCA"}, {5, "cQMyCryptoSsl::initSSL"},
     };
     for (const auto& r : rows) {
         CCryptoContext ctx;
@@ -51,7 +51,7 @@ TEST(CCryptoContext, HeaderByteKindsAndRelease) {
     EXPECT_EQ(ctx.GetErrorText(), "");
     for (uint32_t k = 0; k <= 8; ++k) {
         ctx.kind = k;
-        EXPECT_EQ(ctx.UsesHeaderByte(), k == 2 || k == 6 || k == 7 || k == 8) << k;
+        EXPECT_EQ(ctx.UsesHeaderByte(), k == 2 || k == 4 || k == 6 || k == 7 || k == 8) << k;
     }
     ctx.InitCPCA("MY", "01", "s.cer");
     EXPECT_EQ(ctx.kind, 6u);

@@ -212,7 +212,9 @@ TEST(CryptoContextFactory, AProviderThatFailsHandsOutNothing) {
         std::string error;
         EXPECT_FALSE(CreateCryptoContext(session, s, context, error)) << kind;
         EXPECT_EQ(context, nullptr) << kind;
-        EXPECT_NE(error.find("NOT_IMPLEMENTED"), std::string::npos) << kind << ": " << error;
+        // Kind 4's provider is built: without its files it fails reading them.
+        const char* expected = kind == 4 ? "cQMyCryptoMsgPro::initMP: iReadFile(CaCert)" : "NOT_IMPLEMENTED";
+        EXPECT_NE(error.find(expected), std::string::npos) << kind << ": " << error;
         EXPECT_LE(error.size(), 1023u);
         EXPECT_EQ(session.cryptoKind, 0u) << kind;
     }

@@ -53,6 +53,7 @@ set(expected
   ${DATADIR}/qxmlaccessor/templates/3.xml
   ${INCLUDEDIR}/qxmlaccessor.h
   ${INCLUDEDIR}/qxmlaccessor_version.h
+  ${LIBDIR}/libmespro.so
   ${LIBDIR}/libqxmlaccessor.so
   ${LIBDIR}/libqxmlaccessor.so.2
   ${LIBDIR}/libqxmlaccessor.so.${LIBRARY_VERSION}

@@ -464,6 +464,8 @@ TEST(SocketStream, SessionHeaderLayoutGolden) {
     const uint8_t streamKey[32] = {0x77};
     const uint8_t streamSync[8] = {0x66};
     auto c4 = Context(4);
+    // A body cipher that adds a byte, whatever kind 4's own cipher does.
+    c4->session = std::make_unique<fakecrypto::FakeSession>(1);
     Pair q;
     Borrowing h(q.a);
     h.SetKeySync(headerSync, headerKey, true);
@@ -645,6 +647,22 @@ TEST(SocketStream, SessionKeyBlobMustLieInsideItsField) {
     EXPECT_FALSE(s.ReadSessionKey());
     EXPECT_EQ(s.GetCursor(), CSocketStream::kBodyStart);
     s.AttachContext(nullptr);
+}
+
+// Kind 4's number counts its own 4 bytes: the whole field, never more.
+TEST(SocketStream, KindFourEnvelopeNumberCountsItself) {
+    for (const uint32_t kind : {1u, 4u}) {
+        auto c = Context(kind);
+        CSocketStream s;
+        s.AttachContext(c.get());
+        const Bytes whole = {0x00, 0x06, 0x06, 0, 0, 0, 0xAA, 0xBB};
+        ASSERT_TRUE(s.SetExternalData(whole.data(), static_cast<uint32_t>(whole.size())));
+        EXPECT_EQ(s.ReadSessionKey(), kind == 4) << kind;
+        const Bytes beyond = {0x00, 0x06, 0x07, 0, 0, 0, 0xAA, 0xBB};
+        ASSERT_TRUE(s.SetExternalData(beyond.data(), static_cast<uint32_t>(beyond.size())));
+        EXPECT_FALSE(s.ReadSessionKey()) << kind;
+        s.AttachContext(nullptr);
+    }
 }
 
 using fakecrypto::FakeOwnKey;

@@ -12,7 +12,11 @@
  * the one it waits for, then its command's result, so that the output has one order
  * from run to run whichever thread runs first.
  *
- *   qxa_demo [--verbose] [--timeout SECONDS] --host HOST --port PORT --login LOGIN --log-dir DIR
+ *   qxa_demo [--verbose] [--timeout SECONDS] [--csp-mp DIR] --host HOST --port PORT --login LOGIN --log-dir DIR
+ *
+ * --csp-mp DIR connects with crypto kind 4 (the message-protection library): the
+ * user's key, certificate and CA certificate are DIR/user4.key, DIR/user4.pem and
+ * DIR/ca.pem.
  *
  * The password comes from the environment variable QXA_DEMO_PASSWORD, so that it
  * shows in no process list. Each step waits for its answer with a time-out; the exit
@@ -328,6 +332,7 @@ struct Options {
     const char* logDir;
     unsigned timeout;
     int verbose;
+    const char* mpDir; /* crypto kind 4 with the files of this directory; NULL: none */
 };
 
 /* What an order step waits for in the orders message: an order, a stop order, a
@@ -492,6 +497,8 @@ static int ParseOptions(int argc, char** argv, struct Options* o) {
             o->login = value;
         } else if (strcmp(a, "--log-dir") == 0) {
             o->logDir = value;
+        } else if (strcmp(a, "--csp-mp") == 0) {
+            o->mpDir = value;
         } else if (strcmp(a, "--timeout") == 0) {
             char* end = NULL;
             const unsigned long t = strtoul(value, &end, 10);
@@ -511,15 +518,28 @@ static char* ConnectCommand(const struct Options* o, const char* password) {
     char* port = EscapeXml(o->port);
     char* login = EscapeXml(o->login);
     char* secret = EscapeXml(password);
+    char* dir = EscapeXml(o->mpDir ? o->mpDir : "");
     char* xml = NULL;
-    if (host && port && login && secret) {
+    if (host && port && login && secret && dir) {
         static const char format[] =
             "<command id=\"connect\"><login>%s</login><password>%s</password><host>%s</host><port>%s</port>"
-            "<rqdelay>100</rqdelay></command>";
-        const size_t size = sizeof format + strlen(host) + strlen(port) + strlen(login) + strlen(secret);
-        xml = malloc(size);
-        if (xml) snprintf(xml, size, format, login, secret, host, port);
+            "<rqdelay>100</rqdelay>%s</command>";
+        static const char csp[] =
+            "<csp type=\"MP\"><path>pse</path><key>%s/user4.key</key><cert>%s/user4.pem</cert>"
+            "<cpcert>%s/ca.pem</cpcert></csp>";
+        const size_t cspSize = o->mpDir ? sizeof csp + 3 * strlen(dir) : 1;
+        char* cspXml = malloc(cspSize);
+        if (cspXml) {
+            cspXml[0] = 0;
+            if (o->mpDir) snprintf(cspXml, cspSize, csp, dir, dir, dir);
+            const size_t size =
+                sizeof format + strlen(host) + strlen(port) + strlen(login) + strlen(secret) + strlen(cspXml);
+            xml = malloc(size);
+            if (xml) snprintf(xml, size, format, login, secret, host, port, cspXml);
+            free(cspXml);
+        }
     }
+    free(dir);
     free(host);
     free(port);
     free(login);
@@ -622,7 +642,8 @@ int main(int argc, char** argv) {
 
     if (!ParseOptions(argc, argv, &options)) {
         fprintf(stderr,
-                "usage: %s [--verbose] [--timeout SECONDS] --host HOST --port PORT --login LOGIN --log-dir DIR\n"
+                "usage: %s [--verbose] [--timeout SECONDS] [--csp-mp DIR] --host HOST --port PORT --login LOGIN "
+                "--log-dir DIR\n"
                 "       (the password comes from QXA_DEMO_PASSWORD)\n",
                 argv[0]);
         return 2;

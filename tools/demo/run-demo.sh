@@ -3,6 +3,8 @@
 # market on a free loopback port and a login made up for this run, runs the demo and
 # stops the server. Exits with the demo's status.
 #   run-demo.sh BUILD_DIR [demo options, e.g. --verbose]
+# With QXA_DEMO_CSP=MP the session runs over crypto kind 4: the test server learns
+# the demo user's certificate from BUILD_DIR/test-pki (made by the build).
 set -u
 if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR [--verbose] [--timeout SECONDS]" >&2
@@ -22,10 +24,28 @@ done
 log_dir=${QXA_DEMO_LOG_DIR:-$build/demo-logs}
 mkdir -p "$log_dir" || exit 2
 . "$source_dir/tools/testserver-start.sh"
-start_testserver run-demo "$server" "$source_dir/testserver/market.xml" demo 10
-echo "run-demo: testserver on 127.0.0.1:$port with testserver/market.xml"
+server_options=()
+demo_options=()
+case "${QXA_DEMO_CSP:-}" in
+    "") ;;
+    MP)
+        pki=$build/test-pki
+        if [ ! -f "$pki/user4.pem" ] || [ ! -f "$build/libmespro.so" ]; then
+            echo "run-demo: $pki or $build/libmespro.so is not built" >&2
+            exit 2
+        fi
+        server_options=(--provider-ca "$pki/ca.pem" --provider-user "demo:4:$pki/user4.pem")
+        demo_options=(--csp-mp "$pki")
+        ;;
+    *)
+        echo "run-demo: QXA_DEMO_CSP is MP or empty" >&2
+        exit 2
+        ;;
+esac
+start_testserver run-demo "$server" "$source_dir/testserver/market.xml" demo 10 "${server_options[@]}"
+echo "run-demo: testserver on 127.0.0.1:$port with testserver/market.xml${QXA_DEMO_CSP:+, crypto kind 4}"
 
-QXA_DEMO_PASSWORD=$password "$demo" --host 127.0.0.1 --port "$port" --login demo --log-dir "$log_dir" "$@"
+QXA_DEMO_PASSWORD=$password "$demo" "${demo_options[@]}" --host 127.0.0.1 --port "$port" --login demo --log-dir "$log_dir" "$@"
 status=$?
 [ $status -eq 0 ] || echo "run-demo: the library's logs are in $log_dir" >&2
 exit $status
