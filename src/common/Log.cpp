@@ -534,15 +534,13 @@ void WriteRecord(SeverityLevel level, const char* direction, std::string_view te
             }
             return;
         }
-        // A line's text is kept for the thread's next, unless a large record made it large.
-        thread_local std::string t_line;
-        std::string& line = t_line;
-        line.clear();
+        // A local text, not one kept per thread: the library logs while the process
+        // exits, after the thread's own objects are gone.
+        std::string line;
         AppendLine(line, files.processColumn, level, direction, text);
         const bool strict = t_strictLogging > 0;
         (direction ? files.traffic : files.general)
             .Write(line, strict || g_writeThrough.load(std::memory_order_acquire));
-        if (line.capacity() > kKeptBatchCapacity) std::string().swap(line);
         if (!strict) files.writer.Notify();
     } catch (...) {
         if (t_strictLogging > 0) throw;

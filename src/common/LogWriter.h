@@ -32,10 +32,10 @@ public:
     void Stop();
     // After a record was queued: wakes the thread if it sleeps for want of work.
     void Notify() noexcept {
-        // Against the thread's store of m_idle before its last look at the queue:
-        // either it sees the record or we see it idle.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (m_idle.load(std::memory_order_relaxed)) Wake();
+        // The record's size was stored in sequential order too, and the thread stores
+        // m_idle before its last look at the queue: either it sees the record or we
+        // see it idle.
+        if (m_idle.load(std::memory_order_seq_cst)) Wake();
     }
 
 private:

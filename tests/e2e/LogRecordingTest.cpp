@@ -22,16 +22,18 @@ std::string Masked(std::string text, int port, const std::string& directory) {
     static const std::regex start("Start logging [0-9/]+ [0-9:]+");
     static const std::regex summary("S:[0-9]+/[0-9]+, R:[0-9]+/[0-9]+");
     static const std::regex memory("Host RAM: .*");
-    static const std::regex serverTime("Server time:[0-9/]+ [0-9:]+");
-    static const std::regex reply("RD: <:16;B:0;G:1;L:[0-9]+;");
+    static const std::regex serverTime("Server time:[0-9/]+ [0-9:]+, RQL:[0-9]+, Diff\\*10:-?[0-9]+");
+    // The trace of the last request before the disconnection: the order's, or a poll's
+    // that came after it.
+    static const std::regex trace("\nRQ: [0-9]+\nSG: [^\n]*\nWR: [^\n]*\nRD: [^\n]*\nLFT: [0-9]+\n");
     text = std::regex_replace(text, stamp, "$1T [P] [N]");
     text = std::regex_replace(text, named, "$1T [P] [");
     text = std::regex_replace(text, tsStamp, "\nT {N}");
     text = std::regex_replace(text, start, "Start logging D");
     text = std::regex_replace(text, summary, "S:n/n, R:n/n");
     text = std::regex_replace(text, memory, "Host RAM: M");
-    text = std::regex_replace(text, serverTime, "Server time:D");
-    text = std::regex_replace(text, reply, "RD: <:16;B:0;G:1;L:n;");
+    text = std::regex_replace(text, serverTime, "Server time:D, RQL:n, Diff*10:n");
+    text = std::regex_replace(text, trace, "\nTRACE\n");
     for (size_t at = text.find(directory); at != std::string::npos; at = text.find(directory, at)) {
         text.replace(at, directory.size(), "DIR");
     }
