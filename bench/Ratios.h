@@ -25,26 +25,38 @@ public:
             if (r.error_occurred) continue;
             const std::string name = r.run_name.str();
             if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") m_median[name] = Value(r);
+                if (r.aggregate_name != "median") continue;
+                m_median[name] = Value(r);
+                for (const auto& [counter, value] : r.counters) m_counterMedian[name + "." + counter] = value.value;
             } else {
                 m_runs[name].push_back(Value(r));
+                for (const auto& [counter, value] : r.counters)
+                    m_counterRuns[name + "." + counter].push_back(value.value);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // The benchmark's figure, or nothing when it did not run (or failed).
-    std::optional<double> Get(const std::string& name) const {
-        if (const auto m = m_median.find(name); m != m_median.end()) return m->second;
-        const auto it = m_runs.find(name);
-        if (it == m_runs.end() || it->second.empty()) return std::nullopt;
+    std::optional<double> Get(const std::string& name) const { return Median(m_median, m_runs, name); }
+    // A counter of the benchmark ("cpu_us"), the median of its repetitions as well.
+    std::optional<double> GetCounter(const std::string& name, const std::string& counter) const {
+        return Median(m_counterMedian, m_counterRuns, name + "." + counter);
+    }
+
+private:
+    static std::optional<double> Median(const std::map<std::string, double>& medians,
+                                        const std::map<std::string, std::vector<double>>& runs,
+                                        const std::string& name) {
+        if (const auto m = medians.find(name); m != medians.end()) return m->second;
+        const auto it = runs.find(name);
+        if (it == runs.end() || it->second.empty()) return std::nullopt;
         auto v = it->second;
         std::sort(v.begin(), v.end());
         const std::size_t n = v.size();
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
-private:
     double Value(const Run& r) const {
         if (m_figure == Figure::RealTime) return r.GetAdjustedRealTime();
         const auto it = r.counters.find("bytes_per_second");
@@ -54,6 +66,8 @@ private:
     Figure m_figure;
     std::map<std::string, std::vector<double>> m_runs;
     std::map<std::string, double> m_median;
+    std::map<std::string, std::vector<double>> m_counterRuns;
+    std::map<std::string, double> m_counterMedian;
 };
 
 // "what: label = 2.50, higher is better (goal >= 1.45: met)"

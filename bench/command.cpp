@@ -34,6 +34,7 @@
 #include "common/TextBoundary.h"
 
 #include "Ratios.h"
+#include "ThreadCost.h"
 
 using namespace qxa;
 
@@ -65,11 +66,13 @@ void FixedIterations(benchmark::internal::Benchmark* b) {
 }
 
 void BM_ParseReference(benchmark::State& state) {
+    const benchcost::Meter meter;
     for (auto _ : state) {
         TiXmlDocument doc;
         doc.Parse(kCommand, nullptr, TIXML_ENCODING_LEGACY);
         benchmark::DoNotOptimize(doc.RootElement());
     }
+    meter.Report(state);
 }
 BENCHMARK(BM_ParseReference)->Apply(FixedIterations);
 
@@ -84,12 +87,14 @@ void BM_SendCommand(benchmark::State& state) {
     }
     const uint64_t start = g_delivered.load();
     uint64_t sent = 0;
+    const benchcost::Meter meter;
     for (auto _ : state) {
         char* result = GetApp().SendCommand(kCommand);
         benchmark::DoNotOptimize(result);
         FreeClientString(result);
         ++sent;
     }
+    meter.Report(state);
     WaitDelivered(start + sent);
 }
 BENCHMARK(BM_SendCommand)->Arg(1)->Arg(3)->Apply(FixedIterations);
@@ -213,9 +218,19 @@ int main(int argc, char** argv) {
     };
     std::printf("\nRatios, medians of the same run:\n");
     benchratio::PrintRatio("SendCommand(get_connector_version), level 1", "command/parse",
-                           ratio("BM_SendCommand/1", "BM_ParseReference"), false, 5.0, "not measured");
+                           ratio("BM_SendCommand/1", "BM_ParseReference"), false, 2.0, "not measured");
     benchratio::PrintRatio("SendCommand(get_connector_version), level 3", "command/parse",
                            ratio("BM_SendCommand/3", "BM_ParseReference"), false, 6.0, "not measured");
+    for (const char* name : {"BM_SendCommand/1", "BM_SendCommand/3"}) {
+        const auto cpu = reporter.GetCounter(name, "cpu_us");
+        const auto parse = reporter.GetCounter("BM_ParseReference", "cpu_us");
+        if (cpu && parse)
+            std::printf("%-40s calling thread's CPU %.2f us, parse %.2f us (%.2fx)\n", name, *cpu, *parse,
+                        *cpu / *parse);
+        const auto ins = reporter.GetCounter(name, "instructions");
+        const auto parseIns = reporter.GetCounter("BM_ParseReference", "instructions");
+        if (ins && parseIns) std::printf("%-40s instructions %.0f, parse %.0f\n", name, *ins, *parseIns);
+    }
     benchratio::PrintRatio("parse + one write of the same lines", "floor/parse",
                            ratio("BM_ParseAndWriteReference", "BM_ParseReference"), false, std::nullopt,
                            "not measured");

@@ -10,8 +10,13 @@
 // library's bytes before anything is timed. The library runs at its default
 // refresh period: its polls bring back each order's events meanwhile, as they
 // would for any trader, and take the session's lock while they read them.
-// The ratio is printed at the end; with --benchmark_repetitions it is that of
-// the medians.
+// Two forms of each: the closed loop (the next order as soon as the answer is in),
+// and the paced one, one order every millisecond as a trader's flow would come,
+// so that neither client's server thread sleeps deeper between orders than the
+// other's. Printed at the end for both: the wall ratio of the medians, the calling
+// thread's processor time per order beside the bare client's, and the
+// instructions per order where the machine counts them. With
+// --benchmark_repetitions each figure is the median of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -38,6 +44,7 @@
 #include "transport/SocketStream.h"
 
 #include "Ratios.h"
+#include "ThreadCost.h"
 
 using namespace qxa;
 
@@ -184,29 +191,77 @@ std::string Hex(const Bytes& bytes) {
 
 RawSession* g_raw = nullptr;
 
-void BM_BareTransactReference(benchmark::State& state) {
+bool BareOrder() {
     CSocketStream& s = g_raw->Stream();
-    for (auto _ : state) {
-        s.Reset(true);
-        uint32_t id = 0;
-        if (!WriteNewOrder(s) || g_raw->Exchange(RQ_TRANSACT) < 1 || !ReadAcceptance(s, id)) {
-            state.SkipWithError("the bare exchange failed");
-            break;
-        }
-        benchmark::DoNotOptimize(id);
-    }
+    s.Reset(true);
+    uint32_t id = 0;
+    if (!WriteNewOrder(s) || g_raw->Exchange(RQ_TRANSACT) < 1 || !ReadAcceptance(s, id)) return false;
+    benchmark::DoNotOptimize(id);
+    return true;
 }
 
-void BM_NewOrder(benchmark::State& state) {
+bool LibraryOrder() {
+    char* answer = GetApp().SendCommand(kNewOrder);
+    const bool accepted = answer && std::strstr(answer, "success=\"true\"") != nullptr;
+    CQXmlAccessDLLApp::FreeMemory(answer);
+    return accepted;
+}
+
+// The closed loop: the next order as soon as the answer is in.
+template <bool (*Order)()>
+void Closed(benchmark::State& state) {
+    const benchcost::Meter meter;
     for (auto _ : state) {
-        char* answer = GetApp().SendCommand(kNewOrder);
-        const bool accepted = answer && std::strstr(answer, "success=\"true\"") != nullptr;
-        CQXmlAccessDLLApp::FreeMemory(answer);
-        if (!accepted) {
-            state.SkipWithError("neworder was not accepted");
+        if (!Order()) {
+            state.SkipWithError("the order was not accepted");
             break;
         }
     }
+    meter.Report(state);
+}
+
+// One order every millisecond; an iteration's time is its order's alone.
+template <bool (*Order)()>
+void Paced(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double cpu = 0;
+    auto next = Clock::now();
+    for (auto _ : state) {
+        next += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(next);
+        const double cpuStart = benchcost::ThreadCpuSeconds();
+        const auto start = Clock::now();
+        const bool accepted = Order();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        cpu += benchcost::ThreadCpuSeconds() - cpuStart;
+        if (!accepted) {
+            state.SkipWithError("the order was not accepted");
+            break;
+        }
+        // Behind after a stall of the machine: the next order waits its own millisecond.
+        if (Clock::now() > next) next = Clock::now();
+    }
+    state.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+}
+
+void PrintForm(const benchratio::Reporter& reporter, const char* form, const std::string& bare,
+               const std::string& library) {
+    std::printf("\n%s:\n", form);
+    const std::string what = std::string("neworder, SendCommand to its answer (") + form + ")";
+    benchratio::PrintRatio(what.c_str(), "neworder/bare RQ_TRANSACT",
+                           benchratio::Ratio(reporter.Get(library), reporter.Get(bare)), false, 1.3, "not measured");
+    const auto cpuLibrary = reporter.GetCounter(library, "cpu_us");
+    const auto cpuBare = reporter.GetCounter(bare, "cpu_us");
+    if (cpuLibrary && cpuBare)
+        std::printf("  calling thread's CPU per order: %.1f us, bare %.1f us\n", *cpuLibrary, *cpuBare);
+    benchratio::PrintRatio("  calling thread's CPU per order", "neworder/bare", benchratio::Ratio(cpuLibrary, cpuBare),
+                           false, 1.5, "not measured");
+    const auto insLibrary = reporter.GetCounter(library, "instructions");
+    const auto insBare = reporter.GetCounter(bare, "instructions");
+    if (insLibrary && insBare)
+        std::printf("  instructions per order (user, calling thread): %.0f, bare %.0f\n", *insLibrary, *insBare);
+    else if (std::string(form) == "closed loop")
+        std::printf("  instructions per order: not counted on this machine (valgrind --tool=callgrind counts them)\n");
 }
 
 }  // namespace
@@ -267,15 +322,16 @@ int main(int argc, char** argv) {
         }
     }
     if (status == 0) {
-        benchmark::RegisterBenchmark("BM_BareTransactReference", BM_BareTransactReference)->UseRealTime();
-        benchmark::RegisterBenchmark("BM_NewOrder", BM_NewOrder)->UseRealTime();
+        benchmark::RegisterBenchmark("BM_BareTransactReference", Closed<BareOrder>)->UseRealTime();
+        benchmark::RegisterBenchmark("BM_NewOrder", Closed<LibraryOrder>)->UseRealTime();
+        benchmark::RegisterBenchmark("BM_BareTransactReferencePaced", Paced<BareOrder>)->UseManualTime();
+        benchmark::RegisterBenchmark("BM_NewOrderPaced", Paced<LibraryOrder>)->UseManualTime();
         benchratio::Reporter reporter(benchratio::Figure::RealTime);
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        std::printf("\nRatio, medians of the same run:\n");
-        benchratio::PrintRatio("neworder, SendCommand to its answer", "neworder/bare RQ_TRANSACT",
-                               benchratio::Ratio(reporter.Get("BM_NewOrder/real_time"),
-                                                 reporter.Get("BM_BareTransactReference/real_time")),
-                               false, 1.3, "not measured");
+        std::printf("\nMedians of the same run:\n");
+        PrintForm(reporter, "closed loop", "BM_BareTransactReference/real_time", "BM_NewOrder/real_time");
+        PrintForm(reporter, "paced, one order per millisecond", "BM_BareTransactReferencePaced/manual_time",
+                  "BM_NewOrderPaced/manual_time");
     }
     benchmark::Shutdown();
     Take(GetApp().SendCommand("<command id=\"disconnect\"/>"));

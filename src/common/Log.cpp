@@ -9,13 +9,15 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
 
+#include "common/LogWriter.h"
 #include "common/TimeZone.h"
 #include "platform/Cp1251Literal.h"
-#include "platform/CpuRelax.h"
+#include "platform/FatalSignal.h"
 #include "platform/FsPath.h"
 #include "platform/LogFile.h"
 #include "platform/Mutex.h"
@@ -40,20 +42,12 @@ constinit std::atomic<uint32_t> g_trafficFrom{0};
 // Depth of the StrictLogging scopes of the calling thread.
 thread_local int t_strictLogging = 0;
 
-// The outermost LogBatch scopes open now, counted while delivery lines are logged: a
-// command's call and the callback thread's delivery lines meet at the traffic file, and
-// a call that found a delivery line's write in progress would wait for it before its
-// own. A delivery line lets such a batch go first, for a moment at most. On a line of
-// its own: every command writes it, every record reads the two words above.
-alignas(64) constinit std::atomic<int> g_batchesOpen{0};
-constexpr auto kYieldToBatches = std::chrono::microseconds(5);
+// Set once the process has begun to exit: from then on every record is written
+// through, for no writer thread may be left to write it.
+constinit std::atomic<bool> g_writeThrough{false};
 
 constexpr const char* const kSeverityNames[] = {"trace", "debug", "info", "info",    "warning",
                                                 "error", "fatal", "cmd",  "bad_cmd", "res"};
-
-// How often a writer asks for a busy log file again before it sleeps: long enough
-// to outlast a write in progress.
-constexpr int kFileSpinRounds = 1000;
 
 // "hhmmss.uuuuuu", stamped into the front of the line when it is written.
 constexpr size_t kStampSize = 13;
@@ -64,55 +58,222 @@ using Clock = std::chrono::system_clock;
 struct PendingLine {
     size_t offset;
     Clock::time_point time;
+    int day = 0;  // yyyymmdd of its stamp, once stamped
 };
 
-// One of the two daily files. The time stamp is taken under the file's lock, so
-// that the lines of a file are in the order of their times and a line goes to the
-// file of its own day.
+// Each of the two files holds two buffers in memory, one filling
+// while the other is written.
+constexpr size_t kBufferSize = kQueueBound / 4;
+
+// Set by the fatal-signal hook: from then on the writer leaves the buffers alone.
+constinit std::atomic<bool> g_crashing{false};
+
+// One of the two daily files. A record is stamped and copied into the filling
+// buffer under the queue's lock, so that the lines of a file are in the order of
+// their times and a line goes to the file of its own day; the writer thread hands
+// the buffer to the system later. A record that does not fit, one of a new day,
+// and one inside StrictLogging are written through: the caller writes what is
+// queued and then its own line, so that memory stays bounded and the order holds.
 class DayFile {
 public:
     explicit DayFile(const char* suffix) : m_suffix(suffix) {}
 
+    // The buffers are made at the first opening: a library that never opens its logs
+    // (or whose memory is exhausted before) allocates nothing for them.
     void Open(const std::filesystem::path& directory) {
-        platform::BriefMutexLock lock(m_mutex);
-        m_file.Close();
+        platform::MutexLock file(m_fileMutex);
+        WriteQueued();
+        CloseFile();
         m_directory = directory;
+        platform::BriefMutexLock lock(m_mutex);
+        for (Buffer& buffer : m_buffers)
+            if (!buffer.data) buffer.data = std::make_unique_for_overwrite<char[]>(kBufferSize);
         m_active = true;
     }
 
+    // What was queued is written first; a record that comes later goes nowhere.
     void Close() {
-        platform::BriefMutexLock lock(m_mutex);
-        m_file.Close();
-        m_active = false;
-    }
-
-    void Write(std::string& line) {
-        platform::BriefMutexLock lock(m_mutex);
-        if (!m_active) return;  // closed since the caller looked
-        const Clock::time_point now = Clock::now();
-        m_last = now;
-        Emit(line, Stamp(line.data(), now));
-    }
-
-    // Lines collected by a batch, with blank stamps, in one system call (one per
-    // day, should the batch cross midnight). Each is stamped with the time it was
-    // made, or the time of the file's last line if that is later, so that the lines
-    // of a file stay in the order of their times.
-    void WriteBatch(std::string& text, const std::vector<PendingLine>& lines) {
-        platform::BriefMutexLock lock(m_mutex);
-        if (!m_active) return;
-        size_t chunk = 0;
-        int chunkDay = 0;
-        for (const PendingLine& pending : lines) {
-            if (pending.time > m_last) m_last = pending.time;
-            const int day = Stamp(text.data() + pending.offset, m_last);
-            if (pending.offset > chunk && day != chunkDay) {
-                Emit(std::string_view(text).substr(chunk, pending.offset - chunk), chunkDay);
-                chunk = pending.offset;
-            }
-            chunkDay = day;
+        platform::MutexLock file(m_fileMutex);
+        {
+            platform::BriefMutexLock lock(m_mutex);
+            m_active = false;
         }
-        if (chunk < text.size()) Emit(std::string_view(text).substr(chunk), chunkDay);
+        WriteQueued();
+        CloseFile();
+    }
+
+    // Queues the line (with a blank stamp); writes it through when `through`.
+    void Write(std::string& line, bool through) {
+        if (!through) {
+            platform::BriefMutexLock lock(m_mutex);
+            if (!m_active) return;  // closed since the caller looked
+            const Clock::time_point now = Clock::now();
+            const int day = Stamp(line.data(), now);
+            if (Queue(line, day)) {
+                m_last = now;
+                return;
+            }
+        }
+        platform::MutexLock file(m_fileMutex);
+        int day = 0;
+        {
+            platform::BriefMutexLock lock(m_mutex);
+            if (!m_active) return;
+            const Clock::time_point now = Clock::now();
+            m_last = now;
+            day = Stamp(line.data(), now);
+            TakeFilling();
+        }
+        WriteTaken();
+        Emit(line, day);
+    }
+
+    // Lines collected by a batch, with blank stamps. Each is stamped with the time it
+    // was made, or the time of the file's last line if that is later, so that the lines
+    // of a file stay in the order of their times.
+    void WriteBatch(std::string& text, std::vector<PendingLine>& lines) {
+        {
+            platform::BriefMutexLock lock(m_mutex);
+            if (!m_active) return;
+            if (StampBatch(text, lines)) return;
+        }
+        platform::MutexLock file(m_fileMutex);
+        {
+            platform::BriefMutexLock lock(m_mutex);
+            if (!m_active) return;
+            StampBatch(text, lines, false);
+            TakeFilling();
+        }
+        WriteTaken();
+        // One system call per day, should the batch cross midnight.
+        size_t chunk = 0;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].day == lines[i - 1].day) continue;
+            Emit(std::string_view(text).substr(chunk, lines[i].offset - chunk), lines[i - 1].day);
+            chunk = lines[i].offset;
+        }
+        if (chunk < text.size()) Emit(std::string_view(text).substr(chunk), lines.back().day);
+    }
+
+    // Writes what is queued; a failure drops it.
+    void Drain() noexcept {
+        if (!HasQueued()) return;
+        platform::MutexLock file(m_fileMutex);
+        WriteQueued();
+    }
+
+    // Both buffers: against a caller's store of its line's size, whichever one fills.
+    bool HasQueued() const noexcept {
+        return m_buffers[0].size.load(std::memory_order_seq_cst) != 0 ||
+               m_buffers[1].size.load(std::memory_order_seq_cst) != 0;
+    }
+
+    size_t QueuedBytes() const noexcept {
+        return m_buffers[0].size.load(std::memory_order_relaxed) + m_buffers[1].size.load(std::memory_order_relaxed);
+    }
+
+    // From the fatal-signal hook: whatever is in memory to the open file, without a
+    // lock. The buffer being written goes first, then the filling one, whole lines
+    // only. A buffer the writer was handing to the system just then may be written
+    // twice: a line twice is better than none.
+    void WriteForCrash() noexcept {
+        const int fd = m_crashFd.load(std::memory_order_acquire);
+        if (fd < 0) return;
+        const int filling = m_filling.load(std::memory_order_acquire);
+        if (m_writing.load(std::memory_order_acquire)) {
+            const Buffer& other = m_buffers[1 - filling];
+            platform::LogFile::WriteAll(fd, other.data.get(), other.size.load(std::memory_order_acquire));
+        }
+        const Buffer& buffer = m_buffers[filling];
+        platform::LogFile::WriteAll(fd, buffer.data.get(), buffer.size.load(std::memory_order_acquire));
+    }
+
+private:
+    struct Buffer {
+        std::unique_ptr<char[]> data;
+        std::atomic<size_t> size{0};  // of whole lines
+        int day = 0;                  // yyyymmdd of its lines
+    };
+
+    // Into the filling buffer if it has room and holds the same day's lines.
+    bool Queue(std::string_view line, int day) QXA_REQUIRES(m_mutex) {
+        Buffer& buffer = m_buffers[m_filling.load(std::memory_order_relaxed)];
+        const size_t used = buffer.size.load(std::memory_order_relaxed);
+        if (line.size() > kBufferSize - used || (used != 0 && buffer.day != day)) return false;
+        if (used == 0) buffer.day = day;
+        std::memcpy(buffer.data.get() + used, line.data(), line.size());
+        buffer.size.store(used + line.size(), std::memory_order_seq_cst);
+        return true;
+    }
+
+    // Stamps the batch's lines; with `queue`, queues it whole if it fits, else leaves
+    // m_last as it was and answers false.
+    bool StampBatch(std::string& text, std::vector<PendingLine>& lines, bool queue = true) QXA_REQUIRES(m_mutex) {
+        Clock::time_point last = m_last;
+        for (PendingLine& line : lines) {
+            if (line.time > last) last = line.time;
+            line.day = Stamp(text.data() + line.offset, last);
+        }
+        if (queue && (lines.front().day != lines.back().day || !Queue(text, lines.front().day))) return false;
+        m_last = last;
+        return true;
+    }
+
+    // The filling buffer becomes the one being written (the other is empty: it is
+    // only filled again once written, under the file's lock).
+    void TakeFilling() QXA_REQUIRES(m_fileMutex, m_mutex) {
+        const int filling = m_filling.load(std::memory_order_relaxed);
+        if (m_buffers[filling].size.load(std::memory_order_relaxed) == 0) return;
+        m_writing.store(true, std::memory_order_release);
+        m_filling.store(1 - filling, std::memory_order_release);
+    }
+
+    // Writes the buffer taken, if any, and empties it; a failure drops its lines.
+    void WriteTaken() noexcept QXA_REQUIRES(m_fileMutex) {
+        if (!m_writing.load(std::memory_order_relaxed)) return;
+        Buffer& taken = m_buffers[1 - m_filling.load(std::memory_order_relaxed)];
+        if (!g_crashing.load(std::memory_order_acquire)) {
+            try {
+                Emit(std::string_view(taken.data.get(), taken.size.load(std::memory_order_relaxed)), taken.day);
+            } catch (...) {
+                // Dropped as a single record's failure is: the work logged has been done.
+            }
+        }
+        taken.size.store(0, std::memory_order_release);
+        m_writing.store(false, std::memory_order_release);
+    }
+
+    void WriteQueued() noexcept QXA_REQUIRES(m_fileMutex) {
+        {
+            platform::BriefMutexLock lock(m_mutex);
+            TakeFilling();
+        }
+        WriteTaken();
+    }
+
+    void CloseFile() QXA_REQUIRES(m_fileMutex) {
+        m_crashFd.store(-1, std::memory_order_release);
+        m_file.Close();
+    }
+
+    void Emit(std::string_view line, int day) QXA_REQUIRES(m_fileMutex) {
+        if (!m_file.IsOpen() || day != m_day) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%08d%s", day, m_suffix);
+            m_path = m_directory / name;
+            CloseFile();
+            if (const std::error_code ec = m_file.Open(m_path)) throw Failure(ec, "Failed to open file for writing");
+            m_day = day;
+            m_crashFd.store(m_file.Descriptor(), std::memory_order_release);
+        }
+        if (const std::error_code ec = m_file.Append(line)) {
+            CloseFile();  // opened again by the next record
+            throw Failure(ec, "Failed to write to file");
+        }
+    }
+
+    std::system_error Failure(std::error_code ec, const char* what) const QXA_REQUIRES(m_fileMutex) {
+        return std::system_error(ec, std::string(what) + " \"" + platform::PathToCp1251(m_path) + "\"");
     }
 
     // Writes the local time into the stamp's bytes; answers the local date as yyyymmdd.
@@ -142,25 +303,6 @@ public:
         return m_second.day;
     }
 
-private:
-    void Emit(std::string_view line, int day) QXA_REQUIRES(m_mutex) {
-        if (!m_file.IsOpen() || day != m_day) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%08d%s", day, m_suffix);
-            m_path = m_directory / name;
-            if (const std::error_code ec = m_file.Open(m_path)) throw Failure(ec, "Failed to open file for writing");
-            m_day = day;
-        }
-        if (const std::error_code ec = m_file.Append(line)) {
-            m_file.Close();  // opened again by the next record
-            throw Failure(ec, "Failed to write to file");
-        }
-    }
-
-    std::system_error Failure(std::error_code ec, const char* what) const QXA_REQUIRES(m_mutex) {
-        return std::system_error(ec, std::string(what) + " \"" + platform::PathToCp1251(m_path) + "\"");
-    }
-
     static void Put(char*& out, int value, int digits) {
         for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
         out += digits;
@@ -179,16 +321,26 @@ private:
     }
 
     const char* const m_suffix;
-    // Held across the write of a line or a batch, which takes a microsecond or two: the
-    // command thread and the callback thread meet here at every command at level 3, and
-    // a sleep and a wake would cost each of them more than the wait.
-    platform::BriefMutex m_mutex{kFileSpinRounds};
+    // Held while the file is written: by the writer thread, or by a caller that
+    // writes through. Taken before m_mutex, never while holding it.
+    platform::Mutex m_fileMutex;
+    std::filesystem::path m_directory QXA_GUARDED_BY(m_fileMutex);
+    std::filesystem::path m_path QXA_GUARDED_BY(m_fileMutex);  // of the open file, or of the last one tried
+    platform::LogFile m_file QXA_GUARDED_BY(m_fileMutex);
+    int m_day QXA_GUARDED_BY(m_fileMutex) = 0;  // yyyymmdd of the open file
+    // The open file for the fatal-signal hook, which takes no lock.
+    std::atomic<int> m_crashFd{-1};
+
+    // The queue's lock: held for the stamp and the copy of a line, a fraction of a
+    // microsecond, by the command thread and the callback thread alike.
+    platform::BriefMutex m_mutex;
     bool m_active QXA_GUARDED_BY(m_mutex) = false;
-    std::filesystem::path m_directory QXA_GUARDED_BY(m_mutex);
-    std::filesystem::path m_path QXA_GUARDED_BY(m_mutex);  // of the open file, or of the last one tried
-    platform::LogFile m_file QXA_GUARDED_BY(m_mutex);
-    int m_day QXA_GUARDED_BY(m_mutex) = 0;             // yyyymmdd of the open file
-    Clock::time_point m_last QXA_GUARDED_BY(m_mutex);  // stamp of the last line written
+    Clock::time_point m_last QXA_GUARDED_BY(m_mutex);  // stamp of the last line queued
+    // The buffer being filled (changed under both locks, read by the hook), and
+    // whether the other is being written (changed under the file's lock).
+    Buffer m_buffers[2];
+    std::atomic<int> m_filling{0};
+    std::atomic<bool> m_writing{false};
     // The local time of the last stamp's second: the C library's conversion costs more
     // than the rest of a line, and most lines share their second with the one before.
     struct SecondStamp {
@@ -218,6 +370,14 @@ struct DayFiles {
     const std::string processColumn = ProcessColumn();
     DayFile general{"_dsp.log"};
     DayFile traffic{"_xdf.log"};
+    LogWriter writer{[this] { DrainAll(); }, [this] { return general.HasQueued() || traffic.HasQueued(); }};
+    // Orders the opening and closing of the logs (and the writer's start and stop).
+    platform::Mutex lifecycle;
+
+    void DrainAll() noexcept {
+        general.Drain();
+        traffic.Drain();
+    }
 };
 
 // Never destroyed: the application object logs while it is destroyed at unload, and
@@ -327,7 +487,6 @@ void AppendLine(std::string& line, const std::string& processColumn, SeverityLev
 // The records of a LogBatch scope of this thread, per file (general, traffic).
 struct ThreadBatch {
     int depth = 0;
-    bool counted = false;  // in g_batchesOpen
     std::string text[2];
     std::vector<PendingLine> lines[2];
 };
@@ -343,6 +502,7 @@ void FlushBatch(ThreadBatch& batch) noexcept {
         if (batch.lines[i].empty()) continue;
         try {
             targets[i]->WriteBatch(batch.text[i], batch.lines[i]);
+            files.writer.Notify();
         } catch (...) {
             // Dropped as a single record's failure is: the work logged has been done.
         }
@@ -351,16 +511,6 @@ void FlushBatch(ThreadBatch& batch) noexcept {
             std::string().swap(batch.text[i]);
         else
             batch.text[i].clear();
-    }
-}
-
-// Until no batch is open, or for kYieldToBatches.
-void YieldToBatches() noexcept {
-    if (g_batchesOpen.load(std::memory_order_acquire) == 0) return;
-    const auto until = std::chrono::steady_clock::now() + kYieldToBatches;
-    for (unsigned round = 1; g_batchesOpen.load(std::memory_order_acquire) != 0; ++round) {
-        if ((round & 31) == 0 && std::chrono::steady_clock::now() >= until) return;
-        platform::CpuRelax();
     }
 }
 
@@ -384,10 +534,14 @@ void WriteRecord(SeverityLevel level, const char* direction, std::string_view te
             }
             return;
         }
+        // A local text, not one kept per thread: the library logs while the process
+        // exits, after the thread's own objects are gone.
         std::string line;
         AppendLine(line, files.processColumn, level, direction, text);
-        if (direction && batch.depth == 0) YieldToBatches();
-        (direction ? files.traffic : files.general).Write(line);
+        const bool strict = t_strictLogging > 0;
+        (direction ? files.traffic : files.general)
+            .Write(line, strict || g_writeThrough.load(std::memory_order_acquire));
+        if (!strict) files.writer.Notify();
     } catch (...) {
         if (t_strictLogging > 0) throw;
     }
@@ -441,6 +595,30 @@ std::vector<CleanupFailure> Cleanup(const std::string& directory, uint16_t lifet
     return failures;
 }
 
+// What is in memory when the process dies of a fatal signal.
+void WriteForCrash(int) noexcept {
+    g_crashing.store(true, std::memory_order_release);
+    DayFiles& files = Files();
+    files.general.WriteForCrash();
+    files.traffic.WriteForCrash();
+}
+
+// At a normal exit, what is queued is written and every later record is written
+// through: the host's exit() does not wait for threads of ours.
+struct ExitFlush {
+    ~ExitFlush() {
+        g_writeThrough.store(true, std::memory_order_release);
+        Files().DrainAll();
+    }
+};
+
+// The fatal-signal hook and the exit flush, once, at the first opening of the logs.
+void WatchTheEnd() {
+    static const ExitFlush exitFlush;
+    static const bool hooked = platform::AddFatalSignalHook(&WriteForCrash);
+    (void)hooked;
+}
+
 }  // namespace
 
 std::ostream& SeverityToText(std::ostream& out, SeverityLevel level) {
@@ -452,21 +630,10 @@ std::ostream& SeverityToText(std::ostream& out, SeverityLevel level) {
 std::ostream& operator<<(std::ostream& out, SeverityLevel level) { return SeverityToText(out, level); }
 
 StrictLogging::StrictLogging() { ++t_strictLogging; }
-LogBatch::LogBatch() noexcept {
-    ThreadBatch& batch = t_batch;
-    if (batch.depth++ == 0 && TrafficLogged(info_event)) {
-        batch.counted = true;
-        g_batchesOpen.fetch_add(1, std::memory_order_acq_rel);
-    }
-}
+LogBatch::LogBatch() noexcept { ++t_batch.depth; }
 LogBatch::~LogBatch() {
     ThreadBatch& batch = t_batch;
-    if (--batch.depth != 0) return;
-    FlushBatch(batch);
-    if (batch.counted) {
-        batch.counted = false;
-        g_batchesOpen.fetch_sub(1, std::memory_order_acq_rel);
-    }
+    if (--batch.depth == 0) FlushBatch(batch);
 }
 StrictLogging::~StrictLogging() { --t_strictLogging; }
 
@@ -507,19 +674,31 @@ void SetSeverityFilter(uint32_t level) {
 }
 
 void InitLogSinks(const std::string& directory, uint32_t level) {
+    DayFiles& files = Files();
+    platform::MutexLock lock(files.lifecycle);
     SetSeverityFilter(level);
     const std::filesystem::path dir = platform::PathFromCp1251(directory);
-    DayFiles& files = Files();
     files.traffic.Open(dir);
     files.general.Open(dir);
+    WatchTheEnd();
+    if (!g_writeThrough.load(std::memory_order_acquire)) files.writer.Start();
     g_open.store(true, std::memory_order_release);
 }
 
 void RemoveAllSinks() {
-    g_open.store(false, std::memory_order_release);
     DayFiles& files = Files();
+    platform::MutexLock lock(files.lifecycle);
+    g_open.store(false, std::memory_order_release);
+    files.writer.Stop();
     files.general.Close();
     files.traffic.Close();
+}
+
+void FlushLogs() noexcept { Files().DrainAll(); }
+
+size_t QueuedLogBytes() noexcept {
+    DayFiles& files = Files();
+    return files.general.QueuedBytes() + files.traffic.QueuedBytes();
 }
 
 Record::Record(SeverityLevel level) : m_level(level) {

@@ -19,6 +19,7 @@
 //   XCLOG(xclog::warning) << "Something odd: " << value;
 //   xclog::Log(xclog::error, text);
 //   xclog::LogTraffic(xclog::cmd, 'I', commandText);
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -54,9 +55,10 @@ std::ostream& operator<<(std::ostream& out, SeverityLevel level);
 // reaches the same two files; it holds nothing.
 class Logger {};
 
-// Within its scope a record that cannot be written throws at the calling thread
-// (a std::system_error with the system's cause), for work whose result is the
-// opening of the logs itself (initialisation).
+// Within its scope a record is written before the call returns, and one that
+// cannot be written throws at the calling thread (a std::system_error with the
+// system's cause), for work whose result is the opening of the logs itself
+// (initialisation).
 class StrictLogging {
 public:
     StrictLogging();
@@ -65,12 +67,10 @@ public:
     StrictLogging& operator=(const StrictLogging&) = delete;
 };
 
-// Within its scope the records the calling thread writes are collected and written
-// when the outermost scope ends, each file's lines in one system call: the records
-// of one call (a command and its result) reach the kernel together, before that call
-// returns. A record inside a StrictLogging scope is written at once. While delivery
-// lines are logged, a traffic record another thread writes outside any batch (a
-// delivery's line) lets the open batches go first, for a few microseconds at most.
+// Within its scope the records the calling thread writes are collected and queued
+// together when the outermost scope ends: the records of one call (a command and
+// its result) stay together in the file. A record inside a StrictLogging scope is
+// written at once.
 class LogBatch {
 public:
     LogBatch() noexcept;
@@ -109,8 +109,15 @@ void InitLogSinks(const std::string& directory, uint32_t level);
 // 3: all. Any other level changes nothing. General records always pass.
 void SetSeverityFilter(uint32_t level);
 
-// Closes both logs; records go nowhere until InitLogSinks.
+// Writes what is queued, closes both logs; records go nowhere until InitLogSinks.
 void RemoveAllSinks();
+
+// Writes every record queued before the call (or drops it, as the writer would).
+void FlushLogs() noexcept;
+
+// The memory the two logs may hold unwritten, and what they hold now.
+inline constexpr size_t kQueueBound = 1024 * 1024;
+size_t QueuedLogBytes() noexcept;
 
 // One XCLOG statement: the text is built only when the log is open, and written
 // when the statement ends.

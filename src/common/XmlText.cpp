@@ -59,8 +59,23 @@ constexpr size_t kAlwaysWithinBounds = std::min(kMaxXmlNesting, kMaxXmlAttribute
 static_assert(kAlwaysWithinBounds <= kMaxXmlTextSize &&
               kAlwaysWithinBounds * kAlwaysWithinBounds <= kMaxXmlNestingWork);
 
+// Most commands are a few elements: their '<' and '=' are counted at memchr's pace
+// instead of scanning them as the parser would. Every node but a text begins with
+// '<', and texts lie between them: a text with n of them has at most 2n + 1 nodes,
+// none deeper than n + 1, so that its elements nest at most n deep and its work is
+// at most (2n + 1)(n + 1). An attribute's value follows its '=': no element has more
+// attributes than the text has '='. And no name, value or text is longer than the text.
+constexpr size_t kFewMarkups = kMaxXmlNesting;
+static_assert((2 * kFewMarkups + 1) * (kFewMarkups + 1) <= kMaxXmlNestingWork);
+
+bool FewMarkups(std::string_view text) {
+    return text.size() <= kMaxXmlTextSize &&
+           static_cast<size_t>(std::count(text.begin(), text.end(), '<')) <= kFewMarkups &&
+           static_cast<size_t>(std::count(text.begin(), text.end(), '=')) <= kMaxXmlAttributes;
+}
+
 const char* XmlBoundsRefusal(std::string_view text) {
-    if (text.size() <= kAlwaysWithinBounds) return nullptr;
+    if (text.size() <= kAlwaysWithinBounds || FewMarkups(text)) return nullptr;
     BoundsCheck check(kMaxXmlNesting, kMaxXmlNestingWork, kMaxXmlAttributes, kMaxXmlTextSize);
     ScanXml(text, check);
     return check.refusal;

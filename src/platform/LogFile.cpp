@@ -51,6 +51,17 @@ std::error_code LogFile::Append(std::string_view text) {
     return {};
 }
 
+bool LogFile::WriteAll(int fd, const char* data, size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void LogFile::Close() noexcept {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;

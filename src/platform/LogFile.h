@@ -25,6 +25,11 @@ public:
     std::error_code Append(std::string_view text);
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_fd >= 0; }
+    // The open file's descriptor, or -1, for a write from a fatal-signal hook.
+    int Descriptor() const noexcept { return m_fd; }
+
+    // All of the bytes to the descriptor, with write(2) alone: async-signal-safe.
+    static bool WriteAll(int fd, const char* data, size_t size) noexcept;
 
 private:
     int m_fd = -1;

@@ -109,6 +109,16 @@ int64_t SocketRecv(SocketHandle s, void* data, std::size_t size) { return Transf
 
 int64_t SocketPeek(SocketHandle s, void* data, std::size_t size) { return Transfer(s, data, size, MSG_PEEK, false); }
 
+bool SocketHasBytesWaiting(SocketHandle s) {
+    if (s == kInvalidSocket) return false;
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        return n == 1;
+    }
+}
+
 bool CloseSocket(SocketHandle s) {
     if (s == kInvalidSocket) return false;
     if (close(s) != 0) {

@@ -50,6 +50,10 @@ int64_t SocketSend(SocketHandle s, const void* data, std::size_t size);
 int64_t SocketRecv(SocketHandle s, void* data, std::size_t size);
 // Receives without taking the bytes: the next receive gets them again.
 int64_t SocketPeek(SocketHandle s, void* data, std::size_t size);
+// Whether a byte waits to be received: one receive that neither waits nor takes it.
+// False as well when nothing waits, when the peer has closed and on a failure; no
+// last error is set.
+bool SocketHasBytesWaiting(SocketHandle s);
 
 // False for the invalid handle and when the close fails (last error set).
 bool CloseSocket(SocketHandle s);

@@ -235,9 +235,14 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
     CSocketStream& stream = session.Stream();
     stream.Reset(true);
     const std::string trader = session.Settings().login.data();
-    const TextMoment moment = session.Transactions().TextNow();
+    // The signed text's moment: read for a signed request only, the clock's
+    // conversion costs more than the rest of an unsigned body.
+    TextMoment moment;
     std::optional<TransactionText> text;
-    if (signs) text.emplace(t, facts, trader, moment, owner.textCounter);
+    if (signs) {
+        moment = session.Transactions().TextNow();
+        text.emplace(t, facts, trader, moment, owner.textCounter);
+    }
     const BodyOutcome body = WriteTransactionBody(stream, t, facts);
     if (body.status == BodyOutcome::Status::Refused) {
         out.status = TransactOutcome::Status::Refused;

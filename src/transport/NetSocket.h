@@ -35,6 +35,7 @@ inline int64_t Send(SocketHandle s, const void* data, size_t n) { return platfor
 inline int64_t Recv(SocketHandle s, void* data, size_t n) { return platform::SocketRecv(s, data, n); }
 // Receives without taking the bytes.
 inline int64_t Peek(SocketHandle s, void* data, size_t n) { return platform::SocketPeek(s, data, n); }
+inline bool HasBytesWaiting(SocketHandle s) { return platform::SocketHasBytesWaiting(s); }
 inline void Close(SocketHandle s) { platform::CloseSocket(s); }
 
 // Waits up to the given microseconds (a part of a millisecond counts as a

@@ -125,9 +125,8 @@ int CSocketStream::Select(bool forReading, int64_t microseconds) const {
 }
 
 bool CSocketStream::HasBytesWaiting() const {
-    if (m_socket == transport::kInvalidSocket || Select(true, 0) != 1) return false;
-    uint8_t byte = 0;
-    return transport::net::Peek(m_socket, &byte, 1) == 1;
+    // Before every request: one system call, not a poll and then a read.
+    return m_socket != transport::kInvalidSocket && transport::net::HasBytesWaiting(m_socket);
 }
 
 void CSocketStream::SetKeySync(const uint8_t synchro[8], const uint8_t key[32], bool headerSlot) {

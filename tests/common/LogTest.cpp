@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -111,6 +112,7 @@ TEST(LogFiles, NothingIsWrittenWithoutSinks) {
     xclog::InitLogSinks(dir.str(), 3);
     // A sink opens its file at its first record only.
     xclog::Log(xclog::info, "general only");
+    xclog::FlushLogs();
     EXPECT_TRUE(fs::exists(DspLog(dir.path())));
     EXPECT_FALSE(fs::exists(XdfLog(dir.path())));
     xclog::RemoveAllSinks();
@@ -278,17 +280,26 @@ namespace {
 using ::testing::Each;
 using ::testing::HasSubstr;
 
-TEST(LogFiles, ARecordIsInTheFileWhenTheCallReturns) {
+// The writer thread writes a record without being asked; a flush waits for it.
+TEST(LogFiles, TheWriterWritesARecordSoonAfterTheCall) {
     TempDir dir;
     xclog::InitLogSinks(dir.str(), 3);
     xclog::Log(xclog::info, "first");
-    EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> first"));
+    const auto unflushed = [&] {
+        std::ifstream in(DspLog(dir.path()), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return Tails(SplitLines(text.str()));
+    };
+    EXPECT_TRUE(WaitFor([&] { return unflushed() == std::vector<std::string>{"<info> first"}; }));
     XCLOG(xclog::warning) << "value " << 42 << ' ' << xclog::res;
     xclog::LogTraffic(xclog::cmd, 'I', "command");
+    xclog::FlushLogs();
     EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<info> first", "<warning> value 42 res"));
     EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<cmd> [I] command"));
     // A text's own final line break stays inside its line too.
     xclog::Log(xclog::info, "own line break\n");
+    xclog::FlushLogs();
     EXPECT_EQ(Tails(DspLog(dir.path())).back(), "<info> own line break\\n");
     xclog::RemoveAllSinks();
 }
@@ -357,6 +368,7 @@ TEST(LogFiles, ABatchWritesItsRecordsWhenItsScopeEnds) {
             XCLOG(xclog::warning) << "value " << 42;
         }
         xclog::LogTraffic(xclog::res, 'R', "result\nwith a break");
+        xclog::FlushLogs();
         EXPECT_THAT(Lines(XdfLog(dir.path())), ElementsAre());
         EXPECT_THAT(Lines(DspLog(dir.path())), ElementsAre());
         {
@@ -365,10 +377,12 @@ TEST(LogFiles, ABatchWritesItsRecordsWhenItsScopeEnds) {
         }
         EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<error> strict"));
     }
+    xclog::FlushLogs();
     EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<cmd> [I] command", "<res> [R] result\\nwith a break"));
     EXPECT_THAT(Tails(DspLog(dir.path())), ElementsAre("<error> strict", "<info> general", "<warning> value 42"));
     // The same line as one written alone, but for the time.
     xclog::LogTraffic(xclog::cmd, 'I', "command");
+    xclog::FlushLogs();
     const std::vector<std::string> lines = Lines(XdfLog(dir.path()));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(13), lines[2].substr(13));
@@ -392,9 +406,11 @@ TEST(LogFiles, ADeliveryLineDoesNotWaitForABatchThatStaysOpen) {
     });
     while (!opened.load()) std::this_thread::yield();
     xclog::LogTraffic(xclog::info, 'O', "delivered");
+    xclog::FlushLogs();
     EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<info> [O] delivered"));
     release.store(true);
     caller.join();
+    xclog::FlushLogs();
     EXPECT_THAT(Tails(XdfLog(dir.path())), ElementsAre("<info> [O] delivered", "<cmd> [I] command"));
     xclog::RemoveAllSinks();
 }

@@ -108,8 +108,8 @@ TEST_F(Callback, UnInitializeDeliversEverythingQueuedAndEndsTheThread) {
     for (int i = 0; i < 200; ++i) Take(SendCommand("<command id=\"get_connector_version\"/>"));
     ASSERT_EQ(Take(UnInitialize()), "<null>");
     EXPECT_EQ(received.Count(), 200u);
-    // The callback thread has been joined.
-    EXPECT_EQ(ThreadCount(), threadsBefore - 1);
+    // The callback thread and the logs' writer have been joined.
+    EXPECT_EQ(ThreadCount(), threadsBefore - 2);
     const auto tails = Tails(DspLog(dir.path()));
     EXPECT_THAT(tails, ::testing::Contains("<info> Shutdown OK"));
 

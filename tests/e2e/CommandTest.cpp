@@ -52,7 +52,7 @@ TEST_F(Commands, EveryRefusalAnswersItsTextAndLogsItsLines) {
     for (const CommandCase& c : cases) {
         const size_t before = Lines(XdfLog(dir.path())).size();
         EXPECT_EQ(Take(SendCommand(c.command)), c.answer) << c.command;
-        const auto xdf = Tails(XdfLog(dir.path()));
+        const auto xdf = TailsOnce(XdfLog(dir.path()), before + 2);
         ASSERT_EQ(xdf.size(), before + 2) << c.command;
         EXPECT_EQ(xdf[before], c.inLine) << c.command;
         EXPECT_EQ(xdf[before + 1], "<" + c.resultSeverity + "> [R] " + c.answer) << c.command;
@@ -63,7 +63,8 @@ TEST_F(Commands, CyrillicTextTravelsInUtf8) {
     // The command is logged in Windows-1251 and read back here as UTF-8.
     EXPECT_EQ(Take(SendCommand("<command id=\"ping\" note=\"заявка\"/>")),
               "<result success=\"false\"><message>Unknown command.</message></result>");
-    EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"ping\" note=\"заявка\"/>"));
+    EXPECT_THAT(TailsHaving(XdfLog(dir.path()), "note=\"заявка\""),
+                Contains("<cmd> [I] <command id=\"ping\" note=\"заявка\"/>"));
     EXPECT_EQ(Take(SendCommand("<команда id=\"1\"/>")),
               "<error>Only &lt;command&gt; tags could be passed to SendCommand function</error>");
 }
@@ -75,14 +76,15 @@ TEST_F(Commands, AnXmlDeclarationOfUtf8KeepsCyrillicTextReadable) {
               "<result success=\"false\"><message>Unknown command.</message></result>");
     EXPECT_EQ(Take(SendCommand("<?xml version=\"1.0\"?><command id=\"пинг\"/>")),
               "<result success=\"false\"><message>Unknown command.</message></result>");
-    EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <?xml version=\"1.0\"?><command id=\"пинг\"/>"));
+    EXPECT_THAT(TailsHaving(XdfLog(dir.path()), "пинг"),
+                Contains("<cmd> [I] <?xml version=\"1.0\"?><command id=\"пинг\"/>"));
 }
 
 TEST_F(Commands, NestingTooDeepForTheParserIsRefused) {
     std::string deep = "<command id=\"ping\">";
     for (int i = 0; i < 200000; ++i) deep += "<a>";
     EXPECT_EQ(Take(SendCommand(deep.c_str())), "<error>Error document too deeply nested.</error>");
-    const auto xdf = Tails(XdfLog(dir.path()));
+    const auto xdf = TailsHaving(XdfLog(dir.path()), "too deeply nested");
     ASSERT_GE(xdf.size(), 2u);
     EXPECT_EQ(xdf[xdf.size() - 2], "<bad_cmd> [I] " + deep);
     EXPECT_EQ(xdf.back(), "<error> [R] <error>Error document too deeply nested.</error>");

@@ -120,7 +120,7 @@ TEST_P(HostileRefusals, DeepWideAndLongTextsAreRefusedAtOnce) {
     EXPECT_EQ(TimedSend(c.text()), "<error>" + c.error() + "</error>") << c.what;
     // The refusal leaves its error line in the general log.
     size_t refusals = 0;
-    for (const std::string& line : Lines(DspLog(dir.path())))
+    for (const std::string& line : TailsHaving(DspLog(dir.path()), "XML text refused before parsing"))
         if (line.find("XML text refused before parsing") != std::string::npos) ++refusals;
     EXPECT_EQ(refusals, 1u);
 }

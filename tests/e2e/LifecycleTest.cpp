@@ -118,7 +118,7 @@ TEST(Lifecycle, SecondInitialisationIsRefusedAndChangesNothing) {
     EXPECT_EQ(Take(Initialize(other.str().c_str(), 9)), InitError("Библиотека уже инициализирована"));
     // Each refusal is logged at severity error: an invalid argument with its text, any
     // other failure with the request, or the path and the level, it refused.
-    const auto dsp = Tails(DspLog(dir.path()));
+    const auto dsp = TailsHaving(DspLog(dir.path()), ", Level: 9]");
     EXPECT_THAT(dsp, Contains("<error> Failed to initialize library [Path: " + other.str() +
                               ", Level: 2]: Библиотека уже инициализирована"));
     EXPECT_THAT(dsp, Contains("<error> Failed to initialize library [<init log_path=\"" + other.str() +
@@ -128,7 +128,8 @@ TEST(Lifecycle, SecondInitialisationIsRefusedAndChangesNothing) {
                 Contains("<error> Failed to initialize library: Не указан путь к директории для хранения лог-файлов"));
     // The first opening still writes.
     Take(SendCommand("<command id=\"after_second_init\"/>"));
-    EXPECT_THAT(Tails(XdfLog(dir.path())), Contains("<cmd> [I] <command id=\"after_second_init\"/>"));
+    EXPECT_THAT(TailsHaving(XdfLog(dir.path()), "after_second_init"),
+                Contains("<cmd> [I] <command id=\"after_second_init\"/>"));
     EXPECT_TRUE(fs::is_empty(other.path()));
     EXPECT_EQ(Take(UnInitialize()), "<null>");
 }
@@ -414,7 +415,8 @@ TEST_F(HeldDelivery, PollingWaitsWhileTheCallbackLagsAndTheServerKeepsTheRest) {
             ++next;
         }
     EXPECT_EQ(next, kReplies * kPerReply + 1);
-    EXPECT_THAT(Tails(DspLog(dir.path())), ::testing::Contains(::testing::StartsWith("<info> Polling resumed: ")));
+    EXPECT_THAT(TailsHaving(DspLog(dir.path()), "<info> Polling resumed: "),
+                ::testing::Contains(::testing::StartsWith("<info> Polling resumed: ")));
 }
 
 }  // namespace

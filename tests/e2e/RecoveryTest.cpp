@@ -49,7 +49,7 @@ TEST_F(SessionTest, AServerThatStaysDownEndsTheConnectionAndTheLibraryStaysUsabl
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"),
               "<result success=\"false\"><message>Соединение не установлено...</message></result>");
     EXPECT_EQ(Send("<command id=\"get_connector_version\"/>"), kSuccess);
-    const std::vector<std::string> lines = Lines(DspLog(dir.path()));
+    const std::vector<std::string> lines = TailsHaving(DspLog(dir.path()), "Main thread exception: CacheException");
     EXPECT_TRUE(testsupport::Contains(lines, "Main thread exception: CacheException")) << Dump();
     // A server that is back takes a new connection.
     ASSERT_TRUE(server.Start());

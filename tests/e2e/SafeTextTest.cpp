@@ -131,7 +131,7 @@ TEST(SafeText, ALineBreakInACommandForgesNoLogLine) {
     for (const ForgeCase& c : cases) {
         const size_t before = Lines(XdfLog(dir.path())).size();
         const std::string answer = Take(SendCommand(c.command.c_str()));
-        const auto xdf = Tails(XdfLog(dir.path()));
+        const auto xdf = TailsOnce(XdfLog(dir.path()), before + 2);
         // The command's line and the result's line, nothing more.
         ASSERT_EQ(xdf.size(), before + 2) << c.command;
         EXPECT_THAT(xdf[before], HasSubstr("> [I] " + c.logged)) << c.command;
@@ -142,7 +142,7 @@ TEST(SafeText, ALineBreakInACommandForgesNoLogLine) {
     const size_t before = Lines(DspLog(dir.path())).size();
     EXPECT_EQ(Take(InitializeEx(("<init log_path=\"x\n" + forged + "\" log_level=\"3\"/>").c_str())),
               InitError("Библиотека уже инициализирована"));
-    const auto dsp = Lines(DspLog(dir.path()));
+    const auto dsp = LinesOnce(DspLog(dir.path()), before + 1);
     ASSERT_EQ(dsp.size(), before + 1);
     EXPECT_THAT(dsp[before], HasSubstr("[<init log_path=\"x\\n" + forged + "\" log_level=\"3\"/>]"));
     ASSERT_EQ(Take(UnInitialize()), "<null>");

@@ -11,6 +11,7 @@
 #include "support/LogFiles.h"
 #include "support/TempDir.h"
 #include "support/TakeText.h"
+#include "support/WaitFor.h"
 
 namespace e2e {
 
@@ -33,6 +34,25 @@ using testsupport::XdfLog;
 // The log files are Windows-1251; client-visible text is compared as UTF-8.
 inline std::vector<std::string> Lines(const fs::path& p) { return testsupport::Utf8Lines(p); }
 inline std::vector<std::string> Tails(const fs::path& p) { return testsupport::Utf8Tails(p); }
+// The library's writer thread writes a record a moment after the call that logged
+// it: a test that reads a log while the library runs waits for what it expects.
+// The lines once the file holds at least `count`, or as they are at the deadline.
+inline std::vector<std::string> LinesOnce(const fs::path& p, size_t count) {
+    WaitFor([&] { return Lines(p).size() >= count; });
+    return Lines(p);
+}
+inline std::vector<std::string> TailsOnce(const fs::path& p, size_t count) {
+    return testsupport::Tails(LinesOnce(p, count));
+}
+// The lines from the severity on once one of them holds `part`.
+inline std::vector<std::string> TailsHaving(const fs::path& p, const std::string& part) {
+    WaitFor([&] {
+        for (const std::string& line : Lines(p))
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    });
+    return Tails(p);
+}
 using testsupport::Cp1251ToUtf8;
 using testsupport::ReadRaw;
 using testsupport::Tail;

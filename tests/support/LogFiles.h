@@ -12,12 +12,22 @@
 
 #include "support/TempDir.h"
 
+#ifdef QXA_TESTS_IN_PROCESS
+#include "common/Log.h"
+#endif
+
 namespace testsupport {
 
 inline fs::path DspLog(const fs::path& dir) { return dir / (DateStamp() + "_dsp.log"); }
 inline fs::path XdfLog(const fs::path& dir) { return dir / (DateStamp() + "_xdf.log"); }
 
+// The library's records are written by its writer thread a moment after they are
+// logged. A unit test runs the library's rooms in its own process and reads what was
+// logged before the read; a test of the shared library waits for what it expects.
 inline std::string ReadRaw(const fs::path& p) {
+#ifdef QXA_TESTS_IN_PROCESS
+    qxa::xclog::FlushLogs();
+#endif
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
