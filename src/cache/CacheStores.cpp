@@ -22,7 +22,7 @@ void CacheStores::Clear() {
     belongs.Clear();
     secMax.Clear();
     margins.Clear();
-    events.ClearQueue();
+    events.Clear();
     routing.Clear();
     messages.Clear();
     edpRates.Clear();

@@ -90,7 +90,8 @@ struct CacheStores {
     // Empties what a session fills before the next connection, the two rate
     // tables included: a new session must not value with the last one's rates,
     // and after a reconnect the dictionary may give their indexes to other
-    // currencies. Kept: the deferred events and the subscribers, the session
+    // currencies. The queued events and the subscribers go too. Kept: the
+    // deferred events, the session
     // values Clear keeps (CSessionValues) and the news store.
     void Clear();
     // Empties both rate tables: their keys are indexes of the currency

@@ -27,6 +27,15 @@ public:
     uint32_t PutMultilegTrade(const CMultilegTrade& trade);
     std::optional<CMultilegTrade> GetMultilegTrade(uint32_t position) const;
     std::size_t TradeCount() const { return m_trades.size(); }
+    // The orders by id, the trades in list order.
+    template <typename Visit>
+    void ForEachOrder(Visit&& visit) const {
+        for (const auto& [id, order] : m_orders) visit(order);
+    }
+    template <typename Visit>
+    void ForEachTrade(Visit&& visit) const {
+        for (const CMultilegTrade& trade : m_trades) visit(trade);
+    }
 
     void Clear() {
         m_orders.clear();

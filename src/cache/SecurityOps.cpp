@@ -7,6 +7,7 @@
 #include "cache/WebSecurity.h"
 #include "common/Log.h"
 #include "model/FixedChars.h"
+#include "model/TimeZoneNames.h"
 
 namespace qxa {
 
@@ -89,21 +90,21 @@ std::optional<CSecurityData> FindSecurityByBoardName(const CacheStores& stores, 
     return std::nullopt;
 }
 
+bool PutSecurityEvent(CacheStores& stores, const CSecurityData& security, uint64_t pointer, int32_t id) {
+    if (security.IsMarket14Special()) return false;
+    std::string zone;
+    if (CTimeZoneNames* names = stores.events.ZoneNames()) names->GetName(&security.m_zoneKey, zone);
+    CCacheEvent event(kEventSecurity, pointer, id);
+    if (!SecurityToWeb(security, zone.c_str(), *event.Body<CWebSecurity>())) return false;
+    stores.events.QueueEvent(std::move(event));
+    return true;
+}
+
 bool QueueSecurityEvent(CacheStores& stores, const CSecurityData& security) {
     if (security.IsMarket14Special()) return false;
     bool queued = false;
-    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventSecurity)) {
-        CWebSecurity web;
-        if (!SecurityToWeb(security, nullptr, web)) continue;
-        CCacheEvent event;
-        event.kind = kEventSecurity;
-        event.key = pointer;
-        event.subscriber = id;
-        event.body.resize(sizeof web);
-        std::memcpy(event.body.data(), &web, sizeof web);
-        stores.events.QueueEvent(std::move(event));
-        queued = true;
-    }
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventSecurity))
+        queued = PutSecurityEvent(stores, security, pointer, id) || queued;
     return queued;
 }
 

@@ -29,6 +29,9 @@ std::optional<CSecurityData> FindSecurityByBoardName(const CacheStores& stores, 
 // One security event (its client-facing record) per all-clients subscriber of
 // its kind; none for a market-14 security of instrument byte 7. True when any.
 bool QueueSecurityEvent(CacheStores& stores, const CSecurityData& security);
+// The event of one subscriber, with the name of the security's zone; false when
+// the security has no client-facing record (nothing is deferred).
+bool PutSecurityEvent(CacheStores& stores, const CSecurityData& security, uint64_t pointer, int32_t id);
 
 // A status parameter (CSecurityStore::kStatus...) or an attribute
 // (CSecurityStore::kAttr...) of a held security; each but the rate queues the
