@@ -31,6 +31,8 @@ void CacheStores::Clear() {
     pendingSubscriptions.Clear();
     families.Clear();
     snapshots.Clear();
+    listRecords.Clear();
+    indexValues.Clear();
 }
 
 void CacheStores::ClearRates() {

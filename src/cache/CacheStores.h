@@ -21,6 +21,7 @@
 #include "cache/OrderStore.h"
 #include "cache/ReportStore.h"
 #include "cache/RateTable.h"
+#include "cache/RecordLists.h"
 #include "cache/ReferenceLists.h"
 #include "cache/RoutingSchemes.h"
 #include "cache/SecurityStore.h"
@@ -86,6 +87,9 @@ struct CacheStores {
     COptionFamilies families;
     // The last portfolio and margin summaries of the clients (risk/Snapshots.h).
     CSummarySnapshots snapshots;
+    // Kept for the cache's users, read by none of its operations.
+    CListRecords listRecords;
+    CIndexValues indexValues;
 
     // Empties what a session fills before the next connection, the two rate
     // tables included: a new session must not value with the last one's rates,

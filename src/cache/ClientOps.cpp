@@ -202,4 +202,13 @@ std::vector<std::pair<std::string, uint32_t>> ListUnions(const CacheStores& stor
     return stores.unions.table.ListIds();
 }
 
+bool GetFirstMemberClient(const CacheStores& stores, uint32_t id, CClient& out) {
+    const std::set<uint32_t> members = stores.belongs.GetAggregateMembers(id);
+    if (members.empty()) return false;
+    const CClient* client = stores.clients.Find(*members.begin());
+    if (!client) return false;
+    out = *client;
+    return true;
+}
+
 }  // namespace qxa

@@ -53,5 +53,8 @@ bool IsMultilegActive(const CMultilegOrder& order, bool strict);
 int32_t GetMultilegActiveBalance(const CMultilegOrder& order, bool strict);
 // Matched, withdrawn, expired or killed: statuses 7, 9, 10 and 11.
 bool IsMultilegDone(const CMultilegOrder& order);
+// Every multileg order and trade is taken into the positions.
+inline int32_t CheckMultilegOrderForAssets(const CMultilegOrder& /*order*/) { return 1; }
+inline int32_t CheckMultilegTradeForAssets(const CMultilegTrade& /*trade*/) { return 1; }
 
 }  // namespace qxa

@@ -282,4 +282,52 @@ uint32_t InquireUnknownSecurities(CacheStores& stores, uint32_t client) {
     return found;
 }
 
+bool GetNextMarket1Asset(const CacheStores& stores, int32_t& client, uint16_t& id, CAsset& out, bool security) {
+    const uint16_t money1 = CAssetId::Money(CurrencyIndexOf(MoneyId(1))).Id();
+    while (stores.assets.GetNextAsset(client, id, out, security)) {
+        if (!security && id == money1) return true;
+        if (security) {
+            const CSecurity* s = stores.securities.Get(id);
+            if (s && s->m_byMarket == 1) return true;
+        }
+    }
+    return false;
+}
+
+bool HasOwnerOfSubtype(const CacheStores& stores, uint32_t client, uint8_t mode) {
+    for (const uint32_t owner : stores.belongs.GetAggregates(client)) {
+        const CClient* record = stores.clients.Find(owner);
+        if (!record) continue;
+        if (mode == 0 || (mode == 1 && record->m_accountType == 3) || (mode == 2 && record->m_accountType == 2))
+            return true;
+    }
+    return false;
+}
+
+bool SumMemberAssets(const CacheStores& stores, uint32_t owner, uint16_t id, CAsset& sum, bool security,
+                     bool skipMoney) {
+    const std::set<uint32_t> members = stores.belongs.GetAggregateMembers(owner);
+    if (members.empty()) return false;
+    if (!security && skipMoney) return true;
+    for (const uint32_t member : members)
+        if (stores.clients.Find(member)) stores.assets.AddAssetTo(member, id, sum, security);
+    return true;
+}
+
+bool SumGroupAssets(const CacheStores& stores, uint32_t client, uint16_t id, CAsset& sum, bool security,
+                    bool skipMoney) {
+    const std::set<uint32_t> owners = stores.belongs.GetAggregates(client);
+    for (const uint32_t owner : owners) SumMemberAssets(stores, owner, id, sum, security, skipMoney);
+    return !owners.empty();
+}
+
+bool SumOwnerAssets(const CacheStores& stores, uint32_t client, uint16_t id, CAsset& sum, bool security, bool skip) {
+    const std::set<uint32_t> owners = stores.belongs.GetAggregates(client);
+    if (!skip) {
+        for (const uint32_t owner : owners)
+            if (stores.clients.Find(owner)) stores.assets.AddAssetTo(owner, id, sum, security);
+    }
+    return !owners.empty();
+}
+
 }  // namespace qxa

@@ -183,4 +183,23 @@ uint32_t GetSecurityRights(const CacheStores& stores, uint16_t secid, const CRig
     return s->GetTradingRights(client, templateFlags, false, FixedCharsView(stores.session.flagLetters));
 }
 
+void SetSubscribedBoards(CacheStores& stores, const std::vector<uint32_t>& boards) {
+    for (const auto& [secid, security] : stores.securities.BySecid()) security->Symbols().SetSubscribed(65534, 0);
+    const std::vector<CCandleKind> kinds = stores.lists.CandleKinds();
+    for (auto it = boards.rbegin(); it != boards.rend(); ++it) {
+        CSecurity* security = stores.securities.Get(static_cast<uint16_t>(*it & 0xFFFF));
+        if (!security) continue;
+        const auto board = static_cast<uint16_t>(*it >> 16);
+        security->BoardData(board, kinds);
+        security->Symbols().SetSubscribed(board, 1);
+    }
+}
+
+bool EnsureSymbolData(CacheStores& stores, uint16_t secid, uint16_t board) {
+    CSecurity* security = stores.securities.Get(secid);
+    if (!security || !security->FindPit(board)) return false;
+    security->BoardData(board, stores.lists.CandleKinds());
+    return true;
+}
+
 }  // namespace qxa
