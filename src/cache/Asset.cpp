@@ -1,5 +1,7 @@
 #include "cache/Asset.h"
 
+#include <cmath>
+
 #include "cache/AssetChange.h"
 #include "model/DecimalScale.h"
 
@@ -283,6 +285,47 @@ void CAsset::SetPrice(double price, uint8_t kind) {
     averagePrice = price;
     if (kind != kPriceKeepFlag) priceFixed = kind;
     if (priceFixed == 0) openingPrice = price;
+}
+
+void CAsset::Rescale(bool clearTrading, bool convert) {
+    const std::map<uint32_t, CAssetFigures> registers = m_registers;
+    for (auto [reg, figures] : registers) {
+        figures.Rescale(clearTrading, convert);
+        SetFigures(reg, figures);
+    }
+    if (convert) commission = static_cast<int64_t>(std::llround(static_cast<double>(commission) * 0.01));
+}
+
+void CAsset::AddMoneyRow(const CMoneyRow& row) {
+    commission += row.charge;
+    CAssetFigures figures = GetFigures(kRegisterT0);
+    figures[kFigOpening] += row.opening;
+    figures[kFigBought] += row.bought;
+    figures[kFigSold] += row.sold;
+    figures[kFigBalance] += row.balance;
+    figures[kFigBuyReserve] += row.buyReserve;
+    figures[kFigSellReserve] += row.sellReserve;
+    SetFigures(kRegisterT0, figures);
+}
+
+void CAsset::AddBoughtSold(uint32_t reg, bool buy, int64_t quantity) {
+    if (quantity == 0) return;
+    CAssetFigures figures = GetFigures(reg);
+    figures[buy ? kFigBought : kFigSold] += quantity;
+    SetFigures(reg, figures);
+}
+
+void CAsset::RollOver(std::vector<CRollOverChange>* changes) {
+    const std::map<uint32_t, CAssetFigures> registers = m_registers;
+    for (auto [reg, figures] : registers) {
+        if (changes && figures[kFigOpening] != figures[kFigBalance])
+            changes->push_back({reg, figures[kFigOpening], figures[kFigBalance]});
+        figures[kFigOpening] = figures[kFigBalance];
+        figures[kFigBought] = 0;
+        figures[kFigSold] = 0;
+        SetFigures(reg, figures);
+    }
+    operationsValue = 0;
 }
 
 }  // namespace qxa

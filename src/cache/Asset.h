@@ -6,6 +6,7 @@
 // takes changed copies back; it has no lock.
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "cache/AssetFigures.h"
 
@@ -27,6 +28,26 @@ const char* RegisterName(uint32_t reg);
 // The kinds of CAsset::SetPrice: 0 and 1 set the price-fixed flag to themselves;
 // kPriceKeepFlag leaves it alone.
 inline constexpr uint8_t kPriceKeepFlag = 2;
+
+// A row of money figures added into register 1: the charge goes to the
+// commission, the six values to the figures they name.
+struct CMoneyRow {
+    int64_t charge = 0;
+    int64_t opening = 0;
+    int64_t bought = 0;
+    int64_t sold = 0;
+    int64_t balance = 0;
+    int64_t buyReserve = 0;
+    int64_t sellReserve = 0;
+};
+
+// What a roll-over moved: the register's opening balance before and its balance.
+struct CRollOverChange {
+    uint32_t reg = 0;
+    int64_t opening = 0;
+    int64_t balance = 0;
+    friend bool operator==(const CRollOverChange&, const CRollOverChange&) = default;
+};
 
 class CAsset {
 public:
@@ -125,6 +146,17 @@ public:
     void ApplySecurityHeaderChange(uint32_t mask, const CAsset& values, bool skip, const CAsset* base);
 
     void SetPrice(double price, uint8_t kind);
+
+    // CAssetFigures::Rescale of every register; with `convert` the commission
+    // x 0.01 too, rounded half away from zero.
+    void Rescale(bool clearTrading, bool convert);
+    void AddMoneyRow(const CMoneyRow& row);
+    // Bought (buy) or sold of the register += quantity.
+    void AddBoughtSold(uint32_t reg, bool buy, int64_t quantity);
+    // A new session: each register opens at its balance, with nothing bought or
+    // sold (a register left zero goes), and the operations value is cleared;
+    // the registers whose opening moved are listed in `changes` when given.
+    void RollOver(std::vector<CRollOverChange>* changes);
 
     friend bool operator==(const CAsset&, const CAsset&) = default;
 

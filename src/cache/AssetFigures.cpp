@@ -1,5 +1,7 @@
 #include "cache/AssetFigures.h"
 
+#include <cmath>
+
 namespace qxa {
 
 namespace {
@@ -18,6 +20,18 @@ void CAssetFigures::Add(const CAssetFigures& other, bool skipOpening, int32_t mu
 
 void CAssetFigures::Subtract(const CAssetFigures& other, bool skipOpening, int32_t multiplier, bool skipTrading) {
     Add(other, skipOpening, -multiplier, skipTrading);
+}
+
+void CAssetFigures::Rescale(bool clearTrading, bool convert) {
+    const auto hundredth = [](int64_t v) { return static_cast<int64_t>(std::llround(static_cast<double>(v) * 0.01)); };
+    if (convert) {
+        f[kFigOpening] = hundredth(f[kFigOpening]);
+        f[kFigBalance] = hundredth(f[kFigBalance]);
+    }
+    if (clearTrading || convert) {
+        for (const std::size_t i : {kFigBought, kFigSold, kFigMoneyIn}) f[i] = clearTrading ? 0 : hundredth(-f[i]);
+    }
+    for (std::size_t i = kFigBuyReserve; i <= kFigMoneyOut; ++i) f[i] = 0;
 }
 
 bool CAssetFigures::IsZero(bool includeConditional) const {

@@ -30,6 +30,11 @@ struct CAssetFigures {
     // trading figures (1, 2, 4 to 7) unless skipTrading, 3, 8 and 9 always.
     void Add(const CAssetFigures& other, bool skipOpening, int32_t multiplier, bool skipTrading);
     void Subtract(const CAssetFigures& other, bool skipOpening, int32_t multiplier, bool skipTrading);
+    // A register carried into another unit: with `convert` the opening balance
+    // and the balance x 0.01, and (unless `clearTrading`) bought, sold and
+    // figure 9 negated x 0.01, each rounded half away from zero; with
+    // `clearTrading` those three 0. Figures 4 to 8 are cleared in every case.
+    void Rescale(bool clearTrading, bool convert);
     // Figures 0 to 5, 8 and 9 are 0, and 6 and 7 too when asked.
     bool IsZero(bool includeConditional) const;
     friend bool operator==(const CAssetFigures&, const CAssetFigures&) = default;

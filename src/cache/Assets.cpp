@@ -64,6 +64,14 @@ bool CAssets::GetNextAsset(int32_t& client, uint16_t& id, CAsset& out, bool secu
     return false;
 }
 
+bool CAssets::AddAssetTo(uint32_t client, uint16_t id, CAsset& sum, bool security) const {
+    const Map& map = Positions(security);
+    const auto it = map.find({client, id});
+    if (it == map.end()) return false;
+    sum.Add(it->second, false);
+    return true;
+}
+
 int64_t CAssets::GetAssetValue(uint32_t client, uint16_t secId) const {
     const auto it = m_securities.find({client, secId});
     return it == m_securities.end() ? -1 : it->second.register7Value;

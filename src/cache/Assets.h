@@ -42,6 +42,8 @@ public:
     bool GetNextAsset(int32_t& client, uint16_t& id, CAsset& out, bool security) const;
     // The register-7 value of the security position; -1 without one.
     int64_t GetAssetValue(uint32_t client, uint16_t secId) const;
+    // Adds the client's position (opening included) into `sum`; false when it has none.
+    bool AddAssetTo(uint32_t client, uint16_t id, CAsset& sum, bool security) const;
     // Every position of the client in one map, ascending by id.
     std::vector<std::pair<uint16_t, CAsset>> ClientPositions(uint32_t client, bool security) const;
     // Erases the security positions `drop` picks; how many.

@@ -1,8 +1,14 @@
 #include "cache/CacheFunctions.h"
 
 #include <array>
+#include <chrono>
+#include <cmath>
 
+#include "cache/Asset.h"
+#include "cache/Book.h"
 #include "cache/ReferenceLists.h"
+#include "model/PackedDate.h"
+#include "model/SecurityData.h"
 
 namespace qxa {
 
@@ -39,5 +45,50 @@ bool IsYSettleCode(const char* code, uint32_t& value) {
     value = static_cast<uint32_t>(parsed);
     return true;
 }
+
+bool IsFortsFuture(const CSecurityData& security) {
+    return (security.m_byMarket == 4 || security.m_byMarket == 5) && security.m_bySecType == 4;
+}
+
+bool IsFortsOption(const CSecurityData& security) {
+    return (security.m_byMarket == 4 || security.m_byMarket == 5) && security.m_bySecType == 5;
+}
+
+uint16_t MakeWord16(uint32_t high, uint32_t low) { return static_cast<uint16_t>(((high & 0xFF) << 8) | (low & 0xFF)); }
+
+bool IsSameKeyedRecord(const CBookLine& a, const CBookLine& b) {
+    return a.price == b.price && a.source == b.source && ((a.flags ^ b.flags) & 2) == 0;
+}
+
+bool FindFlaggedAssetFigure(const std::vector<std::array<uint8_t, 8>>& entries, const CAsset& asset, uint64_t& out) {
+    for (const auto& entry : entries) {
+        if ((entry[4] & 8) == 0) continue;
+        out = static_cast<uint64_t>(asset.GetCondBuy(kRegisterSum));
+        return true;
+    }
+    return false;
+}
+
+int64_t MakeDateTime(uint16_t date, int64_t time, uint16_t currentDate) {
+    int64_t seconds = time % 86400;
+    const uint16_t packed = date != 0 ? date : currentDate;
+    if (packed == 0) return seconds;
+    const CUnpackedDate d = UnpackDate(packed);
+    using namespace std::chrono;
+    const year_month_day ymd{year{int(2000 + d.year)}, month{d.month}, std::chrono::day{d.day}};
+    if (!ymd.ok()) return seconds;
+    seconds += duration_cast<std::chrono::seconds>(sys_days{ymd}.time_since_epoch()).count();
+    return seconds;
+}
+
+double NearOneValue(double value) { return std::fabs(value) <= 0.0000001 ? 1.0 : value; }
+
+double OneCoefficientRisk(double quantity, double longRate, double shortRate) {
+    return quantity * (quantity < 0 ? -shortRate : longRate);
+}
+
+const char* YesNoLetter(bool flag) { return flag ? "Y" : "N"; }
+
+char OppositeSide(char side) { return side == 'B' ? 'S' : 'B'; }
 
 }  // namespace qxa

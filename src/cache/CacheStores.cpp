@@ -22,7 +22,7 @@ void CacheStores::Clear() {
     belongs.Clear();
     secMax.Clear();
     margins.Clear();
-    events.ClearQueue();
+    events.Clear();
     routing.Clear();
     messages.Clear();
     edpRates.Clear();
@@ -31,6 +31,8 @@ void CacheStores::Clear() {
     pendingSubscriptions.Clear();
     families.Clear();
     snapshots.Clear();
+    listRecords.Clear();
+    indexValues.Clear();
 }
 
 void CacheStores::ClearRates() {

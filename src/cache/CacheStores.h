@@ -21,6 +21,7 @@
 #include "cache/OrderStore.h"
 #include "cache/ReportStore.h"
 #include "cache/RateTable.h"
+#include "cache/RecordLists.h"
 #include "cache/ReferenceLists.h"
 #include "cache/RoutingSchemes.h"
 #include "cache/SecurityStore.h"
@@ -86,11 +87,15 @@ struct CacheStores {
     COptionFamilies families;
     // The last portfolio and margin summaries of the clients (risk/Snapshots.h).
     CSummarySnapshots snapshots;
+    // Kept for the cache's users, read by none of its operations.
+    CListRecords listRecords;
+    CIndexValues indexValues;
 
     // Empties what a session fills before the next connection, the two rate
     // tables included: a new session must not value with the last one's rates,
     // and after a reconnect the dictionary may give their indexes to other
-    // currencies. Kept: the deferred events and the subscribers, the session
+    // currencies. The queued events and the subscribers go too. Kept: the
+    // deferred events, the session
     // values Clear keeps (CSessionValues) and the news store.
     void Clear();
     // Empties both rate tables: their keys are indexes of the currency

@@ -55,6 +55,11 @@ bool CClientBelongs::Belongs(uint32_t client, uint32_t aggregate) const {
     return it != m_memberships.end() && it->second.count(aggregate) != 0;
 }
 
+void CClientBelongs::RemoveAggregate(uint32_t aggregate) {
+    for (const uint32_t member : GetAggregateMembers(aggregate)) EraseFrom(m_memberships, member, aggregate);
+    m_members.erase(aggregate);
+}
+
 void CClientBelongs::RemoveClient(uint32_t client) {
     for (const uint32_t aggregate : GetAggregates(client)) EraseFrom(m_members, aggregate, client);
     m_memberships.erase(client);

@@ -24,6 +24,8 @@ public:
     std::set<uint32_t> GetAggregates(uint32_t client) const;
     std::set<uint32_t> GetAggregateMembers(uint32_t aggregate) const;
     bool Belongs(uint32_t client, uint32_t aggregate) const;
+    // The aggregate's members leave it; its own memberships stay.
+    void RemoveAggregate(uint32_t aggregate);
     // The client leaves every aggregate, and its own members leave it.
     void RemoveClient(uint32_t client);
     std::size_t MembershipCount() const { return m_memberships.size(); }

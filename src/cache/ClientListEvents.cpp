@@ -1,43 +1,68 @@
 #include "cache/ClientListEvents.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
 #include "model/FixedChars.h"
 
 namespace qxa {
 
-namespace {
-
-void QueueOne(CacheStores& stores, const CEventSubscription& key, uint64_t pointer, int32_t client) {
-    CCacheEvent event;
-    event.kind = kEventClient;
-    event.key = pointer;
-    event.subscriber = key.id;
-    event.body.assign(kClientEventBodySize, 0);
+bool PutClientEvent(CacheStores& stores, int32_t client, uint64_t pointer, int32_t id) {
+    CCacheEvent event(kEventClient, pointer, id);
+    CClientEventBody& body = *event.Body<CClientEventBody>();
     if (client == kAllClients) {
-        event.body[0] = 1;
+        body.allClients = 1;
     } else {
         const CClient* record = stores.clients.Find(static_cast<uint32_t>(client));
-        if (!record) return;
-        const std::string_view code = FixedCharsView(record->m_code);
-        std::memcpy(event.body.data() + 1, code.data(), std::min<std::size_t>(code.size(), kClientEventBodySize - 2));
+        if (!record) return false;
+        SetFixedChars(body.code, FixedCharsView(record->m_code));
     }
     stores.events.QueueEvent(std::move(event));
+    return true;
 }
 
-}  // namespace
-
-void QueueAllKind512Events(CacheStores& stores, int32_t client) {
-    const auto subscriptions = stores.events.SubscriptionsOf(kEventClient);
-    for (const auto& [key, pointer] : subscriptions)
-        if (key.client == kAllClients) QueueOne(stores, key, pointer, client);
-    for (const auto& [key, pointer] : subscriptions) {
-        if (key.client == kAllClients) continue;
-        if (client == kAllClients || key.client == client) QueueOne(stores, key, pointer, key.client);
+bool QueueClientEvent(CacheStores& stores, int32_t client) {
+    bool last = false;
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventClient))
+        last = PutClientEvent(stores, client, pointer, id);
+    if (client != kAllClients) {
+        for (const auto& [id, pointer] : stores.events.SubscribersOf(client, kEventClient))
+            last = PutClientEvent(stores, client, pointer, id);
+        return last;
     }
+    for (const auto& [key, pointer] : stores.events.SubscriptionsOf(kEventClient))
+        if (key.client != kAllClients) last = PutClientEvent(stores, key.client, pointer, key.id);
+    return last;
+}
+
+bool PutUnionEvent(CacheStores& stores, const CUnionRecord& record, uint64_t pointer, int32_t id) {
+    CCacheEvent event(kEventUnion, pointer, id);
+    CUnionEventBody& body = *event.Body<CUnionEventBody>();
+    body.code = record.code;
+    body.code.back() = 0;
+    body.category = record.category;
+    stores.events.QueueEvent(std::move(event));
+    return true;
+}
+
+bool QueueUnionEvent(CacheStores& stores, const CUnionRecord& record) {
+    bool queued = false;
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventUnion))
+        queued = PutUnionEvent(stores, record, pointer, id) || queued;
+    return queued;
+}
+
+bool PutCategoryTemplateEvent(CacheStores& stores, uint8_t category, uint8_t templateId, uint64_t pointer, int32_t id) {
+    CCacheEvent event(kEventUnionCategory, pointer, id);
+    *event.Body<CCategoryTemplateBody>() = {category, templateId};
+    stores.events.QueueEvent(std::move(event));
+    return true;
+}
+
+bool QueueCategoryTemplateEvent(CacheStores& stores, uint8_t category, uint8_t templateId) {
+    bool queued = false;
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventUnionCategory))
+        queued = PutCategoryTemplateEvent(stores, category, templateId, pointer, id) || queued;
+    return queued;
 }
 
 }  // namespace qxa

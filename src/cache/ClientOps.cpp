@@ -1,5 +1,6 @@
 #include "cache/ClientOps.h"
 
+#include "cache/ClientListEvents.h"
 #include "cache/PositionOps.h"
 
 #include <cstring>
@@ -7,21 +8,6 @@
 namespace qxa {
 
 namespace {
-
-void QueueAccountEvent(CacheStores& stores, uint32_t kind, int32_t client, uint32_t id) {
-    for (const int32_t who : {kAllClients, client}) {
-        for (const auto& [subscriber, pointer] : stores.events.SubscribersOf(who, kind)) {
-            CCacheEvent event;
-            event.kind = kind;
-            event.key = pointer;
-            event.subscriber = subscriber;
-            event.body.resize(sizeof id);
-            std::memcpy(event.body.data(), &id, sizeof id);
-            stores.events.QueueEvent(std::move(event));
-        }
-        if (client == kAllClients) break;
-    }
-}
 
 uint8_t UnionCategoryOf(const CacheStores& stores, uint32_t unionId) {
     const CUnionRecord* record = stores.unions.FindRecord(unionId);
@@ -58,7 +44,7 @@ CClientCategories PutClient(CacheStores& stores, const CClient& client) {
         JoinUnion(stores, client);
     }
     if (oldUnion != 0 && oldUnion != client.m_unionId) stores.unions.table.RemoveIfEmpty(oldUnion);
-    QueueAccountEvent(stores, kEventClient, static_cast<int32_t>(client.m_id), client.m_id);
+    QueueClientEvent(stores, static_cast<int32_t>(client.m_id));
     return out;
 }
 
@@ -114,7 +100,7 @@ CClientCategories UpdateClient(CacheStores& stores, const CClientUpdate& update)
     constexpr uint32_t kShown = kClientName | kClientFlags | kClientMarket | kClientDerivatives | kClientUnion |
                                 kClientKind | kClientMoney | kClientCategory;
     if (mask & kShown) {
-        QueueAccountEvent(stores, kEventClient, static_cast<int32_t>(after.m_id), after.m_id);
+        QueueClientEvent(stores, static_cast<int32_t>(after.m_id));
     }
     return out;
 }
@@ -125,12 +111,13 @@ bool DelClient(CacheStores& stores, uint32_t clientId) {
     // Its margin record goes with it: a client that comes back under the id
     // starts afresh, never with the figures of the one removed.
     stores.margins.RemoveClient(clientId);
+    // The event names the client by its code, so it goes before the record.
+    if (stores.clients.Find(clientId)) QueueClientEvent(stores, static_cast<int32_t>(clientId));
     const std::optional<CClient> removed = stores.clients.Remove(clientId);
     if (!removed) return false;
     if (removed->m_unionId != 0) LeaveUnion(stores, removed->m_unionId, clientId);
     if (removed->m_category != 0) DecKeyCounter(stores.categories.clients, removed->m_category, 1);
     stores.idCounters.Erase(clientId);
-    QueueAccountEvent(stores, kEventClient, static_cast<int32_t>(clientId), clientId);
     return true;
 }
 
@@ -143,7 +130,7 @@ void PutUnion(CacheStores& stores, uint32_t unionId, const CUnionRecord& record)
     }
     // A renamed union is shown under its new code and name, with its members.
     if (!stores.unions.table.Add(unionId, record)) stores.unions.table.Rename(unionId, record);
-    QueueAccountEvent(stores, kEventUnion, kAllClients, unionId);
+    QueueUnionEvent(stores, record);
 }
 
 void PutClientCategory(CacheStores& stores, uint8_t category, uint8_t templateId) {
@@ -163,14 +150,7 @@ void PutUnionCategory(CacheStores& stores, uint8_t category, uint8_t templateId)
 }
 
 void PutUnionCategoryEvent(CacheStores& stores, uint8_t category, uint8_t templateId) {
-    for (const auto& [subscriber, pointer] : stores.events.SubscribersOf(kAllClients, kEventUnionCategory)) {
-        CCacheEvent event;
-        event.kind = kEventUnionCategory;
-        event.key = pointer;
-        event.subscriber = subscriber;
-        event.body = {category, templateId};
-        stores.events.QueueEvent(std::move(event));
-    }
+    QueueCategoryTemplateEvent(stores, category, templateId);
 }
 
 uint8_t GetUnionTemplateId(const CacheStores& stores, uint32_t unionId) {
@@ -220,6 +200,15 @@ std::size_t GetUnionMembers(const CacheStores& stores, uint32_t unionId, CIdSet&
 
 std::vector<std::pair<std::string, uint32_t>> ListUnions(const CacheStores& stores) {
     return stores.unions.table.ListIds();
+}
+
+bool GetFirstMemberClient(const CacheStores& stores, uint32_t id, CClient& out) {
+    const std::set<uint32_t> members = stores.belongs.GetAggregateMembers(id);
+    if (members.empty()) return false;
+    const CClient* client = stores.clients.Find(*members.begin());
+    if (!client) return false;
+    out = *client;
+    return true;
 }
 
 }  // namespace qxa

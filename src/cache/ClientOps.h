@@ -13,6 +13,10 @@
 
 namespace qxa {
 
+// A copy of the first (lowest) member of the aggregate `id`; false when it
+// has none or that client is not held.
+bool GetFirstMemberClient(const CacheStores& stores, uint32_t id, CClient& out);
+
 // Event kinds of the cache's event queue for clients and unions.
 inline constexpr uint32_t kEventClient = 512;
 inline constexpr uint32_t kEventUnion = 4096;
@@ -69,6 +73,9 @@ uint32_t GetClientWithUnion(const CacheStores& stores, uint32_t clientId);
 // The member ids of a union in the member table, into `members` (cleared
 // first); 0 and `members` untouched for a union not in the table.
 std::size_t GetUnionMembers(const CacheStores& stores, uint32_t unionId, CIdSet& members);
+inline std::size_t GetUnionMemberList(const CacheStores& stores, uint32_t unionId, CIdSet& members) {
+    return GetUnionMembers(stores, unionId, members);
+}
 // {code, id} of the unions with at least one member, by id.
 std::vector<std::pair<std::string, uint32_t>> ListUnions(const CacheStores& stores);
 

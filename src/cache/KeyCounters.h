@@ -6,6 +6,10 @@
 #include <map>
 #include <set>
 
+#include "model/MultilegOrder.h"
+#include "model/TradeOrder.h"
+#include "model/TradeStop.h"
+
 namespace qxa {
 
 struct CCategoryEntry {
@@ -63,5 +67,10 @@ struct CEventRef {
 };
 
 inline CEventRef MakeEventRef(uint32_t kind, uint64_t pointer) { return {kind, pointer}; }
+// The keys of the order (kind 2 or 64), stop-order (32) and multileg-order
+// (0x10000) events: the kind and the record's transaction id.
+inline CEventRef MakeOrderEventRef(const CTradeOrder& order, uint32_t kind) { return {kind, order.transactionId}; }
+inline CEventRef MakeStopEventRef(const CTradeStop& stop) { return {0x20, stop.transactionId}; }
+inline CEventRef MakeMultilegEventRef(const CMultilegOrder& order) { return {0x10000, order.transactionId}; }
 
 }  // namespace qxa

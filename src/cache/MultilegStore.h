@@ -27,6 +27,15 @@ public:
     uint32_t PutMultilegTrade(const CMultilegTrade& trade);
     std::optional<CMultilegTrade> GetMultilegTrade(uint32_t position) const;
     std::size_t TradeCount() const { return m_trades.size(); }
+    // The orders by id, the trades in list order.
+    template <typename Visit>
+    void ForEachOrder(Visit&& visit) const {
+        for (const auto& [id, order] : m_orders) visit(order);
+    }
+    template <typename Visit>
+    void ForEachTrade(Visit&& visit) const {
+        for (const CMultilegTrade& trade : m_trades) visit(trade);
+    }
 
     void Clear() {
         m_orders.clear();
@@ -44,5 +53,8 @@ bool IsMultilegActive(const CMultilegOrder& order, bool strict);
 int32_t GetMultilegActiveBalance(const CMultilegOrder& order, bool strict);
 // Matched, withdrawn, expired or killed: statuses 7, 9, 10 and 11.
 bool IsMultilegDone(const CMultilegOrder& order);
+// Every multileg order and trade is taken into the positions.
+inline int32_t CheckMultilegOrderForAssets(const CMultilegOrder& /*order*/) { return 1; }
+inline int32_t CheckMultilegTradeForAssets(const CMultilegTrade& /*trade*/) { return 1; }
 
 }  // namespace qxa

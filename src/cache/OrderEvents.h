@@ -19,5 +19,9 @@ inline constexpr uint32_t kEventConditionalOrder = 64;
 // subscriber's event (false when there was none).
 bool QueueOrderEvent(CacheStores& stores, const CTradeOrder& order);
 bool QueueStopEvent(CacheStores& stores, const CTradeStop& stop);
+// The event of one subscriber (kind 2 or 64); false, the order deferred, when
+// it cannot be converted yet.
+bool PutOrderEvent(CacheStores& stores, const CTradeOrder& order, uint64_t pointer, int32_t id, uint32_t kind);
+bool PutStopEvent(CacheStores& stores, const CTradeStop& stop, uint64_t pointer, int32_t id);
 
 }  // namespace qxa

@@ -7,6 +7,7 @@
 
 #include "cache/MarginFeeds.h"
 #include "cache/OrderPositions.h"
+#include "cache/PositionEvents.h"
 #include "cache/TradePositions.h"
 #include "common/Log.h"
 
@@ -91,6 +92,7 @@ bool PutAsset(CacheStores& stores, uint32_t client, CAssetId id, const CAsset& v
         stores.assets.Store(client, id, position);
     }
     PutMarginAsset(stores, client, id, position, changes);
+    QueuePositionChanges(stores, client, id, old, position);
     if (!fanOut) return true;
     ForEachAggregate(stores.belongs, client, path, [&](uint32_t aggregate) {
         PutAsset(stores, aggregate, id, values, changes, true, base ? base : &old, path);
@@ -160,6 +162,7 @@ bool PutInitPos(CacheStores& stores, uint32_t client, uint16_t secId, int32_t va
     position.SetFigures(kRegisterT0, figures);
     if (!position.IsEmpty() && hasPrice) position.SetPrice(price, kPriceKeepFlag);
     stores.assets.StoreOrErase(client, id, position);
+    if (d != 0) QueuePositionEventById(stores, client, secId, kRegisterT0, value - d, value);
     return true;
 }
 
@@ -168,6 +171,7 @@ bool PutFortsValues(CacheStores& stores, uint32_t client, uint8_t mask, int64_t 
     if (!stores.clients.Find(client)) return false;
     const CAssetId id = CAssetId::Money(CurrencyIndexOf(MoneyId(1)));
     CAsset position = stores.assets.Load(client, id).first;
+    const int64_t marginBefore = position.variationMargin;
     if (mask & kVariationMargin) position.variationMargin = variationMargin;
     if (mask & kMarginRequirement) position.marginRequirement = marginRequirement;
     if (mask & kFinancialResult) {
@@ -175,11 +179,17 @@ bool PutFortsValues(CacheStores& stores, uint32_t client, uint8_t mask, int64_t 
         if (!(mask & kVariationMargin)) position.variationMargin = 0;
     }
     stores.assets.StoreOrErase(client, id, position);
+    if (position.variationMargin != marginBefore && stores.events.HasSubscribers()) {
+        QueueDerivativesMoneyEvent(stores, *stores.clients.Find(client), double(marginBefore) / 100.0,
+                                   double(position.variationMargin) / 100.0);
+    }
     return true;
 }
 
 bool SetFortsSession(CacheStores& stores, uint32_t number) {
+    const uint32_t before = stores.session.fortsSession;
     if (!stores.session.SetFortsSession(number)) return false;
+    QueueDerivativesSessionEvent(stores, before, number);
     stores.assets.EraseSecurityPositionsIf([&](const CAssetKey& key, const CAsset& position) {
         const CSecurity* security = stores.securities.Get(key.id);
         return security && IsDerivativesMarket45(security->m_byMarket) && position.IsEmpty();
@@ -270,6 +280,54 @@ uint32_t InquireUnknownSecurities(CacheStores& stores, uint32_t client) {
         ++found;
     }
     return found;
+}
+
+bool GetNextMarket1Asset(const CacheStores& stores, int32_t& client, uint16_t& id, CAsset& out, bool security) {
+    const uint16_t money1 = CAssetId::Money(CurrencyIndexOf(MoneyId(1))).Id();
+    while (stores.assets.GetNextAsset(client, id, out, security)) {
+        if (!security && id == money1) return true;
+        if (security) {
+            const CSecurity* s = stores.securities.Get(id);
+            if (s && s->m_byMarket == 1) return true;
+        }
+    }
+    return false;
+}
+
+bool HasOwnerOfSubtype(const CacheStores& stores, uint32_t client, uint8_t mode) {
+    for (const uint32_t owner : stores.belongs.GetAggregates(client)) {
+        const CClient* record = stores.clients.Find(owner);
+        if (!record) continue;
+        if (mode == 0 || (mode == 1 && record->m_accountType == 3) || (mode == 2 && record->m_accountType == 2))
+            return true;
+    }
+    return false;
+}
+
+bool SumMemberAssets(const CacheStores& stores, uint32_t owner, uint16_t id, CAsset& sum, bool security,
+                     bool skipMoney) {
+    const std::set<uint32_t> members = stores.belongs.GetAggregateMembers(owner);
+    if (members.empty()) return false;
+    if (!security && skipMoney) return true;
+    for (const uint32_t member : members)
+        if (stores.clients.Find(member)) stores.assets.AddAssetTo(member, id, sum, security);
+    return true;
+}
+
+bool SumGroupAssets(const CacheStores& stores, uint32_t client, uint16_t id, CAsset& sum, bool security,
+                    bool skipMoney) {
+    const std::set<uint32_t> owners = stores.belongs.GetAggregates(client);
+    for (const uint32_t owner : owners) SumMemberAssets(stores, owner, id, sum, security, skipMoney);
+    return !owners.empty();
+}
+
+bool SumOwnerAssets(const CacheStores& stores, uint32_t client, uint16_t id, CAsset& sum, bool security, bool skip) {
+    const std::set<uint32_t> owners = stores.belongs.GetAggregates(client);
+    if (!skip) {
+        for (const uint32_t owner : owners)
+            if (stores.clients.Find(owner)) stores.assets.AddAssetTo(owner, id, sum, security);
+    }
+    return !owners.empty();
 }
 
 }  // namespace qxa

@@ -58,6 +58,26 @@ std::optional<CAsset> GetAsset(const CacheStores& stores, uint32_t client, CAsse
 int64_t GetAssetValue(const CacheStores& stores, uint32_t client, uint16_t secId);
 // The next position of a client (CAssets::GetNextAsset).
 bool GetNextAsset(const CacheStores& stores, int32_t& client, uint16_t& id, CAsset& out, bool security);
+// The same walk, giving only the money position of money id 1 and the
+// positions in securities of market 1.
+bool GetNextMarket1Asset(const CacheStores& stores, int32_t& client, uint16_t& id, CAsset& out, bool security);
+
+// Whether one of the client's aggregates is a known client: of any account
+// type (mode 0), of type 3 (mode 1) or of type 2 (mode 2).
+bool HasOwnerOfSubtype(const CacheStores& stores, uint32_t client, uint8_t mode);
+inline bool HasAggregateOfKind(const CacheStores& stores, uint32_t client, uint8_t kind) {
+    return HasOwnerOfSubtype(stores, client, kind);
+}
+// Sums over membership into `sum`. Members: every known member's position of
+// the id (money ones unless skipMoney); false when the owner has no members.
+bool SumMemberAssets(const CacheStores& stores, uint32_t owner, uint16_t id, CAsset& sum, bool security,
+                     bool skipMoney);
+// SumMemberAssets for every aggregate of the client; false when it has none.
+bool SumGroupAssets(const CacheStores& stores, uint32_t client, uint16_t id, CAsset& sum, bool security,
+                    bool skipMoney);
+// The positions of the client's known aggregates (none with skip); false when
+// it has none.
+bool SumOwnerAssets(const CacheStores& stores, uint32_t client, uint16_t id, CAsset& sum, bool security, bool skip);
 // The balance shown beside a trade: the summed opening-and-trades balance of a
 // security position (money: the money balance); 0 when the client, a known
 // non-swap security or the position is missing.

@@ -5,30 +5,27 @@
 #include <string>
 
 #include "cache/CurrencyRates.h"
+#include "model/FixedChars.h"
 
 namespace qxa {
 
-namespace {
-
-void QueueRateEvent(CCacheEvents& events, CurrencyIndex first, CurrencyIndex second, double rate) {
-    for (const auto& [id, pointer] : events.SubscribersOf(kAllClients, kEventRate)) {
-        // char[5] first code, char[5] second code, f64 rate, as the record lays them out.
-        uint8_t body[24] = {};
-        const std::string a = CurrencyCodeOf(first);
-        const std::string b = CurrencyCodeOf(second);
-        std::memcpy(body, a.data(), std::min<size_t>(a.size(), 4));
-        std::memcpy(body + 5, b.data(), std::min<size_t>(b.size(), 4));
-        std::memcpy(body + 16, &rate, sizeof rate);
-        CCacheEvent event;
-        event.kind = kEventRate;
-        event.key = pointer;
-        event.subscriber = id;
-        event.body.assign(body, body + sizeof body);
-        events.QueueEvent(std::move(event));
-    }
+bool PutRateEvent(CacheStores& stores, CurrencyIndex first, CurrencyIndex second, double rate, uint64_t pointer,
+                  int32_t id) {
+    CCacheEvent event(kEventRate, pointer, id);
+    CRateEventBody& body = *event.Body<CRateEventBody>();
+    SetFixedChars(body.first, CurrencyCodeOf(first));
+    SetFixedChars(body.second, CurrencyCodeOf(second));
+    body.rate = rate;
+    stores.events.QueueEvent(std::move(event));
+    return true;
 }
 
-}  // namespace
+bool QueueRateEvent(CacheStores& stores, CurrencyIndex first, CurrencyIndex second, double rate) {
+    bool queued = false;
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventRate))
+        queued = PutRateEvent(stores, first, second, rate, pointer, id) || queued;
+    return queued;
+}
 
 void SetSecurityRate(CacheStores& stores, uint16_t secid, double rate) {
     CSecurity* s = stores.securities.Get(secid);
@@ -44,7 +41,7 @@ void SetSecurityRate2(CacheStores& stores, uint16_t secid, double rate) {
     const CurrencyIndex first(s->m_pairCurrency1);
     const CurrencyIndex second(s->m_pairCurrency2);
     stores.rates2.Put(first, second, rate);
-    QueueRateEvent(stores.events, first, second, rate);
+    QueueRateEvent(stores, first, second, rate);
 }
 
 std::optional<double> GetSecToMoneyRate(const CacheStores& stores, uint16_t secid, MoneyId moneyId) {

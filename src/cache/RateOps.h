@@ -20,6 +20,12 @@ void SetSecurityRate2(CacheStores& stores, uint16_t secid, double rate);
 std::optional<double> GetSecToMoneyRate(const CacheStores& stores, uint16_t secid, MoneyId moneyId);
 std::optional<double> GetSecToMoneyRate2(const CacheStores& stores, uint16_t secid, MoneyId moneyId);
 
+// The rate event of the pair (the currencies' output codes and the rate): one
+// per all-clients subscriber of rates, true when any; or for one subscriber.
+bool QueueRateEvent(CacheStores& stores, CurrencyIndex first, CurrencyIndex second, double rate);
+bool PutRateEvent(CacheStores& stores, CurrencyIndex first, CurrencyIndex second, double rate, uint64_t pointer,
+                  int32_t id);
+
 // Table 2 for `table` 2, table 1 for any other number.
 void PutPairRate(CacheStores& stores, uint32_t table, CurrencyIndex first, CurrencyIndex second, double rate);
 std::optional<double> FindPairRate(const CacheStores& stores, uint32_t table, CurrencyIndex first,

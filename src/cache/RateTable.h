@@ -33,6 +33,7 @@ public:
         return Find(first, second);
     }
     size_t Size() const { return m_rates.size(); }
+    const std::map<std::pair<CurrencyIndex, CurrencyIndex>, double>& All() const { return m_rates; }
     void Clear() { m_rates.clear(); }
 
 private:

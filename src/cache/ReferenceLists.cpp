@@ -192,6 +192,7 @@ CValueColumns CReferenceLists::GetValueColumns() const {
 }
 
 void CReferenceLists::Clear() {
+    m_shortRecords.clear();
     m_markets.clear();
     m_columns.clear();
     m_candleKinds.clear();

@@ -78,9 +78,14 @@ public:
     void PutSettleCode(const CSettleCodeRecord& record);
     size_t SettleCodeCount() const { return m_settleCodes.size(); }
 
+    // The 13-byte short records, kept for the cache's users; nothing reads them.
+    void AddShortRecord(const std::array<uint8_t, 13>& record) { m_shortRecords.push_back(record); }
+    std::size_t ShortRecordCount() const { return m_shortRecords.size(); }
+
     void Clear();
 
 private:
+    std::vector<std::array<uint8_t, 13>> m_shortRecords;
     const CCandleKind* FindCandleKindBackwards(uint8_t id) const;
 
     std::vector<CMarket> m_markets;

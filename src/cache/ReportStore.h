@@ -18,6 +18,11 @@ public:
     bool UpdateReport(const CTradeReport& report);
     std::optional<CTradeReport> GetReport(uint32_t transactionId) const;
     std::size_t Count() const { return m_reports.size(); }
+    // The flag byte of every report with the id.
+    void SetReportFlag(uint32_t transactionId, uint8_t value) {
+        for (CTradeReport& report : m_reports)
+            if (report.transactionId == transactionId) report.flag = value;
+    }
     const std::vector<CTradeReport>& All() const { return m_reports; }
     void Clear() { m_reports.clear(); }
 

@@ -29,6 +29,11 @@ public:
     // with the text (exact); 0 when none.
     uint8_t GetGroupRoutingId(uint32_t group, const char* text) const;
     size_t GroupCount() const { return m_groups.size(); }
+    // Every scheme in id order, with its entries.
+    template <typename Visit>
+    void Walk(Visit&& visit) const {
+        for (const auto& [group, schemes] : m_groups) visit(group, schemes);
+    }
     void Clear() { m_groups.clear(); }
 
 private:

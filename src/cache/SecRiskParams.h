@@ -31,6 +31,7 @@ public:
     CSecRiskParams() = default;
     // Every flag not set and the four coefficients `value`.
     explicit CSecRiskParams(double value) { SetAll(value); }
+    explicit CSecRiskParams(int32_t value) { SetAll(double(value)); }
     // From a rate in hundredths of a percent (2000 = 20 %): SetRates(rate, rate, 0, 0, 0.5, 0.5).
     static CSecRiskParams FromRate(int32_t rate);
 

@@ -72,4 +72,19 @@ int32_t GetOptionPrice(const CSymbolMap& symbols, const CValueColumns& columns, 
     return price(call ? 1 : 0, underlying, strike, volatility, years);
 }
 
+std::optional<std::vector<int32_t>> CSecurity::GetSymbolValues(uint16_t board) const {
+    const std::vector<int32_t>* values = m_symbols.GetColumnValues(board);
+    return values ? std::optional<std::vector<int32_t>>(*values) : std::nullopt;
+}
+
+int32_t CSecurity::UpdateSymbolData(std::map<uint32_t, CQuoteEntry>& out, uint16_t board, uint32_t mode) const {
+    out.clear();
+    m_symbols.BuildQuotes(out, board, mode);
+    return static_cast<int32_t>(out.size());
+}
+
+int32_t CSecurity::GetVolatility(const CValueColumns& columns) const {
+    return GetColumnValueOr0(columns.volatility, 65534);
+}
+
 }  // namespace qxa

@@ -3,6 +3,8 @@
 // owns it and keeps its address while it lives (a security announced again is
 // replaced in place); nothing outside the cache's lock holds it.
 #include <cstdint>
+#include <optional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,13 @@ public:
     // else none. False when the board (exact id) has no market data.
     bool GetBookSides(std::vector<CBookLine>& bids, std::vector<CBookLine>& asks, uint16_t board) const;
 
+    // The board's parameter values; none without its market data.
+    std::optional<std::vector<int32_t>> GetSymbolValues(uint16_t board) const;
+    // The board's market data into `out` (CSymbolMap::BuildQuotes); the entries copied.
+    int32_t UpdateSymbolData(std::map<uint32_t, CQuoteEntry>& out, uint16_t board, uint32_t mode) const;
+    // The volatility column of any board, 0 without it.
+    int32_t GetVolatility(const CValueColumns& columns) const;
+    uint8_t GetSlotState(uint16_t board, uint8_t kind) const { return m_symbols.GetSlotState(board, kind); }
     // The stored value at the column position, 0 when the board or the position is missing.
     int32_t GetColumnValueOr0(int32_t position, uint16_t board) const;
     // The order value, with the live deposit column when the board has a

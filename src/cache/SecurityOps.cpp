@@ -7,6 +7,7 @@
 #include "cache/WebSecurity.h"
 #include "common/Log.h"
 #include "model/FixedChars.h"
+#include "model/TimeZoneNames.h"
 
 namespace qxa {
 
@@ -89,21 +90,21 @@ std::optional<CSecurityData> FindSecurityByBoardName(const CacheStores& stores, 
     return std::nullopt;
 }
 
+bool PutSecurityEvent(CacheStores& stores, const CSecurityData& security, uint64_t pointer, int32_t id) {
+    if (security.IsMarket14Special()) return false;
+    std::string zone;
+    if (CTimeZoneNames* names = stores.events.ZoneNames()) names->GetName(&security.m_zoneKey, zone);
+    CCacheEvent event(kEventSecurity, pointer, id);
+    if (!SecurityToWeb(security, zone.c_str(), *event.Body<CWebSecurity>())) return false;
+    stores.events.QueueEvent(std::move(event));
+    return true;
+}
+
 bool QueueSecurityEvent(CacheStores& stores, const CSecurityData& security) {
     if (security.IsMarket14Special()) return false;
     bool queued = false;
-    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventSecurity)) {
-        CWebSecurity web;
-        if (!SecurityToWeb(security, nullptr, web)) continue;
-        CCacheEvent event;
-        event.kind = kEventSecurity;
-        event.key = pointer;
-        event.subscriber = id;
-        event.body.resize(sizeof web);
-        std::memcpy(event.body.data(), &web, sizeof web);
-        stores.events.QueueEvent(std::move(event));
-        queued = true;
-    }
+    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventSecurity))
+        queued = PutSecurityEvent(stores, security, pointer, id) || queued;
     return queued;
 }
 
@@ -180,6 +181,25 @@ uint32_t GetSecurityRights(const CacheStores& stores, uint16_t secid, const CRig
     if (!s) return kRightsUnknown;
     if (!client) return s->GetSecurityOnlyRights();
     return s->GetTradingRights(client, templateFlags, false, FixedCharsView(stores.session.flagLetters));
+}
+
+void SetSubscribedBoards(CacheStores& stores, const std::vector<uint32_t>& boards) {
+    for (const auto& [secid, security] : stores.securities.BySecid()) security->Symbols().SetSubscribed(65534, 0);
+    const std::vector<CCandleKind> kinds = stores.lists.CandleKinds();
+    for (auto it = boards.rbegin(); it != boards.rend(); ++it) {
+        CSecurity* security = stores.securities.Get(static_cast<uint16_t>(*it & 0xFFFF));
+        if (!security) continue;
+        const auto board = static_cast<uint16_t>(*it >> 16);
+        security->BoardData(board, kinds);
+        security->Symbols().SetSubscribed(board, 1);
+    }
+}
+
+bool EnsureSymbolData(CacheStores& stores, uint16_t secid, uint16_t board) {
+    CSecurity* security = stores.securities.Get(secid);
+    if (!security || !security->FindPit(board)) return false;
+    security->BoardData(board, stores.lists.CandleKinds());
+    return true;
 }
 
 }  // namespace qxa

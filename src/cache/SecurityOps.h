@@ -26,9 +26,20 @@ std::optional<CSecurityData> GetSecurityByCode(const CacheStores& stores, std::s
 std::optional<CSecurityData> FindSecurityByBoardName(const CacheStores& stores, std::string_view boardName,
                                                      std::string_view shortName);
 
+// Marks every board of every security unsubscribed, then each listed board
+// (a secid in the low 16 bits, the board in the high 16) of a held security
+// subscribed, creating its market data when missing.
+void SetSubscribedBoards(CacheStores& stores, const std::vector<uint32_t>& boards);
+// Creates the board's market data when missing; false when the security or
+// its pit for the board is not held.
+bool EnsureSymbolData(CacheStores& stores, uint16_t secid, uint16_t board);
+
 // One security event (its client-facing record) per all-clients subscriber of
 // its kind; none for a market-14 security of instrument byte 7. True when any.
 bool QueueSecurityEvent(CacheStores& stores, const CSecurityData& security);
+// The event of one subscriber, with the name of the security's zone; false when
+// the security has no client-facing record (nothing is deferred).
+bool PutSecurityEvent(CacheStores& stores, const CSecurityData& security, uint64_t pointer, int32_t id);
 
 // A status parameter (CSecurityStore::kStatus...) or an attribute
 // (CSecurityStore::kAttr...) of a held security; each but the rate queues the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cache/CacheFunctions.h"
 #include "model/FixedChars.h"
 
 namespace qxa {
@@ -211,6 +212,74 @@ void CSecurityStore::Clear() {
     m_inquired.clear();
     m_newSecurities = false;
     m_initRecords.clear();
+}
+
+uint8_t CSecurityStore::GetSecurityMarket(uint16_t secid) const {
+    const CSecurity* s = Get(secid);
+    return s ? s->m_byMarket : 255;
+}
+
+bool CSecurityStore::IsSecuritySpecial(uint16_t secid) const {
+    const CSecurity* s = Get(secid);
+    return s && (s->m_special != 0 || s->IsMarket14Special());
+}
+
+std::optional<CSecurityData> CSecurityStore::GetUnderlyingSecurity(uint16_t secid, uint32_t* value) const {
+    if (value) *value = 0;
+    const CSecurity* s = Get(secid);
+    if (!s) return std::nullopt;
+    if (value) *value = static_cast<uint32_t>(s->m_basePrice);
+    const std::string_view base = FixedCharsView(s->m_baseCode);
+    if (IsFortsOption(*s)) return FindSecurity(4, base);
+    if (s->m_bySecType == 17) return FindSecurity(14, base);
+    return std::nullopt;
+}
+
+void CSecurityStore::ClearSecurityQuotes(uint16_t secid) {
+    if (CSecurity* s = Get(secid)) s->Symbols().ClearQuotes(kBoardPrimary, nullptr);
+}
+
+bool CSecurityStore::GetOptionSeries(uint16_t secid, COptionFamily* out) const {
+    const CSecurity* future = Get(secid);
+    if (!future || !IsFortsFuture(*future)) return false;
+    const std::string_view code = FixedCharsView(future->m_code);
+    bool found = false;
+    for (auto it = m_byKey.lower_bound(CSecurityKey{4, {}}); it != m_byKey.end() && it->first.market == 4; ++it) {
+        const CSecurity& option = *it->second;
+        if (!IsFortsOption(option) || FixedCharsView(option.m_baseCode) != code) continue;
+        found = true;
+        if (!out) continue;
+        CFamilyRecord series;
+        SetFixedChars(series.code, FixedCharsView(option.m_further2), CFamilyRecord::kCodeMax);
+        series.flag = static_cast<uint8_t>(option.m_putCall);
+        out->series.insert(series);
+    }
+    if (out) {
+        out->complete = 1;
+        out->text.clear();
+    }
+    return found;
+}
+
+bool CSecurityStore::FindOptionSeries(uint16_t secid, std::string_view series, uint32_t kind,
+                                      std::set<uint16_t>* out) const {
+    const CSecurity* base = Get(secid);
+    if (!base) return false;
+    const uint8_t market = base->m_byMarket;
+    const std::string_view code = FixedCharsView(base->m_code);
+    bool found = false;
+    for (auto it = m_byKey.lower_bound(CSecurityKey{market, {}}); it != m_byKey.end() && it->first.market == market;
+         ++it) {
+        const CSecurity& s = *it->second;
+        if (!IsFortsOption(s) && s.m_bySecType != 17) continue;
+        if (kind != 0 && static_cast<uint8_t>(s.m_putCall) != kind) continue;
+        if (FixedCharsView(s.m_baseCode) != code) continue;
+        if (!series.empty() && FixedCharsView(s.m_further2) != series) continue;
+        found = true;
+        if (!out) break;
+        out->insert(s.m_wSymbol);
+    }
+    return found;
 }
 
 }  // namespace qxa

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cache/Security.h"
+#include "model/OptionFamilies.h"
 #include "model/SecInitRecord.h"
 
 namespace qxa {
@@ -107,6 +108,28 @@ public:
     bool GetColumnValues(uint16_t secid, uint16_t board, std::vector<int32_t>& out) const;
     uint32_t GetValuesVersion(uint16_t secid, uint16_t board) const;
     uint32_t GetBookVersion(uint16_t secid, uint16_t board) const;
+
+    // The market of a held security; 255 otherwise.
+    uint8_t GetSecurityMarket(uint16_t secid) const;
+    // Its special bit or a market-14 special security; false when not held.
+    bool IsSecuritySpecial(uint16_t secid) const;
+    // Every board of a held security may be checked.
+    bool CheckSecurityBoard(uint16_t /*secid*/, uint16_t /*board*/) const { return true; }
+    // The underlying of an option of the derivatives markets (market 4, by base
+    // code) or of a kind-17 security (market 14); none for any other or an
+    // unknown security. `value` (when given) gets the security's base price, 0
+    // when it is not held.
+    std::optional<CSecurityData> GetUnderlyingSecurity(uint16_t secid, uint32_t* value) const;
+    // The quotes of the primary board of a held security go.
+    void ClearSecurityQuotes(uint16_t secid);
+    // The options of market 4 on a future of the derivatives markets; with
+    // `out`, one series record each (series code, option kind) and the family
+    // marked complete. False for another security or when there is none.
+    bool GetOptionSeries(uint16_t secid, COptionFamily* out) const;
+    // The options and kind-17 securities of the security's market on it (of
+    // the option kind unless 0, of the series unless empty); their ids into
+    // `out`, or without one whether there is any.
+    bool FindOptionSeries(uint16_t secid, std::string_view series, uint32_t kind, std::set<uint16_t>* out) const;
 
     // --- pending and inquired securities ---
     // asked false: adds a secid the store does not hold (keeping a pending flag);

@@ -359,4 +359,41 @@ const std::vector<CSubscriptionSlot>* CSymbolMap::GetSlots(uint16_t board) const
     return data ? &data->m_candles.Slots() : nullptr;
 }
 
+bool CSymbolMap::GetFirstCandleTime(uint16_t board, uint8_t kind, uint32_t* time) const {
+    const CSymbolData* data = Find(board);
+    if (!data) return true;
+    return data->m_candles.GetFirstCandleTime(kind, time);
+}
+
+uint8_t CSymbolMap::GetFlag2(uint16_t board) const {
+    const CSymbolData* data = Find(board);
+    return data ? data->m_flag2 : 0;
+}
+
+void CSymbolMap::SetFlag2(uint16_t board, uint8_t value) {
+    if (board == 65534) {
+        for (auto& [id, data] : m_boards) data.m_flag2 = value;
+    } else if (CSymbolData* data = Find(board)) {
+        data->m_flag2 = value;
+    }
+}
+
+std::map<COwnTradeKey, CTradeTrade> CSymbolMap::GetOwnTrades(uint16_t board) const {
+    const CSymbolData* data = Find(board);
+    return data ? data->m_ownTrades : std::map<COwnTradeKey, CTradeTrade>{};
+}
+
+void CSymbolMap::SetSubscribed(uint16_t board, uint8_t value) {
+    if (board == 65534) {
+        for (auto& [id, data] : m_boards) data.m_subscribed = value;
+    } else if (CSymbolData* data = Find(board)) {
+        data->m_subscribed = value;
+    }
+}
+
+uint8_t CSymbolMap::IsSubscribed(uint16_t board) const {
+    const CSymbolData* data = Find(board);
+    return data ? data->m_subscribed : 0;
+}
+
 }  // namespace qxa

@@ -59,6 +59,7 @@ public:
     int32_t m_keyDirection = 0;
     uint8_t m_paramsChanged = 0;
     uint8_t m_flag2 = 0;
+    uint8_t m_subscribed = 0;
     CCandleSeries m_candles;
     uint64_t m_firstTradeMark = 0;  // the first all-trades number since the subscription; 0 none
     uint64_t m_lastTradeNo = 0;
@@ -146,6 +147,18 @@ public:
     std::unique_ptr<std::vector<CCandle>> TakeCandles(uint16_t board, uint8_t kind, int64_t* firstMark, bool remove,
                                                       uint8_t* state);
     uint8_t GetSlotState(uint16_t board, uint8_t kind) const;  // 0 without data
+    // The time of the first candle of the kind's first slot (0 without one)
+    // into `time`; whether the slot's state is set, true without data or slot.
+    bool GetFirstCandleTime(uint16_t board, uint8_t kind, uint32_t* time) const;
+    // The board's second flag (0 without data); board 65534 sets every board's.
+    uint8_t GetFlag2(uint16_t board) const;
+    void SetFlag2(uint16_t board, uint8_t value);
+    // A copy of the client's own trades on the board.
+    std::map<COwnTradeKey, CTradeTrade> GetOwnTrades(uint16_t board) const;
+    // Whether the board is in the client's subscription list (SetSubscribedBoards);
+    // board 65534 marks every board.
+    void SetSubscribed(uint16_t board, uint8_t value);
+    uint8_t IsSubscribed(uint16_t board) const;
     int32_t AddTrade(uint16_t board, const CReferenceLists& lists, uint8_t kind, const CCandle& trade, uint64_t mark);
     void MergeHistory(uint16_t board, uint8_t kind, uint64_t mark, uint8_t state, const std::vector<CCandle>& block,
                       int32_t start);

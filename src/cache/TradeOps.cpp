@@ -83,29 +83,21 @@ int32_t GetTradeSettleSign(const CUSTrade* trade) {
 
 bool IsSettleKindGI(const CTradeTrade& trade) { return trade.tradeType == 'G' || trade.tradeType == 'I'; }
 
+bool PutTradeEvent(CacheStores& stores, const CTradeTrade& trade, uint64_t pointer, int32_t id) {
+    CCacheEvent event(kEventTrade, pointer, id);
+    if (!Trade2WEB(stores, trade, *event.Body<tagCWebTrade>(), nullptr)) {
+        // Retried by its number once the security is known.
+        stores.events.DeferEvent(kEventTrade, static_cast<uint64_t>(trade.tradeNo));
+        return false;
+    }
+    stores.events.QueueEvent(std::move(event));
+    return true;
+}
+
 bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade) {
-    bool last = false;
-    const auto write = [&](uint64_t pointer, int32_t id) {
-        tagCWebTrade body;
-        if (!Trade2WEB(stores, trade, body, nullptr)) {
-            // Retried by its number once the security is known.
-            stores.events.DeferEvent(kEventTrade, static_cast<uint64_t>(trade.tradeNo));
-            return false;
-        }
-        CCacheEvent event;
-        event.kind = kEventTrade;
-        event.key = pointer;
-        event.subscriber = id;
-        event.body.resize(sizeof body);
-        std::memcpy(event.body.data(), &body, sizeof body);
-        stores.events.QueueEvent(std::move(event));
-        return true;
-    };
-    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventTrade)) last = write(pointer, id);
-    const auto client = static_cast<int32_t>(trade.client);
-    if (client == kAllClients) return last;
-    for (const auto& [id, pointer] : stores.events.SubscribersOf(client, kEventTrade)) last = write(pointer, id);
-    return last;
+    return stores.events.FanOut(static_cast<int32_t>(trade.client), kEventTrade, [&](uint64_t pointer, int32_t id) {
+        return PutTradeEvent(stores, trade, pointer, id);
+    });
 }
 
 }  // namespace qxa

@@ -52,5 +52,8 @@ bool IsSettleKindGI(const CTradeTrade& trade);
 // Queues the own-trade event for the subscribers of all clients, then of the
 // trade's client; the result of the last one (false when there was none).
 bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade);
+// The event of one subscriber; false, the trade deferred by its number, when
+// its security is not held yet.
+bool PutTradeEvent(CacheStores& stores, const CTradeTrade& trade, uint64_t pointer, int32_t id);
 
 }  // namespace qxa

@@ -4,6 +4,7 @@
 
 #include "cache/LegOrders.h"
 #include "cache/MarginFeeds.h"
+#include "cache/PositionEvents.h"
 #include "cache/TradeOps.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
@@ -45,7 +46,10 @@ void StoreTraded(CacheStores& stores, uint32_t client, uint16_t secId, CAsset& p
                  int32_t price, int64_t pieces, double pointCost, double factor) {
     if (!stored && position.IsEmpty()) return;
     position.UpdateAveragePrice(side, price, pieces, pointCost, factor, kAverageByTrades);
-    stores.assets.Store(client, CAssetId::Security(secId), position);
+    const CAssetId id = CAssetId::Security(secId);
+    if (stores.events.HasSubscribers())
+        QueuePositionChanges(stores, client, id, stores.assets.Load(client, id).first, position);
+    stores.assets.Store(client, id, position);
 }
 
 bool ApplyTrade(CacheStores& stores, const CTradeTrade& trade, std::set<uint32_t>& path) {
@@ -125,7 +129,12 @@ bool ApplyUsTrade(CacheStores& stores, const CUSTrade& trade, std::set<uint32_t>
     position.ApplyTrade(static_cast<uint32_t>(reg), t.side == 'B', pieces,
                         security->GetPointCost(t.boardId, false) * t.price, t.commission, false, 0, false, false,
                         security->m_byMarket);
-    if (stored || !position.IsEmpty()) stores.assets.Store(t.client, CAssetId::Security(t.secId), position);
+    if (stored || !position.IsEmpty()) {
+        const CAssetId id = CAssetId::Security(t.secId);
+        if (stores.events.HasSubscribers())
+            QueuePositionChanges(stores, t.client, id, stores.assets.Load(t.client, id).first, position);
+        stores.assets.Store(t.client, id, position);
+    }
     FanOutUsTrade(stores, trade, path, [&](const CUSTrade& copy) { ApplyUsTrade(stores, copy, path); });
     return true;
 }

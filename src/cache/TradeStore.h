@@ -54,6 +54,12 @@ public:
         const Record* record = Find(key);
         return record != nullptr ? std::optional<Record>(*record) : std::nullopt;
     }
+    // The first record of the number (either side); none when it is not held.
+    std::optional<Record> GetByNumber(int64_t number) const {
+        const auto it = m_byKey.lower_bound(CTradeKey{number, 0});
+        if (it == m_byKey.end() || it->first.tradeNo != number) return std::nullopt;
+        return m_records[it->second];
+    }
     std::optional<uint32_t> PositionOf(const CTradeKey& key) const {
         const auto it = m_byKey.find(key);
         return it != m_byKey.end() ? std::optional<uint32_t>(it->second) : std::nullopt;

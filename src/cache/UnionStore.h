@@ -25,6 +25,7 @@ public:
     // The id of the code; 0 when none (a code longer than a union's finds none).
     uint32_t GetUnionByCode(std::string_view code) const;
     std::size_t RecordCount() const { return m_records.size(); }
+    const std::map<uint32_t, CUnionRecord>& Records() const { return m_records; }
     // The unions held with that category.
     uint32_t CountCategory(uint8_t category) const;
 

@@ -53,6 +53,16 @@ bool SendFortsPositionsOf(CTSCache& cache, PositionsPort& port, const CClient& c
     return true;
 }
 
+bool WriteFortsPositionsById(CTSCache& cache, PositionsPort& port, uint32_t clientId) {
+    const auto client = cache.Read([&](const CacheStores& s) { return s.clients.GetClient(clientId); });
+    return client && SendFortsPositionsOf(cache, port, *client);
+}
+
+void FortsPositionsByCodeCallback::operator()(const std::string& code) {
+    const auto client = m_cache.Read([&](const CacheStores& s) { return s.clients.FindClientByCode(code); });
+    if (client && SendFortsPositionsOf(m_cache, m_port, *client)) m_written = true;
+}
+
 void SendFortsPositions(ChangedClients& changed, CTSCache& cache, PositionsPort& port) {
     std::set<std::string> codes = changed.Positions().TakeAll();
     if (codes.empty()) return;

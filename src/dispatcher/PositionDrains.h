@@ -48,6 +48,24 @@ CClientHoldingsRequest HoldingsRequestOf(const CClient& client);
 // message went out.
 bool SendFortsPositionsOf(CTSCache& cache, PositionsPort& port, const CClient& client);
 
+// SendFortsPositionsOf for the client of the id; false for a client the cache
+// does not hold.
+bool WriteFortsPositionsById(CTSCache& cache, PositionsPort& port, uint32_t clientId);
+
+// SendFortsPositionsOf for the client of each code it is given (a code the
+// cache does not know writes nothing), noting whether any message went out.
+class FortsPositionsByCodeCallback {
+public:
+    FortsPositionsByCodeCallback(CTSCache& cache, PositionsPort& port) : m_cache(cache), m_port(port) {}
+    void operator()(const std::string& code);
+    bool Written() const { return m_written; }
+
+private:
+    CTSCache& m_cache;
+    PositionsPort& m_port;
+    bool m_written = false;
+};
+
 // GETFORTSPOS: the holdings of each client of the changed-positions set, in code
 // order; the empty code stands for every client of the cache. When the cache
 // holds no client yet, the empty code is kept for the next command.

@@ -174,6 +174,8 @@ public:
     // Set when a board's quotations subscription starts; the next quotation of the
     // security shows its point cost (and an option's buyer deposit) and clears it.
     uint32_t m_subscriptionStart = 0;
+    // Marks a security the cache treats as special (IsSecuritySpecial).
+    uint8_t m_special = 0;
 
     // Copies are deep: a copy owns its pits and counters.
     CSecurityData() = default;
@@ -289,6 +291,10 @@ public:
     // 55 sell) when the security has a quotations subscription there, else null.
     int64_t GetOrderValue(uint16_t board, int64_t quantity, int64_t price, bool sell, bool byPrice, uint16_t percent,
                           const int32_t* liveDeposit = nullptr) const;
+    // GetOrderValue with the pit's accrued interest added to the price term of
+    // a security that is neither a future nor an option.
+    int64_t GetOrderValueWithAccrued(uint16_t board, int64_t quantity, int64_t price, bool sell, bool byPrice,
+                                     uint16_t percent) const;
     int64_t GetMarket14OrderValue(uint16_t board, int64_t quantity, int64_t price, uint16_t percent) const;
     int64_t GetPositionValue(uint16_t board, int64_t quantity, int64_t price, bool withAccrued, bool withLot) const;
     int64_t GetValue(uint16_t board, int64_t quantity, int64_t price) const;

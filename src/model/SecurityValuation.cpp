@@ -100,6 +100,17 @@ int64_t CSecurityData::GetOrderValue(uint16_t board, int64_t quantity, int64_t p
     return RoundHalfAway(double(quantity) * double(deposit));
 }
 
+int64_t CSecurityData::GetOrderValueWithAccrued(uint16_t board, int64_t quantity, int64_t price, bool sell,
+                                                bool byPrice, uint16_t percent) const {
+    const CPit* pit = FindPit(board);
+    if (IsSwap() || quantity == 0 || m_byMarket == 14 || !pit || m_bySecType == kKindFuture ||
+        m_bySecType == kKindOption) {
+        return GetOrderValue(board, quantity, price, sell, byPrice, percent);
+    }
+    const double lot = IsDerivativesMarket() ? 1.0 : double(pit->lotSize);
+    return RoundHalfAway(double(quantity) * lot * (pit->pointCost * double(price) + double(pit->accruedInt)));
+}
+
 int64_t CSecurityData::GetPositionValue(uint16_t board, int64_t quantity, int64_t price, bool withAccrued,
                                         bool withLot) const {
     if (IsSwap() || quantity == 0 || m_byMarket == 4 || m_byMarket == 5 || m_bySecType == kKindOption17) return 0;

@@ -30,6 +30,7 @@ struct CTradeReport {
     char reportKind = 0;
     std::array<int64_t, 4> legAmounts{};  // not sent by the report events
     std::array<uint32_t, 4> legValues{};  // the order record keeps the low byte
+    uint8_t flag = 0;                     // kept by the cache for its users (SetReportFlag)
 };
 
 // The report's order record: kind 7 with the report's ids, times, author,

@@ -10,6 +10,8 @@
 
 namespace qxa {
 
+class CSecurityData;
+
 struct CTradeStop {
     CStopBody body;
     uint8_t kind = 0;          // transaction kind: 20 for a stop order
@@ -30,6 +32,14 @@ struct CTradeStop {
     std::array<char, 13> author{};
     std::array<char, 13> canceller{};
     uint8_t resultCode = 0;
+
+    // Prices from a base price and a percentage (hundredths of a percent) of it:
+    // the base is kept as the level; offset = base x percent / 10000; the stop
+    // price base + offset (a sell: - offset), the take-profit price base -
+    // offset x factor (a sell: +), both rounded half away from zero and marked
+    // present (unless the base is 0); the order price base +/- offset on the
+    // board's price step, which is returned.
+    int32_t SetPricesFromPercent(uint32_t basePrice, int32_t percent, double factor, const CSecurityData& security);
 
     // Zeroes everything after the body and the result.
     void ResetTail() {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cache/EventQueueOps.h"
 #include "cache/PositionOps.h"
 #include "common/Log.h"
 #include "tradeclient/GatedRun.h"
@@ -55,6 +56,8 @@ int32_t InquirePendingSecurities(CTSClient& session, CMainData* batch) {
     session.KeptBack().Replay([&cache](uint16_t secid) {
         return cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(secid); });
     });
+    // Events that waited for a security are built now if it came.
+    cache.Write([](CacheStores& s) { return RetryDeferredEvents(s); });
     return received;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "cache/RoutingEvents.h"
 #include "cache/TSCache.h"
 #include "model/OptionFamilies.h"
 #include "tradeclient/EventReader.h"
@@ -81,7 +82,7 @@ void ReadRoutingScheme(CEventContext& c) {
     }
     // A scheme without routes keeps the one stored under its id.
     if (routes.empty()) return;
-    c.host.Cache().Write([&](CacheStores& s) { s.routing.PutRoutingScheme(schemeId, routes); });
+    c.host.Cache().Write([&](CacheStores& s) { PutRoutingScheme(s, schemeId, routes); });
 }
 
 }  // namespace qxa

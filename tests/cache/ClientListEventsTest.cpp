@@ -22,7 +22,7 @@ CClient Client(uint32_t id, const char* code) {
     return c;
 }
 
-std::string CodeOf(const CCacheEvent& e) { return std::string(reinterpret_cast<const char*>(e.body.data() + 1)); }
+std::string CodeOf(const CCacheEvent& e) { return std::string(FixedCharsView(e.Body<CClientEventBody>()->code)); }
 
 }  // namespace
 
@@ -48,11 +48,11 @@ TEST(ClientListEvents, AllClientsAndEachClientsSubscribers) {
     const auto& all = s.events.GetQueuedEvents();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].subscriber, 7);
-    EXPECT_EQ(all[0].body.size(), kClientEventBodySize);
-    EXPECT_EQ(all[0].body[0], 1);
+    ASSERT_TRUE(all[0].HasBody());
+    EXPECT_EQ(all[0].Body<CClientEventBody>()->allClients, 1);
     EXPECT_EQ(all[1].subscriber, 8);
     EXPECT_EQ(all[1].key, 80u);
-    EXPECT_EQ(all[1].body[0], 0);
+    EXPECT_EQ(all[1].Body<CClientEventBody>()->allClients, 0);
     EXPECT_EQ(CodeOf(all[1]), "C1");
 
     s.events.ClearQueue();

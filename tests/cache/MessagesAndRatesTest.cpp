@@ -135,8 +135,9 @@ TEST(CacheCounters, ClientsCountedAndPasswordResultsKeptAreBounded) {
         ASSERT_TRUE(cache.events.PutPasswordResultEvent(static_cast<uint8_t>(n), "done", 256));
     }
     ASSERT_EQ(cache.events.GetQueuedEventCount(), kResults);
-    EXPECT_EQ(cache.events.GetQueuedEvents().front().body.front(), 2 * kResults);  // the latest kept, in order
-    EXPECT_EQ(cache.events.GetQueuedEvents().back().body.front(), 3 * kResults - 1);
+    EXPECT_EQ(cache.events.GetQueuedEvents().front().Body<CPasswordResultBody>()->result,
+              2 * kResults);  // the latest kept, in order
+    EXPECT_EQ(cache.events.GetQueuedEvents().back().Body<CPasswordResultBody>()->result, 3 * kResults - 1);
     xclog::RemoveAllSinks();
     const auto lines = LoggedLines(dir.path());
     EXPECT_EQ(CountContaining(lines, "Change counters: "), 1u);

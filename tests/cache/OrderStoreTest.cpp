@@ -595,12 +595,11 @@ TEST(OrderEvents, StoredOrdersReachTheirSubscribers) {
     EXPECT_EQ(queued[0].key, 0x100u);
     EXPECT_EQ(queued[1].kind, 64u);
     EXPECT_EQ(queued[1].subscriber, 2);
-    EXPECT_EQ(queued[1].body.size(), sizeof(CWebOrder));
+    EXPECT_NE(queued[1].Body<CWebOrder>(), nullptr);
 
     DeleteOrder(s, 1);
     ASSERT_EQ(queued.size(), 4u);
-    CWebOrder removed;
-    std::memcpy(&removed, queued[2].body.data(), sizeof removed);
+    const CWebOrder& removed = *queued[2].Body<CWebOrder>();
     EXPECT_EQ(removed.base.active, 0);
     EXPECT_EQ(removed.base.transactionId, 1u);
 

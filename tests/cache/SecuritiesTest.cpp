@@ -219,14 +219,13 @@ TEST(CacheSecurities, PutSecurityQueuesTheSecurityEventForItsSubscribers) {
     cache.events.SubscribeEvents({kAllClients, int32_t(kEventSecurity), 7}, 0x1234);
     cache.events.SubscribeEvents({kAllClients, int32_t(kEventRate), 8}, 0x99);
     ASSERT_TRUE(PutSecurity(cache, Record(2, 1, "GAZP", "Gazprom")));
-    const auto events = cache.events.GetQueuedEvents();
+    const auto& events = cache.events.GetQueuedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventSecurity);
     EXPECT_EQ(events[0].key, 0x1234u);
     EXPECT_EQ(events[0].subscriber, 7);
-    ASSERT_EQ(events[0].body.size(), sizeof(CWebSecurity));
-    CWebSecurity web;
-    std::memcpy(&web, events[0].body.data(), sizeof web);
+    ASSERT_NE(events[0].Body<CWebSecurity>(), nullptr);
+    const CWebSecurity& web = *events[0].Body<CWebSecurity>();
     EXPECT_EQ(FixedCharsView(web.code), "GAZP");
     EXPECT_EQ(web.marketBit, 2u);
     EXPECT_EQ(FixedCharsView(web.boardCode), "TQBR");
@@ -240,9 +239,9 @@ TEST(CacheSecurities, PutSecurityQueuesTheSecurityEventForItsSubscribers) {
     CSecurityData noBit = Record(4, 11, "X");
     ASSERT_TRUE(PutSecurity(cache, noBit));
     EXPECT_EQ(cache.events.GetQueuedEventCount(), 1u);
-    cache.events.UnsubscribeEvents(7);
+    cache.events.UnsubscribeEvents(7);  // its queued event goes with it
     ASSERT_TRUE(PutSecurity(cache, Record(5, 1, "LKOH")));
-    EXPECT_EQ(cache.events.GetQueuedEventCount(), 1u);
+    EXPECT_EQ(cache.events.GetQueuedEventCount(), 0u);
 }
 
 TEST(CacheSecurities, WritesIntoHeldRecordsGoThroughTheCache) {

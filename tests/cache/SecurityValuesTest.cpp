@@ -234,11 +234,12 @@ TEST_F(SecurityValues, PairRatesFillTheTablesOfThePairsCurrencies) {
     EXPECT_EQ(cache.rates1.GetCrossRate(eur, CurrencyIdOf(eur)), 1.0);
     EXPECT_EQ(cache.rates1.GetCrossRate(eur, MoneyId(0)), std::nullopt);  // money id 0: no pair
     EXPECT_EQ(cache.rates1.GetCrossRate(eur, MoneyId(9)), std::nullopt);
-    const auto events = cache.events.GetQueuedEvents();
+    const auto& events = cache.events.GetQueuedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventRate);
-    EXPECT_STREQ(reinterpret_cast<const char*>(events[0].body.data()), "EUR");
-    EXPECT_STREQ(reinterpret_cast<const char*>(events[0].body.data() + 5), "USD");
+    EXPECT_STREQ(events[0].Body<CRateEventBody>()->first.data(), "EUR");
+    EXPECT_STREQ(events[0].Body<CRateEventBody>()->second.data(), "USD");
+    EXPECT_DOUBLE_EQ(events[0].Body<CRateEventBody>()->rate, 1.09);
 
     SetSecurityRate(cache, 99, 5.0);  // not held: no table changes
     EXPECT_EQ(cache.rates1.Size(), 1u);

@@ -117,7 +117,8 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
         s.routing.PutRoutingScheme(1, {CRoutingScheme{5}});
         PutPairRate(s, 1, CurrencyIndex(0), CurrencyIndex(2), 90.5);
         PutPairRate(s, 2, CurrencyIndex(2), CurrencyIndex(0), 0.011);
-        s.events.QueueEvent(CCacheEvent{256, 1, {}});
+        s.events.QueueEvent(CCacheEvent(256, 1, -1));
+        s.events.SubscribeEvents({kAllClients, 16, 3}, 30);
         s.events.DeferEvent(2, 77);
         s.orderCounts.AddOrderKindCount(1, 1);
         s.messages.AddMessage(CServerMessage{});
@@ -164,6 +165,7 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
         CRoutingSchemeList schemes;
         EXPECT_FALSE(s.routing.GetRoutingSchemes(1, schemes));
         EXPECT_EQ(s.events.GetQueuedEventCount(), 0u);
+        EXPECT_FALSE(s.events.HasSubscribers());
         EXPECT_EQ(s.orderCounts.GetOrderCount(1), 0u);
         EXPECT_EQ(s.messages.GetMessageCount(), 0u);
         EXPECT_EQ(s.edpRates.Count(), 0u);

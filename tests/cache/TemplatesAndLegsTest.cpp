@@ -74,7 +74,8 @@ TEST(UnionCategoryEvent, IsQueuedForEachSubscriberOnly) {
     EXPECT_EQ(queued[1].subscriber, 5);
     for (const CCacheEvent& event : queued) {
         EXPECT_EQ(event.kind, kEventUnionCategory);
-        EXPECT_EQ(event.body, (std::vector<uint8_t>{4, 41}));
+        EXPECT_EQ(event.Body<CCategoryTemplateBody>()->category, 4);
+        EXPECT_EQ(event.Body<CCategoryTemplateBody>()->templateId, 41);
     }
 }
 

@@ -95,7 +95,8 @@ TEST(TradeStore, ATradeThatComesAgainIsNotQueuedAgain) {
     const CCacheEvent& event = f.s.events.GetQueuedEvents()[1];
     EXPECT_EQ(event.kind, kEventTrade);
     EXPECT_EQ(event.subscriber, 2);
-    ASSERT_EQ(event.body.size(), sizeof(tagCWebTrade));
+    ASSERT_NE(event.Body<tagCWebTrade>(), nullptr);
+    EXPECT_EQ(event.Body<tagCWebTrade>()->tradeNo, 100u);
     // A trade of a security not held yet waits for it.
     PutTrade(f.s, Trade(200, 'B', 7, kUnknown), nullptr);
     EXPECT_EQ(f.s.events.GetQueuedEventCount(), 2u);

@@ -169,3 +169,16 @@ TEST_F(Drains, ClientLimitsAnswerWithTheLimitsMessageOrAnError) {
 }
 
 }  // namespace
+
+TEST_F(Drains, ByIdAndByCodeWriters) {
+    EXPECT_TRUE(WriteFortsPositionsById(cache, port, 2));
+    EXPECT_FALSE(WriteFortsPositionsById(cache, port, 9));  // not held
+    EXPECT_FALSE(WriteFortsPositionsById(cache, port, 3));  // kind mct: nothing to ask for
+    EXPECT_EQ(port.asked, (std::vector<uint32_t>{2}));
+    FortsPositionsByCodeCallback byCode(cache, port);
+    byCode("NOPE");
+    EXPECT_FALSE(byCode.Written());
+    byCode("C1");
+    EXPECT_TRUE(byCode.Written());
+    EXPECT_EQ(port.pushed.size(), 2u);
+}

@@ -25,6 +25,6 @@ TEST(CacheTemplateEvents, OneEventPerAllClientsSubscriberOfTheKind) {
         EXPECT_EQ(queued[n].kind, kEventTemplate);
         EXPECT_EQ(queued[n].subscriber, static_cast<int32_t>(3 + n));
         EXPECT_EQ(queued[n].key, 30u + 10u * n);
-        EXPECT_EQ(queued[n].body, std::vector<uint8_t>{4});
+        EXPECT_EQ(queued[n].Body<CTemplateEventBody>()->templateId, 4);
     }
 }

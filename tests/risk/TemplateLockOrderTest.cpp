@@ -83,8 +83,8 @@ std::vector<uint8_t> QueuedTemplateIds(const CTSCache& cache) {
         for (const CCacheEvent& e : s.events.GetQueuedEvents()) {
             EXPECT_EQ(e.kind, kEventTemplate);
             EXPECT_EQ(e.key, kSubscriber);
-            EXPECT_EQ(e.body.size(), 1u);
-            if (!e.body.empty()) ids.push_back(e.body[0]);
+            EXPECT_TRUE(e.HasBody());
+            if (const CTemplateEventBody* body = e.Body<CTemplateEventBody>()) ids.push_back(body->templateId);
         }
         return ids;
     });

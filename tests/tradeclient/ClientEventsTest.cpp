@@ -443,7 +443,8 @@ TEST(CategoryEvents, UnionCategoriesReachOnlyTheirSubscribers) {
         EXPECT_EQ(event.kind, kEventUnionCategory);
         EXPECT_EQ(event.key, 77u);
         EXPECT_EQ(event.subscriber, 3);
-        EXPECT_EQ(event.body, (std::vector<uint8_t>{4, 41}));
+        EXPECT_EQ(event.Body<CCategoryTemplateBody>()->category, 4);
+        EXPECT_EQ(event.Body<CCategoryTemplateBody>()->templateId, 41);
     });
 }
 
