@@ -1,0 +1,70 @@
+#pragma once
+// One exchange of a request family on the lock the caller holds: the body is
+// written afresh, sent with the session time-out, and a result the request's
+// rule does not take as an answer is a failure like an unreadable reply.
+// Every failure is logged with its text (and, unless the exchange carries a
+// secret, the stream's trace) and thrown as that text.
+#include <cstdint>
+#include <string>
+
+#include "tradeclient/GatedRun.h"
+#include "tradeclient/TSClient.h"
+
+namespace qxa {
+
+// Whether a failure of the exchange writes the stream's trace: never for one
+// whose body or reply holds a password or its digest.
+enum class Trace : uint8_t { With, Without };
+
+// Writes the body with `write(stream)` (false: `sendFailed`), runs the
+// executor and returns its result, an answer under `rule` (otherwise "<name>
+// request failed"). The reply is then at the stream's cursor.
+template <typename Write>
+int32_t RunExchange(CTSClient& session, const RequestRule& rule, uint32_t code, const char* name,
+                    const char* sendFailed, Write&& write, Trace trace = Trace::With) QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    stream.Reset(true);
+    if (!write(stream)) session.Fail(sendFailed, trace == Trace::With);
+    stream.ResetWrite();
+    const int32_t result = session.ExecuteRequest(code, name, kSessionTimeout);
+    if (!IsAnswer(rule, result)) session.Fail((std::string(name) + " request failed").c_str(), trace == Trace::With);
+    return result;
+}
+
+// A reply field that could not be read ends the request with `text`.
+inline void NeedReply(CTSClient& session, bool read, const char* text, Trace trace = Trace::With)
+    QXA_REQUIRES(session.GetLock()) {
+    if (!read) session.Fail(text, trace == Trace::With);
+}
+
+// What one reply of a list sent in several replies brought.
+struct ListPage {
+    bool complete = false;  // its end marker came
+    size_t fresh = 0;       // records it added
+};
+
+inline constexpr uint32_t kMaxReplyPages = 64;
+
+// Asks for reply after reply with `page` until the list's end marker comes;
+// a reply that brings nothing new, or kMaxReplyPages replies, end the asking
+// too, which the log tells. Whether the end marker came.
+template <typename Page>
+bool UntilListEnd(CTSClient& session, const char* name, Page&& page) QXA_REQUIRES(session.GetLock()) {
+    size_t total = 0;
+    for (uint32_t n = 1; n <= kMaxReplyPages; ++n) {
+        const ListPage got = page();
+        total += got.fresh;
+        if (got.complete) return true;
+        if (got.fresh == 0) {
+            session.LogLine() << name << ": reply " << n << " brought nothing new, " << total << " records kept.";
+            session.Log().flush();
+            return false;
+        }
+    }
+    session.LogLine() << name << ": no end of the list after " << kMaxReplyPages << " replies, " << total
+                      << " records kept.";
+    session.Log().flush();
+    return false;
+}
+
+}  // namespace qxa
