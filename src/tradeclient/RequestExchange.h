@@ -6,6 +6,7 @@
 // secret, the stream's trace) and thrown as that text.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "tradeclient/GatedRun.h"
 #include "tradeclient/TSClient.h"
@@ -16,7 +17,8 @@ namespace qxa {
 // whose body or reply holds a password or its digest.
 enum class Trace : uint8_t { With, Without };
 
-// Writes the body with `write(stream)` (false: `sendFailed`), runs the
+// Writes the body with `write(stream)` (false: `sendFailed`; or the text it
+// returns, nullptr when all was written), runs the
 // executor and returns its result, an answer under `rule` (otherwise "<name>
 // request failed"). The reply is then at the stream's cursor.
 template <typename Write>
@@ -24,7 +26,12 @@ int32_t RunExchange(CTSClient& session, const RequestRule& rule, uint32_t code, 
                     const char* sendFailed, Write&& write, Trace trace = Trace::With) QXA_REQUIRES(session.GetLock()) {
     CSocketStream& stream = session.Stream();
     stream.Reset(true);
-    if (!write(stream)) session.Fail(sendFailed, trace == Trace::With);
+    if constexpr (std::is_same_v<decltype(write(stream)), bool>) {
+        if (!write(stream)) session.Fail(sendFailed, trace == Trace::With);
+    } else {
+        // A body written in steps names the step that did not fit.
+        if (const char* failed = write(stream)) session.Fail(failed, trace == Trace::With);
+    }
     stream.ResetWrite();
     const int32_t result = session.ExecuteRequest(code, name, kSessionTimeout);
     if (!IsAnswer(rule, result)) session.Fail((std::string(name) + " request failed").c_str(), trace == Trace::With);
