@@ -5,6 +5,7 @@
 // Every failure is logged with its text (and, unless the exchange carries a
 // secret, the stream's trace) and thrown as that text.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -17,6 +18,15 @@ namespace qxa {
 // whose body or reply holds a password or its digest.
 enum class Trace : uint8_t { With, Without };
 
+// Logs the text (with the stream's trace when asked) and throws it.
+[[noreturn]] inline void FailExchange(CTSClient& session, const char* text, Trace trace)
+    QXA_REQUIRES(session.GetLock()) {
+    if (trace == Trace::With) session.Fail(text, true);
+    session.LogLine() << text;
+    session.Log().flush();
+    throw std::runtime_error(text);
+}
+
 // Writes the body with `write(stream)` (false: `sendFailed`; or the text it
 // returns, nullptr when all was written), runs the
 // executor and returns its result, an answer under `rule` (otherwise "<name>
@@ -27,21 +37,21 @@ int32_t RunExchange(CTSClient& session, const RequestRule& rule, uint32_t code, 
     CSocketStream& stream = session.Stream();
     stream.Reset(true);
     if constexpr (std::is_same_v<decltype(write(stream)), bool>) {
-        if (!write(stream)) session.Fail(sendFailed, trace == Trace::With);
+        if (!write(stream)) FailExchange(session, sendFailed, trace);
     } else {
         // A body written in steps names the step that did not fit.
-        if (const char* failed = write(stream)) session.Fail(failed, trace == Trace::With);
+        if (const char* failed = write(stream)) FailExchange(session, failed, trace);
     }
     stream.ResetWrite();
     const int32_t result = session.ExecuteRequest(code, name, kSessionTimeout);
-    if (!IsAnswer(rule, result)) session.Fail((std::string(name) + " request failed").c_str(), trace == Trace::With);
+    if (!IsAnswer(rule, result)) FailExchange(session, (std::string(name) + " request failed").c_str(), trace);
     return result;
 }
 
 // A reply field that could not be read ends the request with `text`.
 inline void NeedReply(CTSClient& session, bool read, const char* text, Trace trace = Trace::With)
     QXA_REQUIRES(session.GetLock()) {
-    if (!read) session.Fail(text, trace == Trace::With);
+    if (!read) FailExchange(session, text, trace);
 }
 
 // What one reply of a list sent in several replies brought.
