@@ -74,6 +74,8 @@ public:
     bool dealSwitchB = false;
     uint8_t dealsLoadedFirst = 0;
     uint8_t dealsLoadedSecond = 0;
+    // The user the trade log's dumps name (the login text; never the password).
+    std::string traceLogin;
     // The candles asked for when a subscription is sent again.
     uint16_t historyCount = 100;
 

@@ -24,7 +24,8 @@ bool IndexListRequest(CTSClient& session, std::vector<CIndexRecord>* out) {
     bool fresh = false;
     if (!kept) {
         std::vector<CIndexRecord> all;
-        const bool complete = UntilListEnd(session, "RQ_INDEX_RTS", [&] {
+        // The page runs inside UntilListEnd, on the lock held here.
+        const bool complete = UntilListEnd(session, "RQ_INDEX_RTS", [&]() QXA_NO_THREAD_SAFETY_ANALYSIS {
             const char* after = all.empty() ? "" : all.back().code.data();
             RunExchange(session, kIndexListRule, RQ_INDEX_RTS, "RQ_INDEX_RTS", "RQ_INDEX_RTS write failed",
                         [&](CSocketStream& s) { return s.WriteString(31, after); });

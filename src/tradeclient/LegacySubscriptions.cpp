@@ -3,7 +3,6 @@
 #include "cache/SubscriptionOps.h"
 #include "cache/TSCache.h"
 #include "tradeclient/RequestExchange.h"
-#include "tradeclient/RequestRoom.h"
 #include "tradeclient/SubscriptionRequests.h"
 #include "transport/SocketStream.h"
 
@@ -36,21 +35,12 @@ std::vector<HistoryEntry> HistoriesInUse(const CacheStores& s) {
 
 void SendHistories(CTSClient& session, const std::vector<HistoryEntry>& entries) QXA_REQUIRES(session.GetLock()) {
     const uint16_t count = session.Owner().historyCount;
-    size_t next = 0;
-    while (next < entries.size()) {
-        const int32_t result = RunExchange(
-            session, kHistoryRule, RQ_HISTORY, "RQ_HISTORY", "RQ_HISTORY send failed", [&](CSocketStream& s) {
-                const size_t first = next;
-                while (next < entries.size() && RequestRoom(s, session.Owner().packetSize) >= kHistoryEntrySize) {
-                    const HistoryEntry& e = entries[next];
-                    if (!s.WriteWord(e.secid) || !s.WriteByte(e.kind) || !s.WriteWord(count) || !s.WritePacked32(-1))
-                        return false;
-                    ++next;
-                }
-                return next > first;
-            });
-        if (result > 0) session.Fail("RQ_HISTORY incorrect server response", true);
-    }
+    SendInPackets(
+        session, kHistoryRule, RQ_HISTORY, "RQ_HISTORY", "RQ_HISTORY send failed", entries, kHistoryEntrySize,
+        [&](CSocketStream& s, const HistoryEntry& e) {
+            return s.WriteWord(e.secid) && s.WriteByte(e.kind) && s.WriteWord(count) && s.WritePacked32(-1);
+        },
+        "RQ_HISTORY incorrect server response");
 }
 
 }  // namespace

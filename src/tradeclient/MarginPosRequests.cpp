@@ -10,7 +10,7 @@ namespace {
 
 // An empty reply is an answer: there is no position.
 constexpr RequestRule kMarginRule{kGateSession | kGateReferenceData, OnRequestError::EndSession, 0};
-constexpr RequestRule kFondRule{kGateSession | kGateReferenceData, OnRequestError::EndSession, 1};
+constexpr RequestRule kFondRule{kGateSession | kGateReferenceData, OnRequestError::EndSession, 0};
 constexpr const char* kMarginBroken = "MarginPosRequest return incorrect buffer";
 
 bool ReadFigures(CSocketStream& s, CMarginPosRecord& r, int n) {

@@ -7,7 +7,7 @@ namespace qxa {
 
 namespace {
 
-constexpr RequestRule kFamilyRule{kGateSnapshot, OnRequestError::EndSession, 1};
+constexpr RequestRule kFamilyRule{kGateSnapshot, OnRequestError::EndSession, 0};
 constexpr uint32_t kOptionsText = 512;
 
 }  // namespace

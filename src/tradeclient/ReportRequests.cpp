@@ -11,7 +11,8 @@ namespace qxa {
 namespace {
 
 // Each reply carries at least its status byte.
-constexpr RequestRule kReportRule{kGateSession, OnRequestError::EndSession, 1};
+// An empty reply is read like a cut one: its status is missing.
+constexpr RequestRule kReportRule{kGateSession, OnRequestError::EndSession, 0};
 
 constexpr uint8_t kReportListEnd = 255;
 constexpr uint8_t kMessageTaken = 1;

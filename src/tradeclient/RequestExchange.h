@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "tradeclient/GatedRun.h"
+#include "tradeclient/RequestRoom.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -52,6 +54,27 @@ int32_t RunExchange(CTSClient& session, const RequestRule& rule, uint32_t code, 
 inline void NeedReply(CTSClient& session, bool read, const char* text, Trace trace = Trace::With)
     QXA_REQUIRES(session.GetLock()) {
     if (!read) FailExchange(session, text, trace);
+}
+
+// Sends `entries` in as many requests as the packet size needs, each entry
+// written by `writeOne(stream, entry)` in at most `entrySize` bytes. With
+// `dataFailed`, a reply that carries data is that failure.
+template <typename Entry, typename WriteOne>
+void SendInPackets(CTSClient& session, const RequestRule& rule, uint32_t code, const char* name, const char* sendFailed,
+                   const std::vector<Entry>& entries, uint32_t entrySize, WriteOne&& writeOne,
+                   const char* dataFailed = nullptr) QXA_REQUIRES(session.GetLock()) {
+    size_t next = 0;
+    while (next < entries.size()) {
+        const int32_t result = RunExchange(session, rule, code, name, sendFailed, [&](CSocketStream& s) {
+            const size_t first = next;
+            while (next < entries.size() && RequestRoom(s, session.Owner().packetSize) >= entrySize) {
+                if (!writeOne(s, entries[next])) return false;
+                ++next;
+            }
+            return next > first;
+        });
+        if (dataFailed && result > 0) FailExchange(session, dataFailed, Trace::With);
+    }
 }
 
 // What one reply of a list sent in several replies brought.

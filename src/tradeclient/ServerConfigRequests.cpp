@@ -11,7 +11,7 @@ namespace qxa {
 
 namespace {
 
-constexpr RequestRule kConfigRule{kGateSession | kGateSnapshot, OnRequestError::EndSession, 1};
+constexpr RequestRule kConfigRule{kGateSession | kGateSnapshot, OnRequestError::EndSession, 0};
 // An empty reply is an answer: nothing to attach.
 constexpr RequestRule kAttachRule{kGateSession, OnRequestError::KeepSession, 0};
 constexpr int32_t kConnectionLost = -2009;

@@ -29,7 +29,8 @@ std::vector<CSettleCodeRecord> AllCodes(CTSClient& session, uint32_t code, const
                                         const char* readFailed, bool named, bool watchStop, Head&& head)
     QXA_REQUIRES(session.GetLock()) {
     std::vector<CSettleCodeRecord> all;
-    UntilListEnd(session, name, [&] {
+    // The page runs inside UntilListEnd, on the lock the caller holds.
+    UntilListEnd(session, name, [&]() QXA_NO_THREAD_SAFETY_ANALYSIS {
         ListPage page;
         if (watchStop && (session.GiveUp().Asked() || session.Owner().abortEvent.IsSet())) {
             page.complete = true;

@@ -15,7 +15,8 @@ namespace qxa {
 
 namespace {
 
-constexpr RequestRule kTraderRule{kGateSession | kGateSnapshot, OnRequestError::EndSession, 1};
+// An empty reply is read like a cut one: its result byte is missing.
+constexpr RequestRule kTraderRule{kGateSession | kGateSnapshot, OnRequestError::EndSession, 0};
 // The security requests' reply may be empty: no text.
 constexpr RequestRule kSecInitRule{kGateSession | kGateSnapshot, OnRequestError::EndSession, 0};
 constexpr uint32_t kClientListEnd = 4294967295u;
@@ -100,7 +101,8 @@ uint32_t ClientListRequest(CTSClient& session, CClientListRequest& record) {
     std::vector<uint32_t> ids;
     uint8_t result = 0;
     std::string text;
-    UntilListEnd(session, "RQ_CLIENT_LIST", [&] {
+    // The page runs inside UntilListEnd, on the lock the caller holds.
+    UntilListEnd(session, "RQ_CLIENT_LIST", [&]() QXA_NO_THREAD_SAFETY_ANALYSIS {
         const int32_t after = ids.empty() ? -1 : static_cast<int32_t>(ids.back());
         RunExchange(session, kTraderRule, RQ_CLIENT_LIST, "RQ_CLIENT_LIST", "RQ_CLIENT_LIST send failed",
                     [&](CSocketStream& s) {

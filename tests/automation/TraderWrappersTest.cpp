@@ -183,7 +183,7 @@ TEST(TraderWrappers, TextMessageAndReports) {
     EXPECT_EQ(GetReport(again.Client(), {300, 2}), 4);
     EXPECT_EQ(again.Sent(RQ_GET_REPORT).front(), (Bytes{0xC1, 0x12, 0x02}));
     EXPECT_EQ(GetReport(again.Client(), {300, 2}), 0);
-    EXPECT_TRUE(again.Has("RQ_GET_REPORT request failed"));
+    EXPECT_TRUE(again.Has("RQ_GET_REPORT incorrect server response"));
 }
 
 // Removals unsubscribe quotations, additions subscribe them; securities the
