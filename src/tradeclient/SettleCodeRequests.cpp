@@ -1,5 +1,6 @@
 #include "tradeclient/SettleCodeRequests.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
