@@ -6,6 +6,7 @@
 
 #include "automation/Scripted.h"
 #include "cache/SubscriptionOps.h"
+#include "automation/ServerWrappers.h"
 #include "tradeclient/LegacySubscriptions.h"
 
 using namespace autotest;
@@ -16,15 +17,15 @@ struct Subscribes {
     std::mutex lock;
     std::vector<Bytes> bodies;
 
-    explicit Subscribes(testserver::TestServer& server) {
-        server.SetHandler(RQ_SUBSCRIBE, [this](testserver::Connection&, CSocketStream& in, CSocketStream&,
-                                               testserver::ReplyOptions&) {
-            const uint32_t n = in.GetDataEnd() - in.GetCursor();
-            Bytes body(n);
-            if (n) in.ReadBytes(n, body.data(), false);
-            std::lock_guard<std::mutex> g(lock);
-            bodies.push_back(body);
-        });
+    explicit Subscribes(testserver::TestServer& server, uint8_t code = RQ_SUBSCRIBE) {
+        server.SetHandler(
+            code, [this](testserver::Connection&, CSocketStream& in, CSocketStream&, testserver::ReplyOptions&) {
+                const uint32_t n = in.GetDataEnd() - in.GetCursor();
+                Bytes body(n);
+                if (n) in.ReadBytes(n, body.data(), false);
+                std::lock_guard<std::mutex> g(lock);
+                bodies.push_back(body);
+            });
     }
     std::vector<Bytes> Bodies() {
         std::lock_guard<std::mutex> g(lock);
@@ -67,4 +68,15 @@ TEST(LegacySubscriptions, NothingWithoutASession) {
     item.quotations = 1;
     EXPECT_EQ(SubscribeOne(*h.client, item), 1);
     EXPECT_TRUE(h.client->GetCache().Read([](const CacheStores& s) { return s.pendingSubscriptions.Empty(); }));
+}
+
+// The deal subscription: the caller's mode byte; a closed gate sends nothing.
+TEST(LegacySubscriptions, DealSubscription) {
+    Session t;
+    Subscribes sent(t.s.server, RQ_RPSREPO_SUBSCR);
+    automation::SubscribeRpsRepo(t.Client(), 3);
+    EXPECT_EQ(sent.Bodies(), std::vector<Bytes>{Bytes{3}});
+    t.Client().OnRequestFailure();
+    automation::SubscribeRpsRepo(t.Client(), 3);
+    EXPECT_EQ(sent.Bodies().size(), 1u);
 }
