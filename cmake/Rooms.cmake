@@ -1,7 +1,7 @@
 # The rooms of src/ and the rooms each one uses directly; a room may use every
 # room it reaches through these, and no other. Both the library targets and the
 # include check read this table.
-set(QXA_ROOMS platform common crypto transport model cache risk output tradeclient dispatcher commands api)
+set(QXA_ROOMS platform common crypto transport model cache risk output tradeclient automation dispatcher commands api)
 
 set(QXA_ROOM_USES_platform "")
 set(QXA_ROOM_USES_common platform)
@@ -13,6 +13,8 @@ set(QXA_ROOM_USES_risk cache)
 # output and tradeclient are siblings: neither uses the other.
 set(QXA_ROOM_USES_output risk)
 set(QXA_ROOM_USES_tradeclient risk)
+# automation is the trade client's second face for an automation host: nothing uses it.
+set(QXA_ROOM_USES_automation tradeclient)
 set(QXA_ROOM_USES_dispatcher output tradeclient)
 set(QXA_ROOM_USES_commands dispatcher)
 set(QXA_ROOM_USES_api commands)

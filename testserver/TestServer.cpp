@@ -182,6 +182,11 @@ TestServer::TestServer() {
     m_handlers[RQ_CLIENT_LIMITS] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
         m_holdings.OnLimits(c, in, out, o);
     };
+    for (const uint8_t code : AutomationService::Codes()) {
+        m_handlers[code] = [this, code](Connection&, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+            m_automation.OnRequest(code, in, out);
+        };
+    }
     m_handlers[RQ_RPSREPO_SUBSCR] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         m_marketData.OnDealsSubscribe(c, in);
     };

@@ -20,6 +20,7 @@
 #include "platform/Event.h"
 #include "platform/Mutex.h"
 #include "testserver/AccountsService.h"
+#include "testserver/AutomationService.h"
 #include "testserver/Connection.h"
 #include "testserver/Fault.h"
 #include "testserver/FileService.h"
@@ -163,6 +164,8 @@ public:
     // (in pages of the market file's size), and those requests as they came.
     PositionBook& Positions() { return m_positions; }
     HoldingsService& Holdings() { return m_holdings; }
+    // The requests of the automation interface: scripted replies, the requests seen.
+    AutomationService& Automation() { return m_automation; }
 
     // What the handlers processed, in order (requests dropped before
     // processing or refused with BYE are not in it).
@@ -216,6 +219,7 @@ private:
     TradingService m_trading;
     PositionBook m_positions;
     HoldingsService m_holdings{m_positions};
+    AutomationService m_automation;
 
     platform::Mutex m_stallLock;
     std::condition_variable m_stallChanged;

@@ -11,6 +11,7 @@ void CacheStores::Clear() {
     categories.Clear();
     templateMarks.Clear();
     doubleLegs.Clear();
+    indexes.Clear();
     orderCounts.Clear();
     orders.Clear();
     stops.Clear();
@@ -29,6 +30,7 @@ void CacheStores::Clear() {
     ClearRates();
     idCounters.Clear();
     pendingSubscriptions.Clear();
+    pendingCandles.Clear();
     families.Clear();
     snapshots.Clear();
     listRecords.Clear();

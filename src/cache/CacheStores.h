@@ -14,11 +14,13 @@
 #include "cache/DoubleLegs.h"
 #include "cache/EdpRates.h"
 #include "cache/IdCounters.h"
+#include "cache/IndexList.h"
 #include "cache/MarginTable.h"
 #include "cache/MultilegStore.h"
 #include "cache/NewsStore.h"
 #include "cache/OrderCounters.h"
 #include "cache/OrderStore.h"
+#include "cache/PendingCandles.h"
 #include "cache/ReportStore.h"
 #include "cache/RateTable.h"
 #include "cache/RecordLists.h"
@@ -83,6 +85,8 @@ struct CacheStores {
     CCacheEvents events;
     // Market-data subscription changes not yet sent (SubscriptionOps.h).
     CSubscriptionList pendingSubscriptions;
+    // Candle subscription changes not yet sent (SubscriptionRequests.h).
+    CPendingCandles pendingCandles;
     // The option families the server announced, with their series.
     COptionFamilies families;
     // The last portfolio and margin summaries of the clients (risk/Snapshots.h).
@@ -90,6 +94,8 @@ struct CacheStores {
     // Kept for the cache's users, read by none of its operations.
     CListRecords listRecords;
     CIndexValues indexValues;
+    // The index list the server sent last (IndexListRequest).
+    CIndexList indexes;
 
     // Empties what a session fills before the next connection, the two rate
     // tables included: a new session must not value with the last one's rates,

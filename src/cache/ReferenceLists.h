@@ -77,6 +77,9 @@ public:
 
     void PutSettleCode(const CSettleCodeRecord& record);
     size_t SettleCodeCount() const { return m_settleCodes.size(); }
+    const std::vector<CSettleCodeRecord>& SettleCodes() const { return m_settleCodes; }
+    // A refresh fetches the list again from its start.
+    void ClearSettleCodes() { m_settleCodes.clear(); }
 
     // The 13-byte short records, kept for the cache's users; nothing reads them.
     void AddShortRecord(const std::array<uint8_t, 13>& record) { m_shortRecords.push_back(record); }

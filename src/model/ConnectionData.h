@@ -71,6 +71,19 @@ public:
     uint32_t prePollValue = 0;  // set to 1 by the login
     uint32_t serverDelay = 0;   // set to 1 by the login, replaced by the server's delay event
 
+    // --- the subscriptions ---
+    // The deal kinds RQ_GET_RPSREPO loads once: two switches, off unless a
+    // caller sets them, and a flag per kind set when it was loaded (kept
+    // across logins and reconnections).
+    bool dealSwitchA = false;
+    bool dealSwitchB = false;
+    uint8_t dealsLoadedFirst = 0;
+    uint8_t dealsLoadedSecond = 0;
+    // The user the trade log's dumps name (the login text; never the password).
+    std::string traceLogin;
+    // The candles asked for when a subscription is sent again.
+    uint16_t historyCount = 100;
+
     // --- values of the main data events ---
     uint16_t sessionDate = 0;                   // packed (PackDate): the local date when the server last sent its date
     std::array<int32_t, 2> currencyRatePair{};  // the two values of the currency rate event

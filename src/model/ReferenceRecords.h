@@ -4,6 +4,7 @@
 // and sized for the longest text the server sends plus the terminator.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qxa {
 
@@ -73,9 +74,22 @@ struct CSymbolColumn {
     uint8_t starred = 0;
 };
 
-// A settlement-code record as the settlement-code request reads it.
+// A settlement code as RQ_GET_SETTLECODE and RQ_GET_SEC_SETTLECODE read it.
 struct CSettleCodeRecord {
-    std::array<uint8_t, 52> bytes{};
+    char marker = 0;  // 0 ends a reply's list
+    std::array<char, 12> code{};
+    std::array<char, 31> name{};  // RQ_GET_SETTLECODE only
+    int32_t first = 0;
+    int32_t second = 0;  // stored as the sum of the two values the reply sends
+
+    friend bool operator==(const CSettleCodeRecord&, const CSettleCodeRecord&) = default;
+};
+
+// The settlement codes of one security on one board.
+struct CSecSettleCodes {
+    uint16_t securityId = 0;
+    uint16_t boardId = 0;
+    std::vector<CSettleCodeRecord> codes;
 };
 
 // One routing scheme of a routing group.

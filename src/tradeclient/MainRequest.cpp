@@ -19,6 +19,7 @@
 #include "common/Log.h"
 #include "platform/Tick.h"
 #include "tradeclient/Downloader.h"
+#include "tradeclient/CycleHost.h"
 #include "tradeclient/EventDispatch.h"
 #include "tradeclient/FileDelivery.h"
 #include "tradeclient/GateCheck.h"
@@ -55,27 +56,6 @@ enum CycleZone : int {
 constexpr RequestRule kMainRule{kGateSession, OnRequestError::EndSession, 0};
 
 }  // namespace
-
-// The loop's view of the client; it lives inside the cycle, under the lock.
-class CycleHost final : public IEventLoopHost {
-public:
-    CycleHost(CTSClient& client, CRWLock& lock) QXA_REQUIRES(lock) : m_client(client), m_lock(lock) {}
-    std::ostream& LogLine() override QXA_NO_THREAD_SAFETY_ANALYSIS { return m_client.LogLine(); }
-    void DumpTrace() override QXA_NO_THREAD_SAFETY_ANALYSIS {
-        DumpStreamTrace(m_lock, m_client.Stream(), m_client.Log());
-    }
-    void OnSnapshotAccepted() override QXA_NO_THREAD_SAFETY_ANALYSIS { m_client.OnSnapshotAccepted(); }
-    bool IsSnapshotAccepted() override { return m_client.IsSnapshotAccepted(); }
-    CTSCache& Cache() override { return m_client.GetCache(); }
-    CConnectionData& Session() override { return m_client.Owner(); }
-    void ClearRefreshOverride() override { m_client.ClearRefreshOverride(); }
-    IMainDataSink* MainDataSink() override { return m_client.MainDataSink(); }
-    IChangedClientMarks* ChangedClientMarks() override { return m_client.ChangedClientMarks(); }
-
-private:
-    CTSClient& m_client;
-    CRWLock& m_lock;
-};
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "cache/TSCache.h"
 #include "model/SecurityData.h"
 #include "tradeclient/EventReader.h"
+#include "tradeclient/TradeDumps.h"
 #include "tradeclient/NegotiatedBodies.h"
 #include "transport/SocketStream.h"
 
@@ -45,7 +46,7 @@ void Store(CEventContext& c, const CTradeOrder& order, bool known, bool keepBala
     c.batch.MarkClientMarket(static_cast<uint32_t>(order.body.client), market);
 }
 
-void ReadWhole(CEventContext& c, BodyReader body, const char* label) {
+void ReadWhole(CEventContext& c, BodyReader body, const char* label, const char* dumpLabel) {
     int32_t id = 0;
     if (!c.stream.ReadPacked32(id)) c.Fail(label);
     const uint32_t key = static_cast<uint32_t>(id);
@@ -53,8 +54,12 @@ void ReadWhole(CEventContext& c, BodyReader body, const char* label) {
     CTradeOrder order = held ? *held : CTradeOrder{};
     order.transactionId = key;
     if (!body(c, order) || order.body.secId == kNoSecurity) c.Fail(label);
+    DumpOrderEvent(c, dumpLabel, order);
     Store(c, order, held.has_value(), true);
 }
+
+// What the change dumps of these events name: status, balance, withdraw time.
+constexpr uint32_t kFixedChangeMask = 0x121;
 
 void Skipped(CEventContext& c, const char* reader, int32_t id) {
     c.host.LogLine() << reader << " " << id << " not found.";
@@ -62,9 +67,13 @@ void Skipped(CEventContext& c, const char* reader, int32_t id) {
 
 }  // namespace
 
-void ReadOneOTC(CEventContext& c) { ReadWhole(c, ReadOTCBody, "ReadOneOTC: return incorrect buffer"); }
+void ReadOneOTC(CEventContext& c) {
+    ReadWhole(c, ReadOTCBody, "ReadOneOTC: return incorrect buffer", "Dump ReadOTCOrder:");
+}
 
-void ReadOneRPSOrder(CEventContext& c) { ReadWhole(c, ReadRPSOrderBody, "ReadOneRPSOrder: return incorrect buffer"); }
+void ReadOneRPSOrder(CEventContext& c) {
+    ReadWhole(c, ReadRPSOrderBody, "ReadOneRPSOrder: return incorrect buffer", "Dump RPSOrder:");
+}
 
 void UpdateOTC(CEventContext& c) {
     CSocketStream& s = c.stream;
@@ -84,6 +93,7 @@ void UpdateOTC(CEventContext& c) {
     order.balance = balance;
     if (((old.inOut ^ order.inOut) & kSecondFirmFirst) != 0) SwapFirms(order);
     order.stateFlags = ChangedStateClass(order.status, old.stateFlags);
+    DumpOrderChangeEvent(c, "Dump UpdateOTCOrder:", &old, order, kFixedChangeMask);
     Store(c, order, true, false);
 }
 
@@ -106,6 +116,7 @@ void UpdateRPSOrder(CEventContext& c) {
     order.balance = balance;
     order.activationTime = activationTime;
     order.stateFlags = ChangedStateClass(status, held->stateFlags);
+    DumpOrderChangeEvent(c, "Dump UpdateRPSOrder:", &*held, order, kFixedChangeMask);
     Store(c, order, true, false);
 }
 

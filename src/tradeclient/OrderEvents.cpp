@@ -11,6 +11,7 @@
 #include "model/OrderStateText.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/EventReader.h"
+#include "tradeclient/TradeDumps.h"
 #include "tradeclient/OrderBodyReader.h"
 #include "transport/SocketStream.h"
 
@@ -215,6 +216,7 @@ void ReadOneOrder(CEventContext& c) {
     CTradeOrder order = known ? *held.order : BlankOrder(key);
     const int32_t cachedPrice = known ? held.order->body.price : 0;
     if (!ReadOrderBody(c, facts, order) || order.body.secId == kNoSecurity) c.Fail(kNewLabel);
+    DumpOrderEvent(c, "Dump ReadOneOrder:", order);
 
     COrderChange change;
     const uint32_t market = Store(c, order, known, change);
@@ -240,6 +242,7 @@ void ReReadOneOrder(CEventContext& c) {
     const int64_t cachedBalance = known ? held.order->balance : 0;
     CTradeOrder order = known ? *held.order : BlankOrder(key);
     if (!ReadOrderBody(c, facts, order)) c.Fail(kRenewLabel);
+    DumpOrderEvent(c, "Dump ReReadOneOrder:", order);
 
     if (order.body.secId != kNoSecurity) {
         COrderChange change;
@@ -302,6 +305,7 @@ void UpdateOrder(CEventContext& c) {
     }
     if (!ReadPlainFields(s, mask, order)) c.Fail(kModifyLabel);
     ReadLaterFields(c, facts, mask, order);
+    DumpOrderChangeEvent(c, "Dump UpdateOrder:", held.order ? &old : nullptr, order, mask);
     // The fields were read to the event's end; without the order there is
     // nothing to apply them to.
     if (!held.order) return;

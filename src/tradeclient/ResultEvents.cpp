@@ -11,6 +11,7 @@
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/EventReader.h"
+#include "tradeclient/TradeDumps.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -117,6 +118,8 @@ bool ReadId(CSocketStream& s, uint32_t& id) {
 void NewResult(CEventContext& c, uint8_t kind, uint8_t result, const std::string& message) {
     uint32_t id = 0;
     if (!ReadId(c.stream, id)) c.Fail(kNewLabel);
+    // A cross's new balance comes after the id: its dump waits for it.
+    if (result != TRR_CROSS) DumpResultEvent(c, {kind, result, message, id, true, 0});
     // Multileg orders are not held by the cache: their results change nothing.
     if (kind == TRN_MULTILEG) return;
     if (result == TRR_SUCCESS) {
@@ -140,6 +143,7 @@ void NewResult(CEventContext& c, uint8_t kind, uint8_t result, const std::string
         // The balance left after the cross; the order events bring the order's own.
         int32_t balance = 0;
         if (!c.stream.ReadPacked32(balance)) c.Fail("ReadRejected TRR_CROSS: return incorrect buffer");
+        DumpResultEvent(c, {kind, result, message, id, true, balance});
     }
     const COrderChange item = c.host.Cache().Write([&](CacheStores& s) {
         const std::optional<CTradeOrder> held = s.orders.GetOrder(id);
@@ -215,6 +219,7 @@ COrderChange CancelFailed(CacheStores& s, uint32_t id, uint8_t kind, uint8_t res
 void CancelResult(CEventContext& c, uint8_t kind, uint8_t result, const std::string& message) {
     uint32_t id = 0;
     if (!ReadId(c.stream, id)) c.Fail(kCancelLabel);
+    DumpResultEvent(c, {kind, result, message, id, true, 0});
     const bool stop = kind == TRN_CANCELSTOP;
     if (result == TRR_SUCCESS) {
         const auto change = c.host.Cache().Write([&](CacheStores& s) { return CancelSucceeded(s, id, stop); });

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cache/SubscriptionOps.h"
+#include "tradeclient/CandleSubscriptions.h"
+#include "tradeclient/DealLoading.h"
 #include "tradeclient/GatedRun.h"
 #include "tradeclient/RequestRoom.h"
 #include "tradeclient/SecSpecRequest.h"
@@ -51,6 +53,11 @@ bool SubscribeRequest(CTSClient& session, bool changesOnly) {
     if (session.Owner().abortEvent.IsSet()) return false;
     CTSCache& cache = session.GetCache();
     CSocketStream& stream = session.Stream();
+    uint8_t dealMode = 0;
+    if (!changesOnly) {
+        if (!cache.Read([](const CacheStores& s) { return s.pendingCandles.Empty(); })) SendPendingCandles(session);
+        dealMode = DealMode(session);
+    }
     std::set<uint16_t> withoutDetails;
     while (!cache.Read([](const CacheStores& s) { return s.pendingSubscriptions.Empty(); })) {
         const std::vector<SubscriptionStep> plan =
@@ -72,6 +79,7 @@ bool SubscribeRequest(CTSClient& session, bool changesOnly) {
             cache.Write([&](CacheStores& s) { return ApplySubscriptions(s, plan, taken); });
         withoutDetails.insert(ids.begin(), ids.end());
     }
+    if (!changesOnly) LoadDeals(session, dealMode);
     if (!changesOnly && !withoutDetails.empty())
         GetSecSpec(session, std::vector<uint16_t>(withoutDetails.begin(), withoutDetails.end()));
     return true;

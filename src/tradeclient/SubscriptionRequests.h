@@ -22,7 +22,9 @@ int32_t UpdateSubscription(CTSClient& session, const CUniSec& change);
 // securities that gained a subscription but have no details yet are asked for.
 int32_t Subscribe(CTSClient& session, bool changesOnly);
 
-// The RQ_SUBSCRIBE passes; it takes the lock itself. False, nothing sent,
+// Without `changesOnly` the pending candle changes go first (RQ_HISTORY_EXT)
+// and the deals after the passes (RQ_GET_RPSREPO, DealLoading.h). The
+// RQ_SUBSCRIBE passes; it takes the lock itself. False, nothing sent,
 // while the session's abort event is signalled. Throws "RQ_SUBSCRIBE failed"
 // or the executor's failure.
 bool SubscribeRequest(CTSClient& session, bool changesOnly);

@@ -35,6 +35,8 @@ int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
         CWriteGuard guard(m_lock);
         m_settings = settings;
         m_settings.WipePassword();
+        // The diagnostic dumps of the event readers name the session's user.
+        m_owner->traceLogin = m_settings.login.data();
         m_transactions.CoverAmounts().clear();
         m_transactions.SetShortSaleCover(settings.shortSaleCover);
         host = m_settings.GetHost();

@@ -1,11 +1,13 @@
 #include "tradeclient/TransactRequest.h"
 
+#include "tradeclient/TradeDumps.h"
 #include <string_view>
 
 #include "cache/OrderOps.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/OrderBodyReader.h"
 #include "tradeclient/TSClient.h"
+#include "tradeclient/TradeDumps.h"
 #include "tradeclient/TransactionBodies.h"
 #include "tradeclient/TransactionKinds.h"
 #include "tradeclient/TransactionText.h"
@@ -205,8 +207,19 @@ TransactionFacts LookUpTransactionFacts(const CacheStores& s, const CTransaction
     return f;
 }
 
-TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
-    CWriteGuard guard(session.GetLock());
+namespace {
+
+// The trade log's dump of a transaction and its reply (none: unreadable).
+void DumpTransactionLine(CTSClient& session, const CTransaction& t, const CTransactionResult* reply)
+    QXA_REQUIRES(session.GetLock()) {
+    if (!DumpsOn()) return;
+    std::string text;
+    const std::string login = session.Settings().login.data();
+    session.GetCache().Read([&](const CacheStores& s) { DumpTransaction(s, login.c_str(), t, reply, text, false); });
+    WriteDump(session.LogLine(), "Dump Transaction:", text);
+}
+
+TransactOutcome TransactExchange(CTSClient& session, const CTransaction& t) QXA_REQUIRES(session.GetLock()) {
     TransactOutcome out;
     CConnectionData& owner = session.Owner();
     if (owner.abortEvent.IsSet()) return out;
@@ -282,7 +295,10 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
         session.Fail("RQ_TRANSACT no reply", true);
 
     CTransactionResult& r = out.result;
-    if (!stream.ReadByte(r.resumeCode)) session.Fail("RQ_TRANSACT return incorrect buffer", true);
+    if (!stream.ReadByte(r.resumeCode)) {
+        DumpTransactionLine(session, t, nullptr);
+        session.Fail("RQ_TRANSACT return incorrect buffer", true);
+    }
     r.subBroker = 0;
     out.status = TransactOutcome::Status::Answered;
     if (r.resumeCode != RSM_OK) {
@@ -390,6 +406,15 @@ TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
         }
         default: break;
     }
+    return out;
+}
+
+}  // namespace
+
+TransactOutcome TransactRequest(CTSClient& session, const CTransaction& t) {
+    CWriteGuard guard(session.GetLock());
+    TransactOutcome out = TransactExchange(session, t);
+    if (out.status == TransactOutcome::Status::Answered) DumpTransactionLine(session, t, &out.result);
     return out;
 }
 
