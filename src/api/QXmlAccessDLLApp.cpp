@@ -13,6 +13,8 @@
 #include "common/Version.h"
 #include "common/XmlText.h"
 #include "platform/Cp1251Literal.h"
+#include "platform/CrashReport.h"
+#include "platform/CrashSignals.h"
 #include "platform/CriticalSection.h"
 #include "platform/FsPath.h"
 
@@ -55,7 +57,13 @@ bool IsStartupFlagSet() { return g_startupFlag.load() > 0; }
 CQXmlAccessDLLApp::CQXmlAccessDLLApp()
     : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)), m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {}
 
-CQXmlAccessDLLApp::~CQXmlAccessDLLApp() = default;
+CQXmlAccessDLLApp::~CQXmlAccessDLLApp() {
+    // The library is being unloaded: its handler must not outlive its code.
+    if (m_crashDumpState.load() == 1) {
+        Minidump::SetDumpNotifier(nullptr);
+        platform::UninstallCrashSignals();
+    }
+}
 
 bool CQXmlAccessDLLApp::InitInstance() {
     // Sockets need no start-up on this platform, so loading cannot fail here.
@@ -72,11 +80,20 @@ bool CQXmlAccessDLLApp::InitInstance() {
 void CQXmlAccessDLLApp::RegisterCommands() { qxa::RegisterCommands(*m_registry, *m_dispatcher); }
 
 void CQXmlAccessDLLApp::EnableMinidumps() {
-    // Records that crash dumps are wanted; the crash handler is installed here once
-    // it exists, and at most once.
-    uint32_t expected = 0;
-    m_crashDumpState.compare_exchange_strong(expected, 1);
+    if (m_crashDumpState.load() == 1) return;
+    // The notifier is in place before the installation: with it the handler
+    // writes nothing into the host's standard output, its note included.
+    Minidump::SetDumpNotifier(this);
+    const int32_t result = Minidump::InitCrashHandler(nullptr, nullptr, true, 0);
+    m_crashDumpState.store(static_cast<uint32_t>(result));
+    if (result != 1) Minidump::SetDumpNotifier(nullptr);
 }
+
+bool CQXmlAccessDLLApp::ShouldWriteDump(uint64_t address) {
+    return m_dumpThrottle.Allow(address, platform::SafeTickCount());
+}
+
+void CQXmlAccessDLLApp::OnDumpWritten(const char*, int32_t) {}
 
 char* CQXmlAccessDLLApp::InitFailure(const std::string& text) {
     // Our texts show tag names as "&lt;init&gt;" for the client's XML reader; a

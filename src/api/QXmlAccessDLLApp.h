@@ -11,7 +11,9 @@
 #include "api/CommandGate.h"
 #include "api/CommandRegistry.h"
 #include "api/InitStatusTable.h"
+#include "common/CrashHandler.h"
 #include "common/Log.h"
+#include "common/LogPrinters.h"
 #include "dispatcher/SrvDsp.h"
 #include "platform/Mutex.h"
 
@@ -24,12 +26,14 @@ struct LogSettings {
     // initialisation call, also one refused on the callback thread, which runs
     // beside the lifecycle lock.
     std::atomic<uint16_t> lifetimeDays{7};
+    // Kept from load to unload for logging XML as JSON.
+    std::unique_ptr<XmlFormatter> formatter = std::make_unique<Xml2JsonFormatter>();
 };
 
-class CQXmlAccessDLLApp {
+class CQXmlAccessDLLApp final : public Minidump::INotifier {
 public:
     CQXmlAccessDLLApp();
-    ~CQXmlAccessDLLApp();
+    ~CQXmlAccessDLLApp() override;
     CQXmlAccessDLLApp(const CQXmlAccessDLLApp&) = delete;
     CQXmlAccessDLLApp& operator=(const CQXmlAccessDLLApp&) = delete;
 
@@ -51,7 +55,13 @@ public:
     char* SetLogLevel(uint32_t level) noexcept;
     int GetServiceInfo(const unsigned char* request, unsigned char** answer) noexcept;
 
+    // Installs the crash handler unless it is installed; a failed installation is
+    // tried again at the next initialisation.
     void EnableMinidumps();
+    // The crash handler's notifier: one report per faulting address within 30 s.
+    // Both run inside the signal handler.
+    bool ShouldWriteDump(uint64_t address) override;
+    void OnDumpWritten(const char* path, int32_t status) override;
     void SetLogLifetime(uint16_t days) { m_logSettings.lifetimeDays = days; }
     uint16_t GetLogLifetime() const { return m_logSettings.lifetimeDays; }
     // The work of both initialisation exports: NULL on success, else an error element.
@@ -79,6 +89,7 @@ private:
 
     xclog::Logger m_logger;
     std::atomic<uint32_t> m_crashDumpState{0};
+    DumpThrottle m_dumpThrottle;
     // Held by each initialisation and shutdown, except on the callback thread: a
     // shutdown holds it while it waits for that thread's end, and while the thread
     // runs the library is initialised, so a call made there is refused anyway.

@@ -9,6 +9,7 @@
 
 #include "common/Calendar.h"
 #include "common/MsvcInt.h"
+#include "common/Log.h"
 #include "common/ProcessSwitches.h"
 #include "common/TimeZone.h"
 #include "platform/Cp1251Literal.h"
@@ -181,8 +182,35 @@ const char* DaysToDateText(uint32_t days, char* buffer, size_t size) {
     return Out(Printf("%02d.%02d.%04d", c.day, c.month, int(c.year)), buffer, size, own, sizeof own);
 }
 
+namespace {
+
+// The conversions a time format may hold; "E" and "O" may stand before one of
+// them, "#" before any.
+constexpr std::string_view kTimeConversions = "aAbBcCdDeFgGhHIjmMnprRStTuUVwWxXyYzZ%";
+
+bool IsValidTimeFormat(const char* format) {
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '#') ++p;
+        if (*p == 'E' || *p == 'O') ++p;
+        if (*p == '\0' || kTimeConversions.find(*p) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 size_t FormatTimeText(char* buffer, size_t size, const char* format, const std::tm* time) {
     if (!buffer || size == 0 || !format || !time) return 0;
+    buffer[0] = '\0';
+    // A format the formatter cannot read is reported and gives nothing; the
+    // caller goes on.
+    if (!IsValidTimeFormat(format)) {
+        xclog::LogQuietly(xclog::error, "strfime: Invalid parameter detected:(Unknown)");
+        errno = EINVAL;
+        return 0;
+    }
     const size_t n = strftime(buffer, size, format, time);
     if (n == 0) buffer[0] = '\0';
     return n;

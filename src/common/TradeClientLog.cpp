@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "common/DateTime.h"
 #include "common/TimeZone.h"
+#include "platform/CodePage.h"
 #include "platform/ThreadId.h"
 
 namespace qxa {
@@ -107,5 +109,27 @@ std::ostream& TsLogTimeOfDay(std::ostream& stream, bool newLine) {
     stream << buf;
     return stream.flush();
 }
+
+namespace {
+
+constexpr std::size_t kOemCutAt = 520;
+constexpr std::size_t kOemKept = 516;
+
+}  // namespace
+
+std::ostream& TsLogOemText(std::ostream& stream, const char* text) {
+    if (!text) return stream;
+    const std::string_view whole(text);
+    const bool cut = whole.size() >= kOemCutAt;
+    stream << platform::Cp1251ToOem(cut ? whole.substr(0, kOemKept) : whole);
+    if (cut) stream << "+++";
+    return stream;
+}
+
+std::ostream& TsLogOemChar(std::ostream& stream, char c) { return stream << platform::Cp1251ToOem({&c, 1}); }
+
+std::ostream& TsLogOemNumber(std::ostream& stream, uint32_t value) { return stream << value; }
+std::ostream& TsLogOemNumber(std::ostream& stream, int64_t value) { return stream << value; }
+std::ostream& TsLogOemNumber(std::ostream& stream, int32_t value) { return stream << value; }
 
 }  // namespace qxa

@@ -37,4 +37,13 @@ std::ostream& TsLogTimeOfDay(std::ostream& stream, bool newLine);
 
 void ClearBrokenDownTime(std::tm* time);
 
+// Text in the OEM code page (866), for a log read on a console: a text of 520
+// characters or more is cut to its first 516, followed by "+++".
+std::ostream& TsLogOemText(std::ostream& stream, const char* text);
+std::ostream& TsLogOemChar(std::ostream& stream, char c);
+// Numbers beside them, through the stream's own number output.
+std::ostream& TsLogOemNumber(std::ostream& stream, uint32_t value);
+std::ostream& TsLogOemNumber(std::ostream& stream, int64_t value);
+std::ostream& TsLogOemNumber(std::ostream& stream, int32_t value);
+
 }  // namespace qxa

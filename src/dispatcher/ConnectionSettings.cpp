@@ -1,6 +1,7 @@
 #include "dispatcher/ConnectionSettings.h"
 
 #include "common/DateTime.h"
+#include "dispatcher/ConnectString.h"
 #include "model/ConnectParams.h"
 #include "model/SecretWipe.h"
 
@@ -50,6 +51,7 @@ bool CConnectSettings::Assign(std::string_view hostText, uint32_t port, std::str
     msServerName.clear();
     startTime = stopTime = MidnightTime();
     dll.clear();
+    connectString = ComposeConnectString(host, std::to_string(port), login, password, tsClientLog, true);
     return true;
 }
 
@@ -59,6 +61,7 @@ void CConnectSettings::FillConnectParams(CConnectParams& params) {
     params.SetServers(host.c_str(), service, reserveHost.c_str(), reserveService, kReconnectValue, autoSwitch,
                       reserveSelect);
     params.SetLogPath(tsClientLog.c_str());
+    params.connectString = connectString;
 }
 
 void CConnectSettings::WipePassword() { WipeText(password); }

@@ -57,6 +57,9 @@ struct CConnectSettings {
     int64_t startTime = 0;        // STARTTIME, a time of day in seconds
     int64_t stopTime = 0;         // STOPTIME
     std::string dll;              // DLL
+    // What Assign was given, as a connection string with its password masked:
+    // for the trade log, never parsed.
+    std::string connectString;
 };
 
 }  // namespace qxa

@@ -54,6 +54,8 @@ struct CConnectParams {
     uint32_t constantFour = 0;
     uint32_t loginMode = 0;  // the connection kind: 0 for every connection
     std::array<char, kPathSize> logPath{};
+    // The connection string these settings came as, its password masked: for the log.
+    std::string connectString;
     std::array<char, kPathSize> serverMessage{};  // output: the server's text of refusal 14
     uint8_t authStatus = 0;                       // output: 2 when a second login step follows
     // The client asked for the cover texts of short sales to be signed and sent.

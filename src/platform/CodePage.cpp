@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Cp1251Table.h"
+#include "platform/Cp866Table.h"
 
 namespace qxa {
 
@@ -65,6 +66,52 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
             out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         }
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    return out;
+}
+
+std::string Cp1251ToOem(std::string_view cp1251) {
+    std::string out(cp1251);
+    for (char& c : out) c = static_cast<char>(kCp1251ToCp866[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+std::u16string Cp1251ToUtf16(std::string_view cp1251) {
+    std::u16string out;
+    out.reserve(cp1251.size());
+    for (const char c : cp1251) {
+        const auto b = static_cast<unsigned char>(c);
+        const char16_t cp = b < 0x80 ? char16_t{b} : kCp1251High[b - 0x80];
+        out.push_back(cp == 0 ? u'?' : cp);
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t cp = utf16[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = '?';
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
     }
     return out;
 }

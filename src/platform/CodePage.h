@@ -14,6 +14,13 @@ bool IsAscii(std::string_view text) noexcept;
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
+// Windows-1251 to the OEM code page (866); characters 866 lacks become '?'.
+std::string Cp1251ToOem(std::string_view cp1251);
+// Windows-1251 to UTF-16.
+std::u16string Cp1251ToUtf16(std::string_view cp1251);
+// UTF-16 to UTF-8; an unpaired surrogate becomes '?'.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 inline std::string Utf8ToCp1251(const char* utf8) {
     return utf8 ? Utf8ToCp1251(std::string_view(utf8)) : std::string();
 }

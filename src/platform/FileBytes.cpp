@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "platform/CodePage.h"
+
 namespace qxa {
 
 namespace platform {
@@ -89,6 +91,14 @@ int32_t ReadFileToBuffer(const char* path, uint8_t* buffer, uint32_t size) {
 
 int32_t ReadFileToBuffer(const char* path, std::vector<uint8_t>& buffer) {
     return path ? ReadHandleToBuffer(open(path, O_RDONLY | O_CLOEXEC), buffer) : -1;
+}
+
+int32_t ReadFileToBufferW(const char16_t* path, uint8_t* buffer, uint32_t size) {
+    return path ? ReadFileToBuffer(Utf16ToUtf8(path).c_str(), buffer, size) : -1;
+}
+
+int32_t ReadFileToBufferW(const char16_t* path, std::vector<uint8_t>& buffer) {
+    return path ? ReadFileToBuffer(Utf16ToUtf8(path).c_str(), buffer) : -1;
 }
 
 }  // namespace platform

@@ -21,6 +21,9 @@ int32_t WriteFileBytes(const char* path, const void* data, uint32_t size, uint32
 int32_t ReadFileToBuffer(const char* path, uint8_t* buffer, uint32_t size);
 // Reads the whole file (below 2 GiB) into `buffer`; the bytes read or -1.
 int32_t ReadFileToBuffer(const char* path, std::vector<uint8_t>& buffer);
+// The same with a UTF-16 path, given to the system as UTF-8.
+int32_t ReadFileToBufferW(const char16_t* path, uint8_t* buffer, uint32_t size);
+int32_t ReadFileToBufferW(const char16_t* path, std::vector<uint8_t>& buffer);
 // The same on an open descriptor, which is closed.
 int32_t ReadHandleToBuffer(int fd, uint8_t* buffer, uint32_t size);
 int32_t ReadHandleToBuffer(int fd, std::vector<uint8_t>& buffer);

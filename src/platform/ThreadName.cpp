@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/CrashSignals.h"
+
 namespace qxa {
 
 namespace platform {
@@ -24,6 +26,9 @@ void SetCurrentThreadName(const char* name) {
     const std::string shown = t_threadName->substr(0, kSystemNameMax);
     // A name the system refuses still names the log lines.
     (void)pthread_setname_np(pthread_self(), shown.c_str());
+    // Every thread of the library names itself as it starts: then it also gets the
+    // alternate stack on which its crash, a stack overflow too, can be reported.
+    if (CrashSignalsInstalled()) EnsureAltSignalStack();
 }
 
 const char* CurrentThreadName() { return t_threadName ? t_threadName->c_str() : nullptr; }

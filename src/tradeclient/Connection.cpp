@@ -29,6 +29,7 @@ int32_t CTSClient::Connect(const char* host, uint32_t port, uint32_t connectionK
     if (connectionKind == 0) {
         m_log << " QXmlAccessor, ver." << kClientBannerPrefix << kFullVersion;
         LogLine() << "Connecting to " << host << ":" << port << " buf=" << largest << "...";
+        if (!m_settings.connectString.empty()) LogLine() << "Connection string: " << m_settings.connectString;
     }
     if (connectionKind == 0 && m_owner->proxyReport && m_owner->proxy.enabled) {
         const CProxySettings& proxy = m_owner->proxy;

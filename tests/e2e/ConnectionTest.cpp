@@ -1,5 +1,6 @@
 // Whole connections through the exported functions against the test server on loopback.
 #include "Session.h"
+#include "TradeLog.h"
 #include "support/WaitFor.h"
 
 using namespace e2e;
@@ -28,6 +29,15 @@ TEST_F(SessionTest, ConnectSendsTheReferenceListsThenTheReadyStatusAndDisconnect
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
     // The disconnect returns once the connection is down: its last status is queued.
     EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, ready + 1), 0) << Dump();
+}
+
+TEST_F(SessionTest, TheTradeLogShowsTheConnectionStringWithItsPasswordMasked) {
+    ConnectReady();
+    const std::string shown = "Connection string: HOST=127.0.0.1;SERVICE=" + std::to_string(server.Port()) +
+                              ";LOGIN=alice;PWD=*;TSCLIENT_LOG=" + dir.str() + "/";
+    EXPECT_TRUE(TradeLogHas(dir.path(), shown));
+    EXPECT_FALSE(TradeLogHas(dir.path(), "PWD=secret"));
+    EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
 }
 
 TEST_F(SessionTest, ReadyOnlyCommandsAreRefusedBeforeTheConnectionIsReadyAndAcceptedThen) {

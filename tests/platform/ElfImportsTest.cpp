@@ -1,0 +1,65 @@
+// The imports of a loaded module, walked and looked up without writing, and the
+// signal-safe text of the crash report.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/CrashReport.h"
+#include "platform/ElfImports.h"
+
+using namespace qxa;
+using namespace qxa::platform;
+
+namespace {
+
+class Counter : public peTool::MatcherIAT {
+public:
+    bool Match(int kind, const char* module, uintptr_t function, void**) override {
+        EXPECT_EQ(kind, 1);
+        if (std::string(reinterpret_cast<const char*>(function)) == "getpid") supplier = module;
+        ++seen;
+        return false;
+    }
+    int seen = 0;
+    std::string supplier = "?";
+};
+
+TEST(ElfImports, TheExecutablesSlotsAreFoundByNameAndByAddress) {
+    const pid_t pid = getpid();  // bound before the walk
+    ASSERT_GT(pid, 0);
+    Counter counter;
+    const int32_t visited = peTool::EnumImports(counter, peTool::kImports, nullptr);
+    EXPECT_EQ(visited, counter.seen);
+    EXPECT_GT(visited, 10);
+    EXPECT_EQ(counter.supplier, "libc.so.6");
+
+    void** byName = peTool::FindExeImportByName("getpid", "LIBC.so.6", peTool::kImports);
+    ASSERT_NE(byName, nullptr);
+    void* const bound = *byName;
+    EXPECT_EQ(bound, dlsym(RTLD_DEFAULT, "getpid"));
+    EXPECT_EQ(peTool::FindExeImportByAddress(bound, nullptr, peTool::kImports), byName);
+    EXPECT_EQ(peTool::FindExeImportByName("getpid", "libm.so.6", peTool::kImports), nullptr);
+    EXPECT_EQ(peTool::FindExeImportByName("no_such_function_here", nullptr, peTool::kImports), nullptr);
+
+    // Nothing is ever written.
+    EXPECT_FALSE(peTool::PatchImportEntry(byName, nullptr));
+    EXPECT_EQ(*byName, bound);
+    EXPECT_EQ(peTool::EnumImports(counter, peTool::kImports, "no-such-module.so"), -1);
+    EXPECT_EQ(peTool::EnumImports(counter, peTool::kDelayImports, nullptr), 0);
+    EXPECT_EQ(peTool::AddRva(0x1000, 0x20), 0x1020u);
+    EXPECT_NE(peTool::ExeRvaToPointer(0), 0u);
+}
+
+TEST(SafeText, NumbersAndTextsWithoutAllocation) {
+    SafeText t;
+    t.Add("a").Dec(-42).Add(" ").Dec(0).Add(" 0x").Hex(0xBEEF, 8).Add(" ").Hex(0x1F, 1);
+    EXPECT_STREQ(t.Text(), "a-42 0 0x0000beef f");
+    SafeText full;
+    for (int i = 0; i < 2000; ++i) full.Add("x");
+    EXPECT_EQ(full.Size(), SafeText::kCapacity);
+}
+
+}  // namespace
