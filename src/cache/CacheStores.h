@@ -93,7 +93,7 @@ struct CacheStores {
     CSummarySnapshots snapshots;
     // Kept for the cache's users, read by none of its operations.
     CListRecords listRecords;
-    CIndexValues indexValues;
+    CIndexValueList indexValues;
     // The index list the server sent last (IndexListRequest).
     CIndexList indexes;
 

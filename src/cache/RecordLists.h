@@ -28,7 +28,7 @@ private:
     std::deque<CListRecord> m_records;
 };
 
-class CIndexValues {
+class CIndexValueList {
 public:
     void AddIndexValue(const CIndexValue& value) { m_values.push_back(value); }
     std::size_t Count() const { return m_values.size(); }

@@ -40,7 +40,7 @@ TEST(ListRecords, IndexesOutsideTheListLeaveTheOutputAlone) {
     list.Clear();
     EXPECT_EQ(list.GetListRecordCount(), 0);
 
-    CIndexValues values;
+    CIndexValueList values;
     values.AddIndexValue(CIndexValue{});
     EXPECT_EQ(values.Count(), 1u);
 }
