@@ -147,6 +147,8 @@ TestServer::TestServer() {
         publishFills();
         return events;
     });
+    m_main.SetTradedSource(
+        [this](const Connection& c) { return m_trading.HasTraded(m_sessions.Login(c.SessionId())); });
     m_trading.SetPositions(&m_positions);
     m_main.SetPositionSource([this] { return m_positions.SnapshotEvents(); });
     m_handlers[RQ_CLIENT_HOLDINGS] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
