@@ -169,4 +169,39 @@ foreach(i RANGE 0 ${last})
     message(FATAL_ERROR "the example's line ${i}: \"${line}\" is not \"${pattern}\"; its output:\n${output}")
   endif()
 endforeach()
-message(STATUS "Installed into ${prefix}; both clients and the example ran")
+# --- The first trading session, against a server of its own: each step's line, in order.
+run(output bash ${SOURCE_DIR}/run-example.sh ${prefix} ${LIBDIR} ${WORK_DIR}/examples/trading_session
+    ${WORK_DIR}/logs_trading)
+set(trading_lines
+  "connected"
+  "client C001" "client C002" "client C003" "client C010"
+  "C001 ALFA before: 500"
+  "book: [0-9.]+ \\(first level\\)"
+  "trade: [0-9.]+"
+  "order [0-9]+: active"
+  "order [0-9]+: active"
+  "moved to 112410"
+  "order [0-9]+: cancelled"
+  "order [0-9]+: matched"
+  "own trade: 1 at 150\\.3"
+  "C001 ALFA after: 510"
+  "portfolio equity: [0-9.]+"
+  "stop order [0-9]+ placed"
+  "stop order [0-9]+ cancelled"
+  "disconnected")
+string(REPLACE "\n" ";" output_lines "${output}")
+list(FILTER output_lines EXCLUDE REGEX "^$")
+list(LENGTH output_lines output_count)
+list(LENGTH trading_lines expected_count)
+if(NOT output_count EQUAL expected_count)
+  message(FATAL_ERROR "the trading session's output:\n${output}")
+endif()
+math(EXPR last "${expected_count} - 1")
+foreach(i RANGE 0 ${last})
+  list(GET output_lines ${i} line)
+  list(GET trading_lines ${i} pattern)
+  if(NOT line MATCHES "^${pattern}$")
+    message(FATAL_ERROR "the trading session's line ${i}: \"${line}\" is not \"${pattern}\"; its output:\n${output}")
+  endif()
+endforeach()
+message(STATUS "Installed into ${prefix}; both clients and the examples ran")
