@@ -197,9 +197,10 @@ static int Run(const char* host, const char* port, const char* login, const char
 
     /* 3. A book and its trades: quotes and all trades of ALFA on TQBR. */
     at = Count();
-    if (!SendOk("subscribe", "<command id=\"subscribe\"><quotes><security><board>TQBR</board><seccode>ALFA</seccode>"
-                             "</security></quotes><alltrades><security><board>TQBR</board><seccode>ALFA</seccode>"
-                             "</security></alltrades></command>"))
+    if (!SendOk("subscribe",
+                "<command id=\"subscribe\"><quotes><security><board>TQBR</board><seccode>ALFA</seccode>"
+                "</security></quotes><alltrades><security><board>TQBR</board><seccode>ALFA</seccode>"
+                "</security></alltrades></command>"))
         return 0;
     if (!(m = WaitFor(at, "<quotes>", "ALFA"))) return Fail("subscribe", "no quotes");
     printf("book: %s %s\n", Element(m, "price", text, sizeof text), "(first level)");
@@ -211,9 +212,10 @@ static int Run(const char* host, const char* port, const char* login, const char
     /* 4. An order that rests (below the best bid), a move and a cancel: orders of
      *    markets 4 and 5 move, so the future RTSF of client C002. */
     at = Count();
-    if (!Order("neworder", "<command id=\"neworder\"><security><board>SPBFUT</board><seccode>RTSF</seccode>"
-                           "</security><client>C002</client><price>112400</price><quantity>1</quantity>"
-                           "<buysell>B</buysell></command>",
+    if (!Order("neworder",
+               "<command id=\"neworder\"><security><board>SPBFUT</board><seccode>RTSF</seccode>"
+               "</security><client>C002</client><price>112400</price><quantity>1</quantity>"
+               "<buysell>B</buysell></command>",
                id, sizeof id) ||
         !WaitOrder("neworder", at, id, "active"))
         return 0;
@@ -225,8 +227,7 @@ static int Run(const char* host, const char* port, const char* login, const char
         /* The move is a transaction of its own: its id is the order's from now on. */
         char moved[32];
         at = Count();
-        if (!Order("moveorder", command, moved, sizeof moved) || !WaitOrder("moveorder", at, moved, "active"))
-            return 0;
+        if (!Order("moveorder", command, moved, sizeof moved) || !WaitOrder("moveorder", at, moved, "active")) return 0;
         printf("moved to 112410\n");
         snprintf(command, sizeof command, "<command id=\"cancelorder\"><transactionid>%s</transactionid></command>",
                  moved);
@@ -236,9 +237,10 @@ static int Run(const char* host, const char* port, const char* login, const char
 
     /* 5. An order that crosses: one lot of ALFA at the best offer, and its fill. */
     at = Count();
-    if (!Order("neworder", "<command id=\"neworder\"><security><board>TQBR</board><seccode>ALFA</seccode>"
-                           "</security><client>C001</client><price>150.30</price><quantity>1</quantity>"
-                           "<buysell>B</buysell></command>",
+    if (!Order("neworder",
+               "<command id=\"neworder\"><security><board>TQBR</board><seccode>ALFA</seccode>"
+               "</security><client>C001</client><price>150.30</price><quantity>1</quantity>"
+               "<buysell>B</buysell></command>",
                id, sizeof id) ||
         !WaitOrder("neworder", at, id, "matched"))
         return 0;
@@ -251,8 +253,9 @@ static int Run(const char* host, const char* port, const char* login, const char
 
     /* 6. The portfolio is valued at the prices a quotations subscription brings. */
     at = Count();
-    if (!SendOk("subscribe", "<command id=\"subscribe\"><quotations><security><board>TQBR</board>"
-                             "<seccode>ALFA</seccode></security></quotations></command>"))
+    if (!SendOk("subscribe",
+                "<command id=\"subscribe\"><quotations><security><board>TQBR</board>"
+                "<seccode>ALFA</seccode></security></quotations></command>"))
         return 0;
     if (!(m = WaitFor(at, "<quotations>", "ALFA"))) return Fail("subscribe", "no quotations");
     free(m);
@@ -264,10 +267,11 @@ static int Run(const char* host, const char* port, const char* login, const char
 
     /* 7. A stop order, placed and cancelled. */
     at = Count();
-    if (!Order("newstoporder", "<command id=\"newstoporder\"><security><board>TQBR</board><seccode>ALFA</seccode>"
-                               "</security><client>C001</client><buysell>S</buysell><stoploss>"
-                               "<activationprice>140.00</activationprice><orderprice>139.90</orderprice>"
-                               "<quantity>1</quantity></stoploss></command>",
+    if (!Order("newstoporder",
+               "<command id=\"newstoporder\"><security><board>TQBR</board><seccode>ALFA</seccode>"
+               "</security><client>C001</client><buysell>S</buysell><stoploss>"
+               "<activationprice>140.00</activationprice><orderprice>139.90</orderprice>"
+               "<quantity>1</quantity></stoploss></command>",
                id, sizeof id))
         return 0;
     snprintf(command, sizeof command, "<stoporder transactionid=\"%s\">", id);
@@ -296,8 +300,10 @@ int main(int argc, char** argv) {
     }
     /* The connect command is built by hand: no markup in what goes into it. */
     for (int i = 1; i < 4; ++i)
-        if (strpbrk(argv[i], "<>&") || strlen(argv[i]) > 200) return fprintf(stderr, "trading_session: bad %s\n", argv[i]), 2;
-    if (strpbrk(password, "<>&") || strlen(password) > 200) return fprintf(stderr, "trading_session: bad password\n"), 2;
+        if (strpbrk(argv[i], "<>&") || strlen(argv[i]) > 200)
+            return fprintf(stderr, "trading_session: bad %s\n", argv[i]), 2;
+    if (strpbrk(password, "<>&") || strlen(password) > 200)
+        return fprintf(stderr, "trading_session: bad password\n"), 2;
     pthread_condattr_init(&monotonic);
     pthread_condattr_setclock(&monotonic, CLOCK_MONOTONIC);
     pthread_cond_destroy(&g_seen.changed);
