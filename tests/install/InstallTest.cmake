@@ -48,6 +48,7 @@ endif()
 set(expected
   ${BINDIR}/qxmlaccessor-testserver
   ${DATADIR}/qxmlaccessor/market.xml
+  ${DATADIR}/qxmlaccessor/MARKET.md
   ${DATADIR}/qxmlaccessor/templates/1.xml
   ${DATADIR}/qxmlaccessor/templates/2.xml
   ${DATADIR}/qxmlaccessor/templates/3.xml
@@ -204,4 +205,14 @@ foreach(i RANGE 0 ${last})
     message(FATAL_ERROR "the trading session's line ${i}: \"${line}\" is not \"${pattern}\"; its output:\n${output}")
   endif()
 endforeach()
+# --- The Python session of docs/python.md, with ctypes, against the installed
+# library and test server (not under a sanitizer: the interpreter is not built with one).
+find_program(python3 python3)
+if(python3 AND "${C_FLAGS}" STREQUAL "")
+  run(output ${python3} ${SOURCE_DIR}/../python/session.py ${libdir}/libqxmlaccessor.so
+      ${prefix}/${BINDIR}/qxmlaccessor-testserver ${prefix}/${DATADIR}/qxmlaccessor/market.xml ${WORK_DIR}/logs_python)
+  if(NOT output MATCHES "^connected\nsecurity ALFA\n.*security DELT\ndisconnected\n$")
+    message(FATAL_ERROR "the Python session's output:\n${output}")
+  endif()
+endif()
 message(STATUS "Installed into ${prefix}; both clients and the examples ran")
