@@ -4,7 +4,6 @@ securities, disconnects. Exits 0 when each step worked.
 
     python3 session.py LIBRARY TESTSERVER MARKET LOG_DIRECTORY
 """
-import atexit
 import ctypes
 import os
 import queue
@@ -14,6 +13,7 @@ import subprocess
 import sys
 
 WAIT_SECONDS = 30
+KEPT_CALLBACK = None
 
 
 def load(path):
@@ -46,9 +46,18 @@ def main():
     library, server, market, logs = sys.argv[1:]
     os.makedirs(logs, exist_ok=True)
     password = secrets.token_hex(8)
+    # Its output stays off this script's own: a runner that waits for the
+    # script's output to end must not wait for the server too.
     proc = subprocess.Popen([server, "--port", "0", "--market", market, "--user", "python:" + password],
-                            stdout=subprocess.PIPE, text=True)
-    atexit.register(proc.kill)
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+    try:
+        return session(proc, library, logs, password)
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def session(proc, library, logs, password):
     line = proc.stdout.readline()
     found = re.match(r"testserver listening on 127\.0\.0\.1:(\d+)$", line.strip())
     if not found:
@@ -66,14 +75,23 @@ def main():
     def on_message(pointer):
         messages.put(take(lib, pointer))
 
-    callback = CALLBACK(on_message)  # kept alive as long as the library may call it
+    global KEPT_CALLBACK
+    # Kept alive as long as the library may call it: a module-level name outlives
+    # this function, and UnInitialize below still delivers what is queued.
+    KEPT_CALLBACK = CALLBACK(on_message)
     error = take(lib, lib.Initialize(logs.encode("utf-8"), 2))
     if error:
         print("Initialize: " + error, file=sys.stderr)
         return 1
-    # Ends the library before the interpreter finalises, whatever happens below.
-    atexit.register(lambda: take(lib, lib.UnInitialize()))
-    lib.SetCallback(callback)
+    lib.SetCallback(KEPT_CALLBACK)
+    try:
+        return commands(lib, messages, port, password)
+    finally:
+        # Ends the library before the interpreter finalises, whatever happened.
+        take(lib, lib.UnInitialize())
+
+
+def commands(lib, messages, port, password):
 
     def send(command):
         answer = take(lib, lib.SendCommand(command.encode("utf-8")))
