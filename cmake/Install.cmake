@@ -48,8 +48,9 @@ install(CODE "
 if(TARGET testserver)
   install(PROGRAMS $<TARGET_FILE:testserver> DESTINATION ${CMAKE_INSTALL_BINDIR}
           RENAME qxmlaccessor-testserver COMPONENT testserver)
-  install(FILES ${PROJECT_SOURCE_DIR}/testserver/market.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/qxmlaccessor
-          COMPONENT testserver)
+  # The market file's format beside it, for whoever writes a market of their own.
+  install(FILES ${PROJECT_SOURCE_DIR}/testserver/market.xml ${PROJECT_SOURCE_DIR}/testserver/MARKET.md
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/qxmlaccessor COMPONENT testserver)
   # The risk templates the sample market names, beside it as in the sources.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/testserver/templates DESTINATION ${CMAKE_INSTALL_DATADIR}/qxmlaccessor
           COMPONENT testserver FILES_MATCHING PATTERN "*.xml")

@@ -28,6 +28,8 @@ enum class Misbehaviour {
     ReloginOtherServer,    // RQ_RELOGIN answers with another server id
     ReloginNoServerId,     // RQ_RELOGIN answers without a server id
     RepeatReply,           // send the reply, then, once released (as Stall), the same reply again, unasked
+    RepeatReplyLate,       // send the reply; its copy leaves, unasked, as the next request arrives, whose
+                           // reply is then held until released (or a time, as Stall)
 };
 
 inline constexpr int kAnyCode = -1;

@@ -178,7 +178,9 @@ BoardStep LiveBoard::Step(std::mt19937& random, const TickerRecord& ticker, int3
             }
             changed.emplace_back(hitAsk, index);
         } else {
+            // A level that leaves goes out with the quantity -1, the mark of a level gone.
             removed.push_back(side[index]);
+            removed.back().quantity = -1;
             side.erase(side.begin() + static_cast<std::ptrdiff_t>(index));
             if (fits) {
                 BookLevel level;

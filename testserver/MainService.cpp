@@ -15,6 +15,8 @@ constexpr uint8_t kWrapper = 95;
 constexpr uint8_t kUnknownCode = 96;
 constexpr uint8_t kLoadHintShift = 2;
 constexpr uint8_t kLoadHintMask = 7;
+// A bound on the portions of order events a snapshot takes in.
+constexpr size_t kMaxSnapshotOrderPortions = 100000;
 
 }  // namespace
 
@@ -84,12 +86,22 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
     // The positions as they stand when a session's snapshot begins; their book
     // has a lock of its own, asked outside this one.
     bool begun = true;
-    if (m_positions) {
+    if (m_positions || m_orders) {
         platform::MutexLock g(m_lock);
         begun = m_snapshotAt.count(SessionKey(c)) != 0;
     }
     std::vector<std::vector<uint8_t>> positions;
-    if (!begun) positions = m_positions();
+    if (!begun && m_positions) positions = m_positions();
+    // Positions that count the trader's own trades go with those trades, in
+    // one snapshot: the client adds the trades to the positions' opening
+    // figures, and a trade that came a poll later would leave the two disagreeing.
+    if (!begun && m_orders && !positions.empty() && m_traded && m_traded(c)) {
+        for (size_t portion = 0; portion < kMaxSnapshotOrderPortions; ++portion) {
+            std::vector<uint8_t> events = m_orders(c, kSnapshotPortion);
+            if (events.empty()) break;
+            positions.push_back(std::move(events));
+        }
+    }
     {
         platform::MutexLock g(m_lock);
         ++m_polls;

@@ -43,6 +43,10 @@ public:
     // changes of risk templates), at most `room` bytes; asked at every poll
     // after a snapshot, also when there is no room (set before the server starts).
     void SetNoticeSource(std::function<std::vector<uint8_t>(uint32_t room)> source) { m_notices = std::move(source); }
+    // Whether the session's trader has own trades the kept positions count: its
+    // order events then go in its snapshot, after the positions (set before the
+    // server starts).
+    void SetTradedSource(std::function<bool(const Connection&)> source) { m_traded = std::move(source); }
     // The position events a session's snapshot carries after its accounts, asked
     // as the snapshot begins (set before the server starts).
     void SetPositionSource(std::function<std::vector<std::vector<uint8_t>>()> source) {
@@ -73,6 +77,7 @@ private:
     MarketSource m_orders;                                           // the same
     std::function<std::vector<std::vector<uint8_t>>()> m_positions;  // the same
     std::function<std::vector<uint8_t>(uint32_t)> m_notices;         // the same
+    std::function<bool(const Connection&)> m_traded;                 // the same
     mutable platform::Mutex m_lock;
     using Snapshot = std::shared_ptr<const std::vector<std::vector<uint8_t>>>;
     struct SessionSnapshot {

@@ -15,6 +15,8 @@ namespace {
 constexpr uint8_t kTradeRegister = 1;  // "T0": trades without a settlement code
 constexpr uint8_t kKindFuture = 4;
 constexpr uint8_t kKindOption = 5;
+
+bool IsDerivative(const SecurityRecord& s) { return s.type == kKindFuture || s.type == kKindOption; }
 constexpr uint8_t kDefaultMoney = 1;
 constexpr uint8_t kHoldingsMoneyKind = 0;
 constexpr double kHundredths = 100.0;
@@ -141,6 +143,10 @@ EventBytes PositionBook::ApplyTrade(uint32_t client, uint16_t security, char sid
     const SecurityKey securityKey{client, security, kTradeRegister};
     Held& held = m_held[securityKey];
     (buy ? held.figures.bought : held.figures.sold) += pieces;
+    // A future or an option pays no price: the spot money stays, and the
+    // derivatives position is the holdings request's to tell (the own trade,
+    // stamped with the derivatives session, moves the client's own record).
+    if (IsDerivative(s->second)) return out;
     const uint8_t moneyId =
         MoneyIdOf(client, s->second.currency >= 1 && s->second.currency <= 8 ? s->second.currency : 0);
     const MoneyKey moneyKey{client, moneyId, kTradeRegister};
@@ -174,7 +180,7 @@ HoldingsAnswer PositionBook::Holdings(uint32_t client, uint8_t kind, uint16_t se
             const auto [owner, id, reg] = key;
             if (owner != c || (security != kAllSecurities && id != security)) continue;
             const auto s = m_securities.find(id);
-            if (s == m_securities.end() || (s->second.type != kKindFuture && s->second.type != kKindOption)) continue;
+            if (s == m_securities.end() || !IsDerivative(s->second)) continue;
             HeldFigures& sum = sums[id];
             sum.opening += held.figures.opening;
             sum.bought += held.figures.bought;
@@ -226,6 +232,13 @@ uint32_t PositionBook::PageSize() const {
 uint16_t PositionBook::StartupFlags() const {
     platform::MutexLock g(m_lock);
     return m_startupFlags;
+}
+
+std::optional<int32_t> PositionBook::DerivativesSessionOf(uint16_t security) const {
+    platform::MutexLock g(m_lock);
+    const auto s = m_securities.find(security);
+    if (!m_session || s == m_securities.end() || !IsDerivative(s->second)) return std::nullopt;
+    return m_session;
 }
 
 std::optional<HeldFigures> PositionBook::Money(uint32_t client, uint8_t moneyId, uint8_t reg) const {

@@ -47,7 +47,12 @@ public:
     // position gains the pieces bought or sold, its money position (the
     // security's money id, else the client's) what was paid or received. The
     // two position events after the change; none when nothing is kept.
+    // A future or an option moves the security position alone (the holdings
+    // request reports it) and sends no event: it pays no price.
     EventBytes ApplyTrade(uint32_t client, uint16_t security, char side, int64_t lots, int64_t value);
+    // The derivatives session an own trade of a future or an option carries;
+    // none for other securities or when the market file names no session.
+    std::optional<int32_t> DerivativesSessionOf(uint16_t security) const;
 
     // The derivatives positions (futures and options) of the client and of the
     // clients counted in it; the money block for kind 0 and all securities.

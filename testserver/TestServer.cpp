@@ -174,6 +174,8 @@ TestServer::TestServer() {
         publishFills();
         return events;
     });
+    m_main.SetTradedSource(
+        [this](const Connection& c) { return m_trading.HasTraded(m_sessions.Login(c.SessionId())); });
     m_trading.SetPositions(&m_positions);
     m_main.SetPositionSource([this] { return m_positions.SnapshotEvents(); });
     m_handlers[RQ_CLIENT_HOLDINGS] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
@@ -391,6 +393,11 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
     auto in = std::make_unique<CSocketStream>(worker->socket);  // owns and closes the socket
     auto reply = std::make_unique<CSocketStream>();
     in->SetReceiveMode(1);  // requests come in gamma mode
+    // A copy of a reply that leaves as the next request arrives, whose reply is
+    // then held until released: the copy reaches the client alone, while that
+    // request waits for its answer.
+    std::vector<uint8_t> late;
+    uint32_t lateHoldMs = 0;
     try {
         for (;;) {
             in->SetKeySync(c.m_synchro.data(), c.m_key.data(), false);
@@ -403,6 +410,11 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
             if (!ok) break;
             ++c.m_requests;
             ++m_served;
+            const bool holdForLate = !late.empty();
+            if (holdForLate) {
+                if (!WriteAll(worker->socket, late)) break;
+                late.clear();
+            }
             const uint8_t code = in->m_requestCode;
             const FaultHit fault = m_faults.Take(code);
             const Misbehaviour how = fault.kind;
@@ -429,9 +441,16 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
             if (how == Misbehaviour::Stall && !WaitStall(fault.delayMs)) break;
             uint8_t replyCode = options.code;
             if (how == Misbehaviour::WrongCode) replyCode = static_cast<uint8_t>(replyCode + 1);
+            if (holdForLate && !WaitStall(lateHoldMs)) break;
             if (!options.noReply &&
                 !SendReply(worker->socket, c, options.flags, replyCode, *reply, options.plainBody, how))
                 break;
+            if (how == Misbehaviour::RepeatReplyLate && !options.noReply) {
+                lateHoldMs = fault.delayMs;
+                const FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
+                late = BuildServerFrame(static_cast<uint8_t>(options.flags | (options.plainBody ? kPlainBodyFlag : 0)),
+                                        replyCode, reply->Body(), reply->WrittenSize(), keys, FrameDamage{});
+            }
             // The copy leaves once the client has taken the reply: it waits alone on the socket.
             if (how == Misbehaviour::RepeatReply &&
                 (!WaitStall(fault.delayMs) ||

@@ -248,6 +248,11 @@ const SecurityRecord* TradingService::Security(uint16_t id) const {
     return nullptr;
 }
 
+bool TradingService::HasTraded(const std::string& login) const {
+    platform::MutexLock g(m_lock);
+    return std::any_of(m_trades.begin(), m_trades.end(), [&](const OwnTradeSent& t) { return t.login == login; });
+}
+
 EventBytes TradingService::TakeEvents(uint64_t session, const std::string& login, uint32_t room,
                                       std::optional<int32_t> now) {
     platform::MutexLock g(m_lock);
@@ -540,6 +545,8 @@ EventBytes TradingService::OwnTrade(const PlacedOrder& order, const TradeFill& f
         for (int32_t d = 0; d < s->decimals; ++d) value /= 10;
         e.value = value;
     }
+    // The client's own record of a derivatives position follows a trade of its session.
+    if (m_positions) e.sessionNumber = m_positions->DerivativesSessionOf(e.security);
     m_trades.push_back({order.login, e});
     EventBytes events = EncodeOwnTrade(e);
     if (m_positions) {

@@ -166,6 +166,8 @@ public:
     // RQ_MAKE_COND_OWN: the transaction id of a conditional order; the answer is
     // one text, "OK" for a conditional order the login placed, else a refusal.
     void OnMakeCondOwn(const std::string& login, CSocketStream& in, CSocketStream& out);
+    // Whether an order of the login has traded (its own trades were sent).
+    bool HasTraded(const std::string& login) const;
     // The events of one poll of a session after its snapshot, at most `room`
     // bytes; what does not fit waits for the next poll. With the server's clock,
     // time conditions that are due are placed first.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -60,6 +61,9 @@ private:
 // Fills the registry with every command whose handler exists, in the order of the
 // command table, each with the context (the dispatcher).
 void RegisterCommands(CommandRegistry& registry, CommandContext& context);
+// The ids of the command table that have no handler yet: registered as none,
+// they answer as an unknown command.
+std::vector<std::string> CommandsNotBuilt();
 
 // The parsed document is kept whole: a copy of its command element would cost as
 // much as the parse, and more with many attributes.

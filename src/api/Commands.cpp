@@ -79,6 +79,13 @@ constexpr CommandRow kCommands[] = {
 
 }  // namespace
 
+std::vector<std::string> CommandsNotBuilt() {
+    std::vector<std::string> ids;
+    for (const CommandRow& row : kCommands)
+        if (!row.handler) ids.emplace_back(row.id);
+    return ids;
+}
+
 void RegisterCommands(CommandRegistry& registry, CommandContext& context) {
     for (const CommandRow& row : kCommands) {
         if (row.handler) registry.Register(row.id, context, row.handler, row.flags);

@@ -2,6 +2,7 @@
 
 #include "common/CurrencyDict.h"
 #include "model/ConnectionData.h"
+#include "platform/FreeMemory.h"
 
 namespace qxa {
 
@@ -9,10 +10,21 @@ CTSCache::CTSCache(CConnectionData* owner) : m_owner(owner) {}
 
 CTSCache::~CTSCache() { Clear(false); }
 
+void CTSCache::EndSession() {
+    {
+        CWriteGuard guard(m_lock);
+        if (!m_stores.lists.Markets().empty()) m_sessionEnded = true;
+        m_stores.Clear();
+    }
+    // What the session's records held goes back to the system, not only to the allocator.
+    platform::ReleaseFreeMemory();
+}
+
 void CTSCache::Clear(bool resetCurrencies) {
     CWriteGuard guard(m_lock);
     // A loaded market list means a session ran: its statistics end here.
-    if (!m_stores.lists.Markets().empty() && m_owner) m_owner->netStat.Reset();
+    if ((m_sessionEnded || !m_stores.lists.Markets().empty()) && m_owner) m_owner->netStat.Reset();
+    m_sessionEnded = false;
     m_stores.Clear();
     if (resetCurrencies) {
         // The rates are keyed by the indexes of the dictionary that ends here.

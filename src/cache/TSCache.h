@@ -37,6 +37,10 @@ public:
     // process-wide currency dictionary starts afresh, and the rate tables, keyed
     // by its indexes, are emptied with it.
     void Clear(bool resetCurrencies);
+    // Empties the cache when a session ends, so that its data are not kept until
+    // the next connection. The network statistics stay for the ended session,
+    // until the next Clear starts a new one.
+    void EndSession();
     CConnectionData* GetOwner() const { return m_owner; }
 
     // f(const CacheStores&) under the shared side of the lock; its result.
@@ -68,6 +72,7 @@ private:
     // while the leaf locks are taken, never the other way round.
     mutable CRWLock m_lock;
     CacheStores m_stores QXA_GUARDED_BY(m_lock);
+    bool m_sessionEnded QXA_GUARDED_BY(m_lock) = false;  // emptied by EndSession after a session ran
 };
 
 }  // namespace qxa

@@ -296,6 +296,9 @@ std::string RefusalText(const TransactionReply& reply, const int64_t* totalQuant
     int64_t figureA = reply.figureA;
     if (totalQuantity && IsSecuritiesShortfall(reply.status))
         ShortfallAllowedLots(*totalQuantity, lotSize, reply.figureB, figureA);
+    // The price limits of statuses 23 and 24 come as the reply's one figure, B;
+    // their text shows figure A, which would always read 0.
+    if (reply.status == 23 || reply.status == 24) figureA = reply.figureB;
     std::string text;
     GetTransactionResultText(text, reply.status, reply.subbroker, figureA, reply.figureB, reply.message.c_str(), 0);
     return text;

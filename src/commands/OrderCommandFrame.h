@@ -129,7 +129,8 @@ bool ReadExpiry(const TiXmlElement& command, const OrderCommandEnv& env, const C
 std::optional<TransactionReply> SendTransaction(const OrderCommandEnv& env, CTransaction& transaction,
                                                 const int64_t* totalQuantity, uint32_t lotSize, std::string& output);
 
-// The message of a refused transaction. For a command with an order quantity,
+// The message of a refused transaction (statuses 23 and 24 show their one figure,
+// which the reply carries as B). For a command with an order quantity,
 // the shortfall statuses give the largest whole number of lots the shortage
 // allows in place of the server's figure A (unchanged on a lot size of 0).
 std::string RefusalText(const TransactionReply& reply, const int64_t* totalQuantity, uint32_t lotSize);

@@ -30,21 +30,7 @@ public:
                 return std::nullopt;
             case TransactAnswer::Status::Failed: failure = kFateUnknown; return std::nullopt;
         }
-        const CTransactionResult& r = answer.result;
-        TransactionReply reply;
-        reply.status = r.resumeCode;
-        reply.subbroker = r.subBroker;
-        reply.acceptTime = r.acceptTime;
-        reply.thirdValue = r.packetId;
-        reply.message = r.message;
-        // An acceptance carries the order's id; a refusal its two figures.
-        if (r.resumeCode == 0) {
-            reply.figureB = static_cast<int64_t>(r.orderId);
-        } else {
-            reply.figureA = static_cast<int64_t>(r.orderId);
-            reply.figureB = static_cast<int64_t>(r.secondValue);
-        }
-        return reply;
+        return ReplyOf(answer.result);
     }
 
     CancelMoveOutcome CancelMoveOrder(const CancelMoveRequest& request) override {
@@ -73,6 +59,20 @@ private:
 };
 
 }  // namespace
+
+TransactionReply ReplyOf(const CTransactionResult& r) {
+    TransactionReply reply;
+    reply.status = r.resumeCode;
+    reply.subbroker = r.subBroker;
+    reply.acceptTime = r.acceptTime;
+    reply.thirdValue = r.packetId;
+    reply.message = r.message;
+    // The record's first value is figure B (the order's id on acceptance, the
+    // reason's second figure on refusal) and its second value figure A.
+    reply.figureB = static_cast<int64_t>(r.orderId);
+    if (r.resumeCode != 0) reply.figureA = static_cast<int64_t>(r.secondValue);
+    return reply;
+}
 
 std::unique_ptr<IOrderSender> MakeOrderSender(CTSClient& client) {
     return std::make_unique<TradeClientOrderSender>(client);

@@ -13,6 +13,7 @@
 namespace qxa {
 
 class CTSClient;
+struct CTransactionResult;
 
 // The server's answer to a transaction.
 struct TransactionReply {
@@ -56,6 +57,9 @@ public:
     // The server's answer text, or nullopt when the request was not sent or failed.
     virtual std::optional<std::string> MakeCondOrderOwn(uint32_t transactionId) = 0;
 };
+
+// The answer the commands read from the trade client's result record.
+TransactionReply ReplyOf(const CTransactionResult& result);
 
 // The sender over the session's trade client.
 std::unique_ptr<IOrderSender> MakeOrderSender(CTSClient& client);

@@ -21,7 +21,7 @@ const ErrorTextRow ErrorTexts[60] = {
     {5, "Connection to server failed.", RU("Ошибка соединения с сервером.")},
     {6, "Loading market data.", RU("Не загружены рыночные данные.")},
     {7, "Reconnecting.", RU("Переподключение.")},
-    {8, "Invalid parameter '%s'.", RU("Неверный параметр '%s'.")},
+    {8, "Invalid parameter '%s'.", RU("Неверное значение параметра '%s'.")},
     {9, "No connection to server.", RU("Нет соединения с сервером.")},
     {10, "Invalid parameters '%s' and/or '%s'.", RU("Неверные параметры '%s' и/или '%s'.")},
     {11, "Illegal combination of parameters '%s' and '%s'.", RU("Недопустимое сочетание параметров '%s' и '%s'.")},

@@ -21,6 +21,12 @@ void AppendEscaped(std::string& out, char c) {
         case '\'': out += "&apos;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        // As references: a parser keeps them in an attribute, where it would turn
+        // the raw characters into blanks, so an attribute and an element that carry
+        // one code read alike.
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
         default: out += IsForbiddenInXml(c) ? '?' : c; break;
     }
 }
@@ -42,7 +48,8 @@ std::string XmlEscape(std::string_view input) {
 
 bool NeedsXmlEscape(std::string_view input) {
     for (char c : input) {
-        if (c == '&' || c == '"' || c == '\'' || c == '<' || c == '>' || IsForbiddenInXml(c)) return true;
+        if (c == '&' || c == '"' || c == '\'' || c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20)
+            return true;
     }
     return false;
 }

@@ -5,9 +5,10 @@
 
 namespace qxa {
 
-// & " ' < > become &amp; &quot; &apos; &lt; &gt;; a control character that XML 1.0
-// forbids (below 0x20 but TAB, LF and CR) becomes '?', so that a strict reader takes
-// the answer whatever the text held; every other byte is copied. The output is
+// & " ' < > become &amp; &quot; &apos; &lt; &gt;; TAB, LF and CR become the character
+// references &#9; &#10; &#13;, which a parser keeps in attributes as in elements; any
+// other control character (XML 1.0 forbids them) becomes '?', so that a strict reader
+// takes the answer whatever the text held; every other byte is copied. The output is
 // cleared first; a NULL input leaves it empty.
 void XmlEscape(const char* input, std::string& output);
 std::string XmlEscape(std::string_view input);

@@ -7,6 +7,7 @@
 #include "common/TextBoundary.h"
 #include "dispatcher/SrvDsp.h"
 #include "platform/CpuRelax.h"
+#include "platform/ForcedUnwind.h"
 #include "platform/ThreadName.h"
 #include "platform/WaitAny.h"
 
@@ -127,13 +128,17 @@ size_t CallbackChannel::StartConnection() {
 
 bool CallbackChannel::Start() {
     platform::MutexLock guard(m_threadMutex);
-    if (m_thread.joinable()) return true;
+    if (m_thread.joinable()) {
+        // A thread the client ended inside its callback is replaced.
+        if (!m_threadEnded.load()) return true;
+        m_thread.join();
+    }
+    m_threadEnded.store(false);
     try {
         m_thread = std::thread(&CallbackChannel::ThreadProc, this);
     } catch (const std::system_error&) {
         return false;
     }
-    m_threadId.store(m_thread.get_id());
     // Messages queued while no thread ran (their signal was reset by the last stop)
     // are delivered now, not with the next push.
     if (!m_queue.IsEmpty()) m_queueEvent.Set();
@@ -169,11 +174,23 @@ bool CallbackChannel::Stop() {
 }
 
 void CallbackChannel::ThreadProc() {
+    // Stored by the thread alone, and cleared however it ends: an id left behind
+    // could be the next thread's, which would then pass for the channel's own.
+    struct Ended {
+        CallbackChannel& channel;
+        ~Ended() {
+            channel.m_threadId.store(std::thread::id());
+            channel.m_threadEnded.store(true);
+        }
+    };
+    m_threadId.store(std::this_thread::get_id());
+    const Ended ended{*this};
     try {
         platform::SetCurrentThreadName("clbk");
-        // Also stored here: the thread may ask before Start has stored it.
-        m_threadId.store(std::this_thread::get_id());
         RunLoop();
+    } catch (const platform::ForcedUnwind&) {
+        xclog::WriteQuietly(m_logger, xclog::warning, "Callback thread ended by the client inside its callback");
+        throw;
     } catch (const std::exception& e) {
         LogLoopFailure(m_logger, e.what());
     } catch (...) {
@@ -194,9 +211,19 @@ void CallbackChannel::DrainForStop(CallbackQueue::Hand& hand) {
     }
 }
 
-void CallbackChannel::DeliverFromHand(CallbackQueue::Hand& hand) noexcept {
+void CallbackChannel::DeliverFromHand(CallbackQueue::Hand& hand) {
     if (!m_queue.TakeFromHand(hand)) return;  // dropped meanwhile
-    Deliver(hand.Front());
+    try {
+        Deliver(hand.Front());
+    } catch (const platform::ForcedUnwind&) {
+        // The hand dies with the thread: what is left in it no longer counts as queued.
+        size_t lost = 0;
+        for (++hand.next; m_queue.TakeFromHand(hand); ++hand.next) ++lost;
+        if (lost)
+            xclog::WriteQuietly(m_logger, xclog::warning,
+                                std::to_string(lost) + " message(s) taken for delivery were not delivered");
+        throw;
+    }
     ++hand.next;
 }
 
@@ -257,6 +284,8 @@ void CallbackChannel::RunLoop() {
                 try {
                     const std::string status = m_dispatcher.BuildServerStatus();
                     if (!status.empty()) Deliver(ClientMessage(status, 1));
+                } catch (const platform::ForcedUnwind&) {
+                    throw;
                 } catch (const std::exception& e) {
                     LogLoopFailure(m_logger, e.what());
                 } catch (...) {
@@ -294,6 +323,8 @@ void CallbackChannel::RunLoop() {
             }
 
             if (recovery.IsSet() && latch.IsSet()) std::this_thread::sleep_for(kRecoveryPoll);
+        } catch (const platform::ForcedUnwind&) {
+            throw;
         } catch (const std::exception& e) {
             LogLoopFailure(m_logger, e.what());
             std::this_thread::sleep_for(kAfterLoopFailure);
@@ -304,7 +335,7 @@ void CallbackChannel::RunLoop() {
     }
 }
 
-void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
+void CallbackChannel::Deliver(const ClientMessage& message) {
     // One reading of the registration per message, so the call and the log agree.
     const Registration registration = GetRegistration();
     const uint32_t mode = registration.mode;
@@ -329,6 +360,8 @@ void CallbackChannel::Deliver(const ClientMessage& message) noexcept {
             const long long micros = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000;
             xclog::LogTraffic(level, 'O', "[" + std::to_string(micros) + "u] " + message.text);
         }
+    } catch (const platform::ForcedUnwind&) {
+        throw;
     } catch (const std::exception& e) {
         LogDeliveryFailure(m_logger, e.what(), mode, callback, callbackEx);
     } catch (...) {

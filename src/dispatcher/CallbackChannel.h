@@ -94,9 +94,10 @@ private:
     // Waits a moment for a burst to fill the queue before the next batch is taken.
     void GatherBriefly() const noexcept;
     // Delivers the head of the hand unless a drop discarded the hand.
-    void DeliverFromHand(CallbackQueue::Hand& hand) noexcept;
-    // One message to the client's callback, with its log line; never throws.
-    void Deliver(const ClientMessage& message) noexcept;
+    void DeliverFromHand(CallbackQueue::Hand& hand);
+    // One message to the client's callback, with its log line. Throws nothing but
+    // the forced unwind of a client that ends the thread inside its callback.
+    void Deliver(const ClientMessage& message);
 
     CSrvDsp& m_dispatcher;
     xclog::Logger& m_logger;
@@ -110,7 +111,8 @@ private:
     uint32_t m_lastConnection = 0;          // StartConnection's alone
     platform::Mutex m_threadMutex;          // start and stop from client threads
     std::thread m_thread QXA_GUARDED_BY(m_threadMutex);
-    std::atomic<std::thread::id> m_threadId{};
+    std::atomic<std::thread::id> m_threadId{};  // of the running thread, none once it ended
+    std::atomic<bool> m_threadEnded{false};     // the thread has returned or was ended
 };
 
 }  // namespace qxa

@@ -73,10 +73,13 @@ void AppendCharText(std::string& out, char c) {
         case '>': out += "&gt;"; return;
         case '"': out += "&quot;"; return;
         case '\'': out += "&apos;"; return;
+        case '\t': out += "&#9;"; return;
+        case '\n': out += "&#10;"; return;
+        case '\r': out += "&#13;"; return;
         default: break;
     }
     const unsigned char u = static_cast<unsigned char>(c);
-    out += u < 0x20 && c != '\t' && c != '\n' && c != '\r' ? '?' : c;
+    out += u < 0x20 ? '?' : c;
 }
 
 void AppendLetterElement(std::string& out, std::string_view name, char letter) {

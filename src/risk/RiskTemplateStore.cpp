@@ -62,6 +62,19 @@ void CRiskTemplateStore::Put(uint8_t id, const CRiskTemplate& risk) {
     m_templates[id] = std::move(slot);
 }
 
+bool CRiskTemplateStore::PutWithinBound(uint8_t id, const CRiskTemplate& risk, size_t textBytes) {
+    Slot slot;
+    slot.risk = risk;
+    slot.textBytes = textBytes;
+    CWriteGuard guard(m_lock);
+    size_t others = 0;
+    for (const auto& [key, kept] : m_templates)
+        if (key != id) others += kept.textBytes;
+    if (textBytes > kMaxTemplatesTextBytes || others > kMaxTemplatesTextBytes - textBytes) return false;
+    m_templates[id] = std::move(slot);
+    return true;
+}
+
 void CRiskTemplateStore::PutDamaged(uint8_t id, std::string_view cause) {
     XCLOG(xclog::error) << "Risk template " << static_cast<unsigned>(id) << " is damaged and not used: " << cause;
     Slot slot;

@@ -7,6 +7,7 @@
 // the server's, and every resolution under it says so.
 //
 // Nothing leaves the store by address: readers get copies or value results.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +58,10 @@ struct CInstrumentRisk {
     CRiskCoefficients coefficients;
 };
 
+// The text the stored templates may have been read from, in all: 64 MiB, eight
+// templates at the bound of one.
+inline constexpr size_t kMaxTemplatesTextBytes = size_t{64} * 1024 * 1024;
+
 class CRiskTemplateStore {
 public:
     CRiskTemplateStore() = default;
@@ -72,6 +77,11 @@ public:
     CTemplateStatus GetStatus(uint8_t id) const;
     // Stores a copy of a delivered template under the id, replacing what was there.
     void Put(uint8_t id, const CRiskTemplate& risk);
+    // Put, for a template read from `textBytes` of text, unless the templates
+    // in all (the one it replaces not counted) would then come from more than
+    // kMaxTemplatesTextBytes of text: each template has its bound, and so have
+    // all of them, whatever the number of categories. False stores nothing.
+    bool PutWithinBound(uint8_t id, const CRiskTemplate& risk, size_t textBytes);
     // Gives up the id's template: the delivery could not be read. Logged with
     // the id and the cause; the id reads as damaged until a readable copy is put.
     void PutDamaged(uint8_t id, std::string_view cause);
@@ -111,6 +121,7 @@ public:
 private:
     struct Slot {
         CRiskTemplate risk;
+        size_t textBytes = 0;  // of the text it was read from
         bool damaged = false;
         bool emptied = false;
         std::string cause;

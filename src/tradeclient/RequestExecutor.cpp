@@ -47,6 +47,25 @@ constexpr uint32_t kUnsolicitedLimit = 8;
 // A reply that waits whole on the socket takes no longer than this to read.
 constexpr uint32_t kUnsolicitedReadMs = 2000;
 
+// Logs a whole reply nobody asked for, which the stream holds, before it is
+// dropped. Replies of one code cannot be told apart: a poll's reply found
+// beside the answer of a poll means one of the two was a second answer to one
+// request, and the data the first carried may not be the answer to what was
+// asked. The session ends then, as at any protocol fault; the next session's
+// snapshot brings the data anew.
+void DropUnsolicited(CTSClient& c, const char* name, int32_t got) QXA_REQUIRES(c.GetLock()) {
+    CSocketStream& stream = c.Stream();
+    if (stream.m_requestCode == RQ_MAIN) {
+        c.LogLine() << name << " unsolicited reply: code " << unsigned{stream.m_requestCode} << ", " << got
+                    << " bytes: a second answer to one poll, the session ends";
+        c.DumpTrace();
+        c.Fail("RQ_MAIN second answer to one request", true);
+    }
+    c.LogLine() << name << " unsolicited reply dropped: code " << unsigned{stream.m_requestCode} << ", " << got
+                << " bytes";
+    c.DumpTrace();
+}
+
 // Receives and drops whole replies that wait on the socket before a request is sent.
 void DropUnsolicitedReplies(CTSClient& c, const char* name) QXA_REQUIRES(c.GetLock()) {
     CSocketStream& stream = c.Stream();
@@ -56,10 +75,14 @@ void DropUnsolicitedReplies(CTSClient& c, const char* name) QXA_REQUIRES(c.GetLo
         const int32_t got = c.Recv(stream.m_requestCode, name, kUnsolicitedReadMs);
         if (got == TS_ERR_SHUTDOWN) throw std::runtime_error("Shutdown requested.");
         if (got < 0 || !stream.IsTransferComplete()) c.Fail("Unsolicited reply could not be read", true);
-        c.LogLine() << name << " unsolicited reply dropped: code " << unsigned{stream.m_requestCode} << ", " << got
-                    << " bytes";
-        c.DumpTrace();
+        DropUnsolicited(c, name, got);
     }
+}
+
+// A whole answer of another code than the request's, received while its own
+// answer is awaited: a late copy of an earlier exchange, never this one's.
+bool IsOtherAnswer(const CSocketStream& s, uint32_t code) {
+    return s.IsTransferComplete() && ReplyKind(s) == kReplyKindAnswer && s.m_requestCode != code;
 }
 
 // Streams for the backups, kept per thread: a fresh one would clear, copy and
@@ -180,6 +203,13 @@ int32_t CTSClient::ExecuteRequest(uint32_t code, const char* name, uint32_t time
             result = TS_ERR_GENERAL;
             m_stream.Reset(false);
             result = Recv(code, name, BudgetOf(onceOnly ? total.Remaining() : perTry.Remaining()));
+            // Replies of other codes that come first are dropped, and the wait goes on.
+            for (uint32_t dropped = 0; recovers && result >= 0 && IsOtherAnswer(m_stream, code); ++dropped) {
+                if (dropped == kUnsolicitedLimit) Fail("Unsolicited replies: too many", true);
+                DropUnsolicited(*this, name, result);
+                m_stream.Reset(false);
+                result = Recv(code, name, BudgetOf(onceOnly ? total.Remaining() : perTry.Remaining()));
+            }
             if (result < 0 || !m_stream.IsTransferComplete()) {
                 if (result == TS_ERR_SHUTDOWN) throw std::runtime_error("Shutdown requested.");
                 if (!recovers) return result;

@@ -75,6 +75,9 @@ void CTSClient::Close(uint32_t connectionKind, const char* reason) {
     ClearGates();
     // What waited for a security of this session is not replayed into the next.
     m_keptBack.Clear();
+    // The session's data end with it: a large cache is not kept until the next connection.
+    m_cache.EndSession();
+    m_templates.Clear();
 }
 
 void CTSClient::WriteStreamTrace() {

@@ -53,10 +53,12 @@ void FetchTemplate(CTSClient& session, uint8_t id, CRiskTemplateStore& store) QX
     }
     // The lookup takes the cache's lock for each instrument; the store's is not held.
     CRiskTemplate::Read read = CRiskTemplate::LoadFromXml(*text, CacheSecurityLookup(session.GetCache()));
-    if (read.ok)
-        store.Put(id, read.risk);
-    else
+    if (!read.ok) {
         store.PutDamaged(id, read.error);
+    } else if (!store.PutWithinBound(id, read.risk, text->size())) {
+        store.PutDamaged(id, "the templates in all would exceed " + std::to_string(kMaxTemplatesTextBytes) +
+                                 " bytes of text with its " + std::to_string(text->size()));
+    }
 }
 
 }  // namespace

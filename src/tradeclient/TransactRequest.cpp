@@ -153,13 +153,15 @@ bool WriteSigned(CTSClient& session, const std::string& bytes) QXA_REQUIRES(sess
 
 bool ReadRefusal(CSocketStream& stream, uint8_t code, bool subBroker, bool sessionHasSubBroker, bool stop,
                  CTransactionResult& r) {
-    // The figures in the order the result texts name them: the amount, then the count.
-    int64_t amount = 0, count = 0;
-    if (!GetResume(stream, code, subBroker ? &r.subBroker : nullptr, sessionHasSubBroker, count, amount, &r.message,
+    // The first figure on the wire is the reason's figure A (an amount, or the
+    // lots allowed) and goes to the second value; the second, figure B (a count,
+    // or the one figure of statuses 23 and 24), to the first value.
+    int64_t first = 0, second = 0;
+    if (!GetResume(stream, code, subBroker ? &r.subBroker : nullptr, sessionHasSubBroker, first, second, &r.message,
                    stop))
         return false;
-    r.orderId = static_cast<uint64_t>(amount);
-    r.secondValue = static_cast<uint64_t>(count);
+    r.secondValue = static_cast<uint64_t>(first);
+    r.orderId = static_cast<uint64_t>(second);
     return true;
 }
 

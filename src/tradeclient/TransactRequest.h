@@ -24,9 +24,9 @@ struct CTransactionResult {
     uint8_t resumeCode = 0;  // 0 accepted, any other value the server's refusal
     uint8_t subBroker = 0;
     uint32_t acceptTime = 0;
-    uint64_t orderId = 0;  // in a refusal its first figure
+    uint64_t orderId = 0;  // in a refusal the reason's second figure (B)
     uint32_t packetId = 0;
-    uint64_t secondValue = 0;
+    uint64_t secondValue = 0;   // in a refusal the reason's first figure (A)
     std::vector<uint32_t> ids;  // the orders a group cancel cancelled
     std::string message;        // the refusal's text
 

@@ -144,8 +144,8 @@ struct ModeCase {
 TEST(ErrorMessage, ModesAndFallbacks) {
     const ModeCase cases[] = {
         {24, 1, "price", "{24} Invalid value of parameter 'price' - too many significant digits in fractional part."},
-        {8, 2, "qty", "{8} Invalid parameter 'qty'.\x0CНеверный параметр 'qty'."},
-        {8, 0, "qty", "{8} Неверный параметр 'qty'."},
+        {8, 2, "qty", "{8} Invalid parameter 'qty'.\x0CНеверное значение параметра 'qty'."},
+        {8, 0, "qty", "{8} Неверное значение параметра 'qty'."},
         {77, 0, "x", "77:Ошибка форматирования сообщения."},
         {77, 2, "x", "77:Message format error."},
         {77, 1, "x", "77:Message format error."},
@@ -166,7 +166,7 @@ TEST(ErrorMessage, FormatCountsTableCharactersAndAppends) {
     const int32_t n = m.Format(8, 2, "a");
     EXPECT_EQ(
         n, int32_t(std::string("Invalid parameter 'a'.").size() + std::string(ErrorTexts[8].russian).size() - 2 + 1));
-    EXPECT_EQ(Utf8(buffer), "{3} Library stopped.{8} Invalid parameter 'a'.\x0CНеверный параметр 'a'.");
+    EXPECT_EQ(Utf8(buffer), "{3} Library stopped.{8} Invalid parameter 'a'.\x0CНеверное значение параметра 'a'.");
     // An unknown code replaces everything with the fallback and answers the new length.
     EXPECT_EQ(m.Format(60, 1), int32_t(std::string("60:Message format error.").size()));
     EXPECT_STREQ(buffer, "60:Message format error.");

@@ -39,7 +39,7 @@ TEST(XmlEscape, ControlCharactersXmlForbidsBecomeQuestionMarks) {
         {"/tmp/log\x1b[31m", "/tmp/log?[31m"},
         {"a\0b"sv, "a?b"},
         {"\x08\x0B\x0C\x0E\x1F", "?????"},
-        {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+        {"tab\tlf\ncr\r", "tab&#9;lf&#10;cr&#13;"},
         {"\x7F \x98 \xFF \xE6", "\x7F \x98 \xFF \xE6"},  // Windows-1251 bytes, converted on the way out
     };
     for (const ControlCase& c : cases) {
@@ -52,13 +52,25 @@ TEST(XmlEscape, ControlCharactersXmlForbidsBecomeQuestionMarks) {
     EXPECT_EQ(out, "?x?");
 }
 
+// An XML parser turns a raw tab, line feed or carriage return into a blank
+// inside an attribute, not inside an element: a server code that holds one
+// would read as two codes. As references they read alike in both.
+TEST(XmlEscape, TabLineFeedAndReturnAreReferencesSoAttributesKeepThem) {
+    const std::string code = XmlEscape(std::string_view("C\t0\n1\r"));
+    EXPECT_EQ(code, "C&#9;0&#10;1&#13;");
+    EXPECT_TRUE(NeedsXmlEscape("a\tb"));
+    EXPECT_FALSE(NeedsXmlEscape("ab"));
+}
+
+// No raw control character at all: XML forbids most, and a parser changes the
+// other three inside attributes.
 TEST(XmlEscape, NoByteXmlForbidsSurvives) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     for (const std::string& out : {XmlEscape(all), XmlEscapeKeepEntities(all)}) {
         for (const char c : out) {
             const unsigned char u = static_cast<unsigned char>(c);
-            EXPECT_TRUE(u >= 0x20 || u == 0x09 || u == 0x0A || u == 0x0D) << int(u);
+            EXPECT_GE(u, 0x20) << int(u);
         }
     }
 }

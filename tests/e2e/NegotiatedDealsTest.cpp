@@ -258,7 +258,7 @@ TEST_F(NegotiatedDealsTest, ARefusedCancelAnswersItsReasonAndChangesNothing) {
     };
     const std::vector<Case> cases = {
         // No order of that number: refused before anything is sent.
-        {"<transactionid>999</transactionid>", refused("{8} Неверный параметр &apos;TransactionID&apos;.")},
+        {"<transactionid>999</transactionid>", refused("{8} Неверное значение параметра &apos;TransactionID&apos;.")},
         {"", refused("You have to specify transactionid.")},
         {"<transactionid>4294967296</transactionid>", refused("Wrong transactionid value.")},
         // An ordinary order is not a negotiated one: the server refuses.
@@ -290,7 +290,8 @@ TEST_F(NegotiatedDealsTest, AChangeOfADealNotHeldIsLoggedAndNotKept) {
     LaterChange();
     for (const std::string& m : messages.All()) EXPECT_EQ(m.find(DealTag(777)), std::string::npos) << m;
     EXPECT_EQ(Send("<command id=\"cancelnegdeal\"><transactionid>777</transactionid></command>"),
-              "<result success=\"false\"><message>{8} Неверный параметр &apos;TransactionID&apos;.</message></result>");
+              "<result success=\"false\"><message>{8} Неверное значение параметра "
+              "&apos;TransactionID&apos;.</message></result>");
 }
 
 // The deal's texts go to the server and come back in its events: escaped in the

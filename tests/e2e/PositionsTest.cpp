@@ -128,6 +128,28 @@ TEST_F(PositionsTest, AFillMovesTheSecurityAndTheMoney) {
         << Dump();
 }
 
+// A session after the trade reports the positions of one moment: the trade is
+// in the security's saldo as it is in the money's, from the first message on.
+TEST_F(PositionsTest, AfterReconnectingTheFirstPositionsAgreeWithEachOther) {
+    ConnectReady();
+    const int64_t id = TransactionId(Send(NewAlfaOrder("150.30", "1")));
+    ASSERT_GE(id, 0) << Dump();
+    ASSERT_GE(messages.WaitFor({"<order transactionid=\"" + std::to_string(id) + "\">", "<status>matched</status>"}), 0)
+        << Dump();
+    ASSERT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
+    ASSERT_GE(messages.WaitFor({"<server_status", kConnectedFalse}), 0) << Dump();
+    const size_t again = messages.Count();
+    ASSERT_EQ(Send(ConnectXml()), kSuccess);
+    const int first = messages.WaitFor({"<positions>", "<sec_position>", "<seccode>ALFA</seccode>"}, again);
+    ASSERT_GE(first, 0) << Dump();
+    const std::string message = messages.All()[static_cast<size_t>(first)];
+    EXPECT_NE(Line(message, "sec_position", {"<client>C001</client>", "<seccode>ALFA</seccode>", "<saldo>510</saldo>"}),
+              "")
+        << message;
+    const std::string money = WaitLine("money_position", "C001", {"<saldo>"}, again);
+    EXPECT_NE(money.find("<saldo>998497.0</saldo>"), std::string::npos) << money;
+}
+
 class LimitsTest : public PositionsTest {
 protected:
     // The flag word that lets the server send every limit figure.
@@ -221,6 +243,17 @@ TEST_F(FortsPositionsTest, AFillOfAFutureMovesItsHoldings) {
                         "<todaybuy>1</todaybuy>", "<todaysell>0</todaysell>"},
                        askedAt),
               "")
+        << Dump();
+    // The client's own record follows the trade of the derivatives session; the
+    // future paid no price, so the money of C002's union stays as it opened.
+    const size_t before = messages.Count();
+    ASSERT_EQ(Send("<command id=\"get_mc_portfolio\" client=\"C002\"/>"), kSuccess);
+    EXPECT_GE(messages.WaitFor({"<mc_portfolio", "<security secid=\"5\">",
+                                "<open_balance>3</open_balance><bought>1</bought><sold>0</sold><balance>4</balance>",
+                                "<open_balance>1250000.50</open_balance><bought>0.00</bought><sold>0.00</sold>"
+                                "<balance>1250000.50</balance>"},
+                               before),
+              0)
         << Dump();
 }
 

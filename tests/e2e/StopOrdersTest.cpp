@@ -364,7 +364,8 @@ TEST_F(StopOrdersTest, RefusalsReachTheCallerWithTheirReasons) {
          std::string("<command id=\"newstoporder\">") + kAlfaOnTqbr +
              "<client>C001</client><buysell>S</buysell></command>",
          "Stop loss and/or take profit should be specified.", 0},
-        {"unknown stop", CancelStop("999"), "<message>{8} Неверный параметр &apos;TransactionID&apos;.</message>", 0},
+        {"unknown stop", CancelStop("999"),
+         "<message>{8} Неверное значение параметра &apos;TransactionID&apos;.</message>", 0},
         {"quantity in percent", PercentStop(), kNotAllowed, 1},
     };
     for (const Refused& c : cases) {

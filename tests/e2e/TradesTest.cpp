@@ -93,6 +93,9 @@ struct LossCase {
     const char* name;
     Misbehaviour loss;
     bool reconnects;
+    // A second answer to one poll: which of the two was the poll's cannot be
+    // told, so the session ends as at a protocol fault.
+    bool endsSession = false;
 };
 
 class TradeRecovery : public TradesTest, public ::testing::WithParamInterface<LossCase> {};
@@ -148,6 +151,11 @@ TEST_P(TradeRecovery, ATradeWhosePollIsRecoveredReachesTheClientOnce) {
     if (GetParam().reconnects) {
         EXPECT_GT(server.ConnectionsAccepted(), connections);
     }
+    if (GetParam().endsSession) {
+        EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}, static_cast<size_t>(shown)), 0) << Dump();
+        EXPECT_EQ(TradesMessagesWith(first), 1u) << Dump();
+        return;
+    }
     EXPECT_GE(messages.WaitFor({tag, "<status>active</status>", "<balance>1</balance>"}), 0) << Dump();
 
     // A later fill's message comes without the first trade.
@@ -168,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(TradeRecovery, TradeRecovery,
                              // Processed, half of its reply came.
                              LossCase{"ReplyCut", Misbehaviour::CutReply, true},
                              // Its reply comes, and then once more, unasked.
-                             LossCase{"ReplyRepeated", Misbehaviour::RepeatReply, false}),
+                             LossCase{"ReplyRepeated", Misbehaviour::RepeatReply, false, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

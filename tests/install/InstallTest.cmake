@@ -48,6 +48,7 @@ endif()
 set(expected
   ${BINDIR}/qxmlaccessor-testserver
   ${DATADIR}/qxmlaccessor/market.xml
+  ${DATADIR}/qxmlaccessor/MARKET.md
   ${DATADIR}/qxmlaccessor/templates/1.xml
   ${DATADIR}/qxmlaccessor/templates/2.xml
   ${DATADIR}/qxmlaccessor/templates/3.xml
@@ -170,4 +171,49 @@ foreach(i RANGE 0 ${last})
     message(FATAL_ERROR "the example's line ${i}: \"${line}\" is not \"${pattern}\"; its output:\n${output}")
   endif()
 endforeach()
-message(STATUS "Installed into ${prefix}; both clients and the example ran")
+# --- The first trading session, against a server of its own: each step's line, in order.
+run(output bash ${SOURCE_DIR}/run-example.sh ${prefix} ${LIBDIR} ${WORK_DIR}/examples/trading_session
+    ${WORK_DIR}/logs_trading)
+set(trading_lines
+  "connected"
+  "client C001" "client C002" "client C003" "client C010"
+  "C001 ALFA before: 500"
+  "book: [0-9.]+ \\(first level\\)"
+  "trade: [0-9.]+"
+  "order [0-9]+: active"
+  "order [0-9]+: active"
+  "moved to 112410"
+  "order [0-9]+: cancelled"
+  "order [0-9]+: matched"
+  "own trade: 1 at 150\\.3"
+  "C001 ALFA after: 510"
+  "portfolio equity: [0-9.]+"
+  "stop order [0-9]+ placed"
+  "stop order [0-9]+ cancelled"
+  "disconnected")
+string(REPLACE "\n" ";" output_lines "${output}")
+list(FILTER output_lines EXCLUDE REGEX "^$")
+list(LENGTH output_lines output_count)
+list(LENGTH trading_lines expected_count)
+if(NOT output_count EQUAL expected_count)
+  message(FATAL_ERROR "the trading session's output:\n${output}")
+endif()
+math(EXPR last "${expected_count} - 1")
+foreach(i RANGE 0 ${last})
+  list(GET output_lines ${i} line)
+  list(GET trading_lines ${i} pattern)
+  if(NOT line MATCHES "^${pattern}$")
+    message(FATAL_ERROR "the trading session's line ${i}: \"${line}\" is not \"${pattern}\"; its output:\n${output}")
+  endif()
+endforeach()
+# --- The Python session of docs/python.md, with ctypes, against the installed
+# library and test server (not under a sanitizer: the interpreter is not built with one).
+find_program(python3 python3)
+if(python3 AND "${C_FLAGS}" STREQUAL "")
+  run(output ${python3} ${SOURCE_DIR}/../python/session.py ${libdir}/libqxmlaccessor.so
+      ${prefix}/${BINDIR}/qxmlaccessor-testserver ${prefix}/${DATADIR}/qxmlaccessor/market.xml ${WORK_DIR}/logs_python)
+  if(NOT output MATCHES "^connected\nsecurity ALFA\n.*security DELT\ndisconnected\n$")
+    message(FATAL_ERROR "the Python session's output:\n${output}")
+  endif()
+endif()
+message(STATUS "Installed into ${prefix}; both clients and the examples ran")

@@ -50,8 +50,8 @@ TEST(MarketText, Letters) {
     const struct {
         char c;
         const char* text;
-    } cases[] = {{'A', "A"},       {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'"', "&quot;"},
-                 {'\'', "&apos;"}, {'\x01', "?"}, {'\x1f', "?"}, {'\t', "\t"},   {'\xcf', "\xcf"}};
+    } cases[] = {{'A', "A"},    {'<', "&lt;"}, {'>', "&gt;"},  {'&', "&amp;"},  {'"', "&quot;"}, {'\'', "&apos;"},
+                 {'\x01', "?"}, {'\x1f', "?"}, {'\t', "&#9;"}, {'\n', "&#10;"}, {'\xcf', "\xcf"}};
     for (const auto& k : cases) {
         std::string out;
         AppendCharText(out, k.c);

@@ -287,3 +287,24 @@ TEST(RiskTemplateStore, ReadersGetCopiesWhileWritersReplace) {
     for (std::thread& t : readers) t.join();
     EXPECT_EQ(store.GetStatus(1).name, "Empty 1");
 }
+
+namespace {
+
+// Each template has its bound, and so have all of them: many categories with
+// templates near the bound of one are refused past the bound in all, and a
+// template that replaces one under its id counts in its place.
+TEST(RiskTemplateStoreBound, TheTemplatesInAllStayWithinTheirBound) {
+    qxa::CRiskTemplateStore store;
+    constexpr size_t kNearOne = 8 * 1024 * 1024 - 1;
+    const size_t fit = qxa::kMaxTemplatesTextBytes / kNearOne;
+    for (size_t id = 1; id <= fit; ++id)
+        EXPECT_TRUE(store.PutWithinBound(static_cast<uint8_t>(id), qxa::CRiskTemplate(), kNearOne)) << id;
+    EXPECT_FALSE(store.PutWithinBound(static_cast<uint8_t>(fit + 1), qxa::CRiskTemplate(), kNearOne));
+    EXPECT_FALSE(store.Has(static_cast<uint8_t>(fit + 1)));
+    // In the place of one it replaces, and a small one still fits beside them.
+    EXPECT_TRUE(store.PutWithinBound(1, qxa::CRiskTemplate(), kNearOne));
+    EXPECT_TRUE(store.PutWithinBound(static_cast<uint8_t>(fit + 2), qxa::CRiskTemplate(), 7));
+    EXPECT_FALSE(store.PutWithinBound(200, qxa::CRiskTemplate(), qxa::kMaxTemplatesTextBytes + 1));
+}
+
+}  // namespace

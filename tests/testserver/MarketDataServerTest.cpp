@@ -402,3 +402,33 @@ TEST(SampleMarket, SendsEachAttributeEventInAndOutsideAWrapper) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level the ticker's trade empties leaves the levels form with the quantity
+// -1 (packed: sign bit and magnitude 1, the byte 0x18), first in the event.
+TEST(LiveBoardBook, ALevelThatLeavesGoesOutWithMinusOne) {
+    MarketData data;
+    BookRecord book;
+    book.security = 1;
+    book.board = 2;
+    BookLevel bid;
+    bid.price = 100;
+    bid.quantity = 1;
+    BookLevel ask;
+    ask.ask = true;
+    ask.price = 110;
+    ask.quantity = 1;
+    book.levels = {bid, ask};
+    data.books.push_back(book);
+    LiveBoard board(data, 1, 2, 10);
+    std::mt19937 random(7);
+    const BoardStep step = board.Step(random, TickerRecord{}, 1000);
+    const Bytes bidGone = {7, 0x00, 0x01, 0x00, 0x02, 'B', 0x41, 0x06, 0x18};
+    const Bytes askGone = {7, 0x00, 0x01, 0x00, 0x02, 'S', 0xE1, 0x06, 0x18};
+    ASSERT_GE(step.book.size(), bidGone.size());
+    const Bytes head(step.book.begin(), step.book.begin() + static_cast<std::ptrdiff_t>(bidGone.size()));
+    EXPECT_TRUE(head == bidGone || head == askGone);
+}
+
+}  // namespace

@@ -167,9 +167,48 @@ TEST_F(PositionServer, AFillMovesBothSidesSecuritiesAndMoneyAndReportsThem) {
     ASSERT_TRUE(money);
     EXPECT_EQ(money->bought, 300500);
 
-    // A later session's snapshot shows the positions as they stand.
+    // A later session's snapshot shows the positions as they stand, and with
+    // them, before its end, the trader's orders and own trades they count.
     PositionClient later(m_server.Port(), "alice");
-    EXPECT_TRUE(EndsWith(later.Poll(), {0x3C, 0x20, 0x10, 0x01, 0x3C, 0x30, 0x10, 0x01, 0x6B, 0x50, 0x05}));
+    const Bytes snapshot = later.Poll();
+    const Bytes positionsEnd = {0x3C, 0x20, 0x10, 0x01, 0x3C, 0x30, 0x10, 0x01, 0x6B, 0x50};
+    const auto at = std::search(snapshot.begin(), snapshot.end(), positionsEnd.begin(), positionsEnd.end());
+    ASSERT_NE(at, snapshot.end());
+    const auto after = at + static_cast<std::ptrdiff_t>(positionsEnd.size());
+    ASSERT_LT(after + 1, snapshot.end());
+    EXPECT_EQ(*after, 3);                                                     // R_ORD_NEW: alice's order
+    EXPECT_NE(std::find(after, snapshot.end(), uint8_t{4}), snapshot.end());  // an own trade follows
+    EXPECT_EQ(snapshot.back(), 0x05);
+}
+
+// A future pays no price: its fill moves the derivatives position alone, which
+// the holdings request reports, and its own trade carries the derivatives
+// session, so that the client moves its own record of the position.
+TEST_F(PositionServer, AFillOfAFutureMovesItsPositionAndNoMoney) {
+    PositionClient alice(m_server.Port(), "alice");
+    PositionClient bob(m_server.Port(), "bob");
+    alice.Poll();
+    bob.Poll();
+    const auto FutureOrder = [](uint32_t client, char side) {
+        Bytes order = NewOrder(client, side, 1000, 1);
+        order[4] = 0x03;  // security 3 (F2)
+        order[6] = 0x02;  // on board 2
+        return order;
+    };
+    alice.Ask(RQ_TRANSACT, FutureOrder(1, 'S'));
+    alice.Poll();
+    bob.Ask(RQ_TRANSACT, FutureOrder(2, 'B'));
+    // The own trade ends with session 5, its three tail bytes, the tail double,
+    // letter and amount: no position event follows it.
+    EXPECT_TRUE(EndsWith(bob.Poll(), {0x50, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00}));
+    EXPECT_TRUE(EndsWith(alice.Poll(), {0x50, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00}));
+    EXPECT_FALSE(m_server.Positions().Money(2, 1));
+    const auto alicesMoney = m_server.Positions().Money(1, 1);
+    ASSERT_TRUE(alicesMoney);
+    EXPECT_EQ(alicesMoney->sold, 0);
+    const auto held = m_server.Positions().Security(2, 3);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->bought, 1);
 }
 
 TEST_F(PositionServer, HoldingsComeInPagesAndStartAgainAfterTheLast) {

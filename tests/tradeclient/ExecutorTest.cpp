@@ -46,16 +46,18 @@ TEST(Executor, AFailedReceiveOfTheLoginReturnsItsCodeAndNeverReconnects) {
     EXPECT_NE(h.LogText().find("RQ_LOGIN recv #1:0 (-8recv) failed with error 1007"), std::string::npos);
 }
 
-TEST(Executor, AReplyWithAnotherCodeIsRefused) {
+// A reply of another code is no answer to the request: it is dropped like any
+// reply nobody asked for, and the wait for the answer goes on to its end.
+TEST(Executor, AReplyWithAnotherCodeIsDroppedAndTheWaitGoesOn) {
     Server s;
     Harness h;
     ASSERT_EQ(h.Login(s.Port()), 0);
     s.server.Misbehave(Misbehaviour::WrongCode, 1, 0, kTransact);
-    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 1); }),
-              "incorrect server response");
-    EXPECT_TRUE(HasSocket(*h.client));  // the final checks leave the connection to the caller
+    EXPECT_EQ(ThrownBy([&] { Exchange(*h.client, kTransact, "RQ_TRANSACT", 500, 1); }), "Request timeout.");
     h.client->Close(0, nullptr);
-    EXPECT_NE(h.LogText().find("RQ_TRANSACT incorrect server response"), std::string::npos);
+    EXPECT_NE(h.LogText().find("RQ_TRANSACT unsolicited reply dropped: code " + std::to_string(kTransact + 1)),
+              std::string::npos)
+        << h.LogText();
 }
 
 TEST(Executor, ByeEndsAnOrdinaryRequest) {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <exception>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,10 @@ void SendTheCopy(Server& s, CTSClient& c) {
     ASSERT_TRUE(WaitFor([&] { return BytesWaiting(c); }));
 }
 
-TEST(UnsolicitedReply, IsDroppedBeforeTheNextPollIsSent) {
+// Replies of one code cannot be told apart: a second answer to a poll means the
+// data of one of the two reached the client as the answer to a poll that did
+// not ask for it. The session ends as at a protocol fault, rather than go on.
+TEST(UnsolicitedReply, ASecondAnswerToAPollEndsTheSession) {
     Server s;
     Harness h;
     NoticeSink sink;
@@ -55,15 +60,94 @@ TEST(UnsolicitedReply, IsDroppedBeforeTheNextPollIsSent) {
     SendTheCopy(s, *h.client);
     const uint32_t polls = s.server.MainPolls();
     s.server.QueueMainReply({22, 1});
-    EXPECT_EQ(MainRequest(*h.client), 0);
-    EXPECT_EQ(s.server.MainPolls(), polls + 1);
-    ASSERT_EQ(sink.batches.size(), 3u);
+    RefreshMainData(*h.client);
+    EXPECT_EQ(s.server.MainPolls(), polls);  // the poll was never sent
+    ASSERT_EQ(sink.batches.size(), 2u);
     EXPECT_EQ(sink.batches[1], std::vector<CEventKindPair>{CEventKindPair(17, 0)});
-    // The poll's own answer, not the copy.
-    EXPECT_EQ(sink.batches[2], std::vector<CEventKindPair>{CEventKindPair(22, 0)});
-    EXPECT_FALSE(BytesWaiting(*h.client));
+    EXPECT_FALSE(h.client->IsSessionEstablished());
     h.client->Close(0, nullptr);
-    EXPECT_NE(h.LogText().find("RQ_MAIN unsolicited reply dropped: code 5, 1 bytes"), std::string::npos) << h.LogText();
+    EXPECT_NE(
+        h.LogText().find("RQ_MAIN unsolicited reply: code 5, 1 bytes: a second answer to one poll, the session ends"),
+        std::string::npos)
+        << h.LogText();
+}
+
+uint64_t BytesReceived(CConnectionData& record) {
+    uint64_t received = 0, sent = 0, sends = 0, receives = 0, reconnections = 0, connected = 0, generation = 0,
+             recoveries = 0;
+    record.netStat.GetAll(received, sent, sends, receives, reconnections, connected, generation, recoveries);
+    return received;
+}
+
+// A stray copy of a poll's reply that lands while the next poll waits is taken
+// for its answer (nothing tells them apart); the genuine answer behind it is
+// then a second answer to that poll, and the session ends at the next request.
+TEST(UnsolicitedReply, APollsReplyLandingWhileTheNextPollWaitsEndsTheSession) {
+    Server s;
+    Harness h;
+    NoticeSink sink;
+    h.client->SetMainDataSink(&sink);
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    h.client->SetStaticDataLoaded();
+    ASSERT_EQ(MainRequest(*h.client), 0);  // the snapshot
+
+    s.server.Misbehave(Misbehaviour::RepeatReplyLate, 1, 0, RQ_MAIN);
+    s.server.QueueMainReply({17});
+    EXPECT_EQ(MainRequest(*h.client), 0);
+    s.server.QueueMainReply({22, 1});
+    EXPECT_EQ(MainRequest(*h.client), 0);  // answered by the copy
+    ASSERT_TRUE(WaitFor([&] { return s.server.StallsWaiting() == 1; }));
+    s.server.ReleaseStalled();  // the genuine answer
+    ASSERT_TRUE(WaitFor([&] { return BytesWaiting(*h.client); }));
+    RefreshMainData(*h.client);
+    EXPECT_FALSE(h.client->IsSessionEstablished());
+    // The genuine answer's data never passed for another poll's.
+    for (const auto& batch : sink.batches) EXPECT_NE(batch, std::vector<CEventKindPair>{CEventKindPair(22, 0)});
+}
+
+// The copy of a transaction's reply that comes while the next poll waits: it
+// is no poll's answer, so it is dropped and logged, and the poll's own answer
+// is awaited; the order was processed once and the session goes on.
+TEST(UnsolicitedReply, OfATransactionWhileAPollWaitsIsDroppedAndTheWaitGoesOn) {
+    Server s;
+    Harness h;
+    NoticeSink sink;
+    h.client->SetMainDataSink(&sink);
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    h.client->SetStaticDataLoaded();
+    ASSERT_EQ(MainRequest(*h.client), 0);  // the snapshot
+
+    s.server.Misbehave(Misbehaviour::RepeatReplyLate, 1, 0, kTransact);
+    const uint64_t beforeReply = BytesReceived(h.record);
+    ASSERT_GE(Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 11), 0);
+    EXPECT_EQ(ReadTransactReply(*h.client).payload, 11);
+    const uint64_t copySize = BytesReceived(h.record) - beforeReply;
+    s.server.QueueMainReply({17});
+    const uint64_t beforeCopy = BytesReceived(h.record);
+    std::exception_ptr failure;
+    int32_t polled = -2;
+    std::thread poll([&] {
+        try {
+            polled = MainRequest(*h.client);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    // The copy came alone and was read; the poll's answer leaves only now.
+    EXPECT_TRUE(WaitFor([&] { return BytesReceived(h.record) >= beforeCopy + copySize; }));
+    EXPECT_TRUE(WaitFor([&] { return s.server.StallsWaiting() == 1; }));
+    s.server.ReleaseStalled();
+    poll.join();
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(polled, 0);
+    ASSERT_EQ(sink.batches.size(), 2u);
+    EXPECT_EQ(sink.batches[1], std::vector<CEventKindPair>{CEventKindPair(17, 0)});
+    EXPECT_TRUE(h.client->IsSessionEstablished());
+    EXPECT_EQ(s.transactions.load(), 1);
+    h.client->Close(0, nullptr);
+    EXPECT_NE(h.LogText().find("RQ_MAIN unsolicited reply dropped: code " + std::to_string(unsigned{kTransact})),
+              std::string::npos)
+        << h.LogText();
 }
 
 TEST(UnsolicitedReply, OfATransactionLeavesTheNextOneItsOwnAnswer) {

@@ -200,6 +200,60 @@ static const char* SkipElement(const char* p) {
     return p;
 }
 
+/* The text of the first <tag> child between p and limit; none when absent. */
+static struct Label FirstChildText(const char* p, const char* limit, const char* tag) {
+    struct Label label = {NULL, 0};
+    char open[40];
+    snprintf(open, sizeof open, "<%s>", tag);
+    const char* at = strstr(p, open);
+    if (!at || at >= limit) return label;
+    at += strlen(open);
+    const char* end = strchr(at, '<');
+    if (!end || end > limit) return label;
+    label.text = at;
+    label.length = (size_t)(end - at);
+    return label;
+}
+
+/* A positions message as a trader reads it: each position's client, what it
+ * holds (the security's code, or the money's currency) and its saldo, the
+ * quantity in pieces or the money in units. Other children (derivatives
+ * holdings, limits) by their name. Zero when the root is not `positions`. */
+static int SummarizePositions(const char* root, struct Line* line) {
+    const char* p = strchr(root, '>');
+    const char* end = strstr(root, "</positions>");
+    size_t shown = 0;
+    if (strncmp(root, "positions>", 10) != 0 || !p || !end) return 0;
+    for (++p; p < end && (p = strchr(p, '<')) != NULL && p < end;) {
+        const char* name = p + 1;
+        const size_t nameLength = NameLength(name);
+        char close[48];
+        snprintf(close, sizeof close, "</%.*s>", (int)(nameLength < 40 ? nameLength : 40), name);
+        const char* after = strstr(name, close);
+        if (!after || after > end) break;
+        PutText(line, shown++ == 0 ? ": " : ", ");
+        const struct Label client = FirstChildText(name, after, "client");
+        struct Label what = FirstChildText(name, after, "seccode");
+        if (!what.text) what = FirstChildText(name, after, "currency");
+        const struct Label saldo = FirstChildText(name, after, "saldo");
+        if (client.text && what.text && saldo.text) {
+            PutDecoded(line, client.text, client.length);
+            PutText(line, " ");
+            PutDecoded(line, what.text, what.length);
+            PutText(line, " ");
+            PutDecoded(line, saldo.text, saldo.length);
+        } else {
+            Put(line, name, nameLength);
+            if (client.text) {
+                PutText(line, " ");
+                PutDecoded(line, client.text, client.length);
+            }
+        }
+        p = after + strlen(close);
+    }
+    return 1;
+}
+
 void SummarizeMessage(const char* xml, char* out, size_t size) {
     struct Line line = {out, size, 0};
     const char* root;
@@ -218,6 +272,7 @@ void SummarizeMessage(const char* xml, char* out, size_t size) {
         return;
     }
     Put(&line, root, NameLength(root));
+    if (SummarizePositions(root, &line)) return;
     p = ForEachAttribute(root + NameLength(root), PutAttribute, &line);
     if (p > root && p[-1] == '>' && p - 2 >= root && p[-2] == '/') return; /* an empty element */
 
