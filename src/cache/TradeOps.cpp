@@ -1,3 +1,4 @@
+#include "cache/CacheGuard.h"
 #include "cache/TradeOps.h"
 
 #include <cstring>
@@ -39,13 +40,15 @@ bool IsYCode(const char* settle) {
 }  // namespace
 
 bool PutTrade(CacheStores& stores, const CTradeTrade& trade, [[maybe_unused]] const char* user) {
-    const bool added = stores.trades.Put(trade).added;
-    MarkOwnTrade(stores, trade);
-    if (!added) return false;
-    QueueTradeEvent(stores, trade);
-    // A trade applies to positions once: a repeated one is not added again.
-    PutTradePositions(stores, trade);
-    return true;
+    return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, "", [&] {
+        const bool added = stores.trades.Put(trade).added;
+        MarkOwnTrade(stores, trade);
+        if (!added) return false;
+        QueueTradeEvent(stores, trade);
+        // A trade applies to positions once: a repeated one is not added again.
+        PutTradePositions(stores, trade);
+        return true;
+    });
 }
 
 int32_t GetLastTradeIndex(const CacheStores& stores) { return static_cast<int32_t>(stores.trades.Count()) - 1; }
@@ -101,11 +104,14 @@ bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade) {
         stores.events.QueueEvent(std::move(event));
         return true;
     };
-    for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventTrade)) last = write(pointer, id);
-    const auto client = static_cast<int32_t>(trade.client);
-    if (client == kAllClients) return last;
-    for (const auto& [id, pointer] : stores.events.SubscribersOf(client, kEventTrade)) last = write(pointer, id);
-    return last;
+    return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, CExceptionReport::kOtherFailure, [&] {
+        for (const auto& [id, pointer] : stores.events.SubscribersOf(kAllClients, kEventTrade))
+            last = write(pointer, id);
+        const auto client = static_cast<int32_t>(trade.client);
+        if (client == kAllClients) return last;
+        for (const auto& [id, pointer] : stores.events.SubscribersOf(client, kEventTrade)) last = write(pointer, id);
+        return last;
+    });
 }
 
 }  // namespace qxa

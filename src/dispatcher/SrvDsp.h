@@ -32,6 +32,7 @@
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/ConnectionStateMachine.h"
 #include "dispatcher/ConnectionSteps.h"
+#include "dispatcher/HeldBackPositions.h"
 #include "dispatcher/PositionPushContent.h"
 #include "dispatcher/PostedCommands.h"
 #include "dispatcher/WorkUpThread.h"
@@ -146,6 +147,10 @@ public:
     }
     IdRefCounter& UnionCounter() { return m_unionCounter; }
     void ClearPushes();
+    // Position items the output holds back until the first snapshot is accepted.
+    HeldBackPositions& HeldBack() { return m_heldBackPositions; }
+    void SetSpareValue(uint32_t value) { m_spareValue.store(value); }
+    uint32_t GetSpareValue() const { return m_spareValue.load(); }
 
     // --- IOutputHost: the accounts' bookkeeping and the notes, for the output of the batches ---
     IAccountBook& Accounts() override { return m_outputAccounts; }
@@ -262,6 +267,9 @@ private:
     std::atomic<uint8_t> m_passwordRules{0};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
+    HeldBackPositions m_heldBackPositions;  // until the first snapshot is accepted
+    // A value of the dispatcher's that its owner may keep; nothing else reads it.
+    std::atomic<uint32_t> m_spareValue{0};
     IdRefCounter m_unionCounter;                        // the clients announced per union
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};

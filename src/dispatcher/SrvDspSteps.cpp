@@ -151,8 +151,8 @@ void CSrvDsp::SendBoards() { qxa::SendBoards(*this, Cache()); }
 void CSrvDsp::SendCandleKinds() { qxa::SendCandleKinds(*this, Cache()); }
 
 void CSrvDsp::SendPendingPositions() {
-    // Positions are held back by the output of positions, which comes with the
-    // positions themselves; until then there is nothing to send.
+    m_heldBackPositions.SendPending(m_tradeClient.IsSnapshotAccepted(),
+                                    [this](const ClientMessage& m) { PushCallbackMessage(m); });
 }
 
 int32_t CSrvDsp::RefreshData(uint32_t& lastProgressTick) {

@@ -18,6 +18,7 @@
 #include "risk/SecurityIdLookup.h"
 #include "common/Log.h"
 #include "platform/Tick.h"
+#include "tradeclient/CategoryEvents.h"
 #include "tradeclient/EventDispatch.h"
 #include "tradeclient/GateCheck.h"
 #include "tradeclient/GatedRun.h"
@@ -174,6 +175,7 @@ int32_t MainRequest(CTSClient& session) {
                 gateOpened = opened.has_value();
             }
         }
+        if (flags.templateA) OnMarCatUpdate(session, nullptr);
         if (flags.templateA || flags.templateB || flags.snapshotEnd || gateOpened) {
             std::vector<uint8_t> none;
             InquireUTRequest(session, none);

@@ -173,3 +173,11 @@ TEST(SecurityAttributes, NewDepositsMarkEveryClientsPositionsChanged) {
     ASSERT_EQ(r->thrown, "") << r->Log();
     EXPECT_EQ(marks.positions, std::vector<std::string>{""});
 }
+
+TEST(SnapshotEnd, ClearsTheNewSecuritiesMark) {
+    const auto r = evtest::RunEvents(J({{5}, {17}}), [](evtest::EventRun& run) {
+        run.host.cache.Write([](CacheStores& s) { s.session.newSecurityMark = 1; });
+    });
+    ASSERT_EQ(r->thrown, "") << r->Log();
+    EXPECT_EQ(r->host.cache.Read([](const CacheStores& s) { return int{s.session.newSecurityMark}; }), 0);
+}
