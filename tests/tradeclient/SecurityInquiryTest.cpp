@@ -298,9 +298,10 @@ TEST(SecurityInquiry, ThePositionsSecuritiesAreInquiredForEveryClient) {
     ASSERT_EQ(t.Asked().size(), before + 2);
     EXPECT_EQ(t.Asked().back(), (std::vector<uint16_t>{10}));
     // Both positions are valued now that their securities are held.
-    for (const auto& [client, secid] : {std::pair<uint32_t, uint16_t>{5, 10}, {6, 11}}) {
-        const auto position =
-            t.Cache().Read([&](const CacheStores& s) { return GetAsset(s, client, CAssetId::Security(secid)); });
+    for (const std::pair<uint32_t, uint16_t>& held : {std::pair<uint32_t, uint16_t>{5, 10}, {6, 11}}) {
+        const uint16_t secid = held.second;
+        const auto position = t.Cache().Read(
+            [&](const CacheStores& s) { return GetAsset(s, held.first, CAssetId::Security(held.second)); });
         ASSERT_TRUE(position) << secid;
         EXPECT_EQ(position->GetFigures(1)[0], 7);
     }
