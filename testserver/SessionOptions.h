@@ -26,12 +26,18 @@ struct SessionOptions {
     bool shortPwdReply = false;   // end the reply after the fields every client requires (up to 13)
     int32_t sessionTimeout = 30;  // field 7; the client reads a value below 300 as seconds
     uint8_t secondStep = 0;       // field 25 (2: a second login step follows)
+    uint8_t passwordRules = 0;    // field 9: 1 asks the client to apply the password rules
     uint32_t pipeStatus = 0;      // field 12: the session's rights (0x30: holdings and limits may be asked for)
     uint8_t subBroker = 0;        // field 16
     uint8_t sessionByte2 = 0;     // field 21
     std::string flagLetters;      // field 31: the server's class letters (at most 14)
     uint8_t refuseWith = 0;       // not 0: refuse every login with this result byte
     std::string refusalText;      // with refuseWith 14: the server's message (at most 259 characters)
+
+    // RQ_CHANGE_PWD: 0 checks the old password and takes the new one; any other
+    // status is the answer to every change (2 with the text).
+    uint8_t changePwdStatus = 0;
+    std::string changePwdText;
 
     uint8_t sessionDataLength = 16;  // the session data RQ_RELOGIN hands out
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "crypto/CipherKey.h"
 #include "crypto/Random.h"
 #include "crypto/Sha1.h"
 #include "crypto/SharedGostCipher.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr uint32_t kLoginMaxLength = 12;
 constexpr uint16_t kProtocolNumber = 64;  // field 34 of the RQ_PWD reply
 constexpr uint8_t kWrongPassword = 2;
+constexpr uint8_t kChangeWrongOld = 1;
 
 // Replies of these codes are never replayed: the client does not recover them.
 bool IsDirectErrorCode(uint8_t code) {
@@ -76,7 +78,7 @@ SessionService::SessionService() = default;
 
 SessionService::~SessionService() {
     platform::MutexLock g(m_lock);
-    for (auto& [login, user] : m_users) Wipe(user.password);
+    for (auto& [login, user] : m_users) Wipe(user.key);
     for (auto& [id, s] : m_sessions) {
         Wipe(s.key);
         Wipe(s.synchro);
@@ -89,8 +91,7 @@ bool SessionService::AddUser(const std::string& login, const std::string& passwo
     if (login.empty() || login.size() > kLoginMaxLength || login.find('\0') != std::string::npos) return false;
     platform::MutexLock g(m_lock);
     User& u = m_users[login];
-    Wipe(u.password);
-    u.password = password;
+    crypto::PasswordKey(password.c_str(), u.key.data());
     u.ownSynchro = ownSynchro;
     return true;
 }
@@ -234,7 +235,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         opt = m_options;
         auto it = m_users.find(c.m_login);
         if (it != m_users.end()) {
-            crypto::PasswordKey(it->second.password.c_str(), passwordKey.data());
+            passwordKey = it->second.key;
             if (it->second.ownSynchro) synchro = *it->second.ownSynchro;
             std::vector<uint8_t> expected = c.m_challenge;
             crypto::SharedCipherEncrypt(1, expected.data(), n, synchro.data(), passwordKey.data());
@@ -299,7 +300,7 @@ void SessionService::WriteSessionFields(CSocketStream& out, const SessionOptions
     out.WriteByte(0);                       // 6 login flag 2
     out.WritePacked32(opt.sessionTimeout);  // 7
     out.WriteByte(0);                       // 8-10 session option bytes
-    out.WriteByte(0);
+    out.WriteByte(opt.passwordRules);       // 9: the password rules apply while it is 1
     out.WriteByte(0);
     out.WriteByte(0);                  // 11 login flag 3
     out.WritePacked32(pipeStatus);     // 12 pipe status: the session's rights
@@ -326,6 +327,48 @@ void SessionService::WriteSessionFields(CSocketStream& out, const SessionOptions
     out.WriteString(128, "");                     // 32
     out.WriteString(64, "");                      // 33
     out.WriteWord(kProtocolNumber);               // 34
+}
+
+void SessionService::OnChangePassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+    std::array<uint8_t, 32> oldKey{};
+    std::array<uint8_t, 32> newKey{};
+    std::array<uint8_t, 8> oldTm{};
+    std::array<uint8_t, 8> newTm{};
+    const bool read = in.ReadBytes(20, oldKey.data(), false) && in.ReadBytes(8, oldTm.data(), false) &&
+                      in.ReadBytes(20, newKey.data(), false) && in.ReadBytes(8, newTm.data(), false) &&
+                      in.GetCursor() == in.GetDataEnd();
+    if (!read) {
+        Wipe(oldKey);
+        Wipe(newKey);
+        return Malformed(o);
+    }
+    // The client sends a key's digest; the rest of the key follows from it.
+    crypto::NormalizeCipherKey(newKey.data(), 20, 32);
+    uint8_t status = kChangeWrongOld;
+    std::string text;
+    {
+        platform::MutexLock g(m_lock);
+        ++m_passwordChanges;
+        const Session* s = FindSession(c.m_session);
+        auto it = s ? m_users.find(s->login) : m_users.end();
+        if (m_options.changePwdStatus != 0) {
+            status = m_options.changePwdStatus;
+            text = m_options.changePwdText;
+        } else if (it != m_users.end() && SameBytes(it->second.key.data(), oldKey.data(), 20)) {
+            status = 0;
+            Wipe(it->second.key);
+            it->second.key = newKey;
+        }
+    }
+    Wipe(oldKey);
+    Wipe(newKey);
+    out.WriteByte(status);
+    if (status == 2) out.WriteString(65520, text.substr(0, 65520).c_str());
+}
+
+uint32_t SessionService::PasswordChanges() const {
+    platform::MutexLock g(m_lock);
+    return m_passwordChanges;
 }
 
 void SessionService::OnLogout(Connection& c, CSocketStream&, CSocketStream&, ReplyOptions& o) {

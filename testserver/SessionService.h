@@ -51,12 +51,17 @@ public:
     std::vector<ProcessedRequest> Processed() const;
     uint32_t ProcessedCount(uint8_t code) const;
     uint32_t LiveSessions() const;
+    // The RQ_CHANGE_PWD requests answered.
+    uint32_t PasswordChanges() const;
     // The login of a session (empty for none).
     std::string Login(uint32_t session) const;
 
     // The handlers the server installs for the session's request codes.
     void OnLogin(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
     void OnPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
+    // RQ_CHANGE_PWD: the new password for the session's user when the old one
+    // is right (0), 1 when it is not; the options may script another answer.
+    void OnChangePassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
     void OnLogout(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
     void OnRelogin(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
     void OnRecover(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
@@ -69,7 +74,7 @@ public:
 
 private:
     struct User {
-        std::string password;
+        std::array<uint8_t, 32> key{};  // of the password: all a login or a change needs
         std::optional<std::array<uint8_t, 8>> ownSynchro;
     };
     struct SavedReply {
@@ -108,6 +113,7 @@ private:
     std::map<uint32_t, Session> m_sessions QXA_GUARDED_BY(m_lock);
     uint32_t m_nextSession QXA_GUARDED_BY(m_lock) = 1;
     std::vector<ProcessedRequest> m_processed QXA_GUARDED_BY(m_lock);
+    uint32_t m_passwordChanges QXA_GUARDED_BY(m_lock) = 0;
 };
 
 }  // namespace testserver

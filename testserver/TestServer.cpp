@@ -74,6 +74,7 @@ TestServer::TestServer() {
     m_handlers[RQ_PWD] = bind(&SessionService::OnPassword);
     m_handlers[RQ_RELOGIN] = bind(&SessionService::OnRelogin);
     m_handlers[RQ_RECOVER] = bind(&SessionService::OnRecover);
+    m_handlers[RQ_CHANGE_PWD] = bind(&SessionService::OnChangePassword);
     auto load = [this](void (LoadService::*member)(Connection&, CSocketStream&, CSocketStream&, ReplyOptions&)) {
         return [this, member](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
             (m_load.*member)(c, in, out, o);

@@ -172,6 +172,7 @@ public:
     std::vector<ProcessedRequest> Processed() const { return m_sessions.Processed(); }
     uint32_t ProcessedCount(uint8_t code) const { return m_sessions.ProcessedCount(code); }
     uint32_t LiveSessions() const { return m_sessions.LiveSessions(); }
+    uint32_t PasswordChanges() const { return m_sessions.PasswordChanges(); }
 
     uint32_t ConnectionsAccepted() const { return m_accepted.load(); }
     uint32_t RequestsServed() const { return m_served.load(); }

@@ -11,6 +11,7 @@
 #include "commands/NegotiatedCommands.h"
 #include "commands/NewsCommands.h"
 #include "commands/OrderCommands.h"
+#include "commands/PasswordCommands.h"
 #include "commands/PermissionCommands.h"
 #include "commands/PortfolioCommands.h"
 #include "commands/PortfolioMctCommand.h"
@@ -44,7 +45,7 @@ constexpr CommandRow kCommands[] = {
     {"makeordown", kNeedsReady, &MakeOrderOwnCommand},
     {"neworder", kNeedsReady, &NewOrderCommand},
     {"moveorder", kNeedsReady, &MoveOrderCommand},
-    {"change_pass", kNeedsReady, nullptr},
+    {"change_pass", kNeedsReady, &ChangePassCommand},
     {"newcondorder", kNeedsReady, &NewCondOrderCommand},
     {"newstoporder", kNeedsReady, &NewStopOrderCommand},
     {"newrpsorder", kNeedsReady, &NewRpsOrderCommand},

@@ -92,6 +92,15 @@ std::vector<uint16_t> CAssets::SecurityIds() const {
     return out;
 }
 
+std::vector<std::pair<uint32_t, uint16_t>> CAssets::PendingPositionSecurities() const {
+    std::vector<std::pair<uint32_t, uint16_t>> out;
+    for (const CPendingAssetOp& op : m_pending) {
+        if (const auto* change = std::get_if<CPendingPositionChange>(&op))
+            if (change->id.IsSecurity()) out.emplace_back(change->client, change->id.Id());
+    }
+    return out;
+}
+
 bool CAssets::QueuePending(CPendingAssetOp op) {
     if (m_pending.size() >= kMaxPending) {
         // Logged the first time and then once in a thousand, not for each.

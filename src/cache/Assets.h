@@ -71,6 +71,8 @@ public:
     // The waiting changes in order of arrival; the list is left empty.
     std::vector<CPendingAssetOp> TakePending();
     std::size_t PendingCount() const { return m_pending.size(); }
+    // The client and security of each position change that waits, in order.
+    std::vector<std::pair<uint32_t, uint16_t>> PendingPositionSecurities() const;
     // A position event for the security waits: a newer one must not be
     // overtaken by it.
     bool HasWaitingEvent(uint16_t secId) const { return m_waitingEvents.count(secId) != 0; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cache/CacheGuard.h"
 #include "cache/ClientOps.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
@@ -48,9 +49,7 @@ bool QueryClients(const CacheStores& stores, const CWebTradeQuery& query, std::s
     return true;
 }
 
-}  // namespace
-
-bool Trade2WEB(const CacheStores& stores, const CTradeTrade& trade, tagCWebTrade& out, const CClient* client) {
+bool TradeToWeb(const CacheStores& stores, const CTradeTrade& trade, tagCWebTrade& out, const CClient* client) {
     const CSecurity* security = stores.securities.Get(trade.secId);
     if (security == nullptr) return false;
     const uint16_t board = trade.boardId;
@@ -94,6 +93,13 @@ bool Trade2WEB(const CacheStores& stores, const CTradeTrade& trade, tagCWebTrade
     out.bypass = trade.bypass;
     out.fullQuantity = static_cast<uint64_t>(trade.quantity);
     return true;
+}
+
+}  // namespace
+
+bool Trade2WEB(const CacheStores& stores, const CTradeTrade& trade, tagCWebTrade& out, const CClient* client) {
+    return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, "Trade-0",
+                          [&] { return TradeToWeb(stores, trade, out, client); });
 }
 
 bool GetWebTrades(const CacheStores& stores, const CWebTradeQuery& query, std::vector<tagCWebTrade>& out) {

@@ -2,6 +2,7 @@
 // One client's margin record: the money figures of its money position, one
 // margin position per security, and the totals that CalcTotals fills on a
 // copy (they stay 0 in the table's own record). A value with no lock.
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -21,6 +22,33 @@ inline constexpr uint8_t kMarginCommission = 8;
 inline constexpr uint8_t kMarginOpeningQuantity = 1;
 inline constexpr uint8_t kMarginPositionCommission = 8;
 inline constexpr uint8_t kMarginRegister7 = 16;
+
+// How many readers took a valued copy of a record and have not released it.
+// Readers count under the cache's shared lock, so the count is atomic; a copy
+// of a record carries the count it had.
+class CReaderCount {
+public:
+    // Not part of the record's value: records compare by their figures.
+    friend bool operator==(const CReaderCount&, const CReaderCount&) { return true; }
+    CReaderCount() = default;
+    CReaderCount(const CReaderCount& other) : m_count(other.Get()) {}
+    CReaderCount& operator=(const CReaderCount& other) {
+        m_count.store(other.Get());
+        return *this;
+    }
+    int32_t Get() const { return m_count.load(); }
+    void Add() const { m_count.fetch_add(1); }
+    // One less, never below 0; the count after.
+    int32_t Release() const {
+        int32_t now = m_count.load();
+        while (now > 0 && !m_count.compare_exchange_weak(now, now - 1)) {
+        }
+        return now > 0 ? now - 1 : 0;
+    }
+
+private:
+    mutable std::atomic<int32_t> m_count{0};
+};
 
 class CMarginRecord {
 public:
@@ -48,6 +76,7 @@ public:
     int64_t register7Value = 0;
     int64_t longOpeningValue = 0;
     int64_t shortOpeningValue = 0;
+    CReaderCount readers;
 
     // Every figure 0 and no position.
     void Reset() { *this = CMarginRecord{}; }

@@ -9,7 +9,19 @@ std::size_t CMarginTable::AddClient(uint32_t clientId) {
     return m_records.size();
 }
 
-bool CMarginTable::RemoveClient(uint32_t clientId) { return m_records.erase(clientId) != 0; }
+bool CMarginTable::RemoveClient(uint32_t clientId) {
+    const auto it = m_records.find(clientId);
+    if (it == m_records.end()) return false;
+    if (it->second.readers.Release() == 0) m_records.erase(it);
+    return true;
+}
+
+bool CMarginTable::ReleaseClientRecord(uint32_t clientId) const {
+    const CMarginRecord* record = Find(clientId);
+    if (!record) return false;
+    record->readers.Release();
+    return true;
+}
 
 const CMarginRecord* CMarginTable::Find(uint32_t clientId) const {
     auto it = m_records.find(clientId);
@@ -49,6 +61,7 @@ std::optional<CMarginRecord> CMarginTable::GetClientRecord(const CacheStores& st
                                                            const MarginRiskFn& risk) const {
     const CMarginRecord* record = Find(clientId);
     if (!record) return std::nullopt;
+    record->readers.Add();
     CMarginRecord copy = *record;
     for (auto& [secId, position] : copy.positions) RefreshPosition(position, stores, clientId, secId, risk);
     return copy;

@@ -7,9 +7,10 @@
 //
 // No lock of its own: it is a store of the cache and lives under the cache's
 // lock, the feeds under the exclusive side, the readers under the shared side.
-// A reader values its own copy, so reading never writes the table. A record
-// goes with its client (DelClient) and with the cache's Clear, whoever has
-// read it before: copies are independent of the table.
+// A reader values its own copy; only the record's atomic reader count moves
+// under the shared side. A record goes with its client (DelClient) once its
+// readers have released it, and with the cache's Clear: copies are independent
+// of the table.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,7 +40,8 @@ class CMarginTable {
 public:
     // An empty record for the client when it has none; the number of records.
     std::size_t AddClient(uint32_t clientId);
-    // Erases the client's record; whether it had one.
+    // Takes one reader off the client's record and erases it once none is
+    // left; whether it had one.
     bool RemoveClient(uint32_t clientId);
     void Clear() { m_records.clear(); }
 
@@ -60,10 +62,13 @@ public:
     std::size_t Size() const { return m_records.size(); }
 
     // A copy of the client's record with every position valued
-    // (RefreshPosition); none when the client has no record. The totals are
-    // left to CMarginRecord::CalcTotals.
+    // (RefreshPosition); none when the client has no record. The record counts
+    // one reader more (the copy carries the count); the reader releases it with
+    // ReleaseClientRecord. The totals are left to CMarginRecord::CalcTotals.
     std::optional<CMarginRecord> GetClientRecord(const CacheStores& stores, uint32_t clientId,
                                                  const MarginRiskFn& risk) const;
+    // One reader less, never below 0; whether the client has a record.
+    bool ReleaseClientRecord(uint32_t clientId) const;
     // Adds to `sum` the opening and trading variation of each position whose
     // security's class letter is among the server's letters, each valued on a
     // copy; whether the client has a record.

@@ -128,4 +128,8 @@ std::optional<CMarginRecord> GetClientMargin(const CacheStores& stores, uint32_t
     return record;
 }
 
+bool ReleaseClientMargin(const CacheStores& stores, uint32_t clientId) {
+    return stores.margins.ReleaseClientRecord(clientId);
+}
+
 }  // namespace qxa

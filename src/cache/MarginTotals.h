@@ -16,6 +16,9 @@ namespace qxa {
 // no margin record.
 std::optional<CMarginRecord> GetClientMargin(const CacheStores& stores, uint32_t clientId,
                                              const CMarginServices& services);
+// Gives back what GetClientMargin took: every caller releases once it has read
+// the copy. Whether the client has a margin record.
+bool ReleaseClientMargin(const CacheStores& stores, uint32_t clientId);
 
 // One RegT leg per position of a valued record whose security is held, in
 // ascending security id; `today` is the day number of the expiry dates.

@@ -271,15 +271,18 @@ std::size_t ReplayPendingPositions(CacheStores& stores) {
     return stores.assets.PendingCount();
 }
 
-uint32_t InquireUnknownSecurities(CacheStores& stores, uint32_t client) {
-    uint32_t found = 0;
-    for (const auto& [key, position] : stores.assets.Positions(true)) {
-        if (client != kNoClient32 && key.client != client) continue;
-        if (stores.securities.Get(key.id)) continue;
-        stores.securities.AddPendingSecurity(key.id, false);
-        ++found;
-    }
-    return found;
+uint32_t InquirePositionSecurities(CacheStores& stores, uint32_t client) {
+    std::set<uint16_t> unknown;
+    const auto consider = [&](uint32_t owner, uint16_t secid) {
+        if (client != kNoClient32 && owner != client) return;
+        if (!stores.securities.Get(secid)) unknown.insert(secid);
+    };
+    for (const auto& [key, position] : stores.assets.Positions(true)) consider(key.client, key.id);
+    // A position whose security is not known yet waits as a change: the client
+    // holds it all the same.
+    for (const auto& [owner, secid] : stores.assets.PendingPositionSecurities()) consider(owner, secid);
+    for (const uint16_t secid : unknown) stores.securities.AddPendingSecurity(secid, false);
+    return static_cast<uint32_t>(unknown.size());
 }
 
 bool GetNextMarket1Asset(const CacheStores& stores, int32_t& client, uint16_t& id, CAsset& out, bool security) {

@@ -93,6 +93,6 @@ bool RemoveClientPositions(CacheStores& stores, uint32_t client);
 std::size_t ReplayPendingPositions(CacheStores& stores);
 // Asks for the unknown securities of the client's security positions (every
 // client's for all bits set): each goes to the inquiry set. How many were found.
-uint32_t InquireUnknownSecurities(CacheStores& stores, uint32_t client);
+uint32_t InquirePositionSecurities(CacheStores& stores, uint32_t client);
 
 }  // namespace qxa

@@ -23,6 +23,8 @@ struct CSessionValues {
     uint8_t loginFlag2 = 0;
     uint8_t loginFlag3 = 0;  // the overnight flag
     uint8_t loginFlag4 = 0;
+    // Marks that new securities came; the end of the snapshot clears it.
+    uint8_t newSecurityMark = 0;
     uint32_t serverBuild = 0;
     uint32_t serverSysVersion = 0;
     uint32_t serverProtocol = 0;

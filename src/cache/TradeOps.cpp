@@ -1,3 +1,4 @@
+#include "cache/CacheGuard.h"
 #include "cache/TradeOps.h"
 
 #include <cstring>
@@ -39,13 +40,15 @@ bool IsYCode(const char* settle) {
 }  // namespace
 
 bool PutTrade(CacheStores& stores, const CTradeTrade& trade, [[maybe_unused]] const char* user) {
-    const bool added = stores.trades.Put(trade).added;
-    MarkOwnTrade(stores, trade);
-    if (!added) return false;
-    QueueTradeEvent(stores, trade);
-    // A trade applies to positions once: a repeated one is not added again.
-    PutTradePositions(stores, trade);
-    return true;
+    return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, "", [&] {
+        const bool added = stores.trades.Put(trade).added;
+        MarkOwnTrade(stores, trade);
+        if (!added) return false;
+        QueueTradeEvent(stores, trade);
+        // A trade applies to positions once: a repeated one is not added again.
+        PutTradePositions(stores, trade);
+        return true;
+    });
 }
 
 int32_t GetLastTradeIndex(const CacheStores& stores) { return static_cast<int32_t>(stores.trades.Count()) - 1; }
@@ -95,8 +98,9 @@ bool PutTradeEvent(CacheStores& stores, const CTradeTrade& trade, uint64_t point
 }
 
 bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade) {
-    return stores.events.FanOut(static_cast<int32_t>(trade.client), kEventTrade, [&](uint64_t pointer, int32_t id) {
-        return PutTradeEvent(stores, trade, pointer, id);
+    return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, CExceptionReport::kOtherFailure, [&] {
+        return stores.events.FanOut(static_cast<int32_t>(trade.client), kEventTrade,
+                                    [&](uint64_t pointer, int32_t id) { return PutTradeEvent(stores, trade, pointer, id); });
     });
 }
 

@@ -1,3 +1,4 @@
+#include "cache/CacheGuard.h"
 #include "cache/TradePositions.h"
 
 #include <set>
@@ -160,8 +161,10 @@ bool ApplyUsReserve(CacheStores& stores, const CUSTrade& trade, std::set<uint32_
 }  // namespace
 
 bool PutTradePositions(CacheStores& stores, const CTradeTrade& trade) {
-    std::set<uint32_t> path;
-    return ApplyTrade(stores, trade, path);
+    return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, CExceptionReport::kOtherFailure, [&] {
+        std::set<uint32_t> path;
+        return ApplyTrade(stores, trade, path);
+    });
 }
 
 bool PutMultilegTradePositions(CacheStores& stores, const CMultilegTrade& trade) {

@@ -215,7 +215,9 @@ bool RunOrderCommand(const OrderCommandEnv& env, std::string_view name, const Or
         if (env.logException) env.logException(e.what(), name, __LINE__);
         return false;
     } catch (...) {
-        if (env.logException) env.logException("unknown exception", name, __LINE__);
+        // newcondorder has always written its own capital.
+        const char* text = name == "newcondorder" ? "Unknown exception" : "unknown exception";
+        if (env.logException) env.logException(text, name, __LINE__);
         return false;
     }
     if (!id) return false;

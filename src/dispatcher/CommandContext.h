@@ -53,6 +53,9 @@ public:
     virtual void AddNote(const std::string& text, uint32_t transactionId) = 0;
     // A conditional order's note, under what identifies the order until it has a number.
     virtual void AddNoteByKey(const std::string& text, const OrderNoteKey& key) = 0;
+    // The password rules switch of the last login (the second session option
+    // byte): change_pass applies the rules while it is 1.
+    virtual uint8_t PasswordRulesSwitch() const = 0;
     // Times the client gives and is shown are UTC (the connect parameter utc_time).
     virtual bool IsUtcTime() const = 0;
 

@@ -21,7 +21,7 @@ constexpr uint16_t kUnitedLimitsKind = 0;
 }  // namespace
 
 bool PositionPushContent::PushClientPositions(const CClient& client, bool withEquity) {
-    const std::string text = WriteSecPositionXml(m_cache(), client, m_settings(), withEquity);
+    const std::string text = WriteSecPositionXml(m_cache(), client, m_settings(), withEquity, m_inquire);
     if (text.empty()) return false;
     m_push(ClientMessage("<positions>" + text + "</positions>", kPositionsKind));
     return true;

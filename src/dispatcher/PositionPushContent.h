@@ -10,6 +10,7 @@
 #include "dispatcher/AccountPushes.h"
 #include "model/UnitedPortfolio.h"
 #include "output/PositionSettings.h"
+#include "output/SecPositionElement.h"
 
 namespace qxa {
 
@@ -28,12 +29,16 @@ public:
     // They are called on the task runner's thread; the cache is asked for
     // only when a push runs, so its owner may be made after the content.
     // Without a calculation a union's push sends nothing.
+    // With an inquiry, a security a client's position names and the cache does
+    // not hold is asked for before its line is written.
     PositionPushContent(std::function<CTSCache&()> cache, std::function<PositionSettings()> settings,
-                        std::function<void(const ClientMessage&)> push, UnitedCalc united = {})
+                        std::function<void(const ClientMessage&)> push, UnitedCalc united = {},
+                        SecurityInquiry inquire = {})
         : m_cache(std::move(cache)),
           m_settings(std::move(settings)),
           m_push(std::move(push)),
-          m_united(std::move(united)) {}
+          m_united(std::move(united)),
+          m_inquire(std::move(inquire)) {}
 
     // "<positions>" + the union's united_limits + a forts_money line per member
     // + "</positions>" (kind 0); false, nothing sent, while position reports are
@@ -49,6 +54,7 @@ private:
     std::function<PositionSettings()> m_settings;
     std::function<void(const ClientMessage&)> m_push;
     UnitedCalc m_united;
+    SecurityInquiry m_inquire;
 };
 
 }  // namespace qxa

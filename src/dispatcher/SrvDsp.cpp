@@ -96,6 +96,7 @@ void CSrvDsp::ResetForConnect() {
     m_sessionRecord.abortEvent.Reset();
     m_postedCommands.ResetForConnect();
     m_changedClients.ResetForConnect();
+    m_heldBackPositions.Clear();
     // Each connection announces its unions from nothing, also when the last one had
     // no push periods and so never cleared its pushes.
     m_unionCounter.Clear();

@@ -32,6 +32,7 @@
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/ConnectionStateMachine.h"
 #include "dispatcher/ConnectionSteps.h"
+#include "dispatcher/HeldBackPositions.h"
 #include "dispatcher/PositionPushContent.h"
 #include "dispatcher/PostedCommands.h"
 #include "dispatcher/WorkUpThread.h"
@@ -44,6 +45,7 @@
 #include "platform/ThreadSafety.h"
 #include "tradeclient/Downloader.h"
 #include "tradeclient/MainDataSink.h"
+#include "tradeclient/SecurityInquiry.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -147,6 +149,10 @@ public:
     }
     IdRefCounter& UnionCounter() { return m_unionCounter; }
     void ClearPushes();
+    // Position items the output holds back until the first snapshot is accepted.
+    HeldBackPositions& HeldBack() { return m_heldBackPositions; }
+    void SetSpareValue(uint32_t value) { m_spareValue.store(value); }
+    uint32_t GetSpareValue() const { return m_spareValue.load(); }
 
     // --- IOutputHost: the accounts' bookkeeping and the notes, for the output of the batches ---
     IAccountBook& Accounts() override { return m_outputAccounts; }
@@ -175,6 +181,7 @@ public:
     // The trade client's cache.
     CTSCache& Cache() override { return m_tradeClient.GetCache(); }
     uint32_t ServerId() const override { return m_sessionRecord.serverId.load(); }
+    uint8_t PasswordRulesSwitch() const override { return m_passwordRules.load(); }
     // The order commands call these under the trade client's lock.
     bool NotesOn() const override { return m_notes.IsOn(); }
     void AddNote(const std::string& text, uint32_t transactionId) override { m_notes.AddNote(text, transactionId); }
@@ -218,7 +225,8 @@ public:
     void SendPendingPositions() override;
     void ReadyLoop(platform::Event& shutdown) override;
     // One data refresh of the Ready loop: the load level 0..7, negative when it failed.
-    int32_t RefreshData();
+    // One refresh of the Ready loop; the tick of the last snapshot progress line is the loop's.
+    int32_t RefreshData(uint32_t& lastProgressTick);
     void Logout(bool force) override;
     void DumpStreamTrace() override;
     void ReportWorkUpFailure(std::string_view what) override;
@@ -257,8 +265,13 @@ private:
     std::atomic<bool> m_authComplete{true};
     // A disconnect gave the connection's waits up: a login that fails now failed for it.
     std::atomic<bool> m_givingUp{false};
+    // Set by each login on the WorkUp thread, read by change_pass on the caller's.
+    std::atomic<uint8_t> m_passwordRules{0};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
+    HeldBackPositions m_heldBackPositions;  // until the first snapshot is accepted
+    // A value of the dispatcher's that its owner may keep; nothing else reads it.
+    std::atomic<uint32_t> m_spareValue{0};
     IdRefCounter m_unionCounter;                        // the clients announced per union
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};
@@ -267,7 +280,8 @@ private:
     PositionPushContent m_pushContent{
         [this]() -> CTSCache& { return Cache(); }, [this] { return m_outputAccounts.PositionOptions(); },
         [this](const ClientMessage& m) { PushCallbackMessage(m); },
-        PositionPushContent::TradeClientCalc([this]() -> CTSClient& { return m_tradeClient; })};
+        PositionPushContent::TradeClientCalc([this]() -> CTSClient& { return m_tradeClient; }),
+        [this] { InquirePendingSecurities(m_tradeClient, nullptr); }};
     RunnerPoster m_pushPoster{m_taskRunner};
     AccountPushes m_accountPushes{m_pushPoster, m_unionCounter, m_pushContent};
     NotesDocument m_notes;

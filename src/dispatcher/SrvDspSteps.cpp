@@ -12,12 +12,15 @@
 #include "dispatcher/PollHold.h"
 #include "dispatcher/PositionDrains.h"
 #include "dispatcher/ReadyLoopSteps.h"
+#include "dispatcher/SnapshotRefresh.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/LoginExtParams.h"
 #include "output/MessageFragments.h"
 #include "output/ReferenceMessages.h"
+#include "platform/Tick.h"
 #include "tradeclient/LoginExt.h"
 #include "tradeclient/MainRequest.h"
+#include "tradeclient/SecurityInquiry.h"
 #include "tradeclient/StaticDataLoad.h"
 
 namespace qxa {
@@ -84,6 +87,7 @@ int32_t CSrvDsp::Login(int32_t mode) {
     if (result == 0) {
         (void)context.release();  // the trade client's now
         m_sessionRecord.sessionOptions = params.sessionOptions;
+        m_passwordRules.store(params.sessionOptions[1]);
         LogQuietly(xclog::info, "Logged in");
     } else if (m_givingUp.load()) {
         // A disconnect gave the login up: the client hears the end from the server
@@ -150,11 +154,20 @@ void CSrvDsp::SendBoards() { qxa::SendBoards(*this, Cache()); }
 void CSrvDsp::SendCandleKinds() { qxa::SendCandleKinds(*this, Cache()); }
 
 void CSrvDsp::SendPendingPositions() {
-    // Positions are held back by the output of positions, which comes with the
-    // positions themselves; until then there is nothing to send.
+    m_heldBackPositions.SendPending(m_tradeClient.IsSnapshotAccepted(),
+                                    [this](const ClientMessage& m) { PushCallbackMessage(m); });
 }
 
-int32_t CSrvDsp::RefreshData() { return RefreshMainData(m_tradeClient); }
+int32_t CSrvDsp::RefreshData(uint32_t& lastProgressTick) {
+    SnapshotRefreshSteps steps;
+    steps.accepted = [this] { return m_tradeClient.IsSnapshotAccepted(); };
+    steps.counts = [this] { return GetSnapshotCounts(Cache()); };
+    steps.refresh = [this] { return RefreshMainData(m_tradeClient); };
+    steps.tick = [] { return platform::TickCount32(); };
+    steps.log = [](const std::string& line) { LogQuietly(xclog::info, line); };
+    steps.inquire = [this] { InquireSecurity(m_tradeClient, kEveryClient); };
+    return RefreshWithProgress(steps, lastProgressTick);
+}
 
 void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
     SystemRefreshTimer timer;
@@ -165,8 +178,9 @@ void CSrvDsp::ReadyLoop(platform::Event& shutdown) {
         m_channel.Queue().GetStats(messages, bytes);
         return hold.Hold(messages, bytes);
     };
-    ConnectionReadyLoopSteps steps([this] { return RefreshData(); }, [this] { DumpStreamTrace(); }, m_postedCommands,
-                                   holdPolling);
+    uint32_t lastProgressTick = 0;  // of this connection's snapshot load
+    ConnectionReadyLoopSteps steps([this, &lastProgressTick] { return RefreshData(lastProgressTick); },
+                                   [this] { DumpStreamTrace(); }, m_postedCommands, holdPolling);
     const ReadyLoopObjects objects{shutdown, m_sessionRecord.abortEvent, m_postedCommands.CommandEvent(), timer};
     const uint32_t period = SetupOfConnection().options.refreshPeriod;
     RunReadyLoop(static_cast<uint16_t>(period > 0xFFFF ? 0xFFFF : period), objects, steps);

@@ -5,6 +5,7 @@
 #include "cache/Asset.h"
 #include "cache/ClientOps.h"
 #include "cache/CurrencyRates.h"
+#include "cache/EdpRateOps.h"
 #include "cache/TSCache.h"
 #include "common/FixedText.h"
 #include "model/FixedChars.h"
@@ -18,7 +19,6 @@ constexpr const char* kUnknownText = "????????";
 constexpr uint8_t kDerivativesMarket = 4;
 constexpr uint8_t kDerivativesMarketOld = 5;
 constexpr uint32_t kRoubleMoneyId = 1;
-constexpr double kEdpRateScale = 10000.0;
 
 struct LineSecurity {
     const CSecurityData* data = nullptr;  // null: not held
@@ -31,8 +31,9 @@ LineSecurity LookUp(const CacheStores& s, uint16_t secid) {
     if (!line.data) return line;
     if (CurrencyIdOf(CurrencyIndex(line.data->m_currency)).value == kRoubleMoneyId) {
         line.rate = 1.0;
-    } else if (const auto edp = s.edpRates.GetEdpRecord(line.data->m_currencyCode.data())) {
-        line.rate = edp->rate / kEdpRateScale;
+    } else if (const auto edp = GetEdpRate(s, line.data->m_currencyCode.data())) {
+        // The rate security's current price at its own decimals, else the record's rate.
+        line.rate = edp->Value();
     }
     return line;
 }
@@ -105,17 +106,26 @@ void AppendSecPositions(std::string& out, const CacheStores& s, const CClient& c
 }
 
 std::string WriteSecPositionXml(CTSCache& cache, const CClient& client, const PositionSettings& settings,
-                                bool withEquity) {
+                                bool withEquity, const SecurityInquiry& inquire) {
     if (!settings.enabled) return {};
     std::vector<uint16_t> unknown;
-    std::string out = cache.Read([&](const CacheStores& s) {
-        std::string text;
-        const std::string unionCode = GetClientUnion(s, client.m_id, false).value_or(std::string());
-        AppendSecPositions(text, s, client, unionCode, settings.micexRegisters, withEquity, unknown);
-        return text;
-    });
+    const auto write = [&] {
+        return cache.Read([&](const CacheStores& s) {
+            std::string text;
+            const std::string unionCode = GetClientUnion(s, client.m_id, false).value_or(std::string());
+            AppendSecPositions(text, s, client, unionCode, settings.micexRegisters, withEquity, unknown);
+            return text;
+        });
+    };
+    std::string out = write();
     AddPendingSecurities(cache, unknown);
-    return out;
+    if (unknown.empty() || !inquire) return out;
+    // Outside the cache's lock: the inquiry is a request.
+    inquire();
+    // What is still unknown now was logged and dropped by the inquiry: it is
+    // shown with question marks, not asked for again in this run.
+    unknown.clear();
+    return write();
 }
 
 void AddPendingSecurities(CTSCache& cache, const std::vector<uint16_t>& ids) {

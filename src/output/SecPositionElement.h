@@ -1,6 +1,7 @@
 #pragma once
 // The sec_position lines of a client's security positions.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,16 @@ class CTSCache;
 void AppendSecPositions(std::string& out, const CacheStores& stores, const CClient& client, std::string_view unionCode,
                         bool micexRegisters, bool withEquity, std::vector<uint16_t>& unknown);
 
+// Asks the server for the securities waiting in the cache's inquiry set. The
+// output cannot reach the trade client itself: the dispatcher binds it.
+using SecurityInquiry = std::function<void()>;
+
 // The sec_position lines of the client as one text, empty while position reports
-// are off. The securities it found unknown wait in the cache's pending
-// securities, which the next poll inquires.
+// are off. The securities it found unknown are put in the cache's inquiry set;
+// with an inquiry they are asked for at once and the lines written again, else
+// the next poll inquires them.
 std::string WriteSecPositionXml(CTSCache& cache, const CClient& client, const PositionSettings& settings,
-                                bool withEquity);
+                                bool withEquity, const SecurityInquiry& inquire = {});
 
 // Adds the ids to the cache's securities waiting for an inquiry.
 void AddPendingSecurities(CTSCache& cache, const std::vector<uint16_t>& ids);

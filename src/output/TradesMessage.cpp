@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "cache/PositionOps.h"
 #include "cache/ClientOps.h"
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
@@ -60,8 +61,8 @@ TradeLookup LookUp(const CacheStores& s, const CTradeKey& key) {
     shown.decimals = security->GetBoardDecimals(t.boardId);
     shown.zoneOffset = security->m_timeOffset;
     shown.items = t.quantity * LotOf(*security, t.boardId);
-    // Positions are not held in the cache: the trade shows none.
-    shown.currentPos = 0;
+    // The position as this poll leaves it: the trade's own change is in it.
+    shown.currentPos = GetPositionSaldo(s, t.client, t.secId, true);
     shown.secCode = std::string(security->DisplayCode());
     shown.boardCode = s.lists.GetBoardCode(t.boardId);
     shown.clientCode = std::string(client->Code());

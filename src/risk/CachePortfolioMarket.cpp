@@ -2,35 +2,14 @@
 
 #include <algorithm>
 
-#include "common/CurrencyDict.h"
+#include "cache/EdpRateOps.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"
 
 namespace qxa {
 
-namespace {
-
-constexpr double kNegativePowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
-constexpr uint8_t kMaxRateDecimals = 9;
-
-uint8_t PrimaryDecimals(const CSecurityData& security) {
-    const CPit* primary = security.FindPit(kBoardPrimary);
-    return primary ? primary->decimals : security.m_defaultDecimals;
-}
-
-}  // namespace
-
 std::optional<double> GetCurrencyRate(const CacheStores& stores, int32_t currency) {
-    const char* code = CurrencyDictionary().GetCode(currency, false);
-    if (!code || !*code) return std::nullopt;
-    const std::optional<CEdpRate> record = stores.edpRates.GetEdpRecord(code);
-    if (!record) return std::nullopt;
-    std::optional<CSecurityData> security =
-        record->HasSecurity() ? stores.securities.GetSecurityData(record->secid)
-                              : stores.securities.FindSecurity(record->market, FixedCharsView(record->secCode));
-    if (!security) return record->rate * 0.0001;
-    const uint8_t decimals = record->HasSecurity() ? record->decimals : PrimaryDecimals(*security);
-    return security->m_priceValue * kNegativePowersOfTen[std::min(decimals, kMaxRateDecimals)];
+    return GetCurrencyRateByIndex(stores, currency);
 }
 
 bool StoresPortfolioMarket::GetCurrencyRate(int32_t currency, double& rate) const {

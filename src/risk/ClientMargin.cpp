@@ -8,7 +8,10 @@ namespace qxa {
 
 std::optional<CMarginRecord> GetClientMargin(const CacheStores& stores, const CRiskTemplateStore& templates,
                                              uint32_t clientId) {
-    return GetClientMargin(stores, clientId, MarginServicesFromRisk(templates));
+    std::optional<CMarginRecord> record = GetClientMargin(stores, clientId, MarginServicesFromRisk(templates));
+    // The copy is valued and complete: the record's reader is done with it.
+    if (record) ReleaseClientMargin(stores, clientId);
+    return record;
 }
 
 bool GetClientMarginSum(const CacheStores& stores, const CRiskTemplateStore& templates, uint32_t clientId,

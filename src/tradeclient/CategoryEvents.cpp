@@ -41,6 +41,8 @@ void ReadMarCat(CEventContext& c) {
     c.flags.categoryRefresh = true;
 }
 
+bool OnMarCatUpdate(CTSClient&, const std::vector<uint8_t>*) { return false; }
+
 void ReadUnicat(CEventContext& c) {
     Reported(c, "ReadUnicat failed", [&] {
         uint8_t category = 0;

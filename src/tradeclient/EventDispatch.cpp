@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cache/TSCache.h"
 #include "tradeclient/EventTable.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
@@ -131,6 +132,7 @@ void CEventLoop::HandleInline(uint8_t code) {
             m_flags.snapshotEnd = true;
             m_batch.m_Notices.emplace_back(kEventSnapshotEnd, 0);
             m_host.OnSnapshotAccepted();
+            m_host.Cache().Write([](CacheStores& s) { s.session.newSecurityMark = 0; });
             break;
         case kEventQueueMarker: m_batch.m_Notices.emplace_back(kEventQueueMarker, 0); break;
         case kEventServerDown:

@@ -20,6 +20,7 @@
 #include "platform/Tick.h"
 #include "tradeclient/Downloader.h"
 #include "tradeclient/CycleHost.h"
+#include "tradeclient/CategoryEvents.h"
 #include "tradeclient/EventDispatch.h"
 #include "tradeclient/FileDelivery.h"
 #include "tradeclient/GateCheck.h"
@@ -161,6 +162,7 @@ int32_t MainRequest(CTSClient& session) {
                 gateOpened = opened.has_value();
             }
         }
+        if (flags.templateA) OnMarCatUpdate(session, nullptr);
         if (flags.templateA || flags.templateB || flags.snapshotEnd || gateOpened) {
             std::vector<uint8_t> none;
             InquireUTRequest(session, none);

@@ -8,6 +8,7 @@
 
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/EventTable.h"
 #include "tradeclient/MainDataSink.h"
@@ -82,6 +83,10 @@ void ReadSecAttribute(CEventContext& c) {
         default: return;  // registered for the codes above only
     }
     c.batch.m_SecNotices.push_back(uint32_t{secid} | uint32_t{c.code} << 16 | uint32_t{noticeValue} << 24);
+    // New margin figures change what every client may hold.
+    if (c.code == CSecurityStore::kAttrGo) {
+        if (IChangedClientMarks* marks = c.host.ChangedClientMarks()) marks->MarkPositionsChanged({});
+    }
 }
 
 }  // namespace qxa

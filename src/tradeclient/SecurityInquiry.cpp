@@ -61,6 +61,21 @@ int32_t InquirePendingSecurities(CTSClient& session, CMainData* batch) {
     return received;
 }
 
+int32_t InquireSecurity(CTSClient& session, uint32_t client) {
+    CWriteGuard guard(session.GetLock());
+    int32_t added = 0;
+    try {
+        added = static_cast<int32_t>(
+            session.GetCache().Write([client](CacheStores& s) { return InquirePositionSecurities(s, client); }));
+    } catch (...) {
+        session.LogLine() << "InquireSecurity: the unknown securities of the positions were not collected";
+        session.OnRequestFailure();
+        return -1;
+    }
+    if (added != 0) InquirePendingSecurities(session, nullptr);
+    return added;
+}
+
 std::vector<uint16_t> InquireSecurityRequest(CTSClient& session, const std::vector<uint16_t>& ids, CMainData* batch) {
     CWriteGuard guard(session.GetLock());
     CTSCache& cache = session.GetCache();

@@ -1,5 +1,6 @@
 #include "tradeclient/TradeEvents.h"
 
+#include "cache/CacheGuard.h"
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "cache/TradeOps.h"
@@ -87,33 +88,37 @@ bool ReadTradeBody(CSocketStream& s, CTradeTrade& t, bool withSecurity) {
 void ReadOneTrade(CEventContext& c) {
     CTradeTrade trade;
     if (!ReadTradeBody(c.stream, trade, true)) c.Fail(kLabel);
-    const Stored stored = c.host.Cache().Write([&](CacheStores& s) {
-        Stored out;
-        // A security the cache does not know yet is inquired after the events.
-        s.securities.AddPendingSecurity(trade.secId, false);
-        const CSecurity* security = s.securities.Get(trade.secId);
-        if (security != nullptr && trade.accruedInt == 0 && security->m_byMarket == kAccruedMarket) {
-            // The server leaves a bond's accrued interest to the board's figure
-            // per piece, times the pieces of the lots traded. Market 14 counts
-            // as a derivatives market for lot sizes, where a lot is one piece:
-            // the board's own lot size is taken.
-            const int64_t perPiece = security->GetAccruedInt(trade.boardId);
-            int64_t pieces = 0, accrued = 0;
-            // A quantity no trade can have would overflow: the trade keeps no
-            // accrued interest rather than a wrapped one.
-            if (__builtin_mul_overflow(trade.quantity, int64_t{security->GetLotSize(trade.boardId, false)}, &pieces) ||
-                __builtin_mul_overflow(perPiece, pieces, &accrued)) {
-                XCLOG(xclog::warning) << "Trade " << trade.tradeNo << ": accrued interest of " << trade.quantity
-                                      << " lots is out of range, left at 0";
-            } else {
-                trade.accruedInt = accrued;
+    // A failure in the cache is reported as the trade's, with this place.
+    const Stored stored = ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, CExceptionReport::kOtherFailure, [&] {
+        return c.host.Cache().Write([&](CacheStores& s) {
+            Stored out;
+            // A security the cache does not know yet is inquired after the events.
+            s.securities.AddPendingSecurity(trade.secId, false);
+            const CSecurity* security = s.securities.Get(trade.secId);
+            if (security != nullptr && trade.accruedInt == 0 && security->m_byMarket == kAccruedMarket) {
+                // The server leaves a bond's accrued interest to the board's figure
+                // per piece, times the pieces of the lots traded. Market 14 counts
+                // as a derivatives market for lot sizes, where a lot is one piece:
+                // the board's own lot size is taken.
+                const int64_t perPiece = security->GetAccruedInt(trade.boardId);
+                int64_t pieces = 0, accrued = 0;
+                // A quantity no trade can have would overflow: the trade keeps no
+                // accrued interest rather than a wrapped one.
+                if (__builtin_mul_overflow(trade.quantity, int64_t{security->GetLotSize(trade.boardId, false)},
+                                           &pieces) ||
+                    __builtin_mul_overflow(perPiece, pieces, &accrued)) {
+                    XCLOG(xclog::warning) << "Trade " << trade.tradeNo << ": accrued interest of " << trade.quantity
+                                          << " lots is out of range, left at 0";
+                } else {
+                    trade.accruedInt = accrued;
+                }
             }
-        }
-        out.securityKnown = security != nullptr;
-        if (security != nullptr) out.market = security->m_byMarket;
-        out.boardKnown = !s.lists.GetBoardCode(trade.boardId).empty();
-        out.added = PutTrade(s, trade, nullptr);
-        return out;
+            out.securityKnown = security != nullptr;
+            if (security != nullptr) out.market = security->m_byMarket;
+            out.boardKnown = !s.lists.GetBoardCode(trade.boardId).empty();
+            out.added = PutTrade(s, trade, nullptr);
+            return out;
+        });
     });
     if (!stored.securityKnown)
         c.host.LogLine() << "ReadOneTrade " << trade.tradeNo << " unknown symbol " << trade.secId << ".";

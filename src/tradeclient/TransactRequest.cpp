@@ -3,7 +3,9 @@
 #include "tradeclient/TradeDumps.h"
 #include <string_view>
 
+#include "cache/MultilegOps.h"
 #include "cache/OrderOps.h"
+#include "cache/RoutingOps.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/OrderBodyReader.h"
 #include "tradeclient/TSClient.h"
@@ -52,6 +54,44 @@ void Placed(const CacheStores& s, uint16_t secid, uint16_t board, int32_t client
     Client(s, client, f);
 }
 
+// Reports and clearing name the trades they act on.
+bool IsReportKind(uint8_t kind) {
+    return kind == TRN_NEWREPORT4 || kind == TRN_COMPLEX_REPORT || kind == TRN_CANCEL_TRADES ||
+           kind == TRN_SIMPLECLEARING;
+}
+
+CTradeKey ReportedTrade(const COrderBody& o, std::size_t i) {
+    return CTradeKey{static_cast<int64_t>(o.tradeNo[i]), o.tradeKind[i]};
+}
+
+CTradeKey FirstReportedTrade(const COrderBody& o) { return ReportedTrade(o, 0); }
+
+// Its cancel was sent: the order waits for the server's word.
+constexpr uint8_t kMultilegCancelSent = 3;
+
+// The multileg order the server took: the transaction's head and legs, the
+// rest as a new record has it.
+CMultilegOrder MultilegOrderOf(const CTransactionLegs& m) {
+    CMultilegOrder order;
+    order.secId = m.secId;
+    order.client = m.client;
+    order.buySell = m.buySell;
+    order.optionByte = m.multilegByte;
+    order.price = static_cast<int64_t>(m.multilegNumber);
+    order.balance = static_cast<int32_t>(m.multilegWord);
+    for (std::size_t i = 0; i < kMultilegLegs && i < m.legs.size(); ++i) {
+        const CTransactionLeg& leg = m.legs[i];
+        if (leg.secId == 65535) break;
+        order.legs[i] = CMultilegLeg{leg.secId, leg.buySell, static_cast<int32_t>(leg.quantity), leg.price};
+    }
+    return order;
+}
+
+// The routing text of the client's venue; empty when it is unknown.
+void Venue(const CacheStores& s, int32_t client, uint8_t venue, TransactionFacts& f) {
+    if (venue != 0) f.venueText = GetRoutingText(s, static_cast<uint32_t>(client), venue).value_or(std::string());
+}
+
 bool IsPlacingKind(uint8_t kind) {
     switch (kind) {
         case TRN_NEWORDER:
@@ -85,19 +125,6 @@ bool RefusalHasSubBroker(uint8_t kind) {
         case TRN_SMALL_ETS: return true;
         default: return false;
     }
-}
-
-// The short-sale cover amount: what a sale of shares or bonds of the share
-// market takes beyond the largest amount already covered for the client and
-// security in this session; 0 when nothing more is needed.
-std::optional<int64_t> CoverAmount(const CacheStores& s, const CTransaction& t, int64_t recorded) {
-    const COrderBody& o = t.order;
-    if (t.kind != TRN_NEWORDER || o.buySell != kSideSell) return std::nullopt;
-    const CSecurity* security = s.securities.Get(o.secId);
-    if (!security || security->m_byMarket != kMarketShares || security->m_bySecType > 1) return std::nullopt;
-    int64_t q = o.quantity + o.hidden;
-    if (o.boardId < 65535 && security->FindPit(o.boardId)) q *= security->GetLotSize(o.boardId, true);
-    return q > recorded ? q : 0;
 }
 
 std::string AcceptedText(std::string_view name) {
@@ -165,6 +192,21 @@ bool ReadRefusal(CSocketStream& stream, uint8_t code, bool subBroker, bool sessi
     return true;
 }
 
+std::optional<int64_t> CoverAmount(const CacheStores& s, const CTransaction& t, int64_t recorded) {
+    const COrderBody& o = t.order;
+    if (t.kind != TRN_NEWORDER || o.buySell != kSideSell) return std::nullopt;
+    const CSecurity* security = s.securities.Get(o.secId);
+    if (!security || security->m_byMarket != kMarketShares || security->m_bySecType > 1) return std::nullopt;
+    int64_t q = o.quantity + o.hidden;
+    if (o.boardId < 65535 && security->FindPit(o.boardId)) q *= security->GetLotSize(o.boardId, true);
+    // What the client holds covers part of the sale: what it sold today adds to
+    // the sale, what it opened the day with takes off it.
+    if (const std::optional<CAsset> held =
+            s.assets.GetAsset(static_cast<uint32_t>(o.client), CAssetId::Security(o.secId)))
+        q += held->GetSoldFigure(kRegisterT0) - held->GetOpeningBalance(kRegisterT0);
+    return q > recorded ? q : 0;
+}
+
 TransactionFacts LookUpTransactionFacts(const CacheStores& s, const CTransaction& t, uint32_t& movedKey) {
     TransactionFacts f;
     f.serverVersion = s.session.serverProtocol;
@@ -191,8 +233,10 @@ TransactionFacts LookUpTransactionFacts(const CacheStores& s, const CTransaction
         }
     } else if (IsPlacingKind(kind)) {
         Placed(s, t.order.secId, t.order.boardId, t.order.client, f);
+        Venue(s, t.order.client, t.order.venue, f);
     } else if (kind == TRN_STOP) {
         Placed(s, t.stop.secId, t.stop.boardId, t.stop.client, f);
+        Venue(s, t.stop.client, t.stop.venue, f);
     } else if (kind == TRN_ZAP) {
         if (t.groupFlags & kGroupSecurity) Security(s, t.groupSecId, 0, f);
         if (t.groupFlags & kGroupClient) Client(s, t.groupClient, f);
@@ -201,6 +245,15 @@ TransactionFacts LookUpTransactionFacts(const CacheStores& s, const CTransaction
                 if (m.id == t.groupMarket) f.groupMarketName = Text(m.name);
     } else if (kind == TRN_SMALL_ETS) {
         Client(s, t.order.client, f);
+    } else if (IsReportKind(kind)) {
+        // The reported trade's security: the first trade the report names.
+        if (const std::optional<CUSTrade> us = s.usTrades.Get(FirstReportedTrade(t.order)))
+            Security(s, us->trade.secId, us->trade.boardId, f);
+    } else if (kind == TRN_CANCELREPORT4) {
+        if (const std::optional<CTradeReport> report = s.reports.GetReport(t.targetTransactionId)) {
+            f.target = TransactionTarget{report->transactionId, report->reportNo};
+            Security(s, report->secId, report->boardId, f);
+        }
     }
     if (kind == TRN_NEWEXTCREPO) {
         if (const CClient* c = s.clients.Find(static_cast<uint32_t>(t.order.cpClient)))
@@ -353,13 +406,44 @@ TransactOutcome TransactExchange(CTSClient& session, const CTransaction& t) QXA_
         }
         case TRN_NEW_EXPIRATION:
         case TRN_UPDATE_EXPIRATION:
+            if (!idAndTime()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+            break;
         case TRN_NEWREPORT4:
         case TRN_COMPLEX_REPORT:
         case TRN_CANCEL_TRADES:
-        case TRN_SIMPLECLEARING:
-        case TRN_MULTILEG:
-            // The cache keeps no reports or multileg orders: their events bring them.
+        case TRN_SIMPLECLEARING: {
             if (!idAndTime()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+            // One report per reported trade the cache holds: the report's id
+            // with the trade's security, board and firms.
+            const std::size_t entries = t.kind == TRN_SIMPLECLEARING ? 1 : t.order.tradeNo.size();
+            const uint32_t reportId = r.TransactionId();
+            session.GetCache().Write([&](CacheStores& s) {
+                for (std::size_t i = 0; i < entries; ++i) {
+                    const std::optional<CUSTrade> us = s.usTrades.Get(ReportedTrade(t.order, i));
+                    if (!us) continue;
+                    CTradeReport report;
+                    report.transactionId = reportId;
+                    report.secId = us->trade.secId;
+                    report.boardId = us->trade.boardId;
+                    report.firmCode = us->firmCode;
+                    report.cpFirmCode = us->cpFirmCode;
+                    report.thirdFirmCode = us->thirdFirmCode;
+                    s.reports.PutReport(report);
+                }
+            });
+            break;
+        }
+        case TRN_MULTILEG: {
+            if (!idAndTime()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+            CMultilegOrder order = MultilegOrderOf(t.legs);
+            order.stateClass = 1;
+            order.transactionId = r.TransactionId();
+            session.GetCache().Write([&](CacheStores& s) { return SetMultilegOrder(s, order); });
+            break;
+        }
+        case TRN_CANCEL_MULTILEG:
+            session.GetCache().Write(
+                [&](CacheStores& s) { s.multileg.SetMultilegOrderFlag(t.targetTransactionId, kMultilegCancelSent); });
             break;
         case TRN_STOP: {
             if (!idAndTime() || !packetId()) session.Fail(AcceptedFailure(t.kind).c_str(), true);

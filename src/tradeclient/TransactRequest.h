@@ -48,6 +48,11 @@ struct TransactOutcome {
 
 // What the body and the text of the transaction need, looked up in the
 // stores; also the key of the order a move acts on (0 when not held).
+// The short-sale cover amount of a sale of shares or bonds of the share
+// market: its pieces, plus what the client sold today, less what it opened the
+// day with, when that is more than `recorded` (the most covered so far this
+// session), else 0; none for any other transaction.
+std::optional<int64_t> CoverAmount(const CacheStores& stores, const CTransaction& transaction, int64_t recorded);
 TransactionFacts LookUpTransactionFacts(const CacheStores& stores, const CTransaction& transaction, uint32_t& movedKey);
 
 // Sends the transaction. The caller may hold the session's lock (it is

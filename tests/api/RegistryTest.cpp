@@ -122,14 +122,12 @@ TEST(CommandRegistryTable, NoCommandIsRegisteredWithoutItsHandler) {
     RegisterCommands(registry, dsp);
     std::string result;
     TiXmlElement element("command");
-    for (const char* id : {"change_pass"}) {
-        EXPECT_FALSE(registry.Dispatch(id, element, result)) << id;
-        EXPECT_EQ(result, "<result success=\"false\"><message>Unknown command.</message></result>") << id;
-    }
-    // The portfolio commands have their handlers: without a connection they
-    // are refused as not ready, not as unknown.
-    for (const char* id :
-         {"get_mc_portfolio", "get_max_buy_sell_tplus", "get_united_equity", "get_united_go", "get_portfolio_mct"}) {
+    EXPECT_FALSE(registry.Dispatch("ping", element, result));
+    EXPECT_EQ(result, "<result success=\"false\"><message>Unknown command.</message></result>");
+    // These commands have their handlers: without a connection they are
+    // refused as not ready, not as unknown.
+    for (const char* id : {"get_mc_portfolio", "get_max_buy_sell_tplus", "get_united_equity", "get_united_go",
+                           "get_portfolio_mct", "change_pass"}) {
         result.clear();
         EXPECT_FALSE(registry.Dispatch(id, element, result)) << id;
         EXPECT_EQ(result.find("Unknown command."), std::string::npos) << id << ": " << result;

@@ -331,8 +331,11 @@ TEST_F(MarginFeeds, AnAggregateOfKind4IsFedWithItsMember) {
 // afresh.
 TEST_F(MarginFeeds, TheRecordGoesWithItsClient) {
     ASSERT_TRUE(PutTrade(s, Trade(1, 'B', 5, 15000), "user"));
-    ASSERT_TRUE(GetClientMargin(s, kMct, {}));
-    ASSERT_TRUE(GetClientMargin(s, kMct, {}));
+    // Each reader gives back what it read: the record goes with its client.
+    for (int reader = 0; reader < 2; ++reader) {
+        ASSERT_TRUE(GetClientMargin(s, kMct, {}));
+        ASSERT_TRUE(ReleaseClientMargin(s, kMct));
+    }
     ASSERT_TRUE(DelClient(s, kMct));
     EXPECT_EQ(s.margins.Find(kMct), nullptr);
     PutClient(s, Client(kMct, kClientKindMct));
@@ -363,6 +366,34 @@ TEST_F(MarginFeeds, TheTablesOwnOperations) {
     EXPECT_TRUE(table.RemoveClient(4));
     EXPECT_FALSE(table.RemoveClient(4));
     EXPECT_FALSE(table.GetClientRecord(CacheStores{}, 4, {}));
+}
+
+}  // namespace
+}  // namespace qxa::test
+
+namespace qxa::test {
+namespace {
+
+// Each reader counts on the record until it releases it; a removal takes one
+// off and erases the record only when no reader is left.
+TEST(MarginReaders, ARecordGoesOnceItsReadersReleasedIt) {
+    CacheStores stores;
+    CMarginTable& table = stores.margins;
+    table.AddClient(4);
+    const std::optional<CMarginRecord> first = table.GetClientRecord(stores, 4, {});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->readers.Get(), 1);  // the copy carries the count
+    ASSERT_TRUE(table.GetClientRecord(stores, 4, {}));
+    EXPECT_EQ(table.Find(4)->readers.Get(), 2);
+    EXPECT_TRUE(table.RemoveClient(4));  // one reader left: kept
+    ASSERT_NE(table.Find(4), nullptr);
+    EXPECT_EQ(table.Find(4)->readers.Get(), 1);
+    EXPECT_TRUE(table.ReleaseClientRecord(4));
+    EXPECT_TRUE(table.ReleaseClientRecord(4));  // never below 0
+    EXPECT_EQ(table.Find(4)->readers.Get(), 0);
+    EXPECT_TRUE(table.RemoveClient(4));
+    EXPECT_EQ(table.Find(4), nullptr);
+    EXPECT_FALSE(table.ReleaseClientRecord(4));
 }
 
 }  // namespace

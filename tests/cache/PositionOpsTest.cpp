@@ -336,11 +336,22 @@ TEST_F(PositionOps, UnknownSecuritiesOfPositionsAreAskedFor) {
     s.assets.Store(1, Share(kLater), Values(1, Block({1})));
     s.assets.Store(2, Share(kLater + 1), Values(1, Block({1})));
     s.assets.Store(2, Share(kShare), Values(1, Block({1})));
-    EXPECT_EQ(InquireUnknownSecurities(s, 2), 1u);
-    EXPECT_EQ(InquireUnknownSecurities(s, 0xFFFFFFFFu), 2u);
+    EXPECT_EQ(InquirePositionSecurities(s, 2), 1u);
+    EXPECT_EQ(InquirePositionSecurities(s, 0xFFFFFFFFu), 2u);
     std::vector<uint16_t> pending;
     s.securities.GetPendingSecurities(&pending, 0);
     EXPECT_EQ(pending, (std::vector<uint16_t>{kLater, kLater + 1}));
+}
+
+// A position of a security not yet known waits as a change: it is asked for too.
+TEST_F(PositionOps, TheSecurityOfAWaitingPositionIsAskedFor) {
+    ASSERT_TRUE(PutClientAsset(s, 1, Share(kLater), Values(1, Block({7})), {{1, kChangeOpening}}, false));
+    EXPECT_EQ(s.assets.PendingCount(), 1u);
+    EXPECT_EQ(InquirePositionSecurities(s, 2), 0u);
+    EXPECT_EQ(InquirePositionSecurities(s, 1), 1u);
+    std::vector<uint16_t> pending;
+    s.securities.GetPendingSecurities(&pending, 0);
+    EXPECT_EQ(pending, (std::vector<uint16_t>{kLater}));
 }
 
 }  // namespace

@@ -370,3 +370,18 @@ TEST(CondOrderCommands, Answers) {
     // An exception inside: logged once under the command's name, a plain failure.
     ExpectExceptionLoggedOnce("newcondorder", NewCondOrder, kShareBid);
 }
+
+// Anything but a standard exception is logged with the command's own text:
+// newcondorder writes it with a capital, the others without.
+TEST(OrderCommandFrame, AnUnknownExceptionIsLoggedWithTheCommandsText) {
+    const std::pair<const char*, const char*> cases[] = {{"newcondorder", "Unknown exception"},
+                                                         {"neworder", "unknown exception"}};
+    for (const auto& [name, text] : cases) {
+        OrderHarness run;
+        const OrderCommandEnv env = run.Env();
+        std::string output;
+        EXPECT_FALSE(RunOrderCommand(
+            env, name, [](std::string&) -> std::optional<uint32_t> { throw 42; }, output));
+        EXPECT_EQ(run.logs, std::vector<std::string>{std::string(name) + ": " + text});
+    }
+}

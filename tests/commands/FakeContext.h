@@ -35,6 +35,7 @@ public:
         return *cache;
     }
     uint32_t ServerId() const override { return serverId; }
+    uint8_t PasswordRulesSwitch() const override { return passwordRules; }
     bool NotesOn() const override { return notesOn; }
     void AddNote(const std::string& text, uint32_t transactionId) override {
         calls.push_back("note " + std::to_string(transactionId) + " " + text);
@@ -77,6 +78,7 @@ public:
     bool disconnectAccepted = true;
     bool workUpThread = false;
     uint32_t serverId = 0;
+    uint8_t passwordRules = 0;
     CTSCache* cache = nullptr;  // none: a handler that asks for it throws
     bool notesOn = false;
     bool utcTime = false;

@@ -328,3 +328,18 @@ TEST(CallbackQueue, AConnectionsMessagesInTheConsumersHandArePassedOverOnceDropp
 }
 
 }  // namespace
+
+// The spare value starts at 0 and keeps what it is given; held-back positions
+// wait while no snapshot is accepted and go with the next connect.
+TEST(Dispatcher, TheSpareValueAndTheHeldBackPositions) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    EXPECT_EQ(dsp.GetSpareValue(), 0u);
+    dsp.SetSpareValue(77);
+    EXPECT_EQ(dsp.GetSpareValue(), 77u);
+    dsp.HeldBack().Hold(1, "<money_position/>");
+    dsp.SendPendingPositions();
+    EXPECT_EQ(dsp.HeldBack().Size(), 1u);
+    dsp.ResetForConnect();
+    EXPECT_EQ(dsp.HeldBack().Size(), 0u);
+}

@@ -45,9 +45,10 @@ TEST_F(Commands, EveryRefusalAnswersItsTextAndLogsItsLines) {
          "<bad_cmd> [I] <command name=\"connect\"/>", "error"},
         {"<command id=\"ping\"/>", "<result success=\"false\"><message>Unknown command.</message></result>",
          "<cmd> [I] <command id=\"ping\"/>", "res"},
-        // A command whose handler is not part of the library yet is unknown.
-        {"<command id=\"change_pass\"/>", "<result success=\"false\"><message>Unknown command.</message></result>",
-         "<cmd> [I] <command id=\"change_pass\"/>", "res"},
+        // A known command that needs a connection is refused without one.
+        {"<command id=\"change_pass\" oldpass=\"a\" newpass=\"b\"/>",
+         "<result success=\"false\"><message>Cannot process this command without connection.</message></result>",
+         "<cmd> [I] <command id=\"change_pass\" oldpass=\"*\" newpass=\"*\"/>", "res"},
     };
     for (const CommandCase& c : cases) {
         const size_t before = Lines(XdfLog(dir.path())).size();

@@ -3,7 +3,10 @@
 // gives back exactly; a fill moves the security and the money; the derivatives
 // holdings and the limits come through the callback on request; and a position of
 // a security the session learns only later is shown once the security arrives.
+#include <algorithm>
+
 #include "Session.h"
+#include "support/WaitFor.h"
 
 using namespace e2e;
 
@@ -277,6 +280,25 @@ TEST_F(LateSecurityTest, APositionOfASecurityThatArrivesLaterIsShownOnceItArrive
     EXPECT_NE(WaitLine("sec_position", "C001", {"<seccode>GAMA</seccode>", "<saldoin>7</saldoin>", "<saldo>7</saldo>"}),
               "")
         << Dump();
+}
+
+// The snapshot's end is logged with what it brought, and the security the
+// position names is asked for once: the inquiry after the snapshot finds it
+// held already.
+TEST_F(LateSecurityTest, TheLoadedSnapshotIsLoggedAndTheSecurityInquiredOnce) {
+    ConnectReady();
+    ASSERT_NE(WaitLine("sec_position", "C001", {"<seccode>GAMA</seccode>"}), "") << Dump();
+    ASSERT_TRUE(
+        ::WaitFor([&] { return ReadRaw(DspLog(dir.path())).find("Snapshot loaded: Cl: ") != std::string::npos; }));
+    const std::string log = ReadRaw(DspLog(dir.path()));
+    const size_t loaded = log.find("Snapshot loaded: Cl: ");
+    // Clients and positions of the sample market: neither count is 0.
+    EXPECT_EQ(log.find("Snapshot loaded: Cl: 0,"), std::string::npos) << log.substr(loaded, 60);
+    EXPECT_EQ(log.find(", As: 0\n", loaded), std::string::npos) << log.substr(loaded, 60);
+    size_t asked = 0;
+    for (const std::vector<uint16_t>& ids : server.Inquiry().Requests())
+        asked += static_cast<size_t>(std::count(ids.begin(), ids.end(), uint16_t{6}));
+    EXPECT_EQ(asked, 1u);
 }
 
 }  // namespace

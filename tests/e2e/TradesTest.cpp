@@ -77,6 +77,8 @@ TEST_F(TradesTest, ACrossingOrderGivesOneTradesMessageWithTheFill) {
     EXPECT_NE(trades.find("<time>" + MomentText(fill.time) + "</time>"), std::string::npos) << trades;
     EXPECT_NE(trades.find("<price>150.3</price><quantity>1</quantity><items>10</items>"), std::string::npos) << trades;
     EXPECT_NE(trades.find("<value>1503</value>"), std::string::npos) << trades;
+    // C001 held 500 pieces: the trade shows the position after it.
+    EXPECT_NE(trades.find("<currentpos>510</currentpos>"), std::string::npos) << trades;
     // Only the order's side traded a placed order: one trade in the message.
     EXPECT_EQ(trades.find("<trade>", 1), trades.rfind("<trade>")) << trades;
 

@@ -186,6 +186,19 @@ TEST_F(Positions, EquityIsTheValueInRoublesAndLeftOutWithoutARate) {
     const std::string withRate = "<amount>123.46</amount><equity>11111.40</equity></sec_position>";
     ASSERT_GE(body.size(), withRate.size());
     EXPECT_EQ(body.substr(body.size() - withRate.size()), withRate);
+
+    // Once the security the record names is held, its price is the rate, at its
+    // own decimals: 92.45, not the record's 90.
+    CSecurityData usd = MarketSecurity(kBond + 1, kKindShare, "USDRUB", 1, 2);
+    usd.m_priceValue = 9245;
+    c.AddSecurity(usd);
+    rate.market = 1;
+    SetFixedChars(rate.secCode, "USDRUB");
+    c.cache.Write([&](CacheStores& s) { s.edpRates.PutEdpRate(rate); });
+    body = Body(On(), true);
+    const std::string atPrice = "<amount>123.46</amount><equity>11413.88</equity></sec_position>";
+    EXPECT_NE(body.find("<secid>40</secid>"), std::string::npos);
+    EXPECT_NE(body.find(atPrice), std::string::npos) << body;
 }
 
 TEST_F(Positions, NothingIsWrittenWhileReportsAreOffAndAnUnknownClientIsAnError) {

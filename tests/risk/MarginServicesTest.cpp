@@ -93,6 +93,10 @@ TEST_F(ClientMargins, TheRecordIsValuedUnderTheTemplateWithItsRegT) {
     // 110 x 10 x 150.00 x 0.5 = 82500, kept in hundredths.
     EXPECT_DOUBLE_EQ(r->regTRequirement, 8250000);
     EXPECT_FALSE(GetClientMargin(s, templates, kClient + 1));
+    // Each reading gave back what it took: the client's removal erases the record.
+    EXPECT_EQ(s.margins.Find(kClient)->readers.Get(), 0);
+    EXPECT_TRUE(s.margins.RemoveClient(kClient));
+    EXPECT_EQ(s.margins.Find(kClient), nullptr);
 }
 
 TEST_F(ClientMargins, TheSumTakesTheAllowedClassesOnlyAndAddsToTheGivenSum) {

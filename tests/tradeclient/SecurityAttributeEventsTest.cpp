@@ -148,3 +148,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct PositionMarks final : IChangedClientMarks {
+    std::vector<std::string> positions;
+    bool IsAutoPositions() const override { return true; }
+    void MarkPositionsChanged(std::string_view code) override { positions.emplace_back(code); }
+    void MarkLimitsChanged(std::string_view) override {}
+    void MarkDepoChanged(uint32_t) override {}
+};
+
+}  // namespace
+
+// New deposits change every client's margin: their positions are marked
+// changed (the empty code: every client); the other attributes mark nothing.
+TEST(SecurityAttributes, NewDepositsMarkEveryClientsPositionsChanged) {
+    PositionMarks marks;
+    const auto r = evtest::RunEvents(J({{78}, W(kFuture), P64(100), P64(2500), {13}, W(kShare), {1}, {17}}),
+                                     [&](evtest::EventRun& run) {
+                                         run.host.cache.Write([](CacheStores& s) { FillMarket(s); });
+                                         run.host.marks = &marks;
+                                     });
+    ASSERT_EQ(r->thrown, "") << r->Log();
+    EXPECT_EQ(marks.positions, std::vector<std::string>{""});
+}
+
+TEST(SnapshotEnd, ClearsTheNewSecuritiesMark) {
+    const auto r = evtest::RunEvents(J({{5}, {17}}), [](evtest::EventRun& run) {
+        run.host.cache.Write([](CacheStores& s) { s.session.newSecurityMark = 1; });
+    });
+    ASSERT_EQ(r->thrown, "") << r->Log();
+    EXPECT_EQ(r->host.cache.Read([](const CacheStores& s) { return int{s.session.newSecurityMark}; }), 0);
+}

@@ -270,6 +270,45 @@ TEST(SecurityInquiry, APositionThatWaitedForItsSecurityIsAppliedWhenItArrives) {
     EXPECT_EQ(t.Cache().Read([](const CacheStores& s) { return s.assets.PendingCount(); }), 1u);
 }
 
+// After the snapshot: the securities every client's positions name and the
+// cache does not hold are asked for at once, and a second run asks nothing.
+TEST(SecurityInquiry, ThePositionsSecuritiesAreInquiredForEveryClient) {
+    Session t;
+    CAsset values;
+    CAssetFigures opening{};
+    opening[0] = 7;
+    values.SetFigures(1, opening);
+    const CChangeList changes = {{1, kChangeOpening}, {8, 0}};
+    t.Cache().Write([&](CacheStores& s) {
+        for (const uint32_t id : {5u, 6u}) {
+            CClient client;
+            client.m_id = id;
+            SetFixedChars(client.m_code, id == 5 ? "C5" : "C6");
+            PutClient(s, client);
+        }
+        PutClientAsset(s, 5, CAssetId::Security(10), values, changes, true);
+        PutClientAsset(s, 6, CAssetId::Security(11), values, changes, true);
+        return PutClientAsset(s, 6, CAssetId::Security(1), values, changes, true);
+    });
+    const size_t before = t.Asked().size();
+    EXPECT_EQ(InquireSecurity(*t.h.client, 6), 1);
+    ASSERT_EQ(t.Asked().size(), before + 1);
+    EXPECT_EQ(t.Asked().back(), (std::vector<uint16_t>{11}));
+    EXPECT_EQ(InquireSecurity(*t.h.client, kEveryClient), 1);
+    ASSERT_EQ(t.Asked().size(), before + 2);
+    EXPECT_EQ(t.Asked().back(), (std::vector<uint16_t>{10}));
+    // Both positions are valued now that their securities are held.
+    for (const std::pair<uint32_t, uint16_t>& held : {std::pair<uint32_t, uint16_t>{5, 10}, {6, 11}}) {
+        const uint16_t secid = held.second;
+        const auto position = t.Cache().Read(
+            [&](const CacheStores& s) { return GetAsset(s, held.first, CAssetId::Security(held.second)); });
+        ASSERT_TRUE(position) << secid;
+        EXPECT_EQ(position->GetFigures(1)[0], 7);
+    }
+    EXPECT_EQ(InquireSecurity(*t.h.client, kEveryClient), 0);
+    EXPECT_EQ(t.Asked().size(), before + 2);
+}
+
 TEST(KeptBackOperations, AreBoundedAndMayKeepThemselvesBackAgain) {
     CKeptBackOperations kept;
     int runs = 0;
