@@ -25,6 +25,7 @@ std::string Masked(std::string text, int port, const std::string& directory) {
     static const std::regex serverTime("Server time:[0-9/]+ [0-9:]+, RQL:[0-9]+, Diff\\*10:-?[0-9]+");
     // The trace of the last request before the disconnection: the order's, or a poll's
     // that came after it.
+    static const std::regex dailyName("[0-9]{8}_ts\\.log");
     static const std::regex trace("\nRQ: [0-9]+\nSG: [^\n]*\nWR: [^\n]*\nRD: [^\n]*\nLFT: [0-9]+\n");
     text = std::regex_replace(text, stamp, "$1T [P] [N]");
     text = std::regex_replace(text, named, "$1T [P] [");
@@ -34,6 +35,7 @@ std::string Masked(std::string text, int port, const std::string& directory) {
     text = std::regex_replace(text, memory, "Host RAM: M");
     text = std::regex_replace(text, serverTime, "Server time:D, RQL:n, Diff*10:n");
     text = std::regex_replace(text, trace, "\nTRACE\n");
+    text = std::regex_replace(text, dailyName, "YYYYMMDD_ts.log");
     for (size_t at = text.find(directory); at != std::string::npos; at = text.find(directory, at)) {
         text.replace(at, directory.size(), "DIR");
     }
