@@ -99,8 +99,9 @@ bool PutTradeEvent(CacheStores& stores, const CTradeTrade& trade, uint64_t point
 
 bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade) {
     return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, CExceptionReport::kOtherFailure, [&] {
-        return stores.events.FanOut(static_cast<int32_t>(trade.client), kEventTrade,
-                                    [&](uint64_t pointer, int32_t id) { return PutTradeEvent(stores, trade, pointer, id); });
+        return stores.events.FanOut(static_cast<int32_t>(trade.client), kEventTrade, [&](uint64_t pointer, int32_t id) {
+            return PutTradeEvent(stores, trade, pointer, id);
+        });
     });
 }
 
