@@ -143,6 +143,18 @@ QuoteTableRow TableRow(const QuoteRequestEntry& entry, const CQuoteEntry& line, 
                          line.sell < 0 ? 0 : line.sell};
 }
 
+// The client of the code, or none with -2005 and its text.
+std::optional<CClient> ClientOrRefusal(CTSClient& session, const char* client, int32_t& result, std::string& message) {
+    const std::string code = client ? client : "";
+    std::optional<CClient> found =
+        session.GetCache().Read([&](const CacheStores& s) { return s.clients.FindClientByCode(code); });
+    if (!found) {
+        result = kTsResultBadArgument;
+        message = Printf(u8"Неверное значение параметра 'bstrClient'(%s)."_w1251, code.c_str());
+    }
+    return found;
+}
+
 }  // namespace
 
 bool ExportQuotesArray(CTSClient& session, int32_t depth, bool changesOnly, int32_t& result, std::string& message,
@@ -242,13 +254,8 @@ std::optional<std::vector<HoldingExportRow>> ExportClientHoldings(CTSClient& ses
         message = ClientResultText(result);
         return std::nullopt;
     }
-    const std::string code = client ? client : "";
-    const auto found = session.GetCache().Read([&](const CacheStores& s) { return s.clients.FindClientByCode(code); });
-    if (!found) {
-        result = kTsResultBadArgument;
-        message = Printf(u8"Неверное значение параметра 'bstrClient'(%s)."_w1251, code.c_str());
-        return std::nullopt;
-    }
+    const std::optional<CClient> found = ClientOrRefusal(session, client, result, message);
+    if (!found) return std::nullopt;
     using Rows = std::optional<std::vector<HoldingExportRow>>;
     const Rows rows = GatedRun(session, EndsSession(kSessionAndSnapshot), Rows(), [&]() -> Rows {
         std::vector<HoldingExportRow> out;
@@ -301,13 +308,8 @@ std::optional<std::vector<MarginPosExportEntry>> ExportMarginPositions(CTSClient
         message = ClientResultText(result);
         return std::nullopt;
     }
-    const std::string code = client ? client : "";
-    const auto found = session.GetCache().Read([&](const CacheStores& s) { return s.clients.FindClientByCode(code); });
-    if (!found) {
-        result = kTsResultBadArgument;
-        message = Printf(u8"Неверное значение параметра 'bstrClient'(%s)."_w1251, code.c_str());
-        return std::nullopt;
-    }
+    const std::optional<CClient> found = ClientOrRefusal(session, client, result, message);
+    if (!found) return std::nullopt;
     std::vector<MarginPosExportEntry> list;
     std::size_t start = 0;
     while (start < secList.size() && list.size() < kMaxMarginEntries) {

@@ -11,6 +11,9 @@ namespace qxa {
 
 namespace smartlog {
 
+using filelog::LocalParts;
+using filelog::NowMs;
+
 namespace {
 
 constexpr const char* kMinimalKinds[] = {"cmd::connect", "cmd::disconnect", "result", "server_status", "error"};
@@ -27,18 +30,6 @@ constexpr const char* kNormalKinds[] = {"cmd::neworder",
                                         "orders",
                                         "trades",
                                         "ustrades"};
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::tm LocalParts(int64_t ms) {
-    const time_t seconds = static_cast<time_t>(ms / 1000);
-    std::tm parts{};
-    if (!localtime_r(&seconds, &parts)) parts = std::tm{};
-    return parts;
-}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -229,12 +220,8 @@ bool MaskPassword(const std::string& text, std::string& out) {
 }
 
 std::string GetTimestampText() {
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    const time_t seconds = static_cast<time_t>(now / 1000);
-    std::tm t{};
-    localtime_r(&seconds, &t);
+    const int64_t now = filelog::NowMs();
+    const std::tm t = filelog::LocalParts(now);
     char text[32];
     std::snprintf(text, sizeof text, "%02d%02d%02d-%02d%02d%02d.%03d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(now % 1000));

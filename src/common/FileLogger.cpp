@@ -40,6 +40,8 @@ std::atomic<uint64_t> g_loggerSerial{0};
 platform::Mutex g_defaultMutex;
 ILogger* g_default QXA_GUARDED_BY(g_defaultMutex) = nullptr;
 
+}  // namespace
+
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -51,8 +53,6 @@ std::tm LocalParts(int64_t ms) {
     if (!localtime_r(&seconds, &parts)) parts = std::tm{};
     return parts;
 }
-
-}  // namespace
 
 const char* LevelTag(uint32_t level) { return level < std::size(kLevels) ? kLevels[level].tag : "???"; }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ inline constexpr uint32_t kNoSink = 0x800;
 inline constexpr uint32_t kOwnLineLevel = 2 | kNoConsole | kNoDebugger | kNoSink;
 // A level operation given this only reads the level.
 inline constexpr int32_t kReadLevel = 99;
+
+// Milliseconds since 1970, and a time of them broken down as local time (all 0
+// when it cannot be): the clock of the loggers' prefixes.
+int64_t NowMs();
+std::tm LocalParts(int64_t ms);
 
 // The three-letter tag of a level ("Non" .. "All"), "???" beyond them.
 const char* LevelTag(uint32_t level);
