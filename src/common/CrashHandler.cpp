@@ -164,10 +164,11 @@ CrashFilterFn DummySetUnhandledExceptionFilter(CrashFilterFn filter) {
 }
 
 int32_t CrashLog(int32_t level, const char* format, ...) {
+    if (!format) return -1;
     char buffer[kLogBuffer];
     va_list arguments;
     va_start(arguments, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format ? format : "", arguments);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
     if (n < 0) return -1;
     filelog::ILogger* target = g_logTarget.load();

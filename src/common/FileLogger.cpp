@@ -213,7 +213,7 @@ bool Logger::VPrintf(uint32_t levelWord, const char* format, va_list arguments) 
     const std::size_t room = static_cast<std::size_t>(
         std::max<int64_t>(1, int64_t{kPrintfLimit} - static_cast<int64_t>(line.prefix.size()) + 1));
     line.text.resize(room);
-    const int n = std::vsnprintf(line.text.data(), room, format ? format : "", arguments);
+    const int n = format ? std::vsnprintf(line.text.data(), room, format, arguments) : 0;
     line.text.resize(n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), room - 1));
     return Finish(line, levelWord, true);
 }
