@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class CSocketStream;
 namespace testserver {
 
 class Connection;
+class ProviderPeer;
 
 // How a handler wants its reply sent.
 struct ReplyOptions {
@@ -67,6 +69,8 @@ private:
     uint32_t m_counted = 0;     // counted requests before a session exists
     uint32_t m_session = 0;
     uint32_t m_reloginSession = 0;  // the session RQ_RELOGIN found, for RQ_RECOVER
+    // A login with a provider kind: its context enciphers the packets after the login reply.
+    std::shared_ptr<ProviderPeer> m_provider;
 };
 
 // What a connection's requests are kept under: its session, or the connection

@@ -18,6 +18,9 @@ namespace {
 constexpr uint32_t kLoginMaxLength = 12;
 constexpr uint16_t kProtocolNumber = 64;  // field 34 of the RQ_PWD reply
 constexpr uint8_t kWrongPassword = 2;
+constexpr uint8_t kKeyPeriod = 10;        // the signature key's period has run out
+constexpr uint8_t kBadSignatureKey = 11;  // no or a wrong certificate of the signature key
+constexpr int32_t kTextCounterStart = 1;
 
 // Replies of these codes are never replayed: the client does not recover them.
 bool IsDirectErrorCode(uint8_t code) {
@@ -95,6 +98,16 @@ bool SessionService::AddUser(const std::string& login, const std::string& passwo
     return true;
 }
 
+bool SessionService::AddCertificateUser(const std::string& login, const std::vector<uint8_t>& certificate) {
+    if (login.empty() || login.size() > kLoginMaxLength || login.find('\0') != std::string::npos) return false;
+    std::vector<uint8_t> serial;
+    CertificateUser user;
+    if (!ReadCertificateUser(login, certificate.data(), certificate.size(), serial, user)) return false;
+    platform::MutexLock g(m_lock);
+    m_certificateUsers[serial] = std::move(user);
+    return true;
+}
+
 void SessionService::SetOptions(const SessionOptions& options) {
     platform::MutexLock g(m_lock);
     m_options = options;
@@ -160,30 +173,47 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
     // header key) the certificate's identification blob.
     uint8_t kind = 0;
     const bool crypto = in.ReadByte(kind);
+    std::vector<uint8_t> serial;
     if (crypto && kind != 4 && kind != 5) {
         uint16_t n = 0;
         const uint8_t* blob = nullptr;
         if (!in.ReadWord(n) || !in.GetBytes(blob, n)) return Malformed(o);
+        serial.assign(blob, blob + n);
     }
     if (in.GetCursor() != in.GetDataEnd()) return Malformed(o);
 
     SessionOptions opt;
     std::vector<uint8_t> challenge;
+    std::optional<CertificateUser> user;
     {
         platform::MutexLock g(m_lock);
         opt = m_options;
         challenge.resize(opt.challengeLength);
         Draw(challenge.data(), opt.challengeLength);
+        if (auto it = m_certificateUsers.find(serial); it != m_certificateUsers.end()) user = it->second;
     }
-    const bool refusedKind = (opt.loginFlags & 12) != 0;
-    out.WriteByte(opt.loginFlags);
-    if (crypto && kind != 4 && kind != 5 && !refusedKind) {
-        out.WriteWord(static_cast<uint16_t>(opt.sessionKeyBlob.size()));
-        out.WriteBytes(static_cast<uint32_t>(opt.sessionKeyBlob.size()), opt.sessionKeyBlob.data(), false);
+    // A scripted key blob answers any certificate; otherwise the certificate
+    // must be known and its kind one this server speaks.
+    uint8_t flags = opt.loginFlags;
+    std::vector<uint8_t> keyBlob = opt.sessionKeyBlob;
+    std::shared_ptr<ProviderPeer> peer;
+    const bool providerKind = crypto && kind != 4 && kind != 5;
+    if (providerKind && (flags & 12) == 0 && keyBlob.empty()) {
+        if (!user) {
+            flags |= 4;
+        } else if (!(peer = ProviderPeer::Start(kind, *user, keyBlob))) {
+            flags |= 8;
+        }
+    }
+    const bool refusedKind = (flags & 12) != 0;
+    out.WriteByte(flags);
+    if (providerKind && !refusedKind) {
+        out.WriteWord(static_cast<uint16_t>(keyBlob.size()));
+        out.WriteBytes(static_cast<uint32_t>(keyBlob.size()), keyBlob.data(), false);
     }
     out.WriteByte(opt.challengeLength);
     out.WriteBytes(opt.challengeLength, challenge.data(), false);
-    if (opt.loginFlags & 1) {
+    if (flags & 1) {
         out.WriteString(32, opt.versionText.substr(0, 32).c_str());
         out.WritePacked32(opt.versionNumber1);
         out.WritePacked32(opt.versionNumber2);
@@ -195,6 +225,7 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
     c.m_fillerNext = refusedKind;
     c.m_loginSeen = true;
     c.m_session = 0;
+    c.m_provider = refusedKind ? nullptr : std::move(peer);
 }
 
 void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
@@ -203,8 +234,9 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         c.m_fillerNext = false;
         return;
     }
-    // A provider's RQ_PWD comes enciphered by the provider, which this server
-    // does not have; it never gets this far.
+    // A provider's RQ_PWD comes enciphered by the provider's session key; a
+    // kind this server does not speak never gets this far.
+    if (c.m_loginSeen && c.m_cryptoKind && c.m_provider) return OnProviderPassword(c, in, out, o);
     if (!c.m_loginSeen || c.m_cryptoKind) return Malformed(o);
     c.m_loginSeen = false;
     const auto n = static_cast<uint32_t>(c.m_challenge.size());
@@ -243,24 +275,9 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         return;
     }
 
-    uint32_t id = 0;
     std::array<uint8_t, 32> key{};
     std::array<uint8_t, 8> sessionSynchro{};
-    {
-        platform::MutexLock g(m_lock);
-        id = m_nextSession++;
-        Session& s = m_sessions[id];
-        s.login = c.m_login;
-        Draw(s.key.data(), 32);
-        Draw(s.synchro.data(), 8);
-        s.data.resize(opt.sessionDataLength);
-        Draw(s.data.data(), opt.sessionDataLength);
-        s.serverId = opt.serverId;
-        s.counter = c.m_counted;
-        key = s.key;
-        sessionSynchro = s.synchro;
-    }
-    c.m_session = id;
+    const uint32_t id = OpenSession(c, opt, key, sessionSynchro);
     c.SetStreamKeysAfterReply(sessionSynchro.data(), key.data());
 
     // Key and synchro are each enciphered afresh from the same synchro.
@@ -271,7 +288,66 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     Wipe(key);
     Wipe(sessionSynchro);
     Wipe(passwordKey);
+    WriteSessionFields(out, opt, id, false);
+}
 
+uint32_t SessionService::OpenSession(Connection& c, const SessionOptions& opt, std::array<uint8_t, 32>& key,
+                                     std::array<uint8_t, 8>& synchro) {
+    platform::MutexLock g(m_lock);
+    const uint32_t id = m_nextSession++;
+    Session& s = m_sessions[id];
+    s.login = c.m_login;
+    Draw(s.key.data(), 32);
+    Draw(s.synchro.data(), 8);
+    s.data.resize(opt.sessionDataLength);
+    Draw(s.data.data(), opt.sessionDataLength);
+    s.serverId = opt.serverId;
+    s.counter = c.m_counted;
+    key = s.key;
+    synchro = s.synchro;
+    c.m_session = id;
+    return id;
+}
+
+// The provider's RQ_PWD: the login, the signature of the challenge as it came,
+// then the workstation. The login must be the certificate's and the signature
+// its key's.
+void SessionService::OnProviderPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+    c.m_loginSeen = false;
+    char login[kLoginMaxLength + 1];
+    uint16_t length = 0;
+    const uint8_t* signature = nullptr;
+    if (!in.ReadString(kLoginMaxLength, login) || !in.ReadWord(length) || !in.GetBytes(signature, length) ||
+        !ReadWorkstation(in))
+        return Malformed(o);
+    SessionOptions opt = Options();
+    const ProviderPeer& peer = *c.m_provider;
+    uint8_t result = 0;
+    if (peer.User().login != login) {
+        result = kWrongPassword;
+    } else if (!peer.User().current) {
+        result = kKeyPeriod;
+    } else if (!peer.Verify(c.m_challenge.data(), c.m_challenge.size(), signature, length)) {
+        result = kBadSignatureKey;
+    }
+    Wipe(c.m_challenge);
+    c.m_challenge.clear();
+    if (opt.refuseWith != 0) result = opt.refuseWith;
+    out.WriteByte(result);
+    if (result != 0) {
+        if (result == 14) out.WriteString(259, opt.refusalText.substr(0, 259).c_str());
+        return;
+    }
+    c.m_login = login;
+    std::array<uint8_t, 32> key{};
+    std::array<uint8_t, 8> synchro{};
+    const uint32_t id = OpenSession(c, opt, key, synchro);
+    Wipe(key);
+    Wipe(synchro);
+    WriteSessionFields(out, opt, id, true);
+}
+
+void SessionService::WriteSessionFields(CSocketStream& out, const SessionOptions& opt, uint32_t id, bool crypto) {
     const auto pipeStatus = static_cast<int32_t>(opt.pipeStatus);
     const char* const letters = opt.flagLetters.c_str();
     out.WriteChar(0);                       // 4 server mode
@@ -281,9 +357,10 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     out.WriteByte(0);                       // 8-10 session option bytes
     out.WriteByte(0);
     out.WriteByte(0);
-    out.WriteByte(0);                             // 11 login flag 3
-    out.WritePacked32(pipeStatus);                // 12 pipe status: the session's rights
-    if (opt.shortPwdReply) return;                // 13 comes only with a crypto kind
+    out.WriteByte(0);                                  // 11 login flag 3
+    out.WritePacked32(pipeStatus);                     // 12 pipe status: the session's rights
+    if (crypto) out.WritePacked32(kTextCounterStart);  // 13 the signed texts' counter
+    if (opt.shortPwdReply) return;
     out.WriteByte(0);                             // 14 server flags
     out.WriteByte(0);                             // 15
     out.WriteByte(opt.subBroker);                 // 16

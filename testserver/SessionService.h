@@ -18,6 +18,7 @@
 
 #include "platform/Mutex.h"
 #include "testserver/Connection.h"
+#include "testserver/ProviderPeer.h"
 #include "testserver/SessionOptions.h"
 
 namespace qxa {
@@ -39,6 +40,9 @@ public:
     // own synchro is the one the user's client encrypts the challenge with.
     bool AddUser(const std::string& login, const std::string& password,
                  const std::optional<std::array<uint8_t, 8>>& ownSynchro = std::nullopt);
+    // A user of a provider kind, known by the certificate (DER); false when
+    // the bytes hold none or the login is longer than 12 characters or empty.
+    bool AddCertificateUser(const std::string& login, const std::vector<uint8_t>& certificate);
     void SetOptions(const SessionOptions& options);
     SessionOptions Options() const;
     // Challenges, session keys and session data come from here (the system
@@ -86,9 +90,14 @@ private:
 
     void Draw(uint8_t* bytes, uint32_t count) QXA_REQUIRES(m_lock);
     Session* FindSession(uint32_t id) QXA_REQUIRES(m_lock);
+    void OnProviderPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
+    uint32_t OpenSession(Connection& c, const SessionOptions& opt, std::array<uint8_t, 32>& key,
+                         std::array<uint8_t, 8>& synchro);
+    static void WriteSessionFields(CSocketStream& out, const SessionOptions& opt, uint32_t id, bool crypto);
 
     mutable platform::Mutex m_lock;
     std::map<std::string, User> m_users QXA_GUARDED_BY(m_lock);
+    CertificateUsers m_certificateUsers QXA_GUARDED_BY(m_lock);
     SessionOptions m_options QXA_GUARDED_BY(m_lock);
     RandomSource m_random QXA_GUARDED_BY(m_lock);
     std::map<uint32_t, Session> m_sessions QXA_GUARDED_BY(m_lock);

@@ -135,6 +135,8 @@ TestServer::TestServer() {
         t.clients = m_accounts.Clients();
         t.now = m_load.ServerTime();
         t.subBrokers = m_sessions.Options().subBroker != 0;
+        if (std::shared_ptr<ProviderPeer> peer = c.m_provider)
+            t.signatureCheck = [peer](const uint8_t* s, std::size_t n) { return peer->MadeByUser(s, n); };
         m_trading.OnTransact(t, in, out);
         publishFills();
     };
@@ -351,6 +353,7 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
     in->SetReceiveMode(1);  // requests come in gamma mode
     try {
         for (;;) {
+            in->AttachContext(c.m_provider && c.m_provider->active ? &c.m_provider->Context() : nullptr);
             in->SetKeySync(c.m_synchro.data(), c.m_key.data(), false);
             in->Reset(false);
             bool ok = true;
@@ -394,6 +397,7 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
                 (!WaitStall(fault.delayMs) ||
                  !SendReply(worker->socket, c, options.flags, replyCode, *reply, options.plainBody, how)))
                 break;
+            if (c.m_provider) c.m_provider->active = true;
             if (c.m_pendingKeys) {
                 c.m_synchro = c.m_nextSynchro;
                 c.m_key = c.m_nextKey;
@@ -416,7 +420,8 @@ bool TestServer::SendReply(transport::SocketHandle s, Connection& c, uint8_t fla
     damage.overLong = how == Misbehaviour::OverLong;
     damage.extraBytes = how == Misbehaviour::ExtraBytes ? 3 : 0;
     // Replies leave in cipher-feedback mode, the client's receive mode.
-    const FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
+    FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
+    if (c.m_provider && c.m_provider->active) keys.context = &c.m_provider->Context();
     auto frame = BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code, body.Body(),
                                   body.WrittenSize(), keys, damage);
     if (how == Misbehaviour::CutReply) {

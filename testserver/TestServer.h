@@ -83,6 +83,10 @@ public:
                  const std::optional<std::array<uint8_t, 8>>& ownSynchro = std::nullopt) {
         return m_sessions.AddUser(login, password, ownSynchro);
     }
+    // A user of a provider kind, known by the certificate's DER bytes.
+    bool AddCertificateUser(const std::string& login, const std::vector<uint8_t>& certificate) {
+        return m_sessions.AddCertificateUser(login, certificate);
+    }
     void SetSessionOptions(const SessionOptions& options) { m_sessions.SetOptions(options); }
     SessionOptions GetSessionOptions() const { return m_sessions.Options(); }
     void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }

@@ -73,21 +73,23 @@ bool ReadStop(CSocketStream& in, StopOrderRequest& o) {
     return true;
 }
 
-bool SkipSignature(CSocketStream& in) {
+bool ReadSignature(CSocketStream& in, TransactionRequest& t) {
     uint16_t length = 0;
     const uint8_t* bytes = nullptr;
-    return in.ReadWord(length) && (length == 0 || in.GetBytes(bytes, length));
+    if (!in.ReadWord(length) || (length != 0 && !in.GetBytes(bytes, length))) return false;
+    t.signatures.emplace_back(bytes, bytes + length);
+    return true;
 }
 
 // The local seconds of the day and the text's counter, its signature, then a
 // counter and a signature per further text, up to the end.
 bool ReadTrailer(CSocketStream& in, TransactionRequest& t) {
     int32_t seconds = 0;
-    if (!in.ReadPacked32(seconds) || !ReadU32(in, t.textCounter) || !SkipSignature(in)) return false;
+    if (!in.ReadPacked32(seconds) || !ReadU32(in, t.textCounter) || !ReadSignature(in, t)) return false;
     t.signedTrailer = true;
     while (More(in)) {
         uint32_t counter = 0;
-        if (!ReadU32(in, counter) || !SkipSignature(in)) return false;
+        if (!ReadU32(in, counter) || !ReadSignature(in, t)) return false;
         ++t.coverTexts;
     }
     return true;

@@ -111,6 +111,8 @@ struct TransactionRequest {
     bool signedTrailer = false;
     uint32_t textCounter = 0;  // the trailer's counter of the transaction's text
     uint32_t coverTexts = 0;   // further signed texts after the first
+    // The signatures of the text and of each further one, as sent.
+    std::vector<std::vector<uint8_t>> signatures;
 };
 
 // Reads the request from the stream's cursor to its end. `marketOne` tells of

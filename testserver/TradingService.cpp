@@ -321,6 +321,12 @@ std::optional<Refusal> TradingService::Check(const TradingContext& t, const Tran
     if (t.sessionId == 0 || t.login.empty()) return Refuse(kTraderNotAdmitted);
     if (!r.known) return Refuse(kNotAllowed);
     if (!r.decoded) return Refuse(kWrongFormat);
+    // With a provider every transaction carries the user's signatures.
+    if (t.signatureCheck) {
+        if (!r.signedTrailer || r.signatures.empty()) return Refuse(kWrongFormat);
+        for (const auto& s : r.signatures)
+            if (!t.signatureCheck(s.data(), s.size())) return Refuse(kWrongFormat);
+    }
     auto clientCheck = [&](uint32_t id) { return CheckClient(t, id); };
     switch (r.kind) {
         case kTransactNewOrder: {

@@ -52,6 +52,7 @@
 // test can prove one ran once.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -86,6 +87,8 @@ struct TradingContext {
     std::vector<ClientRecord> clients;
     int32_t now = 0;          // the server's clock
     bool subBrokers = false;  // the login reply said the server works with sub-brokers
+    // A session of a provider kind: whether a signature is one of the user's key.
+    std::function<bool(const uint8_t*, std::size_t)> signatureCheck;
 };
 
 // One transaction as processed.

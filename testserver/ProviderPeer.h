@@ -1,0 +1,59 @@
+#pragma once
+// The server's half of a login with a provider kind of the crypto layer: the
+// users known by their certificates, and per connection the server's own
+// crypto context that wraps a fresh session key for the user's certificate
+// key, enciphers the packets after the login reply and checks the user's
+// signatures (the challenge at login, each signed transaction text).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/CryptoContext.h"
+#include "crypto/CspBlobs.h"
+
+namespace qxa {
+
+namespace testserver {
+
+// A user of a provider kind: the login and the certificate's public key.
+struct CertificateUser {
+    std::string login;
+    std::shared_ptr<EVP_PKEY> key;
+    bool current = true;  // the certificate is valid now
+};
+
+// Certificates by their serial number as the client sends it (least significant byte first).
+using CertificateUsers = std::map<std::vector<uint8_t>, CertificateUser>;
+
+// The user of a certificate; false when the bytes hold no certificate.
+bool ReadCertificateUser(const std::string& login, const uint8_t* der, std::size_t size, std::vector<uint8_t>& serial,
+                         CertificateUser& out);
+
+class ProviderPeer {
+public:
+    // For a client of `kind` whose certificate is `user`: the session key blob
+    // (32-bit length, wrapped key, vector) goes into `blob`. None when the kind
+    // is not one this server's layer speaks or the key cannot be wrapped.
+    static std::unique_ptr<ProviderPeer> Start(uint32_t kind, const CertificateUser& user, std::vector<uint8_t>& blob);
+
+    CCryptoContext& Context() { return m_context; }
+    const CertificateUser& User() const { return m_user; }
+    // A signature of the user's key over the data, as the client's provider wrote it.
+    bool Verify(const uint8_t* data, std::size_t size, const uint8_t* signature, std::size_t signatureSize) const;
+    // Whether the signature is one the user's key made (over whatever text).
+    bool MadeByUser(const uint8_t* signature, std::size_t size) const;
+
+    // The context takes over the connection after the reply being prepared.
+    bool active = false;
+
+private:
+    CCryptoContext m_context;
+    CertificateUser m_user;
+};
+
+}  // namespace testserver
+
+}  // namespace qxa
