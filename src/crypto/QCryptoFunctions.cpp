@@ -67,13 +67,23 @@ uint32_t provTypeToKind(uint32_t providerType) {
 const char* ProviderName(uint32_t kind) {
     if (kind == 6) return "Crypto-Pro GOST R 34.10-2001 Cryptographic Service Provider";
     const KindRow* r = Row(kind);
-    return r && kind <= 3 ? r->provider : "";
+    return r ? r->provider : "";
 }
 
 uint32_t ProviderType(uint32_t kind) {
-    if (kind == 6) return 81;  // the enrolment's provider of the store kinds
     const KindRow* r = Row(kind);
-    return r && kind <= 3 ? r->providerType : 0;
+    return r ? r->providerType : 0;
+}
+
+bool setProvider(uint32_t kind, std::string& providerName, uint32_t& providerType, cQCError& error) {
+    const uint32_t type = ProviderType(kind);
+    if (type == 0) {
+        error.set("setProvider", "put_ProviderType", 0x80090014);  // NTE_BAD_PROV_TYPE
+        return false;
+    }
+    providerType = type;
+    providerName = ProviderName(kind);
+    return true;
 }
 
 char* MakeContainerName(char* buffer, const char* name) {

@@ -24,9 +24,12 @@ uint32_t GetHashAlg(uint32_t kind);
 // Provider type of a certificate's key to crypto kind: 75 -> 6, 80 -> 7,
 // 81 -> 8, below 25 -> 1, any other -> 8.
 uint32_t provTypeToKind(uint32_t providerType);
-// The provider of a kind (1, 2, 3, 6 for enrolment); empty name and 0 for none.
+// The provider of a kind (its enrolment name and its type); empty and 0 for none.
 const char* ProviderName(uint32_t kind);
 uint32_t ProviderType(uint32_t kind);
+// Sets an enrolment's provider type and name by kind; false (recorded) for a
+// kind without a provider.
+bool setProvider(uint32_t kind, std::string& providerName, uint32_t& providerType, cQCError& error);
 
 // Empties the buffer and writes "QUARVEL_" and the name; the buffer must hold
 // at least 9 characters more than the name. Returns the buffer.

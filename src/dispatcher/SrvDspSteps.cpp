@@ -38,6 +38,7 @@ bool CSrvDsp::PrepareConnection(const TiXmlElement& element, std::string& result
 
 bool CSrvDsp::Init() {
     LogQuietly(xclog::info, "Initializing dsp...");
+    m_sessionRecord.certClient = &m_certClient;
     if (m_notes.IsOn()) m_notes.Load();
     return true;
 }

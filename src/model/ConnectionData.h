@@ -17,6 +17,10 @@
 
 namespace qxa {
 
+namespace QCRYPTO {
+class CCertRQClient;
+}
+
 class CConnectionData {
 public:
     static constexpr uint32_t kDefaultPacketSize = 65520;
@@ -73,6 +77,8 @@ public:
     // --- the connection ---
     CProxySettings proxy;
     uint32_t proxyReport = 0;  // the connection logs the proxy in use
+    // The dispatcher's certificate-request client (not owned; set by its initialisation).
+    QCRYPTO::CCertRQClient* certClient = nullptr;
     CNetStat netStat;
     CRQStat requestStat;      // ordinary requests
     CRQStat mainRequestStat;  // the main data request

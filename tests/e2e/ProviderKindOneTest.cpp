@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Session.h"
+#include "crypto/CertRQClient.h"
 #include "crypto/CryptoError.h"
 #include "crypto/KeyFileStore.h"
 #include "crypto/KeyFiles.h"
@@ -115,6 +116,21 @@ TEST_F(ProviderKindOne, LogsInPlacesAndCancelsASignedOrderAndDisconnects) {
     }
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
     EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}), 0) << Dump();
+}
+
+TEST_F(ProviderKindOne, AKeyMadeByARequestAndSavedWithItsCertificateLogsIn) {
+    qxa::QCRYPTO::CCertRQClient requests;
+    std::string request;
+    const std::string keys = (dir.path() / "keys").string() + "/";
+    ASSERT_EQ(requests.CreateRequest(keys.c_str(), "O=Firm, C=RU", "alice", "k1", "keypass", 1, request, "k1"), 0u)
+        << requests.GetWhat();
+    testpki::Request req = testpki::ParseRequest(request);
+    ASSERT_TRUE(req);
+    const std::vector<uint8_t> der = testpki::Der(testpki::SignRequest(req.get(), serverKey.get(), "0AF1").get());
+    ASSERT_EQ(requests.ReceiveCertificate(0, der.data(), static_cast<uint32_t>(der.size())), 1u) << requests.GetWhat();
+    ASSERT_TRUE(server.AddCertificateUser("alice", der));
+    ConnectReady(Csp());
+    EXPECT_EQ(server.LiveSessions(), 1u);
 }
 
 TEST_F(ProviderKindOne, AWrongKeyPasswordEndsTheLoginWithItsText) {

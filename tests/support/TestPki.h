@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <cstdint>
 #include <ctime>
@@ -53,6 +54,35 @@ inline std::vector<uint8_t> Der(const X509* cert) {
     std::vector<uint8_t> out(p, p + (n > 0 ? n : 0));
     OPENSSL_free(p);
     return out;
+}
+
+struct ReqFree {
+    void operator()(X509_REQ* r) const { X509_REQ_free(r); }
+};
+using Request = std::unique_ptr<X509_REQ, ReqFree>;
+
+// A request in Base64 (no header lines) as the enrolment gives it.
+inline Request ParseRequest(const std::string& base64) {
+    std::vector<uint8_t> der(base64.size());
+    const int n = EVP_DecodeBlock(der.data(), reinterpret_cast<const unsigned char*>(base64.data()),
+                                  static_cast<int>(base64.size()));
+    if (n <= 0) return nullptr;
+    const unsigned char* p = der.data();
+    return Request(d2i_X509_REQ(nullptr, &p, n));
+}
+
+// The certificate an issuer gives for a request: its subject and key.
+inline Cert SignRequest(X509_REQ* request, EVP_PKEY* issuer, const std::string& serialHex, long notAfter = 86400) {
+    EVP_PKEY* key = X509_REQ_get0_pubkey(request);
+    Cert cert = MakeCert(key, serialHex, "x", -3600, notAfter, nullptr);
+    X509_set_subject_name(cert.get(), X509_REQ_get_subject_name(request));
+    X509_NAME* issuerName = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(issuerName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("server"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert.get(), issuerName);
+    X509_NAME_free(issuerName);
+    X509_sign(cert.get(), issuer, EVP_sha256());
+    return cert;
 }
 
 }  // namespace testpki
