@@ -220,6 +220,10 @@ bool CSocketStream::ReadSessionKey(CCryptoContext* context) {
     uint32_t inner;
     std::memcpy(&inner, blob, 4);
     if (inner > length - 4u) return false;
+    // The provider kinds read the key's 8-byte vector after the key blob: it
+    // must lie inside the field too.
+    const bool vectorFollows = ctx->kind != QCRYPTO::KIND_MP && ctx->kind != QCRYPTO::KIND_MPSSL;
+    if (vectorFollows && (length < 12u || inner > length - 12u)) return false;
     if (ctx->ImportSessionKey(blob) != 0) return false;
     m_cursor += 2;
     TraceValue('W', length);

@@ -295,3 +295,61 @@ TEST(ProviderKindOne, ContextWithoutServerCertificateAttachesAsClientAndReportsM
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProviderKindOne, PeerSerialStaysThatOfTheFirstCertificateAndReplicasAreChecked) {
+    Fixture f;
+    cQMyCryptoWin own;
+    ASSERT_EQ(own.initMS("k1", f.keyDirectory.c_str(), "secret", nullptr), 0u);
+    cQCryptoWin session;
+    ASSERT_EQ(session.initCln(&own, nullptr), 0u);
+    const std::string first = f.dir.str() + "/first.cer", second = f.dir.str() + "/second.cer";
+    WriteFile(first, testpki::Der(testpki::MakeCert(f.user.get(), "0A0B", "u").get()));
+    WriteFile(second, testpki::Der(testpki::MakeCert(f.server.get(), "0C0D0E", "s").get()));
+    SystemTime now = CurrentSystemTime();
+    ASSERT_EQ(session.setPublicKey(first.c_str(), &now), 0u);
+    ASSERT_EQ(session.setPublicKey(second.c_str(), &now), 0u);
+    ASSERT_EQ(session.getPeerSerialLen(), 2u);
+    EXPECT_EQ(testhex::Hex(session.getPeerSerial(), 2), "0b0a");
+
+    // A replica signed by the user checks against the user's certificate only.
+    const std::string text = "replica";
+    uint8_t signature[256];
+    uint32_t length = sizeof signature;
+    ASSERT_EQ(own.signData(reinterpret_cast<const uint8_t*>(text.data()), 7, signature, &length, 7), 0u);
+    EXPECT_EQ(
+        session.verifyReplica(first.c_str(), reinterpret_cast<const uint8_t*>(text.data()), 7, signature, length, &now),
+        0u);
+    EXPECT_EQ(session.verifyReplica(second.c_str(), reinterpret_cast<const uint8_t*>(text.data()), 7, signature, length,
+                                    &now),
+              0x80090006u);
+    const std::string absent = f.dir.str() + "/absent.cer";
+    EXPECT_EQ(session.verifyReplica(absent.c_str(), nullptr, 0, signature, length, &now), 2u);
+    EXPECT_EQ(std::string(session.getErrorWhat()), absent);
+}
+
+TEST(ProviderKindOne, ResetForgetsTheKeyAndTheKeyDirectoryListsItsKeySets) {
+    Fixture f;
+    cQMyCryptoWin own;
+    ASSERT_EQ(own.initMS("k1", f.keyDirectory.c_str(), "secret", nullptr), 0u);
+    ASSERT_NE(own.UserKey(), nullptr);
+    own.reset(true);
+    EXPECT_EQ(own.UserKey(), nullptr);
+    EXPECT_FALSE(own.HasProvider());
+    uint32_t length = 0;
+    EXPECT_NE(own.getPublicKeyBlob(nullptr, &length), 0u);
+
+    std::filesystem::create_directories(f.dir.path() / "half");
+    WriteFile(f.dir.path() / "half" / "exchange.hdr", {1});
+    std::vector<std::string> names;
+    cQCError error;
+    ASSERT_TRUE(getContainerList(1, f.dir.str().c_str(), names, error));
+    EXPECT_EQ(names, (std::vector<std::string>{"k1"}));
+    ASSERT_TRUE(getContainerList(4, nullptr, names, error));
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(toBstr("abc"), L"abc");
+    EXPECT_TRUE(toBstr(nullptr).empty());
+}
+
+}  // namespace
