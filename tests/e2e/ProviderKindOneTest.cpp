@@ -5,6 +5,7 @@
 // with its text.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Session.h"
 #include "crypto/CertRQClient.h"
@@ -116,6 +117,13 @@ TEST_F(ProviderKindOne, LogsInPlacesAndCancelsASignedOrderAndDisconnects) {
     }
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
     EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}), 0) << Dump();
+    // The key's password reaches no log file.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+        if (e.path().extension() != ".log") continue;
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("keypass"), std::string::npos) << e.path();
+    }
 }
 
 TEST_F(ProviderKindOne, AKeyMadeByARequestAndSavedWithItsCertificateLogsIn) {
