@@ -18,7 +18,7 @@ class CSocketStream;
 namespace testserver {
 
 class Connection;
-struct ProviderSession;
+class ProviderSession;
 
 // How a handler wants its reply sent.
 struct ReplyOptions {
@@ -69,8 +69,10 @@ private:
     uint32_t m_counted = 0;     // counted requests before a session exists
     uint32_t m_session = 0;
     uint32_t m_reloginSession = 0;  // the session RQ_RELOGIN found, for RQ_RECOVER
-    // A provider login's session key and cipher (kind 4), from RQ_LOGIN on.
-    std::unique_ptr<ProviderSession> m_provider;
+    // A login with a provider kind: the session's crypto context, which
+    // enciphers the packets after the login reply, and the user's checks.
+    // Shared with the handlers that check the user's signatures.
+    std::shared_ptr<ProviderSession> m_provider;
 };
 
 // What a connection's requests are kept under: its session, or the connection

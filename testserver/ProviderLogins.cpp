@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "crypto/Checksum.h"
 #include "crypto/CryptLibs.h"
 #include "crypto/CryptoError.h"
 #include "crypto/CryptoFactory.h"
@@ -24,6 +23,7 @@ using namespace QCRYPTO;
 namespace {
 
 constexpr uint32_t kBlobRoom = 8192;
+constexpr size_t kLoginMaxLength = 12;
 
 bool EnsureMsgPro(std::string& error) {
     if (MsgProLoaded()) return true;
@@ -33,13 +33,23 @@ bool EnsureMsgPro(std::string& error) {
     return false;
 }
 
+// A kind 4 session: the server's CA-only own object and a session object
+// holding the user's certificate and the session key.
+class MsgProSession final : public ProviderSession {
+public:
+    bool Verify(const uint8_t* data, uint32_t length, const uint8_t* signature, uint32_t signatureLength) override;
+    // Its one signer must be the user's certificate and its signature value
+    // must open with the user's public key to a digest.
+    bool SignedByUser(const uint8_t* signature, uint32_t length) override;
+};
+
 }  // namespace
 
-bool ProviderSession::Verify(const uint8_t* data, uint32_t length, const uint8_t* signature, uint32_t signatureLength) {
+bool MsgProSession::Verify(const uint8_t* data, uint32_t length, const uint8_t* signature, uint32_t signatureLength) {
     return context.session && context.session->verifySign(data, length, signature, signatureLength, SIGN_ALL) == 0;
 }
 
-bool ProviderSession::SignedByUser(const uint8_t* signature, uint32_t length) {
+bool MsgProSession::SignedByUser(const uint8_t* signature, uint32_t length) {
     if (!context.session || !signature || length == 0) return false;
     uint32_t certLength = 0;
     if (context.session->getPublicKeyBlob(nullptr, &certLength) != 0 || certLength == 0) return false;
@@ -97,37 +107,64 @@ bool ProviderLogins::AddUser(const std::string& login, uint32_t kind, const std:
         error = "cannot read the certificate " + certFile;
         return false;
     }
-    User u{login, kind, certFile, envelopeCertFile, {}};
+    User u;
+    u.login = login;
+    u.kind = kind;
+    u.certFile = certFile;
+    u.envelopeCertFile = envelopeCertFile;
     u.serial.assign(reader.getPeerSerial(), reader.getPeerSerial() + reader.getPeerSerialLen());
     platform::MutexLock g(m_lock);
     m_users.push_back(std::move(u));
     return true;
 }
 
-bool ProviderLogins::Serves(uint32_t kind) const {
+bool ProviderLogins::AddCertificateUser(const std::string& login, const std::vector<uint8_t>& certificate) {
+    if (login.empty() || login.size() > kLoginMaxLength || login.find('\0') != std::string::npos) return false;
+    User u;
+    u.login = login;
+    u.kind = KIND_MS;
+    if (!ReadCertificateUser(login, certificate.data(), certificate.size(), u.serial, u.certificate)) return false;
     platform::MutexLock g(m_lock);
-    return std::any_of(m_users.begin(), m_users.end(), [kind](const User& u) { return u.kind == kind; });
+    m_users.erase(std::remove_if(m_users.begin(), m_users.end(),
+                                 [&](const User& o) { return o.kind == KIND_MS && o.serial == u.serial; }),
+                  m_users.end());
+    m_users.push_back(std::move(u));
+    return true;
 }
 
 std::unique_ptr<ProviderSession> ProviderLogins::Begin(uint32_t kind, const uint8_t* serial, uint32_t serialLength,
-                                                       std::vector<uint8_t>& blob) {
+                                                       std::vector<uint8_t>& blob, uint8_t* refusal) {
+    uint8_t ignored = 0;
+    uint8_t& why = refusal ? *refusal : ignored;
+    why = kNoCertificate;
     User user;
     std::string ca;
     {
         platform::MutexLock g(m_lock);
+        // A kind 1 certificate answers every kind of that layer: the layer
+        // then says whether it speaks the kind asked for.
         const auto it = std::find_if(m_users.begin(), m_users.end(), [&](const User& u) {
-            return u.kind == kind && u.serial.size() == serialLength &&
-                   std::equal(u.serial.begin(), u.serial.end(), serial);
+            return (u.kind == KIND_MP) == (kind == KIND_MP) && u.serial.size() == serialLength &&
+                   (serialLength == 0 || std::equal(u.serial.begin(), u.serial.end(), serial));
         });
         if (it == m_users.end()) return nullptr;
         user = *it;
         ca = m_caFile;
     }
-    auto session = std::make_unique<ProviderSession>();
+    if (kind == KIND_MP) return BeginMsgPro(user, ca, blob);
+    std::unique_ptr<ProviderPeer> peer = ProviderPeer::Start(kind, user.certificate, blob);
+    if (!peer) why = kKindNotSpoken;
+    return peer;
+}
+
+// No session when the certificate is no longer valid or the key cannot be enveloped.
+std::unique_ptr<ProviderSession> ProviderLogins::BeginMsgPro(const User& user, const std::string& ca,
+                                                             std::vector<uint8_t>& blob) {
+    auto session = std::make_unique<MsgProSession>();
     session->login = user.login;
-    session->kind = kind;
+    session->kind = KIND_MP;
     CCryptoContext& ctx = session->context;
-    ctx.kind = kind;
+    ctx.kind = KIND_MP;
     auto own = std::make_unique<cQMyCryptoMsgPro>();
     auto peer = std::make_unique<cQCryptoMsgPro>();
     SystemTime now = CurrentSystemTime();
@@ -151,27 +188,6 @@ std::unique_ptr<ProviderSession> ProviderLogins::Begin(uint32_t kind, const uint
     ctx.own = std::move(own);
     ctx.session = std::move(peer);
     return session;
-}
-
-std::vector<uint8_t> BuildProviderFrame(uint8_t flags, uint8_t code, const uint8_t* body, uint32_t length,
-                                        CCryptoContext& context) {
-    std::vector<uint8_t> f(8 + length, 0);
-    f[0] = flags;
-    f[1] = code;
-    const uint16_t bodyCrc = crypto::Crc16Ccitt(body, length);
-    f[4] = static_cast<uint8_t>(bodyCrc >> 8);
-    f[5] = static_cast<uint8_t>(bodyCrc);
-    std::copy(body, body + length, f.begin() + 8);
-    uint32_t enciphered = length;
-    const bool plainBody = (flags & 0x80) != 0;
-    if (length && !plainBody && context.session->encrypt(f.data() + 8, &enciphered) != 0) return {};
-    if (enciphered != length) return {};  // kind 4's gamma keeps the length
-    f[2] = static_cast<uint8_t>(length >> 8);
-    f[3] = static_cast<uint8_t>(length);
-    f[6] = static_cast<uint8_t>(crypto::Crc16Ccitt(f.data(), 6));
-    uint32_t header = 7;
-    if (context.session->encrypt(f.data(), &header) != 0 || header != 7) return {};
-    return f;
 }
 
 }  // namespace testserver

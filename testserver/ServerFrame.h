@@ -7,6 +7,8 @@
 
 namespace qxa {
 
+class CCryptoContext;
+
 namespace testserver {
 
 // Reply flags: low bits 2 answer a request, 3 say BYE; bit 7 sends the body
@@ -27,6 +29,8 @@ struct FrameKeys {
     uint32_t mode = 0;  // 0 none, 1 gamma, 2 cipher feedback
     const uint8_t* synchro = nullptr;
     const uint8_t* key = nullptr;
+    // A provider's session: it enciphers header and body instead of the built-in cipher.
+    CCryptoContext* context = nullptr;
 };
 
 // The whole packet as it goes on the wire.

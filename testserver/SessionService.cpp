@@ -20,6 +20,9 @@ constexpr uint32_t kLoginMaxLength = 12;
 constexpr uint16_t kProtocolNumber = 64;  // field 34 of the RQ_PWD reply
 constexpr uint8_t kWrongPassword = 2;
 constexpr uint8_t kChangeWrongOld = 1;
+constexpr uint8_t kKeyPeriod = 10;        // the signature key's period has run out
+constexpr uint8_t kBadSignatureKey = 11;  // no or a wrong certificate of the signature key
+constexpr int32_t kTextCounterStart = 1;
 
 // Replies of these codes are never replayed: the client does not recover them.
 bool IsDirectErrorCode(uint8_t code) {
@@ -157,21 +160,15 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
     if (!in.ReadChar(marker) || !in.ReadWord(version) || !in.ReadWord(word2) || !in.ReadWord(word3) ||
         !in.ReadString(kLoginMaxLength, login) || !in.ReadWord(largestBody))
         return Malformed(o);
-    // With a crypto kind: its byte, and for every kind but 4 (5 with the
+    // With a crypto kind: its byte, and for every kind but 5 (4 with the
     // header key) the certificate's identification blob.
     uint8_t kind = 0;
     const bool crypto = in.ReadByte(kind);
+    const bool namesCertificate = crypto && kind != 5;
     uint16_t n = 0;
     const uint8_t* blob = nullptr;
-    if (crypto && kind != 5) {
-        if (!in.ReadWord(n) || !in.GetBytes(blob, n)) return Malformed(o);
-    }
+    if (namesCertificate && (!in.ReadWord(n) || !in.GetBytes(blob, n))) return Malformed(o);
     if (in.GetCursor() != in.GetDataEnd()) return Malformed(o);
-    // A kind whose users this server knows: the session key goes to the certificate named.
-    std::vector<uint8_t> providerBlob;
-    c.m_provider.reset();
-    const bool provider = crypto && m_providers.Serves(kind);
-    if (provider) c.m_provider = m_providers.Begin(kind, blob, n, providerBlob);
 
     SessionOptions opt;
     std::vector<uint8_t> challenge;
@@ -181,21 +178,27 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
         challenge.resize(opt.challengeLength);
         Draw(challenge.data(), opt.challengeLength);
     }
-    // No user of that certificate: flag 4, the exchange key's certificate is not found.
-    if (provider && !c.m_provider) opt.loginFlags |= 4;
-    const bool refusedKind = (opt.loginFlags & 12) != 0;
-    if (refusedKind) c.m_provider.reset();
-    out.WriteByte(opt.loginFlags);
-    if (c.m_provider) {
-        out.WriteWord(static_cast<uint16_t>(providerBlob.size()));
-        out.WriteBytes(static_cast<uint32_t>(providerBlob.size()), providerBlob.data(), false);
-    } else if (crypto && kind != 4 && kind != 5 && !refusedKind) {
-        out.WriteWord(static_cast<uint16_t>(opt.sessionKeyBlob.size()));
-        out.WriteBytes(static_cast<uint32_t>(opt.sessionKeyBlob.size()), opt.sessionKeyBlob.data(), false);
+    // A scripted key blob answers any certificate of the kinds but 4;
+    // otherwise the certificate must be a known user's and its kind one this
+    // server speaks: the session key goes to that certificate.
+    uint8_t flags = opt.loginFlags;
+    std::vector<uint8_t> keyBlob = opt.sessionKeyBlob;
+    std::unique_ptr<ProviderSession> session;
+    const bool scripted = kind != QCRYPTO::KIND_MP && !keyBlob.empty();
+    if (namesCertificate && (flags & 12) == 0 && !scripted) {
+        uint8_t refusal = 0;
+        session = m_providers.Begin(kind, blob, n, keyBlob, &refusal);
+        if (!session) flags |= refusal;
+    }
+    const bool refusedKind = (flags & 12) != 0;
+    out.WriteByte(flags);
+    if (namesCertificate && !refusedKind) {
+        out.WriteWord(static_cast<uint16_t>(keyBlob.size()));
+        out.WriteBytes(static_cast<uint32_t>(keyBlob.size()), keyBlob.data(), false);
     }
     out.WriteByte(opt.challengeLength);
     out.WriteBytes(opt.challengeLength, challenge.data(), false);
-    if (opt.loginFlags & 1) {
+    if (flags & 1) {
         out.WriteString(32, opt.versionText.substr(0, 32).c_str());
         out.WritePacked32(opt.versionNumber1);
         out.WritePacked32(opt.versionNumber2);
@@ -207,6 +210,7 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
     c.m_fillerNext = refusedKind;
     c.m_loginSeen = true;
     c.m_session = 0;
+    c.m_provider = refusedKind ? nullptr : std::move(session);
 }
 
 void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
@@ -215,8 +219,9 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
         c.m_fillerNext = false;
         return;
     }
+    // A provider's RQ_PWD comes enciphered by the provider's session key; a
+    // kind this server does not speak never gets this far.
     if (c.m_loginSeen && c.m_cryptoKind && c.m_provider) return OnProviderPassword(c, in, out, o);
-    // A provider this server does not have never gets this far.
     if (!c.m_loginSeen || c.m_cryptoKind) return Malformed(o);
     c.m_loginSeen = false;
     const auto n = static_cast<uint32_t>(c.m_challenge.size());
@@ -257,7 +262,7 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
 
     std::array<uint8_t, 32> key{};
     std::array<uint8_t, 8> sessionSynchro{};
-    const uint32_t id = NewSession(c, opt, key, sessionSynchro);
+    const uint32_t id = OpenSession(c, opt, key, sessionSynchro);
     c.SetStreamKeysAfterReply(sessionSynchro.data(), key.data());
 
     // Key and synchro are each enciphered afresh from the same synchro.
@@ -271,25 +276,63 @@ void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream&
     WriteSessionFields(out, opt, id, false);
 }
 
-uint32_t SessionService::NewSession(Connection& c, const SessionOptions& opt, std::array<uint8_t, 32>& key,
-                                    std::array<uint8_t, 8>& synchro) {
-    uint32_t id = 0;
-    {
-        platform::MutexLock g(m_lock);
-        id = m_nextSession++;
-        Session& s = m_sessions[id];
-        s.login = c.m_login;
-        Draw(s.key.data(), 32);
-        Draw(s.synchro.data(), 8);
-        s.data.resize(opt.sessionDataLength);
-        Draw(s.data.data(), opt.sessionDataLength);
-        s.serverId = opt.serverId;
-        s.counter = c.m_counted;
-        key = s.key;
-        synchro = s.synchro;
-    }
+uint32_t SessionService::OpenSession(Connection& c, const SessionOptions& opt, std::array<uint8_t, 32>& key,
+                                     std::array<uint8_t, 8>& synchro) {
+    platform::MutexLock g(m_lock);
+    const uint32_t id = m_nextSession++;
+    Session& s = m_sessions[id];
+    s.login = c.m_login;
+    Draw(s.key.data(), 32);
+    Draw(s.synchro.data(), 8);
+    s.data.resize(opt.sessionDataLength);
+    Draw(s.data.data(), opt.sessionDataLength);
+    s.serverId = opt.serverId;
+    s.counter = c.m_counted;
+    key = s.key;
+    synchro = s.synchro;
     c.m_session = id;
     return id;
+}
+
+// The provider's RQ_PWD: the login, the signature of the challenge as it came,
+// then the workstation. The login must be the certificate's and the signature
+// its key's.
+void SessionService::OnProviderPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+    c.m_loginSeen = false;
+    char login[kLoginMaxLength + 1];
+    uint16_t length = 0;
+    const uint8_t* signature = nullptr;
+    if (!in.ReadString(kLoginMaxLength, login) || !in.ReadWord(length) || !in.GetBytes(signature, length) ||
+        !ReadWorkstation(in)) {
+        Wipe(c.m_challenge);
+        c.m_challenge.clear();
+        return Malformed(o);
+    }
+    SessionOptions opt = Options();
+    ProviderSession& peer = *c.m_provider;
+    uint8_t result = 0;
+    if (peer.login != login) {
+        result = kWrongPassword;
+    } else if (!peer.current) {
+        result = kKeyPeriod;
+    } else if (!peer.Verify(c.m_challenge.data(), static_cast<uint32_t>(c.m_challenge.size()), signature, length)) {
+        result = kBadSignatureKey;
+    }
+    Wipe(c.m_challenge);
+    c.m_challenge.clear();
+    if (opt.refuseWith != 0) result = opt.refuseWith;
+    out.WriteByte(result);
+    if (result != 0) {
+        if (result == 14) out.WriteString(259, opt.refusalText.substr(0, 259).c_str());
+        return;
+    }
+    c.m_login = login;
+    std::array<uint8_t, 32> key{};
+    std::array<uint8_t, 8> synchro{};
+    const uint32_t id = OpenSession(c, opt, key, synchro);
+    Wipe(key);
+    Wipe(synchro);
+    WriteSessionFields(out, opt, id, true);
 }
 
 void SessionService::WriteSessionFields(CSocketStream& out, const SessionOptions& opt, uint32_t id, bool crypto) {
@@ -302,9 +345,9 @@ void SessionService::WriteSessionFields(CSocketStream& out, const SessionOptions
     out.WriteByte(0);                       // 8-10 session option bytes
     out.WriteByte(opt.passwordRules);       // 9: the password rules apply while it is 1
     out.WriteByte(0);
-    out.WriteByte(0);                  // 11 login flag 3
-    out.WritePacked32(pipeStatus);     // 12 pipe status: the session's rights
-    if (crypto) out.WritePacked32(0);  // 13 the text counter's start, with a crypto kind
+    out.WriteByte(0);                                  // 11 login flag 3
+    out.WritePacked32(pipeStatus);                     // 12 pipe status: the session's rights
+    if (crypto) out.WritePacked32(kTextCounterStart);  // 13 the signed texts' counter
     if (opt.shortPwdReply) return;
     out.WriteByte(0);                             // 14 server flags
     out.WriteByte(0);                             // 15
@@ -476,53 +519,6 @@ void SessionService::AfterProcessing(Connection& c, uint8_t code, const ReplyOpt
         p.sequence = ++c.m_counted;
     }
     m_processed.push_back(p);
-}
-
-}  // namespace testserver
-
-}  // namespace qxa
-
-namespace qxa {
-
-namespace testserver {
-
-void SessionService::OnProviderPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
-    c.m_loginSeen = false;
-    char login[kLoginMaxLength + 1];
-    uint16_t n = 0;
-    const uint8_t* signature = nullptr;
-    if (!in.ReadString(kLoginMaxLength, login) || !in.ReadWord(n) || !in.GetBytes(signature, n) ||
-        !ReadWorkstation(in)) {
-        Wipe(c.m_challenge);
-        c.m_challenge.clear();
-        return Malformed(o);
-    }
-    SessionOptions opt;
-    {
-        platform::MutexLock g(m_lock);
-        opt = m_options;
-    }
-    // The login must be the certificate's user, and the challenge signed with its key.
-    uint8_t result = kWrongPassword;
-    if (c.m_provider->login == login &&
-        c.m_provider->Verify(c.m_challenge.data(), static_cast<uint32_t>(c.m_challenge.size()), signature, n))
-        result = 0;
-    Wipe(c.m_challenge);
-    c.m_challenge.clear();
-    if (opt.refuseWith != 0) result = opt.refuseWith;
-    out.WriteByte(result);
-    if (result != 0) {
-        if (result == 14) out.WriteString(259, opt.refusalText.substr(0, 259).c_str());
-        return;
-    }
-    c.m_login = login;
-    // The packets stay under the provider's key: the session's own key is not sent.
-    std::array<uint8_t, 32> key{};
-    std::array<uint8_t, 8> synchro{};
-    const uint32_t id = NewSession(c, opt, key, synchro);
-    Wipe(key);
-    Wipe(synchro);
-    WriteSessionFields(out, opt, id, true);
 }
 
 }  // namespace testserver

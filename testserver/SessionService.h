@@ -6,7 +6,7 @@
 // found again by the session data handed out at relogin; the record of
 // processed requests lets a test prove that a request ran once.
 // Logins without a crypto kind run to the end, and so do those of a provider
-// kind whose users the server knows (ProviderLogins: kind 4). A login with
+// kind whose users the server knows (ProviderLogins: kinds 1 and 4). A login with
 // another kind is answered up to the RQ_LOGIN reply (with the session-key
 // blob) and the filler after flags 4 or 8: its real RQ_PWD would need the
 // client's provider.
@@ -66,7 +66,7 @@ public:
     void OnRelogin(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
     void OnRecover(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
 
-    // The users who log in with a crypto provider (kind 4).
+    // The users who log in with a crypto provider (kinds 1 and 4).
     ProviderLogins& Providers() { return m_providers; }
 
     // After any handler ran: counts the request and keeps its reply for a replay.
@@ -96,14 +96,14 @@ private:
     };
 
     void Draw(uint8_t* bytes, uint32_t count) QXA_REQUIRES(m_lock);
+    Session* FindSession(uint32_t id) QXA_REQUIRES(m_lock);
     // A new session of the connection's login, its key and synchro drawn.
-    uint32_t NewSession(Connection& c, const SessionOptions& opt, std::array<uint8_t, 32>& key,
-                        std::array<uint8_t, 8>& synchro);
+    uint32_t OpenSession(Connection& c, const SessionOptions& opt, std::array<uint8_t, 32>& key,
+                         std::array<uint8_t, 8>& synchro);
     // Fields 4 to 34 of a successful RQ_PWD reply (13 only with a crypto kind).
-    void WriteSessionFields(CSocketStream& out, const SessionOptions& opt, uint32_t id, bool crypto);
+    static void WriteSessionFields(CSocketStream& out, const SessionOptions& opt, uint32_t id, bool crypto);
     // RQ_PWD of a provider login: the login and the signature of the challenge.
     void OnProviderPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
-    Session* FindSession(uint32_t id) QXA_REQUIRES(m_lock);
 
     ProviderLogins m_providers;
     mutable platform::Mutex m_lock;

@@ -159,9 +159,9 @@ TestServer::TestServer() {
         t.clients = m_accounts.Clients();
         t.now = m_load.ServerTime();
         t.subBrokers = m_sessions.Options().subBroker != 0;
-        if (c.m_provider && c.m_provider->active)
-            t.verifySignature = [&c](const uint8_t* signature, uint32_t length) {
-                return c.m_provider->SignedByUser(signature, length);
+        if (std::shared_ptr<ProviderSession> peer = c.m_provider; peer && peer->active)
+            t.signatureCheck = [peer](const uint8_t* signature, std::size_t length) {
+                return peer->SignedByUser(signature, static_cast<uint32_t>(length));
             };
         m_trading.OnTransact(t, in, out);
         publishFills();
@@ -482,12 +482,10 @@ bool TestServer::SendReply(transport::SocketHandle s, Connection& c, uint8_t fla
     damage.extraBytes = how == Misbehaviour::ExtraBytes ? 3 : 0;
     // Replies leave in cipher-feedback mode, the client's receive mode; a
     // provider session's under the provider's cipher.
-    const FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
-    auto frame = c.m_provider && c.m_provider->active
-                     ? BuildProviderFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code,
-                                          body.Body(), body.WrittenSize(), c.m_provider->context)
-                     : BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code,
-                                        body.Body(), body.WrittenSize(), keys, damage);
+    FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
+    if (c.m_provider && c.m_provider->active) keys.context = &c.m_provider->context;
+    auto frame = BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code, body.Body(),
+                                  body.WrittenSize(), keys, damage);
     if (frame.empty()) return false;  // the provider's cipher failed: the connection ends
     if (how == Misbehaviour::CutReply) {
         frame.resize(frame.size() / 2);

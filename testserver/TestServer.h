@@ -85,8 +85,13 @@ public:
                  const std::optional<std::array<uint8_t, 8>>& ownSynchro = std::nullopt) {
         return m_sessions.AddUser(login, password, ownSynchro);
     }
-    // Users who log in with a crypto provider, and the CA their certificates chain to.
+    // Users who log in with a crypto provider, and the CA the kind 4 users'
+    // certificates chain to.
     ProviderLogins& Providers() { return m_sessions.Providers(); }
+    // A user of kind 1, known by the certificate's DER bytes.
+    bool AddCertificateUser(const std::string& login, const std::vector<uint8_t>& certificate) {
+        return m_sessions.Providers().AddCertificateUser(login, certificate);
+    }
     void SetSessionOptions(const SessionOptions& options) { m_sessions.SetOptions(options); }
     SessionOptions GetSessionOptions() const { return m_sessions.Options(); }
     void SetRandomSource(RandomSource source) { m_sessions.SetRandomSource(std::move(source)); }

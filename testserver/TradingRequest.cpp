@@ -73,7 +73,7 @@ bool ReadStop(CSocketStream& in, StopOrderRequest& o) {
     return true;
 }
 
-bool SkipSignature(CSocketStream& in, TransactionRequest& t) {
+bool ReadSignature(CSocketStream& in, TransactionRequest& t) {
     uint16_t length = 0;
     const uint8_t* bytes = nullptr;
     if (!in.ReadWord(length) || (length != 0 && !in.GetBytes(bytes, length))) return false;
@@ -85,11 +85,11 @@ bool SkipSignature(CSocketStream& in, TransactionRequest& t) {
 // counter and a signature per further text, up to the end.
 bool ReadTrailer(CSocketStream& in, TransactionRequest& t) {
     int32_t seconds = 0;
-    if (!in.ReadPacked32(seconds) || !ReadU32(in, t.textCounter) || !SkipSignature(in, t)) return false;
+    if (!in.ReadPacked32(seconds) || !ReadU32(in, t.textCounter) || !ReadSignature(in, t)) return false;
     t.signedTrailer = true;
     while (More(in)) {
         uint32_t counter = 0;
-        if (!ReadU32(in, counter) || !SkipSignature(in, t)) return false;
+        if (!ReadU32(in, counter) || !ReadSignature(in, t)) return false;
         ++t.coverTexts;
     }
     return true;

@@ -109,10 +109,11 @@ struct TransactionRequest {
     ReportTrades reportTrades{};   // kind 7
     uint32_t target = 0;           // kinds 6, 8, 22 and 31: the transaction id acted on
     bool signedTrailer = false;
-    bool signerChecked = false;                    // each signature names the session user's certificate as its signer
-    uint32_t textCounter = 0;                      // the trailer's counter of the transaction's text
-    uint32_t coverTexts = 0;                       // further signed texts after the first
-    std::vector<std::vector<uint8_t>> signatures;  // of the texts, as they came
+    bool signerChecked = false;  // a provider session: each signature is the session user's
+    uint32_t textCounter = 0;    // the trailer's counter of the transaction's text
+    uint32_t coverTexts = 0;     // further signed texts after the first
+    // The signatures of the text and of each further one, as sent.
+    std::vector<std::vector<uint8_t>> signatures;
 };
 
 // Reads the request from the stream's cursor to its end. `marketOne` tells of

@@ -281,10 +281,10 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
     in.SetCursor(start);
     const std::set<uint16_t> marketOne = MarketOneSecurities();
     seen.request = ReadTransaction(in, [&](uint16_t security) { return marketOne.count(security) != 0; });
-    if (t.verifySignature && seen.request.signedTrailer) {
+    // A provider session: every signed text must carry the user's signature.
+    if (t.signatureCheck && seen.request.signedTrailer) {
         bool all = !seen.request.signatures.empty();
-        for (const auto& s : seen.request.signatures)
-            all = all && t.verifySignature(s.data(), static_cast<uint32_t>(s.size()));
+        for (const auto& s : seen.request.signatures) all = all && t.signatureCheck(s.data(), s.size());
         seen.request.signerChecked = all;
     }
     const TransactionRequest& r = seen.request;
@@ -295,8 +295,6 @@ void TradingService::OnTransact(const TradingContext& t, CSocketStream& in, CSoc
     if (!m_refusals.empty()) {
         refusal = m_refusals.front();
         m_refusals.pop_front();
-    } else if (t.verifySignature && !r.signerChecked) {
-        refusal = Refusal{30, 0, 0, "The transaction's signature does not verify", std::nullopt};
     } else {
         refusal = Check(t, r);
     }
@@ -334,6 +332,8 @@ std::optional<Refusal> TradingService::Check(const TradingContext& t, const Tran
     if (t.sessionId == 0 || t.login.empty()) return Refuse(kTraderNotAdmitted);
     if (!r.known) return Refuse(kNotAllowed);
     if (!r.decoded) return Refuse(kWrongFormat);
+    // With a provider every transaction carries the user's signatures.
+    if (t.signatureCheck && !r.signerChecked) return Refuse(kWrongFormat);
     auto clientCheck = [&](uint32_t id) { return CheckClient(t, id); };
     switch (r.kind) {
         case kTransactNewOrder: {

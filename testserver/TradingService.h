@@ -51,8 +51,8 @@
 // further refusals, and every transaction processed is recorded, so that a
 // test can prove one ran once.
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -87,8 +87,8 @@ struct TradingContext {
     std::vector<ClientRecord> clients;
     int32_t now = 0;          // the server's clock
     bool subBrokers = false;  // the login reply said the server works with sub-brokers
-    // A provider session's check of a text's signature by the user (none: not checked).
-    std::function<bool(const uint8_t*, uint32_t)> verifySignature;
+    // A session of a provider kind: whether a signature is one of the user's key.
+    std::function<bool(const uint8_t*, std::size_t)> signatureCheck;
 };
 
 // One transaction as processed.

@@ -1,6 +1,8 @@
 #include "crypto/CryptoFactory.h"
 
+#include "crypto/CryptoWin.h"
 #include "crypto/MsgProCrypto.h"
+#include "crypto/MyCryptoWin.h"
 #include "crypto/UnavailableProvider.h"
 
 namespace qxa {
@@ -8,8 +10,8 @@ namespace qxa {
 namespace QCRYPTO {
 namespace {
 
-// The providers of this build. CryptoAPI (kinds 1-3, 6-8) and the SSL library
-// (kind 5) are not here yet: their objects answer 0x2000000A.
+// The providers of this build. The SSL library (kind 5) is not here yet: its
+// objects answer 0x2000000A.
 uint32_t MakeUnavailableOwnKey(std::unique_ptr<IMyCRYPTO>& out, const char* className, const char* init) {
     auto object = std::make_unique<cQMyCryptoUnavailable>(className);
     const uint32_t result = object->Init(init);
@@ -26,27 +28,41 @@ std::unique_ptr<ICRYPTO> CreateSessionCrypto(uint32_t kind) {
         case KIND_SC:
         case KIND_CPBB:
         case KIND_CPBB_2012_256:
-        case KIND_CPBB_2012_512: return std::make_unique<cQCryptoUnavailable>("cQCryptoWin");
+        case KIND_CPBB_2012_512: return std::make_unique<cQCryptoWin>();
         case KIND_MP: return std::make_unique<cQCryptoMsgPro>();
         case KIND_MPSSL: return std::make_unique<cQCryptoUnavailable>("cQCryptoSsl");
         default: return nullptr;
     }
 }
 
-uint32_t CreateMyCryptoMS(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, SystemTime*) {
-    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initMS");
+uint32_t CreateMyCryptoMS(std::unique_ptr<IMyCRYPTO>& out, const char* keyId, const char* keyDirectory,
+                          const char* password, SystemTime* time) {
+    auto object = std::make_unique<cQMyCryptoWin>();
+    const uint32_t result = object->initMS(keyId, keyDirectory, password, time);
+    out = std::move(object);
+    return result;
 }
 
-uint32_t CreateMyCryptoCP(std::unique_ptr<IMyCRYPTO>& out, const char*, SystemTime*) {
-    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initCP");
+uint32_t CreateMyCryptoCP(std::unique_ptr<IMyCRYPTO>& out, const char* containerName, SystemTime* time) {
+    auto object = std::make_unique<cQMyCryptoWin>();
+    const uint32_t result = object->initCP(containerName, time);
+    out = std::move(object);
+    return result;
 }
 
-uint32_t CreateMyCryptoSC(std::unique_ptr<IMyCRYPTO>& out, const char*, SystemTime*) {
-    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initSC");
+uint32_t CreateMyCryptoSC(std::unique_ptr<IMyCRYPTO>& out, const char* keyId, SystemTime* time) {
+    auto object = std::make_unique<cQMyCryptoWin>();
+    const uint32_t result = object->initSC(keyId, time);
+    out = std::move(object);
+    return result;
 }
 
-uint32_t CreateMyCryptoCPCA(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, SystemTime*) {
-    return MakeUnavailableOwnKey(out, "cQMyCryptoWin", "initCPCA");
+uint32_t CreateMyCryptoCPCA(std::unique_ptr<IMyCRYPTO>& out, const char* storeName, const char* serial,
+                            SystemTime* time) {
+    auto object = std::make_unique<cQMyCryptoWin>();
+    const uint32_t result = object->initCPCA(storeName, serial, time);
+    out = std::move(object);
+    return result;
 }
 
 uint32_t CreateMyCryptoMP(std::unique_ptr<IMyCRYPTO>& out, const char* keyStorePath, const char* caCertFile,
@@ -61,8 +77,6 @@ uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char*, const c
                            uint32_t, const char*, uint32_t, const char*, uint32_t, SystemTime*) {
     return MakeUnavailableOwnKey(out, "cQMyCryptoSsl", "initSSL");
 }
-
-int32_t getCertStoreKind(const char*, const char*) { return -1; }
 
 }  // namespace QCRYPTO
 

@@ -22,6 +22,7 @@
 #include "common/CallbackQueue.h"
 #include "common/Helpers.h"
 #include "common/Log.h"
+#include "crypto/CertRQClient.h"
 #include "dispatcher/AccountPushes.h"
 #include "dispatcher/CallbackChannel.h"
 #include "dispatcher/ConnectParameters.h"
@@ -167,6 +168,7 @@ public:
     // Shutdown saves them.
     void SetNotesFileName(std::string path) { m_notes.SwitchOn(std::move(path)); }
     NotesDocument& Notes() { return m_notes; }
+    QCRYPTO::CCertRQClient& CertRequests() { return m_certClient; }
 
     // Where the trade client's log and the notes go (Windows-1251): the library's log
     // directory, set under the state mutex whenever the logs are opened.
@@ -285,6 +287,9 @@ private:
     RunnerPoster m_pushPoster{m_taskRunner};
     AccountPushes m_accountPushes{m_pushPoster, m_unionCounter, m_pushContent};
     NotesDocument m_notes;
+    // Makes new user keys and takes the server's answers to their registration;
+    // declared before the file receiver that hands those answers over.
+    QCRYPTO::CCertRQClient m_certClient;
     // The files the server sends, stored in the session record's folders.
     CDownloader m_downloader{m_sessionRecord};
     // The session: the trade client (the session record is its owner's), the output

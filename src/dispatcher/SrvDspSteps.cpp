@@ -43,6 +43,7 @@ bool CSrvDsp::Init() {
     LogQuietly(xclog::info, "Initializing dsp...");
     m_sessionRecord.downloader = &m_downloader;
     m_sessionRecord.tsClient = &m_tradeClient;
+    m_sessionRecord.certClient = &m_certClient;
     if (m_notes.IsOn()) m_notes.Load();
     return true;
 }

@@ -222,6 +222,10 @@ bool CSocketStream::ReadSessionKey(CCryptoContext* context) {
     std::memcpy(&inner, blob, 4);
     const uint32_t room = ctx->kind == QCRYPTO::KIND_MP ? length : length - 4u;
     if (inner > room) return false;
+    // The provider kinds read the key's 8-byte vector after the key blob: it
+    // must lie inside the field too.
+    const bool vectorFollows = ctx->kind != QCRYPTO::KIND_MP && ctx->kind != QCRYPTO::KIND_MPSSL;
+    if (vectorFollows && (length < 12u || inner > length - 12u)) return false;
     if (ctx->ImportSessionKey(blob) != 0) return false;
     m_cursor += 2;
     TraceValue('W', length);

@@ -18,8 +18,9 @@ TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
         const char* func;
     };
     const Row rows[] = {
-        {1, "cQMyCryptoWin::initMS"},   {2, "cQMyCryptoWin::initCP"},  {3, "cQMyCryptoWin::initSC"},
-        {6, "cQMyCryptoWin::initCPCA"}, {5, "cQMyCryptoSsl::initSSL"},
+        {2, "cQMyCryptoWin::initCP"},
+        {3, "cQMyCryptoWin::initSC"},
+        {5, "cQMyCryptoSsl::initSSL"},
     };
     for (const auto& r : rows) {
         CCryptoContext ctx;

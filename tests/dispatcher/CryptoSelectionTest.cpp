@@ -201,10 +201,11 @@ TEST(CryptoContextFactory, KindNoneGivesNoContext) {
     EXPECT_EQ(context, nullptr);
 }
 
-// No provider is available on this build: every kind fails with its provider's
-// own error, hands out no context and leaves the session's kind alone.
+// Settings that name no key: every kind fails with its provider's own error,
+// hands out no context and leaves the session's kind alone. (Kind 1 without a
+// key id opens a verification-only context, which the crypto tests cover.)
 TEST(CryptoContextFactory, AProviderThatFailsHandsOutNothing) {
-    for (uint32_t kind = 1; kind <= 8; ++kind) {
+    for (uint32_t kind = 2; kind <= 8; ++kind) {
         CConnectionData session;
         CCspSettings s;
         s.kind = kind;
@@ -213,7 +214,7 @@ TEST(CryptoContextFactory, AProviderThatFailsHandsOutNothing) {
         EXPECT_FALSE(CreateCryptoContext(session, s, context, error)) << kind;
         EXPECT_EQ(context, nullptr) << kind;
         // Kind 4's provider is built: without its files it fails reading them.
-        const char* expected = kind == 4 ? "cQMyCryptoMsgPro::initMP: iReadFile(CaCert)" : "NOT_IMPLEMENTED";
+        const char* expected = kind == 4 ? "cQMyCryptoMsgPro::initMP: iReadFile(CaCert)" : "cQMyCrypto";
         EXPECT_NE(error.find(expected), std::string::npos) << kind << ": " << error;
         EXPECT_LE(error.size(), 1023u);
         EXPECT_EQ(session.cryptoKind, 0u) << kind;

@@ -11,6 +11,7 @@
 #include "crypto/MsgProCrypto.h"
 #include "testserver/MarketFile.h"
 #include "testserver/ProviderLogins.h"
+#include "testserver/ServerFrame.h"
 
 using namespace qxa;
 using namespace qxa::QCRYPTO;
@@ -72,7 +73,9 @@ TEST(ProviderFrame, HeaderAndBodyAsTheClientReadsThem) {
     ASSERT_EQ(client.importSessionKey(blob.data()), 0u);
 
     const uint8_t body[5] = {0x10, 0x20, 0x30, 0x40, 0x50};
-    std::vector<uint8_t> frame = testserver::BuildProviderFrame(0x02, 46, body, 5, session->context);
+    testserver::FrameKeys keys;
+    keys.context = &session->context;
+    std::vector<uint8_t> frame = testserver::BuildServerFrame(0x02, 46, body, 5, keys);
     ASSERT_EQ(frame.size(), 13u);
     uint32_t n = 7;
     ASSERT_EQ(client.decrypt(frame.data(), &n, nullptr), 0u);

@@ -79,7 +79,8 @@ private:
 };
 
 const Bytes kChallenge = {9, 8, 7, 6};
-const Bytes kKeyBlob = {0x02, 0, 0, 0, 0xAA, 0xBB};
+// The key blob's length, the blob, then the key's vector.
+const Bytes kKeyBlob = {0x02, 0, 0, 0, 0xAA, 0xBB, 1, 2, 3, 4, 5, 6, 7, 8};
 
 // The password reply of a provider session: fields 1 and 4 to 13.
 void WriteAcceptingPasswordReply(CSocketStream& out) {
@@ -163,7 +164,7 @@ TEST(ProviderLogin, KindOneSignsTheChallengeAndTalksThroughTheSessionCipher) {
     p.cryptoContext = k.client.get();
     ASSERT_EQ(h.client->ConnectAndLogin(p), 0);
     CCryptoContext* owned = k.client.release();  // the stream owns it from a successful login on
-    EXPECT_EQ(fakecrypto::Session(*owned).imported, kKeyBlob);
+    EXPECT_EQ(fakecrypto::Session(*owned).imported, Bytes(kKeyBlob.begin(), kKeyBlob.begin() + 6));
     EXPECT_EQ(static_cast<FakeOwnKey&>(*owned->own).lastSteps, 7);
     EXPECT_EQ(h.record.textCounter, 500u);
     ASSERT_GE(Exchange(*h.client, kTransact, "RQ_TRANSACT", kSessionTimeout, 33), 0);
@@ -219,13 +220,15 @@ TEST_P(SessionKeyBlob, FailureIsReportedForWhatItIs) {
     EXPECT_EQ(log.find("RQ_LOGIN write failed"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(ProviderLogin, SessionKeyBlob,
-                         ::testing::Values(
-                             // A blob whose inner length runs past its field is a bad reply, not a failed write.
-                             KeyBlobCase{
-                                 {0x40, 0, 0, 0, 0xAA, 0xBB}, 0, kLoginFailed, "RQ_LOGIN return incorrect buffer"},
-                             // The provider refuses the key: its own failure, 9.
-                             KeyBlobCase{kKeyBlob, 0x80090005u, kLoginCryptoFailure, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    ProviderLogin, SessionKeyBlob,
+    ::testing::Values(
+        // A blob whose inner length runs past its field is a bad reply, not a failed write.
+        KeyBlobCase{{0x40, 0, 0, 0, 0xAA, 0xBB}, 0, kLoginFailed, "RQ_LOGIN return incorrect buffer"},
+        // So is one without room for the vector after it.
+        KeyBlobCase{{0x02, 0, 0, 0, 0xAA, 0xBB}, 0, kLoginFailed, "RQ_LOGIN return incorrect buffer"},
+        // The provider refuses the key: its own failure, 9.
+        KeyBlobCase{kKeyBlob, 0x80090005u, kLoginCryptoFailure, ""}));
 
 // Kind 4 with the header key: kind byte 5, the handshake in two steps, the
 // header key under GOST, and the password digest at the end of RQ_PWD.

@@ -632,13 +632,17 @@ TEST(SocketStream, SessionKeyBlobMustLieInsideItsField) {
     auto c = Context(1);
     CSocketStream s;
     s.AttachContext(c.get());
-    const Bytes good = {0x00, 0x06, 0x02, 0, 0, 0, 0xAA, 0xBB, 0x77};
+    // The length, the key blob and the key's vector.
+    const Bytes good = {0x00, 0x0E, 0x02, 0, 0, 0, 0xAA, 0xBB, 1, 2, 3, 4, 5, 6, 7, 8, 0x77};
     ASSERT_TRUE(s.SetExternalData(good.data(), static_cast<uint32_t>(good.size())));
     ASSERT_TRUE(s.ReadSessionKey());
     EXPECT_EQ(Session(*c).imported, (Bytes{0x02, 0, 0, 0, 0xAA, 0xBB}));
     uint8_t b;
     ASSERT_TRUE(s.ReadByte(b));
     EXPECT_EQ(b, 0x77);
+    const Bytes noVector = {0x00, 0x06, 0x02, 0, 0, 0, 0xAA, 0xBB, 0x77};  // the vector would lie past the field
+    ASSERT_TRUE(s.SetExternalData(noVector.data(), static_cast<uint32_t>(noVector.size())));
+    EXPECT_FALSE(s.ReadSessionKey());
     const Bytes lying = {0x00, 0x06, 0x40, 0, 0, 0, 0xAA, 0xBB};  // inner length beyond the field
     ASSERT_TRUE(s.SetExternalData(lying.data(), static_cast<uint32_t>(lying.size())));
     EXPECT_FALSE(s.ReadSessionKey());

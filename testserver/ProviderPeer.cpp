@@ -1,0 +1,79 @@
+#include "testserver/ProviderPeer.h"
+
+#include <algorithm>
+
+#include <openssl/rsa.h>
+#include <openssl/sha.h>
+
+#include "crypto/CspCertificates.h"
+#include "crypto/CspKeys.h"
+#include "crypto/CryptoWin.h"
+#include "crypto/MyCryptoWin.h"
+#include "crypto/Sha1.h"
+
+namespace qxa {
+
+namespace testserver {
+
+bool ReadCertificateUser(const std::string& login, const uint8_t* der, std::size_t size, std::vector<uint8_t>& serial,
+                         CertificateUser& out) {
+    csp::Cert cert = csp::CertFromBytes(der, size);
+    if (!cert) return false;
+    EVP_PKEY* key = X509_get0_pubkey(cert.get());
+    if (!key || EVP_PKEY_up_ref(key) != 1) return false;
+    out.login = login;
+    out.key.reset(key, EVP_PKEY_free);
+    out.current = csp::CheckPeriod(cert.get(), QCRYPTO::CurrentSystemTime());
+    serial = csp::SerialLittleEndian(cert.get());
+    return !serial.empty();
+}
+
+std::unique_ptr<ProviderPeer> ProviderPeer::Start(uint32_t kind, const CertificateUser& user,
+                                                  std::vector<uint8_t>& blob) {
+    blob.clear();
+    if (kind != QCRYPTO::KIND_MS || !user.key) return nullptr;
+    auto peer = std::make_unique<ProviderPeer>();
+    peer->login = user.login;
+    peer->kind = kind;
+    peer->current = user.current;
+    peer->m_key = user.key;
+    CCryptoContext& c = peer->context;
+    c.kind = kind;
+    auto own = std::make_unique<QCRYPTO::cQMyCryptoWin>();
+    auto session = std::make_unique<QCRYPTO::cQCryptoWin>();
+    if (own->initMS("", nullptr, nullptr, nullptr) != 0 || session->initCln(own.get(), nullptr) != 0) return nullptr;
+    const csp::Bytes userBlob = csp::RsaPublicBlob(user.key.get());
+    blob.resize(4096);
+    auto length = static_cast<uint32_t>(blob.size());
+    if (session->exportSessionKey(userBlob.data(), static_cast<uint32_t>(userBlob.size()), blob.data(), &length) != 0)
+        return nullptr;
+    blob.resize(length);
+    c.own = std::move(own);
+    c.session = std::move(session);
+    return peer;
+}
+
+bool ProviderPeer::Verify(const uint8_t* data, uint32_t size, const uint8_t* signature, uint32_t signatureSize) {
+    uint8_t digest[20];
+    crypto::Sha1Digest(digest, data, static_cast<int32_t>(size));
+    return csp::RsaVerifyDigest(m_key.get(), digest, signature, signatureSize);
+}
+
+bool ProviderPeer::SignedByUser(const uint8_t* signature, uint32_t size) {
+    if (!signature || size != csp::RsaModulusBytes(m_key.get())) return false;
+    std::vector<uint8_t> big(signature, signature + size);
+    std::reverse(big.begin(), big.end());
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(m_key.get(), nullptr);
+    uint8_t digest[64];
+    std::size_t n = sizeof digest;
+    const bool ok = ctx && EVP_PKEY_verify_recover_init(ctx) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+                    EVP_PKEY_CTX_set_signature_md(ctx, EVP_sha1()) == 1 &&
+                    EVP_PKEY_verify_recover(ctx, digest, &n, big.data(), big.size()) == 1 && n == 20;
+    EVP_PKEY_CTX_free(ctx);
+    return ok;
+}
+
+}  // namespace testserver
+
+}  // namespace qxa

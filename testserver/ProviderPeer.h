@@ -1,0 +1,51 @@
+#pragma once
+// The server's half of a login with crypto kind 1: the users known by their
+// certificates, and per connection the server's own crypto context that wraps
+// a fresh session key for the user's certificate key, enciphers the packets
+// after the login reply and checks the user's signatures (the challenge at
+// login, each signed transaction text).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/CryptoContext.h"
+#include "crypto/CspBlobs.h"
+#include "testserver/ProviderSession.h"
+
+namespace qxa {
+
+namespace testserver {
+
+// A user of a provider kind: the login and the certificate's public key.
+struct CertificateUser {
+    std::string login;
+    std::shared_ptr<EVP_PKEY> key;
+    bool current = true;  // the certificate is valid now
+};
+
+// The user of a certificate; false when the bytes hold no certificate.
+bool ReadCertificateUser(const std::string& login, const uint8_t* der, std::size_t size, std::vector<uint8_t>& serial,
+                         CertificateUser& out);
+
+// A kind 1 session: the server's own context wraps a fresh session key for the
+// user's certificate key, enciphers the packets and checks the user's signatures.
+class ProviderPeer final : public ProviderSession {
+public:
+    // For a client of `kind` whose certificate is `user`: the session key blob
+    // (32-bit length, wrapped key, vector) goes into `blob`. None when the kind
+    // is not one this server's layer speaks or the key cannot be wrapped.
+    static std::unique_ptr<ProviderPeer> Start(uint32_t kind, const CertificateUser& user, std::vector<uint8_t>& blob);
+
+    // A signature of the user's key over the data, as the client's provider wrote it.
+    bool Verify(const uint8_t* data, uint32_t length, const uint8_t* signature, uint32_t signatureLength) override;
+    // Whether the signature is one the user's key made (over whatever text).
+    bool SignedByUser(const uint8_t* signature, uint32_t length) override;
+
+private:
+    std::shared_ptr<EVP_PKEY> m_key;
+};
+
+}  // namespace testserver
+
+}  // namespace qxa
