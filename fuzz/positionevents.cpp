@@ -49,14 +49,17 @@ constexpr uint16_t kFuture = 2;
 constexpr uint32_t kNotKept = 8;
 constexpr uint32_t kAggregate = 20;
 
-// What the dispatcher would hear: only codes of held clients may reach it.
+// What the dispatcher would hear: only codes of held clients (or none: every
+// client) may reach it.
 struct Marks final : IChangedClientMarks {
     CTSCache* cache = nullptr;
     bool IsAutoPositions() const override { return true; }
     void MarkPositionsChanged(std::string_view code) override { CheckHeld(code); }
     void MarkLimitsChanged(std::string_view code) override { CheckHeld(code); }
     void MarkDepoChanged(uint32_t) override {}
+    // An empty code marks every client.
     void CheckHeld(std::string_view code) const {
+        if (code.empty()) return;
         if (!cache->Read([&](const CacheStores& s) { return s.clients.FindClientByCode(code).has_value(); }))
             std::abort();
     }
