@@ -173,7 +173,7 @@ bool CallbackChannel::Stop() {
     return true;
 }
 
-void CallbackChannel::ThreadProc() {
+QXA_CATCHES_FORCED_UNWIND void CallbackChannel::ThreadProc() {
     // Stored by the thread alone, and cleared however it ends: an id left behind
     // could be the next thread's, which would then pass for the channel's own.
     struct Ended {
@@ -211,7 +211,7 @@ void CallbackChannel::DrainForStop(CallbackQueue::Hand& hand) {
     }
 }
 
-void CallbackChannel::DeliverFromHand(CallbackQueue::Hand& hand) {
+QXA_CATCHES_FORCED_UNWIND void CallbackChannel::DeliverFromHand(CallbackQueue::Hand& hand) {
     if (!m_queue.TakeFromHand(hand)) return;  // dropped meanwhile
     try {
         Deliver(hand.Front());
@@ -257,7 +257,7 @@ void CallbackChannel::GatherBriefly() const noexcept {
     for (int round = 0; round < kGatherRounds && m_queue.Size() < kGatherTarget; ++round) platform::CpuRelax();
 }
 
-void CallbackChannel::RunLoop() {
+QXA_CATCHES_FORCED_UNWIND void CallbackChannel::RunLoop() {
     // Signalled: the current reconnection has been reported to the client.
     platform::Event latch(platform::EventMode::ManualReset, false);
     platform::Event& recovery = m_dispatcher.SessionRecord().recoveryEvent;
@@ -335,7 +335,7 @@ void CallbackChannel::RunLoop() {
     }
 }
 
-void CallbackChannel::Deliver(const ClientMessage& message) {
+QXA_CATCHES_FORCED_UNWIND void CallbackChannel::Deliver(const ClientMessage& message) {
     // One reading of the registration per message, so the call and the log agree.
     const Registration registration = GetRegistration();
     const uint32_t mode = registration.mode;

@@ -10,3 +10,8 @@ namespace qxa::platform {
 using ForcedUnwind = abi::__forced_unwind;
 
 }  // namespace qxa::platform
+
+// For a function that catches a ForcedUnwind: the unwind has no exception object,
+// so its handler binds a reference to nothing, which the checker of undefined
+// behaviour would take for a fault.
+#define QXA_CATCHES_FORCED_UNWIND __attribute__((no_sanitize("null")))
