@@ -105,19 +105,28 @@ int32_t GetClientInfo(CTSClient& session, const char* client, CClientInfo& out, 
     });
 }
 
+namespace {
+
+// The cache's query of the orders or stop orders the selection names.
+CWebQuery WebQuery(const CWebSelection& selection, const Resolved& r) {
+    CWebQuery q;
+    q.id = r.key.id;
+    q.secId = r.key.secId;
+    q.boardId = r.board;
+    q.includeActive = selection.active;
+    q.includeThird = selection.third;
+    q.includeClosed = selection.closed;
+    q.unionMode = r.key.unionMode;
+    return q;
+}
+
+}  // namespace
+
 int32_t GetWebOrders(CTSClient& session, const CWebSelection& selection, CWebKey& key, int32_t& counter,
                      std::vector<CWebOrder>& out, std::string& error) {
     return WebGetter(session, selection, key, counter, out, error,
                      [&](const CacheStores& s, const Resolved& r, int32_t&) {
-                         CWebQuery q;
-                         q.id = r.key.id;
-                         q.secId = r.key.secId;
-                         q.boardId = r.board;
-                         q.includeActive = selection.active;
-                         q.includeThird = selection.third;
-                         q.includeClosed = selection.closed;
-                         q.unionMode = r.key.unionMode;
-                         return qxa::GetWebOrders(s, q, out);
+                         return qxa::GetWebOrders(s, WebQuery(selection, r), out);
                      });
 }
 
@@ -125,15 +134,7 @@ int32_t GetWebStops(CTSClient& session, const CWebSelection& selection, CWebKey&
                     std::vector<CWebStop>& out, std::string& error) {
     return WebGetter(session, selection, key, counter, out, error,
                      [&](const CacheStores& s, const Resolved& r, int32_t&) {
-                         CWebQuery q;
-                         q.id = r.key.id;
-                         q.secId = r.key.secId;
-                         q.boardId = r.board;
-                         q.includeActive = selection.active;
-                         q.includeThird = selection.third;
-                         q.includeClosed = selection.closed;
-                         q.unionMode = r.key.unionMode;
-                         return qxa::GetWebStops(s, q, out);
+                         return qxa::GetWebStops(s, WebQuery(selection, r), out);
                      });
 }
 

@@ -135,7 +135,6 @@ public:
 
     CallbackQueue& Queue() { return m_channel.Queue(); }
     CConnectionData& SessionRecord() { return m_sessionRecord; }
-    CDownloader& Downloader() { return m_downloader; }
     // What the connect and set_csp commands set; changed only while disconnected,
     // under the state mutex.
     CConnectionSetup& ConnectionSetup() QXA_REQUIRES(m_stateMutex) { return m_connectionSetup; }
@@ -152,8 +151,6 @@ public:
     void ClearPushes();
     // Position items the output holds back until the first snapshot is accepted.
     HeldBackPositions& HeldBack() { return m_heldBackPositions; }
-    void SetSpareValue(uint32_t value) { m_spareValue.store(value); }
-    uint32_t GetSpareValue() const { return m_spareValue.load(); }
 
     // --- IOutputHost: the accounts' bookkeeping and the notes, for the output of the batches ---
     IAccountBook& Accounts() override { return m_outputAccounts; }
@@ -168,7 +165,6 @@ public:
     // Shutdown saves them.
     void SetNotesFileName(std::string path) { m_notes.SwitchOn(std::move(path)); }
     NotesDocument& Notes() { return m_notes; }
-    QCRYPTO::CCertRQClient& CertRequests() { return m_certClient; }
 
     // Where the trade client's log and the notes go (Windows-1251): the library's log
     // directory, set under the state mutex whenever the logs are opened.
@@ -271,9 +267,7 @@ private:
     std::atomic<uint8_t> m_passwordRules{0};
     std::atomic<const IConnectionStatus*> m_connectionStatus{nullptr};
     std::atomic<IServerStatusBuilder*> m_statusBuilder{nullptr};
-    HeldBackPositions m_heldBackPositions;  // until the first snapshot is accepted
-    // A value of the dispatcher's that its owner may keep; nothing else reads it.
-    std::atomic<uint32_t> m_spareValue{0};
+    HeldBackPositions m_heldBackPositions;              // until the first snapshot is accepted
     IdRefCounter m_unionCounter;                        // the clients announced per union
     std::atomic<uint64_t> m_unitedLimitsPushPeriod{0};  // 0: no push
     std::atomic<uint64_t> m_positionsPushPeriod{0};

@@ -35,7 +35,9 @@ public:
     // --- identity of the session, from the password reply ---
     // Atomic: the server status on the callback thread reads it while a login writes it.
     std::atomic<uint8_t> serverId{0};  // 0 when the server named none
-    uint8_t reloginServerId = 0;       // 255 while a reconnection runs, then what the relogin reply named
+    // A value the dispatcher's owner may keep; nothing of the library reads it.
+    std::atomic<uint32_t> spareValue{0};
+    uint8_t reloginServerId = 0;  // 255 while a reconnection runs, then what the relogin reply named
     uint32_t userId = 0;
 
     // --- crypto settings ---

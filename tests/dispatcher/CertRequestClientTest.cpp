@@ -13,6 +13,7 @@ TEST(DispatcherCertRequests, InitPointsTheSessionRecordAtTheClient) {
     CSrvDsp dsp(logger);
     EXPECT_EQ(dsp.SessionRecord().certClient, nullptr);
     ASSERT_TRUE(dsp.Init());
-    EXPECT_EQ(dsp.SessionRecord().certClient, &dsp.CertRequests());
-    EXPECT_EQ(dsp.CertRequests().GetCode(), 0u);
+    const auto* client = dynamic_cast<QCRYPTO::CCertRQClient*>(dsp.SessionRecord().certClient);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetCode(), 0u);
 }

@@ -334,9 +334,9 @@ TEST(CallbackQueue, AConnectionsMessagesInTheConsumersHandArePassedOverOnceDropp
 TEST(Dispatcher, TheSpareValueAndTheHeldBackPositions) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
-    EXPECT_EQ(dsp.GetSpareValue(), 0u);
-    dsp.SetSpareValue(77);
-    EXPECT_EQ(dsp.GetSpareValue(), 77u);
+    EXPECT_EQ(dsp.SessionRecord().spareValue.load(), 0u);
+    dsp.SessionRecord().spareValue.store(77);
+    EXPECT_EQ(dsp.SessionRecord().spareValue.load(), 77u);
     dsp.HeldBack().Hold(1, "<money_position/>");
     dsp.SendPendingPositions();
     EXPECT_EQ(dsp.HeldBack().Size(), 1u);

@@ -14,9 +14,10 @@ TEST(FileReceiverWiring, InitPointsTheSessionRecordAtTheReceiverAndTheClient) {
     EXPECT_EQ(record.certClient, nullptr);
     EXPECT_NE(record.tsClient, nullptr);  // the trade client names itself
     ASSERT_TRUE(dsp.Init());
-    EXPECT_EQ(record.downloader, &dsp.Downloader());
-    EXPECT_TRUE(dsp.Downloader().IsIdle());
+    ASSERT_NE(record.downloader, nullptr);
+    CDownloader& downloader = *record.downloader;
+    EXPECT_TRUE(downloader.IsIdle());
     // No folder is configured: every kind but the key-registration answers is refused.
-    dsp.Downloader().SetIncoming("update.bin", 10, 0);
-    EXPECT_FALSE(dsp.Downloader().Open(CDownloader::kReceiving, 1));
+    downloader.SetIncoming("update.bin", 10, 0);
+    EXPECT_FALSE(downloader.Open(CDownloader::kReceiving, 1));
 }
