@@ -31,14 +31,14 @@ Resolved Resolve(const CacheStores& s, const CWebSelection& w) {
     r.key.secId = kAllSecurities;
     if (!Empty(w.secBoard)) {
         r.board = s.lists.FindBoardByCode(w.secBoard);
-        if (r.board == kNoBoard) r.error = ParameterErrorText(kTextUnknownSecurity, "szSecBoard");
+        if (r.board == kNoBoard) r.error = ParameterErrorText(kTextUnknownSecurity, "szSecBoard", "szSecCode");
     }
     if (r.error.empty() && !Empty(w.secCode)) {
         const auto security = GetSecurityByCode(s, w.secCode, "", Empty(w.secBoard) ? "" : w.secBoard);
         if (security)
             r.key.secId = security->m_wSymbol;
         else
-            r.error = ParameterErrorText(kTextUnknownSecurity, "szSecCode");
+            r.error = ParameterErrorText(kTextUnknownSecurity, "szSecBoard", "szSecCode");
     }
     if (r.error.empty()) {
         if (w.unionMode) {

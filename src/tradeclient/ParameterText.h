@@ -11,5 +11,7 @@ inline constexpr uint32_t kTextUnknownParameter = 8;  // a client or a trader th
 inline constexpr uint32_t kTextUnknownSecurity = 10;  // a board or a security that is not known
 
 std::string ParameterErrorText(uint32_t code, const char* parameter);
+// A code whose text names two parameters.
+std::string ParameterErrorText(uint32_t code, const char* first, const char* second);
 
 }  // namespace qxa

@@ -248,12 +248,12 @@ TEST(AccountGetters, WebSelections) {
     w.secCode = "NONE";
     std::vector<CWebOrder> orders;
     EXPECT_EQ(GetWebOrders(t.Client(), w, key, counter, orders, error), -2005);
-    EXPECT_NE(error.find("szSecCode"), std::string::npos);
+    EXPECT_TRUE(error.find("'szSecBoard'") != std::string::npos && error.find("'szSecCode'") != std::string::npos);
     w.secCode = "";
     w.secBoard = "XXXX";
     std::vector<CWebStop> stops;
     EXPECT_EQ(GetWebStops(t.Client(), w, key, counter, stops, error), -2005);
-    EXPECT_NE(error.find("szSecBoard"), std::string::npos);
+    EXPECT_TRUE(error.find("'szSecBoard'") != std::string::npos && error.find("'szSecCode'") != std::string::npos);
     w.secBoard = "";
     w.unionMode = true;
     EXPECT_EQ(GetWebOrders(t.Client(), w, key, counter, orders, error), -2005);
