@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "testserver/AccountsFile.h"
+#include "testserver/EdpRatesFile.h"
 #include "testserver/MarketDataFile.h"
 #include "testserver/MarketFileReader.h"
 #include "testserver/PositionsFile.h"
@@ -104,7 +105,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
     Ids<int64_t> clients(r, "client");
     const char* order[] = {"server",       "markets",    "board-types",    "boards",  "security-types", "candle-kinds",
                            "columns",      "securities", "accounts",       "clients", "money",          "market-data",
-                           "main-replies", "orders",     "risk-templates", "files",   "providers"};
+                           "main-replies", "orders",     "risk-templates", "files",   "providers",      "edp-rates"};
     // The accounts first: the clients name their unions and routing schemes.
     if (const pugi::xml_node accounts = root.child("accounts")) ReadAccounts(r, accounts, m);
     std::set<std::string> seen;
@@ -126,6 +127,10 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
         }
         if (name == "risk-templates") {
             ReadRiskTemplates(r, section, m, baseDir);
+            continue;
+        }
+        if (name == "edp-rates") {
+            ReadEdpRates(r, section, m);
             continue;
         }
         if (name == "market-data") {
@@ -231,7 +236,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
         } else if (name == "securities") {
             ForEach(r, section, "security", [&](const pugi::xml_node& e) {
                 r.Only(e, {"id", "code", "name", "isin", "type", "currency", "lot", "decimals", "step", "boards", "mic",
-                           "ticker", "snapshot"});
+                           "ticker", "snapshot", "price"});
                 SecurityRecord x;
                 x.id = As<uint16_t>(r.Number(e, "id", 0, 65534, true));
                 securities.Add(e, x.id);
@@ -252,6 +257,7 @@ MarketModel Read(const Reader& r, const pugi::xml_node& root, const std::string&
                 x.mic = r.Text(e, "mic", 5);
                 x.ticker = r.Text(e, "ticker", 25);
                 x.inSnapshot = r.Number(e, "snapshot", 0, 1, false, 1) != 0;
+                x.price = As<int32_t>(r.Number(e, "price", INT32_MIN, INT32_MAX, false));
                 m.securities.push_back(x);
             });
         } else if (name == "clients") {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testserver/EdpRateEvents.h"
 #include "testserver/OfferedFile.h"
 #include "testserver/MarketData.h"
 #include "testserver/MultilegEvents.h"
@@ -88,6 +89,7 @@ struct SecurityRecord {
     std::string mic;               // at most 5
     std::string ticker;            // at most 25
     bool inSnapshot = true;        // false: only the securities inquiry brings it
+    int32_t price = 0;             // the record's current price, in the security's decimals
 };
 
 // A client account as the new-client event carries it.
@@ -276,6 +278,8 @@ struct MarketModel {
     std::vector<CandleKindRecord> candleKinds;
     std::vector<ColumnRecord> columns;
     std::vector<SecurityRecord> securities;
+    // Sent in every snapshot after the securities.
+    std::vector<EdpRateRecord> edpRates;
     std::vector<ClientRecord> clients;
     std::vector<MoneyRecord> money;
     PositionsModel positions;

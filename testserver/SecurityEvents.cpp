@@ -102,6 +102,7 @@ SecNewRecord SecNewOf(const MarketModel& model, const SecurityRecord& security) 
     r.shortName = security.name;
     r.isin = security.isin;
     r.decimals = uint8_t(security.decimals);
+    r.priceValue = security.price;
     r.statusFlags = 0x01 | 0x02 | 0x04;  // trading, market orders allowed
     r.currencyCode = MoneyCode(security.currency);
     bool first = true;

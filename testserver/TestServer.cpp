@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "crypto/ProtocolConstants.h"
+#include "testserver/EdpRateEvents.h"
 #include "testserver/ProviderLogins.h"
 #include "testserver/SecurityEvents.h"
 #include "model/RequestCodes.h"
@@ -254,7 +255,10 @@ void TestServer::SetInitialKeys(const uint8_t synchro[8], const uint8_t key[32])
 void TestServer::SetMarket(const MarketModel& model) {
     m_load.SetMarket(model);
     for (const auto& reply : model.mainReplies) m_main.QueueReply(reply);
-    m_main.SetSnapshotEvents(SecNewEvents(model, kServerSystemVersion));
+    // The rate records after the securities, so that each finds its security.
+    std::vector<std::vector<uint8_t>> snapshot = SecNewEvents(model, kServerSystemVersion);
+    for (std::vector<uint8_t>& rate : EdpRateEvents(model.edpRates)) snapshot.push_back(std::move(rate));
+    m_main.SetSnapshotEvents(std::move(snapshot));
     m_accounts.SetMarket(model);
     std::map<uint16_t, std::vector<uint8_t>> records;
     for (const SecurityRecord& security : model.securities) {

@@ -301,4 +301,52 @@ TEST_F(LateSecurityTest, TheLoadedSnapshotIsLoggedAndTheSecurityInquiredOnce) {
     EXPECT_EQ(asked, 1u);
 }
 
+// A position in dollars is worth its value in roubles at the dollar's rate: the
+// current price of the security the server's rate record names for the
+// currency, or the record's own rate when that security is not known.
+struct EquityCase {
+    const char* name;
+    bool rateSecurityListed;
+    const char* equity;
+};
+
+class ForeignEquityTest : public PositionsTest, public ::testing::WithParamInterface<EquityCase> {
+protected:
+    // C001 holds 20 pieces of a dollar share at 10.50; the rate record for USD
+    // names USDR, priced at 91.2500, and carries 80.0000 of its own.
+    void Edit(std::string& text) override {
+        std::string securities =
+            "<security id=\"9\" code=\"USDS\" name=\"Dollar share\" type=\"0\" currency=\"3\" lot=\"1\" "
+            "decimals=\"2\" boards=\"1\" price=\"1050\"/>";
+        if (GetParam().rateSecurityListed)
+            securities +=
+                "<security id=\"8\" code=\"USDR\" name=\"US dollar\" type=\"0\" currency=\"1\" lot=\"1\" "
+                "decimals=\"4\" boards=\"1\" price=\"912500\"/>";
+        const size_t end = text.find("</securities>");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, securities);
+        text.insert(text.find("</securities>") + std::string("</securities>").size(),
+                    "<edp-rates><edp-rate code=\"USD\" security-code=\"USDR\" market=\"1\" "
+                    "rate=\"800000\"/></edp-rates>");
+        const size_t money = text.find("</money>");
+        ASSERT_NE(money, std::string::npos);
+        text.insert(money, "<position client=\"1\" security=\"9\" quantity=\"20\"/>");
+    }
+};
+
+TEST_P(ForeignEquityTest, ADollarPositionIsValuedAtTheRateTheServerNames) {
+    ConnectReady("<push_pos_equity>1</push_pos_equity>");
+    EXPECT_NE(WaitLine("sec_position", "C001",
+                       {"<seccode>USDS</seccode>", "<saldo>20</saldo>", "<amount>210.00</amount>",
+                        std::string("<equity>") + GetParam().equity + "</equity>"}),
+              "")
+        << Dump();
+}
+
+// 210.00 x 91.25 at the security's price; 210.00 x 80.00 at the record's rate.
+INSTANTIATE_TEST_SUITE_P(Rates, ForeignEquityTest,
+                         ::testing::Values(EquityCase{"AtTheSecuritysPrice", true, "19162.50"},
+                                           EquityCase{"AtTheRecordsRate", false, "16800.00"}),
+                         [](const ::testing::TestParamInfo<EquityCase>& c) { return c.param.name; });
+
 }  // namespace
