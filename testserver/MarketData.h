@@ -102,6 +102,9 @@ struct TickerRecord {
 };
 
 struct MarketData {
+    // The day (since 1970) the times below were written for: each session is
+    // served them on its own day (TradeDate.h). None: served as they stand.
+    std::optional<int32_t> tradeDate;
     std::vector<BookRecord> books;
     std::vector<TradeRecord> trades;
     std::vector<QuotationRecord> quotations;

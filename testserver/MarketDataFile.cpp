@@ -3,6 +3,8 @@
 #include <map>
 #include <tuple>
 
+#include "testserver/TradeDate.h"
+
 namespace qxa {
 
 namespace testserver {
@@ -30,8 +32,11 @@ public:
     Section(const Reader& r, MarketModel& m) : m_r(r), m_m(m), m_d(m.marketData) {}
 
     void Read(const pugi::xml_node& section) {
-        if (section.first_attribute())
-            m_r.Fail(section, "unknown attribute '" + std::string(section.first_attribute().name()) + "'");
+        Attributes(m_r, section, {"trade-date"});
+        if (const pugi::xml_attribute date = section.attribute("trade-date")) {
+            m_d.tradeDate = ParseTradeDate(date.value());
+            if (!m_d.tradeDate) m_r.Fail(section, "attribute 'trade-date' is not a date YYYY-MM-DD");
+        }
         for (const auto& e : section.children()) {
             if (e.type() != pugi::node_element) continue;
             const std::string_view name = e.name();

@@ -4,6 +4,7 @@
 
 #include "model/RequestCodes.h"
 #include "testserver/MarketEvents.h"
+#include "testserver/TradeDate.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -34,6 +35,16 @@ void MarketDataService::SetMarket(const MarketModel& model) {
     m_sessions.clear();
 }
 
+void MarketDataService::SetClock(std::function<int32_t()> now) {
+    platform::MutexLock g(m_lock);
+    m_now = std::move(now);
+}
+
+std::optional<int32_t> MarketDataService::LastTradeDay() const {
+    platform::MutexLock g(m_lock);
+    return m_lastTradeDay;
+}
+
 std::vector<MarketRequestSeen> MarketDataService::Requests() const {
     platform::MutexLock g(m_lock);
     return m_requests;
@@ -52,7 +63,12 @@ uint8_t MarketDataService::Subscribed(uint32_t connection, uint16_t security, ui
 MarketDataService::Session& MarketDataService::SessionOf(const Connection& c) {
     const auto [it, fresh] = m_sessions.try_emplace(SessionKey(c));
     Session& s = it->second;
-    if (fresh) s.random.seed(m_model.marketData.ticker ? m_model.marketData.ticker->seed : 1);
+    if (fresh) {
+        s.random.seed(m_model.marketData.ticker ? m_model.marketData.ticker->seed : 1);
+        const int32_t now = m_now ? m_now() : 0;
+        s.data = OnSessionDay(m_model.marketData, now);
+        m_lastTradeDay = DayOf(now);
+    }
     if (fresh || s.connection != c.Id()) {
         // A new connection of the session: what the old one asked for is gone.
         s.connection = c.Id();
@@ -70,9 +86,7 @@ LiveBoard& MarketDataService::Board(Session& s, const BoardKey& key) {
     auto it = s.boards.find(key);
     if (it == s.boards.end()) {
         const SecurityRecord* security = Security(key.first);
-        it = s.boards
-                 .emplace(key, LiveBoard(m_model.marketData, key.first, key.second, security ? security->priceStep : 1))
-                 .first;
+        it = s.boards.emplace(key, LiveBoard(s.data, key.first, key.second, security ? security->priceStep : 1)).first;
     }
     return it->second;
 }
@@ -142,7 +156,7 @@ void MarketDataService::OnHistory(Connection& c, CSocketStream& in) {
         if (!record || !candleKind || count == 0) continue;  // count 0 only ends the subscription
         for (const uint16_t b : Boards(*record, board == kAnyBoard ? kPrimaryBoard : board)) {
             std::vector<CandleRecord> held;
-            for (const CandleRecord& candle : m_model.marketData.candles)
+            for (const CandleRecord& candle : s.data.candles)
                 if (candle.security == security && candle.board == b && candle.kind == kind) held.push_back(candle);
             size_t& sent = s.historySent[{security, b, kind}];
             if (position != kHistoryContinue) sent = 0;
@@ -203,7 +217,7 @@ void MarketDataService::OnGetDeals(Connection& c, CSocketStream& in, CSocketStre
         return;
     }
     std::vector<const TradeRecord*> deals;
-    for (const TradeRecord& t : m_model.marketData.trades)
+    for (const TradeRecord& t : s.data.trades)
         if (t.deal & mode) deals.push_back(&t);
     // Records up to a portion; a reply without the end mark is followed by the same request for the rest.
     uint32_t written = 0;
@@ -253,7 +267,7 @@ void MarketDataService::FirstData(Session& s, const BoardKey& key, uint8_t kinds
 }
 
 void MarketDataService::Move(Session& s) {
-    const std::optional<TickerRecord>& ticker = m_model.marketData.ticker;
+    const std::optional<TickerRecord>& ticker = s.data.ticker;
     std::map<BoardKey, uint8_t> moving = s.subscribed;
     for (const auto& [key, on] : s.ticks)
         if (on) moving.try_emplace(key, 0);

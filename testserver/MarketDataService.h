@@ -13,7 +13,9 @@
 // sees (book, tape, generator) lives as long as the session.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -43,6 +45,11 @@ struct MarketRequestSeen {
 class MarketDataService {
 public:
     void SetMarket(const MarketModel& model);
+    // The server's clock, which gives each session its trade date (TradeDate.h);
+    // without one every session trades on day 0.
+    void SetClock(std::function<int32_t()> now);
+    // The day (since 1970) the newest session's market data is served on.
+    std::optional<int32_t> LastTradeDay() const;
 
     void OnSubscribe(Connection& c, CSocketStream& in);
     void OnHistory(Connection& c, CSocketStream& in);
@@ -66,6 +73,7 @@ private:
     using HistoryKey = std::tuple<uint16_t, uint16_t, uint8_t>;
 
     struct Session {
+        MarketData data;  // the market file's, on the session's trade date
         uint32_t connection = 0;
         std::map<BoardKey, uint8_t> subscribed;
         std::map<BoardKey, uint8_t> sent;  // the kinds whose first data went out
@@ -90,6 +98,9 @@ private:
 
     mutable platform::Mutex m_lock;
     MarketModel m_model QXA_GUARDED_BY(m_lock);
+    // Called under m_lock: the clock's own lock comes after it.
+    std::function<int32_t()> m_now QXA_GUARDED_BY(m_lock);
+    std::optional<int32_t> m_lastTradeDay QXA_GUARDED_BY(m_lock);
     std::map<uint64_t, Session> m_sessions QXA_GUARDED_BY(m_lock);
     std::vector<MarketRequestSeen> m_requests QXA_GUARDED_BY(m_lock);
 };

@@ -123,6 +123,7 @@ TestServer::TestServer() {
         if (!events.empty()) m_main.QueueReply(std::move(events));
     };
     m_main.SetMarketSource([this](const Connection& c, uint32_t room) { return m_marketData.TakeEvents(c, room); });
+    m_marketData.SetClock([this] { return m_load.ServerTime(); });
     m_handlers[RQ_SUBSCRIBE] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
         m_marketData.OnSubscribe(c, in);
     };

@@ -2,6 +2,8 @@
 // (the book, the trades, the quotations, the ticks and the candles with the
 // server's values), what ends it, and how it lives through a dropped connection
 // and a new one.
+#include <ctime>
+
 #include "Session.h"
 #include "model/RequestCodes.h"
 #include "support/WaitFor.h"
@@ -25,6 +27,18 @@ bool IsMarketData(const std::string& m) {
 
 class MarketDataTest : public SessionTest {
 protected:
+    // The session's trade date as the messages write it: the day of the server
+    // clock when the session's market data began, on which the scripted market
+    // is served.
+    std::string TradeDate() {
+        EXPECT_TRUE(::WaitFor([&] { return server.MarketData().LastTradeDay().has_value(); }));
+        const std::time_t t = std::time_t{server.MarketData().LastTradeDay().value_or(0)} * 86400;
+        std::tm day{};
+        gmtime_r(&t, &day);
+        char text[16];
+        std::strftime(text, sizeof text, "%d.%m.%Y", &day);
+        return text;
+    }
     // A message that comes after everything the polls up to now gave: the polls
     // and the posted status answer run on the same thread, in order. Waits for a
     // few polls first, so that what they bring lies before it.
@@ -57,8 +71,10 @@ TEST_F(MarketDataTest, ASubscriptionBringsTheServersBookTradesAndQuotationsUntil
     // The tape, each field as the server sent it.
     EXPECT_GE(messages.WaitFor({"<alltrades>",
                                 "<trade secid=\"1\"><tradeno>1002</tradeno><board>TQBR</board>"
-                                "<time>15.03.2024 10:01:02</time><price>150.2</price><quantity>12</quantity>"
-                                "<buysell>S</buysell><seccode>ALFA</seccode><period/></trade>",
+                                "<time>" +
+                                    TradeDate() +
+                                    " 10:01:02</time><price>150.2</price><quantity>12</quantity>"
+                                    "<buysell>S</buysell><seccode>ALFA</seccode><period/></trade>",
                                 "<tradeno>1003</tradeno>", "<period>N</period>"}),
               0)
         << Dump();
@@ -92,9 +108,11 @@ TEST_F(MarketDataTest, TicksComeFromTheTradeNumberAsked) {
     ASSERT_GE(at, 0) << Dump();
     const std::string ticks = messages.All()[at];
     EXPECT_EQ(ticks.rfind("<ticks><tick><secid>1</secid><board>TQBR</board><seccode>ALFA</seccode>"
-                          "<tradeno>1003</tradeno><tradetime>15.03.2024 10:02:10</tradetime><price>150.25</price>"
-                          "<quantity>3</quantity><period>N</period><buysell>B</buysell></tick>"
-                          "<tick><secid>1</secid><board>TQBR</board><seccode>ALFA</seccode><tradeno>1004</tradeno>",
+                          "<tradeno>1003</tradeno><tradetime>" +
+                              TradeDate() +
+                              " 10:02:10</tradetime><price>150.25</price>"
+                              "<quantity>3</quantity><period>N</period><buysell>B</buysell></tick>"
+                              "<tick><secid>1</secid><board>TQBR</board><seccode>ALFA</seccode><tradeno>1004</tradeno>",
                           0),
               0u)
         << ticks;
@@ -106,17 +124,26 @@ TEST_F(MarketDataTest, HistoryGivesTheCandlesOldestFirst) {
     ASSERT_EQ(Send("<command id=\"gethistorydata\" secid=\"1\" period=\"1\" count=\"10\" reset=\"true\"/>"), kSuccess);
     const int at = messages.WaitFor({"<candles"});
     ASSERT_GE(at, 0) << Dump();
+    const std::string day = TradeDate();
     EXPECT_EQ(messages.All()[at],
               "<candles secid=\"1\" board=\"TQBR\" seccode=\"ALFA\" period=\"1\" status=\"0\">\n"
-              "<candle date=\"15.03.2024 10:00:00\" open=\"150.1\" close=\"150.2\" high=\"150.2\" low=\"150.05\" "
-              "volume=\"17\"/>\n"
-              "<candle date=\"15.03.2024 10:01:00\" open=\"150.2\" close=\"150.2\" high=\"150.25\" low=\"150.15\" "
-              "volume=\"12\"/>\n"
-              "<candle date=\"15.03.2024 10:02:00\" open=\"150.25\" close=\"150.25\" high=\"150.25\" low=\"150.25\" "
-              "volume=\"3\"/>\n"
-              "<candle date=\"15.03.2024 10:04:00\" open=\"150.25\" close=\"150.25\" high=\"150.3\" low=\"150.2\" "
-              "volume=\"7\"/>\n"
-              "</candles>");
+              "<candle date=\"" +
+                  day +
+                  " 10:00:00\" open=\"150.1\" close=\"150.2\" high=\"150.2\" low=\"150.05\" "
+                  "volume=\"17\"/>\n"
+                  "<candle date=\"" +
+                  day +
+                  " 10:01:00\" open=\"150.2\" close=\"150.2\" high=\"150.25\" low=\"150.15\" "
+                  "volume=\"12\"/>\n"
+                  "<candle date=\"" +
+                  day +
+                  " 10:02:00\" open=\"150.25\" close=\"150.25\" high=\"150.25\" low=\"150.25\" "
+                  "volume=\"3\"/>\n"
+                  "<candle date=\"" +
+                  day +
+                  " 10:04:00\" open=\"150.25\" close=\"150.25\" high=\"150.3\" low=\"150.2\" "
+                  "volume=\"7\"/>\n"
+                  "</candles>");
 }
 
 TEST_F(MarketDataTest, ASubscriptionSurvivesADroppedConnectionAndEndsWithDisconnect) {

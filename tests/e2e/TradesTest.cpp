@@ -91,6 +91,32 @@ TEST_F(TradesTest, ACrossingOrderGivesOneTradesMessageWithTheFill) {
     EXPECT_EQ(TradesMessagesWith(fill.tradeNo), 1u) << Dump();
 }
 
+// The scripted tape is served on the session's trade date, the day of the
+// server's clock: its trades and the session's own trade carry one date.
+TEST_F(TradesTest, TheTapeAndTheOwnTradesOfASessionCarryItsTradeDate) {
+    constexpr int32_t kServerMoment = 1747740600;  // 20.05.2025 11:30:00 on the server's clock
+    testserver::ClockOptions clock;
+    clock.fixedTime = kServerMoment;
+    server.SetClock(clock);
+    ConnectReady();
+    ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
+    ASSERT_EQ(Send("<command id=\"subscribe\"><alltrades><security><board>TQBR</board><seccode>ALFA</seccode>"
+                   "</security></alltrades></command>"),
+              kSuccess);
+    // Written for 15.03.2024 10:01:02 in the market file.
+    EXPECT_GE(messages.WaitFor({"<alltrades>",
+                                "<tradeno>1002</tradeno><board>TQBR</board>"
+                                "<time>20.05.2025 10:01:02</time>"}),
+              0)
+        << Dump();
+    const int64_t id = TransactionId(Send(NewAlfaOrder("150.30", "1", "B")));
+    ASSERT_GE(id, 0) << Dump();
+    const int own = messages.WaitFor({"<trades><trade>", "<client>C001</client>"});
+    ASSERT_GE(own, 0) << Dump();
+    EXPECT_NE(messages.All()[static_cast<size_t>(own)].find("<time>20.05.2025 11:30:00</time>"), std::string::npos)
+        << messages.All()[static_cast<size_t>(own)];
+}
+
 struct LossCase {
     const char* name;
     Misbehaviour loss;
