@@ -32,7 +32,10 @@ uint32_t ResendTickTable(CTSClient& session) {
         session.GetCache().Read([](const CacheStores& s) { return std::make_pair(s.ticks.Empty(), s.ticks.Filter()); });
     if (empty) return 1;
     const uint32_t sent = SubscribeTicks(session, filter, TableEntries(session));
-    if (sent == 1) session.LogLine() << "Tick subscriptions sent again";
+    if (sent == 1) {
+        CWriteGuard guard(session.GetLock());
+        session.LogLine() << "Tick subscriptions sent again";
+    }
     return sent;
 }
 
