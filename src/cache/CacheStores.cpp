@@ -35,6 +35,7 @@ void CacheStores::Clear() {
     snapshots.Clear();
     listRecords.Clear();
     indexValues.Clear();
+    ticks.Clear();
 }
 
 void CacheStores::ClearRates() {

@@ -33,6 +33,7 @@
 #include "cache/SubscriptionList.h"
 #include "cache/SummarySnapshots.h"
 #include "cache/TemplateMarks.h"
+#include "cache/TickTable.h"
 #include "cache/TradeStore.h"
 #include "cache/UnionStore.h"
 #include "model/OptionFamilies.h"
@@ -96,6 +97,8 @@ struct CacheStores {
     CIndexValueList indexValues;
     // The index list the server sent last (IndexListRequest).
     CIndexList indexes;
+    // The tick subscriptions of the automation interface and their ticks.
+    CTickTable ticks;
 
     // Empties what a session fills before the next connection, the two rate
     // tables included: a new session must not value with the last one's rates,

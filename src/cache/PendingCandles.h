@@ -23,6 +23,14 @@ struct CPendingCandle {
 class CPendingCandles {
 public:
     void Add(const CPendingCandle& entry) { m_entries.push_back(entry); }
+    // Merges a change into the entry of its security, board and kind. `uses`
+    // is the board's use count of the kind and moves by what the change adds;
+    // true when it comes to 0. A new key: the entry starts afresh (a position
+    // above -1 becomes -1) and is kept when it changes something. A held key:
+    // position 0 adds the count; position -1 adds the change, then raises the
+    // count to the item's or, with no change left, drops the entry; any other
+    // position changes nothing.
+    bool Merge(CPendingCandle item, int32_t& uses);
     const std::vector<CPendingCandle>& Entries() const { return m_entries; }
     bool Empty() const { return m_entries.empty(); }
     void Clear() { m_entries.clear(); }

@@ -30,6 +30,7 @@
 #include "tradeclient/ServerTime.h"
 #include "tradeclient/StreamTraceDump.h"
 #include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/TickTableRequests.h"
 #include "tradeclient/TemplateRequests.h"
 #include "tradeclient/TSClient.h"
 
@@ -150,7 +151,10 @@ int32_t MainRequest(CTSClient& session) {
         bool gateOpened = false;
         if (session.IsSnapshotAccepted()) {
             SubscribeNewSecurities(session);
-            if (session.TakeResubscribe()) ResendSubscriptions(session);
+            if (session.TakeResubscribe()) {
+                ResendSubscriptions(session);
+                ResendTickTable(session);
+            }
             const auto [markets, pipeNow] = cache.Read(
                 [](const CacheStores& s) { return std::make_pair(s.lists.Markets(), s.session.serverRights); });
             if (pipeNow != pipeAtStart) {

@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "cache/TSCache.h"
 #include "common/DateTime.h"
 #include "model/TickRecord.h"
 #include "tradeclient/EventReader.h"
@@ -35,6 +36,7 @@ void ReadTicks(CEventContext& c) {
     uint64_t tradeNoSum = 0;
     uint32_t timeSum = 0;
     int step = 0;
+    const size_t first = c.batch.m_Ticks.size();
     try {
         for (;;) {
             step = 0;
@@ -42,7 +44,7 @@ void ReadTicks(CEventContext& c) {
             step = 1;
             if (!c.stream.ReadWord(tick.secid)) Fail(c, "TICK: incorrect buffer 1");
             step = 2;
-            if (tick.secid == kListEnd) return;
+            if (tick.secid == kListEnd) break;
             step = 3;
             int64_t tradeNo = 0;
             int32_t time = 0;
@@ -66,6 +68,14 @@ void ReadTicks(CEventContext& c) {
             }
             step = 7;
             c.batch.m_Ticks.push_back(tick);
+        }
+        step = 8;
+        // The tick table keeps the ticks of its subscriptions, so that a resend
+        // after a recovered connection goes on from the last one received.
+        if (c.batch.m_Ticks.size() > first) {
+            c.host.Cache().Write([&](CacheStores& s) {
+                for (size_t i = first; i < c.batch.m_Ticks.size(); ++i) s.ticks.AddTick(c.batch.m_Ticks[i]);
+            });
         }
     } catch (const TickFailure&) {
         c.host.LogLine() << "CTSClient::ReadTicks exception. Last step was: " << step;

@@ -1,0 +1,13 @@
+#include "cache/SymbolDataCopy.h"
+
+#include "cache/CacheStores.h"
+
+namespace qxa {
+
+int32_t UpdateSymbolData(const CacheStores& stores, uint16_t secid, uint16_t board,
+                         std::map<uint32_t, CQuoteEntry>& out) {
+    const CSecurity* security = stores.securities.Get(secid);
+    return security ? security->UpdateSymbolData(out, board, kQuotesFromTable) : 0;
+}
+
+}  // namespace qxa

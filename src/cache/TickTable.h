@@ -1,0 +1,81 @@
+#pragma once
+// The tick table: the tick subscriptions by security and board, each with its
+// count of subscribers and the last trade kept, and the ticks kept for them in
+// order of arrival. The whole table goes to the server again after a recovered
+// connection, with the filter it was last sent with.
+//
+// No lock of its own: the cache holds it under its lock.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "cache/TickSubscription.h"
+#include "model/TickRecord.h"
+
+namespace qxa {
+
+// One tick as the table hands it out: its security and board, time, trade
+// number, a count of 1 and its price and quantity.
+struct CTickListItem {
+    uint16_t secid = 0;
+    uint16_t board = 0;
+    int32_t time = 0;
+    int64_t tradeNo = 0;
+    uint32_t count = 1;
+    int32_t price = 0;
+    int32_t quantity = 0;
+
+    CTickListItem() = default;
+    explicit CTickListItem(const CTickRecord& tick)
+        : secid(tick.secid),
+          board(tick.board),
+          time(tick.time),
+          tradeNo(tick.tradeNo),
+          price(tick.price),
+          quantity(tick.quantity) {}
+    friend bool operator==(const CTickListItem&, const CTickListItem&) = default;
+};
+
+// What the server is sent for one subscription: the trade to go on from.
+struct CTickTableEntry {
+    uint16_t secid = 0;
+    uint16_t board = 0;
+    uint64_t tradeNo = 0;
+    friend bool operator==(const CTickTableEntry&, const CTickTableEntry&) = default;
+};
+
+class CTickTable {
+public:
+    // A new pair is entered with one subscriber from the given trade on
+    // (false); a held one gains a subscriber (true).
+    bool AddTickSubscription(uint16_t secid, uint16_t board, uint64_t firstTradeNo);
+    // One subscriber less; true when that was the last: the pair and its
+    // ticks go (every tick when the table is left empty). False for a pair not
+    // held or one that keeps subscribers.
+    bool RemoveTickSubscription(uint16_t secid, uint16_t board);
+    // Keeps a tick of a subscribed pair that is newer than the last one kept.
+    bool AddTick(const CTickRecord& tick);
+    // The subscribers of the pair; -1 when it is not subscribed.
+    int32_t GetTickSubscriptionCount(uint16_t secid, uint16_t board) const;
+    // The ticks kept for the pair, in order of arrival.
+    std::vector<CTickListItem> GetTicks(uint16_t secid, uint16_t board) const;
+    // Every subscription in security and board order, from its last trade.
+    std::vector<CTickTableEntry> Entries() const;
+    bool Empty() const { return m_subscriptions.empty(); }
+    size_t TickCount() const { return m_ticks.size(); }
+
+    // The filter the table was last sent with (0 until it is sent).
+    void SetFilter(uint8_t filter) { m_filter = filter; }
+    uint8_t Filter() const { return m_filter; }
+
+    void Clear();
+
+private:
+    std::map<std::pair<uint16_t, uint16_t>, CTickSubscription> m_subscriptions;
+    std::vector<CTickRecord> m_ticks;
+    uint8_t m_filter = 0;
+};
+
+}  // namespace qxa
