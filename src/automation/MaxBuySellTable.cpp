@@ -98,6 +98,8 @@ int32_t CalcMaxBuySell(CTSClient& session, const std::string& secList, const cha
 int32_t CalcMaxBuySellMCT(CTSClient& session, const std::string& secList, uint32_t clientId, std::string& error,
                           MaxBuySellRecord& result) {
     result = MaxBuySellRecord{};
+    int32_t aborted = kTsResultError;
+    if (Aborting(session, aborted, error)) return aborted;
     const std::optional<CClient> client = session.GetCache().Read([&](const CacheStores& s) -> std::optional<CClient> {
         const CClient* found = s.clients.Find(clientId);
         return found ? std::optional<CClient>(*found) : std::nullopt;
