@@ -1,6 +1,7 @@
 #include "testserver/AutomationService.h"
 
 #include "model/RequestCodes.h"
+#include "testserver/MarginPosExAnswer.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -32,6 +33,7 @@ const std::vector<uint8_t>& AutomationService::Codes() {
         RQ_CHANGE_TRADER_PWD,
         RQ_GET_CONFIG,
         RQ_FAMILIY_OPTIONS,
+        RQ_MARGIN_POS_EX,
     };
     return codes;
 }
@@ -75,7 +77,7 @@ void AutomationService::OnRequest(uint8_t code, CSocketStream& in, CSocketStream
         m_seen[code].push_back(std::move(body));
         auto it = m_replies.find(code);
         if (it == m_replies.end() || it->second.empty()) {
-            reply = EndOfList(code);
+            reply = code == RQ_MARGIN_POS_EX ? MarginPosExAnswer(m_seen[code].back()) : EndOfList(code);
         } else {
             reply = it->second.front();
             if (it->second.size() > 1) it->second.pop_front();

@@ -3,7 +3,9 @@
 // requests no command of the library sends). Each code answers with the reply
 // bodies set for it, in turn, the last again once they are used up; a code
 // with none set answers with the end of its list, so that a client asking for
-// it gets an empty answer. Every request body is kept, per code, for the tests.
+// it gets an empty answer (RQ_MARGIN_POS_EX gets an empty position in each
+// security it asks for, MarginPosExAnswer.h). Every request body is kept, per
+// code, for the tests.
 #include <cstdint>
 #include <deque>
 #include <map>
