@@ -256,6 +256,16 @@ std::vector<uint32_t> COrderStore::GetOrderIdsOfKind(uint8_t kind) const {
     return out;
 }
 
+std::vector<std::pair<RejectKey, CTransactionReject>> COrderStore::TakeRejects(int32_t transactionId) {
+    std::vector<std::pair<RejectKey, CTransactionReject>> taken;
+    auto it = m_rejects.lower_bound(RejectKey{transactionId, 0});
+    while (it != m_rejects.end() && it->first.transactionId == transactionId) {
+        taken.emplace_back(it->first, std::move(it->second));
+        it = m_rejects.erase(it);
+    }
+    return taken;
+}
+
 void COrderStore::Clear() {
     m_orders.clear();
     m_byClient.clear();

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/TradeOrder.h"
@@ -131,6 +132,8 @@ public:
 
     void SetReject(RejectKey key, CTransactionReject reject) { m_rejects[key] = std::move(reject); }
     const std::map<RejectKey, CTransactionReject>& Rejects() const { return m_rejects; }
+    // Takes out the records of the transaction, of every kind, in kind order.
+    std::vector<std::pair<RejectKey, CTransactionReject>> TakeRejects(int32_t transactionId);
 
     void Clear();
 

@@ -1,5 +1,6 @@
 #include "cache/SecurityListQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -40,16 +41,24 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// The list's items; empty ones are passed over, as a tokenizer does.
 std::vector<std::string_view> Items(std::string_view list) {
     std::vector<std::string_view> out;
     size_t start = 0;
     for (;;) {
         const size_t comma = list.find(',', start);
-        out.push_back(
-            Trim(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        const std::string_view item =
+            Trim(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (!item.empty()) out.push_back(item);
         if (comma == std::string_view::npos) return out;
         start = comma + 1;
     }
+}
+
+// The selection is a set: each security once, in security-id order.
+void SortUnique(std::vector<uint16_t>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 bool Names(std::string_view list, std::string_view item) {
@@ -104,6 +113,7 @@ int32_t SelectDerivatives(const CacheStores& stores, const char* list, std::vect
         const int32_t listed = ListedItems(stores, text, "FORTS", true, out, error);
         if (listed != kOk) return listed;
     }
+    SortUnique(out);
     return out.empty() ? kNothingSelected : kOk;
 }
 
@@ -145,10 +155,13 @@ int32_t GetClientSecurityRights(const CacheStores& stores, const char* client, c
     }
     std::vector<uint16_t> listed;
     const std::string_view text = list ? std::string_view(list) : std::string_view();
-    if (!text.empty()) {
-        const int32_t result = ListedItems(stores, text, {}, false, listed, error);
-        if (result != kOk) return result;
+    if (Items(text).empty()) {
+        error = Text(kTextInvalidInstrument, "szSecList", "");
+        return kBadParameter;
     }
+    const int32_t result = ListedItems(stores, text, {}, false, listed, error);
+    if (result != kOk) return result;
+    SortUnique(listed);
     for (const uint16_t secid : listed) {
         const CSecurity* security = stores.securities.Get(secid);
         if (!security) continue;

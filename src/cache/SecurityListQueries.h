@@ -33,7 +33,7 @@ struct CRightsEntry {
     uint32_t rights = 0;  // bits 1 tradeable, 2 marketable, 4 shortable, 8 longable
 };
 
-// The securities a list selects, in selection order (secids). With `list`
+// The securities a list selects, each once, in security-id order (secids). With `list`
 // null or empty every future and option of markets 4 and 5. 0; -2005 for an
 // item that is not a board and a code of the market named "FORTS" (text 27
 // with "szSecList" and the item into `error`); -2000 when nothing is selected.
@@ -46,7 +46,8 @@ int32_t GetDerivativesDeposits(const CacheStores& stores, const char* list, std:
                                std::string& error);
 
 // The client's rights on the listed securities (any market). 0; -2005 for an
-// unknown client (text 8 with "szClient") or a bad item (text 27); -2000 when
+// unknown client (text 8 with "szClient") or a bad item (text 27, with an
+// empty item for a list of none); -2000 when
 // nothing is listed.
 int32_t GetClientSecurityRights(const CacheStores& stores, const char* client, const char* list,
                                 std::vector<CRightsEntry>& out, std::string& error);

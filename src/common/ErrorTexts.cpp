@@ -23,7 +23,7 @@ const ErrorTextRow ErrorTexts[60] = {
     {7, "Reconnecting.", RU("Переподключение.")},
     {8, "Invalid parameter '%s'.", RU("Неверное значение параметра '%s'.")},
     {9, "No connection to server.", RU("Нет соединения с сервером.")},
-    {10, "Invalid parameters '%s' and/or '%s'.", RU("Неверные параметры '%s' и/или '%s'.")},
+    {10, "Invalid parameters '%s' and/or '%s'.", RU("Неверные значения параметров '%s' и/или '%s'.")},
     {11, "Illegal combination of parameters '%s' and '%s'.", RU("Недопустимое сочетание параметров '%s' и '%s'.")},
     {12, "Client can not trade the instrument.", RU("Клиент не может торговать инструментом.")},
     {13, "Unknown Union code.", RU("Неизвестный код юниона.")},

@@ -16,6 +16,7 @@
 #include "cache/OrderOps.h"
 #include "cache/TradeOps.h"
 #include "risk/SecurityIdLookup.h"
+#include "common/LocalClock.h"
 #include "common/Log.h"
 #include "platform/Tick.h"
 #include "tradeclient/Downloader.h"
@@ -126,14 +127,16 @@ int32_t MainRequest(CTSClient& session) {
     try {
         stream.Reset(true);
         stream.ResetWrite();
-        const uint32_t start = platform::TickCount32();
+        // The batch carries the exchange's duration, read on the local wall
+        // clock (across midnight too).
+        const uint32_t start = GetLocalTimeMs();
         zone = kZoneExchange;
         const int32_t replyLength = session.ExecuteRequest(RQ_MAIN, "RQ_MAIN", kSessionTimeout);
         // A refused request leaves its own bytes in the stream: they are no reply.
         if (!IsAnswer(kMainRule, replyLength)) session.Fail("RQ_MAIN request failed", false);
         loadHint = (stream.m_packetFlags >> 2) & 7;
         zone = kZoneExchanged;
-        batch->m_dwMainTime = platform::TickCount32() - start;
+        batch->m_dwMainTime = ElapsedSinceLocalMs(start);
 
         zone = kZoneEvents;
         loop.Run();

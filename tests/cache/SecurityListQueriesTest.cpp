@@ -92,10 +92,11 @@ TEST(DerivativesSelection, ByListText) {
         {"OPT:*,FUT:*", 0, {"RIZ5", "RI100C"}},
         {"FUT:*, OPT : RI100C", 0, {"RIZ5", "RI100C"}},
         {"*:RI100C", 0, {"RI100C"}},
-        {"RIZ5", -2005, {}},                  // no ':'
-        {"FUT:RIZ5:X", -2005, {}},            // three parts
-        {"TQBR:ALFA", -2005, {}},             // not of FORTS
-        {"FUT:RIZ5,,OPT:RI100C", -2005, {}},  // an empty item
+        {"RIZ5", -2005, {}},                              // no ':'
+        {"FUT:RIZ5:X", -2005, {}},                        // three parts
+        {"TQBR:ALFA", -2005, {}},                         // not of FORTS
+        {"FUT:RIZ5,,OPT:RI100C", 0, {"RIZ5", "RI100C"}},  // an empty item is passed over
+        {"*:RI100C,OPT:*", 0, {"RI100C"}},                // once in the selection
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list ? c.list : "(none)");
@@ -149,7 +150,9 @@ TEST(ClientSecurityRights, ClientAndItems) {
     EXPECT_EQ(out[0].rights & ~15u, 0u);
     EXPECT_EQ(GetClientSecurityRights(t.s, "C1", "ALFA", out, error), -2005);
     EXPECT_NE(error.find("szSecList"), std::string::npos);
-    EXPECT_EQ(GetClientSecurityRights(t.s, "C1", "", out, error), -2000);
+    // A list of no item names an empty one.
+    EXPECT_EQ(GetClientSecurityRights(t.s, "C1", "", out, error), -2005);
+    EXPECT_NE(error.find("''"), std::string::npos);
 }
 
 TEST(SecurityTradingInfo, ByMarketBitAndCode) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LocalClock.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/MainRequest.h"
 
@@ -28,13 +29,14 @@ struct RecordingSink final : IMainDataSink {
     struct Batch {
         std::vector<CEventKindPair> notices;
         bool snapshotEnd;
+        uint32_t mainTime;
     };
     std::vector<Batch> batches;
     int snapshotsDone = 0;
     bool throwOnBatch = false;
 
     void OnCallbackAtom(CMainData& batch, bool snapshotEnd) override {
-        batches.push_back({batch.m_Notices, snapshotEnd});
+        batches.push_back({batch.m_Notices, snapshotEnd, batch.m_dwMainTime});
         if (throwOnBatch) throw std::runtime_error("output failed");
     }
     void OnSnapshotDone() override { ++snapshotsDone; }
@@ -191,6 +193,18 @@ TEST(MainRequest, AReplyLostOnTheWayIsTakenFromTheReplay) {
     // The server ran the poll once: the snapshot's and this one.
     EXPECT_EQ(p.s.server.MainPolls(), 2u);
     EXPECT_GE(p.s.server.ProcessedCount(RQ_RECOVER), 1u);
+}
+
+// The server holds its reply: the batch's duration covers at least that pause
+// (a little less allowed for the wall clock being slewed meanwhile).
+TEST(MainRequest, TheBatchCarriesTheDurationOfTheExchange) {
+    Polling p;
+    p.TakeSnapshot();
+    p.s.server.Misbehave(testserver::Misbehaviour::Delay, 1, 300, RQ_MAIN);
+    EXPECT_EQ(MainRequest(*p.h.client), 0);
+    ASSERT_EQ(p.sink.batches.size(), 2u);
+    EXPECT_GE(p.sink.batches[1].mainTime, 250u);
+    EXPECT_LT(p.sink.batches[1].mainTime, kMsPerDay);
 }
 
 TEST(MainRequest, AFailingOutputDoesNotEndThePoll) {
