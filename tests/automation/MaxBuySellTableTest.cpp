@@ -4,6 +4,8 @@
 // the refusals, and the multi-currency client's way.
 #include <gtest/gtest.h>
 
+#include "support/MarginStock.h"
+
 #include "automation/MaxBuySellTable.h"
 #include "cache/ClientOps.h"
 #include "common/CurrencyDict.h"
@@ -16,46 +18,14 @@
 #include "tradeclient/UnitedPortfolio.h"
 
 using namespace qxa;
+using qxa::test::Holding;
+using qxa::test::MarginStock;
 using namespace qxa::automation;
 
 namespace {
 
 constexpr uint8_t kRur = 0;
 constexpr uint8_t kTemplate = 7;
-
-CSecurityData Stock(uint16_t secid, uint8_t market, const char* code, int32_t price) {
-    CSecurityData s;
-    s.m_wSymbol = secid;
-    s.m_byMarket = market;
-    SetFixedChars(s.m_code, code);
-    s.m_status = kStatusTrading | kStatusTrading2 | kStatusMarketOrders | kStatusShortSales;
-    s.m_status2 = kStatus2Margin;
-    s.m_defaultDecimals = 2;
-    s.m_currency = kRur;
-    s.m_rateValue = price;
-    s.m_prevClose = price;
-    CPit pit;
-    pit.m_BoardID = 1;
-    SetFixedChars(pit.boardCode, "MAIN");
-    pit.lotSize = 1;
-    pit.decimals = 2;
-    pit.pointCost = 1.0;
-    pit.primary = 1;
-    pit.boardKinds = kBoardKindOrder;
-    pit.currency = kPitCurrencyOfSecurity;
-    s.PlacePit(pit);
-    s.InheritPitCurrency();
-    return s;
-}
-
-CAsset Holding(uint32_t reg, int64_t opening) {
-    CAssetFigures f;
-    f[kFigOpening] = opening;
-    f[kFigBalance] = opening;
-    CAsset a;
-    a.SetFigures(reg, f);
-    return a;
-}
 
 CClient Client(uint32_t id, const char* code, uint32_t unionId, uint8_t kind = 0) {
     CClient c;
@@ -98,15 +68,15 @@ protected:
             u.category = 3;
             PutUnion(s, 50, u);
             bool added = false;
-            s.securities.Put(Stock(10, 1, "S10", 25000), 0, &added);
-            s.securities.Put(Stock(11, 1, "S11", 5000), 0, &added);
-            s.securities.Put(Stock(12, 5, "F12", 5000), 0, &added);
-            s.securities.Put(Stock(13, 14, "B14", 10000), 0, &added);
+            s.securities.Put(MarginStock(10, 1, "S10", 25000, 25000), 0, &added);
+            s.securities.Put(MarginStock(11, 1, "S11", 5000, 5000), 0, &added);
+            s.securities.Put(MarginStock(12, 5, "F12", 5000, 5000), 0, &added);
+            s.securities.Put(MarginStock(13, 14, "B14", 10000, 10000), 0, &added);
             PutClient(s, Client(1, "A1", 0));
             PutClient(s, Client(2, "A2", 50));
             PutClient(s, Client(3, "M1", 0, kClientKindMct));
-            s.assets.Store(1, CAssetId::Money(CurrencyIndex(kRur)), Holding(0, 1000000));
-            s.assets.Store(1, CAssetId::Security(10), Holding(1, 10));
+            s.assets.Store(1, CAssetId::Money(CurrencyIndex(kRur)), Holding(0, 1000000, 1000000));
+            s.assets.Store(1, CAssetId::Security(10), Holding(1, 10, 10));
             return 0;
         });
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MarginStock.h"
+
 #include <chrono>
 #include <future>
 #include <stdexcept>
@@ -20,45 +22,13 @@
 #include "tradeclient/TSClient.h"
 
 using namespace qxa;
+using qxa::test::Holding;
+using qxa::test::MarginStock;
 
 namespace {
 
 constexpr uint8_t kRur = 0;
 constexpr uint8_t kTemplate = 7;
-
-CSecurityData Stock(uint16_t secid, uint8_t market, const char* code, int32_t price, int32_t prev) {
-    CSecurityData s;
-    s.m_wSymbol = secid;
-    s.m_byMarket = market;
-    SetFixedChars(s.m_code, code);
-    s.m_status = kStatusTrading | kStatusTrading2 | kStatusMarketOrders | kStatusShortSales;
-    s.m_status2 = kStatus2Margin;
-    s.m_defaultDecimals = 2;
-    s.m_currency = kRur;
-    s.m_rateValue = price;
-    s.m_prevClose = prev;
-    CPit pit;
-    pit.m_BoardID = 1;
-    SetFixedChars(pit.boardCode, "MAIN");
-    pit.lotSize = 1;
-    pit.decimals = 2;
-    pit.pointCost = 1.0;
-    pit.primary = 1;
-    pit.boardKinds = kBoardKindOrder;
-    pit.currency = kPitCurrencyOfSecurity;
-    s.PlacePit(pit);
-    s.InheritPitCurrency();
-    return s;
-}
-
-CAsset Holding(uint32_t reg, int64_t opening, int64_t balance) {
-    CAssetFigures f;
-    f[kFigOpening] = opening;
-    f[kFigBalance] = balance;
-    CAsset a;
-    a.SetFigures(reg, f);
-    return a;
-}
 
 class UnitedPortfolio : public ::testing::Test {
 protected:
@@ -87,9 +57,9 @@ protected:
             u.category = 3;
             PutUnion(s, 50, u);
             bool added = false;
-            s.securities.Put(Stock(10, 1, "S10", 25000, 24000), 0, &added);
-            s.securities.Put(Stock(11, 1, "S11", 5000, 5000), 0, &added);
-            s.securities.Put(Stock(12, 5, "F12", 5000, 5000), 0, &added);
+            s.securities.Put(MarginStock(10, 1, "S10", 25000, 24000), 0, &added);
+            s.securities.Put(MarginStock(11, 1, "S11", 5000, 5000), 0, &added);
+            s.securities.Put(MarginStock(12, 5, "F12", 5000, 5000), 0, &added);
             return 0;
         });
     }
