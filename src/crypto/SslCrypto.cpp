@@ -214,10 +214,13 @@ uint32_t cQMyCryptoSsl::initSSL(const char* psePath, const char* privateKeyFile,
     if (!sp::SslCtxAddCertPrivateKey(m_pSslCtx, cert.handle, key.handle))
         return Fail("initSSL", "SPRO_SslCtxAddCertPrivateKey failed", QC_SSL);
 
-    const char* unread = !m_pbCaCert.Read(caCertFile)           ? "iReadFile(CaCert)"
-                         : !m_pbCert.Read(certFile)             ? "iReadFile(Cert)"
-                         : !m_pbPrivateKey.Read(privateKeyFile) ? "iReadFile(PrivateKey)"
-                                                                : nullptr;
+    // A relative key file lies in the key store, as the library takes it.
+    const std::string keyPath =
+        privateKeyFile[0] == '/' ? std::string(privateKeyFile) : std::string(psePath) + "/" + privateKeyFile;
+    const char* unread = !m_pbCaCert.Read(caCertFile)            ? "iReadFile(CaCert)"
+                         : !m_pbCert.Read(certFile)              ? "iReadFile(Cert)"
+                         : !m_pbPrivateKey.Read(keyPath.c_str()) ? "iReadFile(PrivateKey)"
+                                                                 : nullptr;
     if (unread) {
         m_pbCaCert.Free();
         m_pbCert.Free();
