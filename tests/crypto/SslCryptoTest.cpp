@@ -278,6 +278,10 @@ TEST_F(Ssl, TheLibrariesMissingAndTheCallsNotImplemented) {
     EXPECT_EQ(InitCryptLibs(QC_CRYPTLIBTYPE_SSLPRO), -1);
     EXPECT_EQ(Client(own), QC_SSL_LOAD);
     EXPECT_EQ(Utf8(own.getErrorText()), "Невозможно загрузить \"sslpro.dll\"");
+    SetMsgProLibraryName("/nonexistent/libmespro.so");
+    EXPECT_EQ(InitCryptLibs(QC_CRYPTLIBTYPE_MSGPRO), static_cast<int32_t>(QC_MP_LOAD));
+    EXPECT_EQ(own.signData(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, &length, SIGN_ALL), QC_MP_LOAD);
+    EXPECT_EQ(Utf8(own.getErrorText()), "Невозможно загрузить \"mespro.dll\"");
 
     cQCryptoSsl session;
     const uint8_t blob[8] = {};
