@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "crypto/SslCertTime.h"
 #include "sslpro.h"
