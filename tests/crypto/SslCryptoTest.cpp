@@ -37,6 +37,11 @@ protected:
         now = CurrentSystemTime();
     }
     void TearDown() override {
+        // The library's handles go while it is still loaded.
+        client.release();
+        server.release();
+        clientOwn.reset(true);
+        serverOwn.reset(true);
         FreeCryptLibs();
         SetMsgProLibraryName("");
         SetSslProLibraryName("");
