@@ -95,6 +95,8 @@ TEST_F(SslSessionTest, LogsInLoadsAndPlacesAndCancelsASignedOrder) {
     EXPECT_GE(server.ProcessedCount(106), 2u);  // RQ_HANDSHAKE
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
     EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}), 0) << Dump();
+    // The key's password, which is also the login's, is in no log.
+    EXPECT_FALSE(LogsHold("keypass"));
 }
 
 // Failures before any connection: the own key's and certificate's, in the error the client sees.
