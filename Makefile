@@ -97,10 +97,11 @@ fuzz: deps-fuzz
 # The demo client against the test server with the sample market; DEMO_ARGS=--verbose
 # prints each message's XML. Builds only what it runs: the library, the test server and
 # the demo (not the tests).
-# DEMO_CSP=MP runs the session over crypto kind 4 (the message-protection library).
+# DEMO_CSP=MP runs the session over crypto kind 4 (the message-protection library),
+# DEMO_CSP=MPSSL over crypto kind 5 (the SSL library).
 DEMO_ARGS ?=
 DEMO_CSP ?=
-DEMO_TARGETS := qxmlaccessor testserver qxa_demo $(if $(DEMO_CSP),mespro qxa_test_pki)
+DEMO_TARGETS := qxmlaccessor testserver qxa_demo $(if $(DEMO_CSP),mespro sslpro qxa_test_pki)
 demo: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS) --target $(DEMO_TARGETS)

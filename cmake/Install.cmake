@@ -24,6 +24,9 @@ install(TARGETS qxmlaccessor EXPORT qxmlaccessorTargets
 if(TARGET mespro)
   install(TARGETS mespro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
+if(TARGET sslpro)
+  install(TARGETS sslpro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 
 install(EXPORT qxmlaccessorTargets NAMESPACE qxmlaccessor:: DESTINATION ${QXA_PACKAGE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qxmlaccessorConfig.cmake.in

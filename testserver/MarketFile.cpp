@@ -33,23 +33,35 @@ using namespace marketfile;
 // The events of a reply fit one packet with room for the reply's own fields.
 constexpr size_t kMainReplyMax = 65000;
 
-// The users who log in with a crypto provider: <providers ca="FILE"><user login="L"
-// kind="4" cert="FILE"/>...</providers>, the files relative to the market file.
+// The users who log in with a crypto provider: <providers ca="FILE" [ssl-key="FILE"
+// ssl-cert="FILE"]><user login="L" kind="4|5" cert="FILE"/>...</providers>, the
+// files relative to the market file.
 void ReadProviders(const Reader& r, const pugi::xml_node& providers, MarketModel& m, const std::string& baseDir) {
     for (const auto& a : providers.attributes()) {
-        if (std::string_view(a.name()) != "ca") r.Fail(providers, "unknown attribute '" + std::string(a.name()) + "'");
+        const std::string_view name = a.name();
+        if (name != "ca" && name != "ssl-key" && name != "ssl-cert")
+            r.Fail(providers, "unknown attribute '" + std::string(a.name()) + "'");
     }
     const auto path = [&](const std::string& file) {
         return std::filesystem::path(file).is_absolute() ? file : (std::filesystem::path(baseDir) / file).string();
     };
     m.providerCa = path(r.Text(providers, "ca", 4096, true));
+    // Kind 5: the server's own key and certificate for the handshake.
+    const std::string sslKey = r.Text(providers, "ssl-key", 4096, false);
+    const std::string sslCert = r.Text(providers, "ssl-cert", 4096, false);
+    if (sslKey.empty() != sslCert.empty()) r.Fail(providers, "ssl-key and ssl-cert go together");
+    if (!sslKey.empty()) {
+        m.providerSslKey = path(sslKey);
+        m.providerSslCert = path(sslCert);
+    }
     for (const auto& e : providers.children()) {
         if (e.type() != pugi::node_element) continue;
         if (std::string_view(e.name()) != "user") r.Fail(e, "unexpected element");
         r.Only(e, {"login", "kind", "cert"});
         ProviderUserEntry u;
         u.login = r.Text(e, "login", 12, true);
-        u.kind = As<uint32_t>(r.Number(e, "kind", 4, 4, true));
+        u.kind = As<uint32_t>(r.Number(e, "kind", 4, 5, true));
+        if (u.kind == 5 && m.providerSslKey.empty()) r.Fail(e, "a kind 5 user needs the server's ssl-key and ssl-cert");
         u.certFile = path(r.Text(e, "cert", 4096, true));
         m.providerUsers.push_back(std::move(u));
     }

@@ -297,6 +297,9 @@ struct MarketModel {
     // The provider logins: the CA certificate file and the users (none: no provider kind).
     std::string providerCa;
     std::vector<ProviderUserEntry> providerUsers;
+    // Kind 5: the server's own key and certificate (empty: no kind 5).
+    std::string providerSslKey;
+    std::string providerSslCert;
 
     // Replies to the RQ_MAIN polls after the snapshot, one per poll in this order
     // (what TestServer::QueueMainReply queues): each the bytes of its events.

@@ -1,11 +1,5 @@
 #include "testserver/ProviderLogins.h"
 
-#include <openssl/cms.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 
 #include "crypto/CryptLibs.h"
@@ -13,6 +7,10 @@
 #include "crypto/CryptoFactory.h"
 #include "crypto/MsgProApi.h"
 #include "crypto/MsgProCrypto.h"
+#include "crypto/SslCrypto.h"
+#include "crypto/SslProApi.h"
+#include "testserver/SignerCheck.h"
+#include "testserver/SslSession.h"
 
 namespace qxa {
 
@@ -30,6 +28,13 @@ bool EnsureMsgPro(std::string& error) {
     const int32_t result = InitCryptLibs(QC_CRYPTLIBTYPE_MSGPRO);
     if (result == 0) return true;
     error = "cannot load the message-protection library " + MsgProLibraryName();
+    return false;
+}
+
+bool EnsureSslPro(std::string& error) {
+    if (SslProLoaded()) return true;
+    if (InitCryptLibs(QC_CRYPTLIBTYPE_SSLPRO) == 0) return true;
+    error = "cannot load the SSL library " + SslProLibraryName();
     return false;
 }
 
@@ -55,32 +60,7 @@ bool MsgProSession::SignedByUser(const uint8_t* signature, uint32_t length) {
     if (context.session->getPublicKeyBlob(nullptr, &certLength) != 0 || certLength == 0) return false;
     std::vector<uint8_t> certBytes(certLength);
     if (context.session->getPublicKeyBlob(certBytes.data(), &certLength) != 0) return false;
-    BIO* pem = BIO_new_mem_buf(certBytes.data(), static_cast<int>(certLength));
-    X509* cert = PEM_read_bio_X509(pem, nullptr, nullptr, nullptr);
-    BIO_free(pem);
-    const unsigned char* p = signature;
-    CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(length));
-    bool ok = false;
-    if (cert && cms && p == signature + length) {
-        STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
-        if (sk_CMS_SignerInfo_num(signers) == 1) {
-            CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, 0);
-            const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
-            EVP_PKEY* key = X509_get0_pubkey(cert);
-            EVP_PKEY_CTX* ctx = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
-            std::vector<uint8_t> digest(512);
-            size_t digestLength = digest.size();
-            ok = CMS_SignerInfo_cert_cmp(si, cert) == 0 && value && ctx && EVP_PKEY_verify_recover_init(ctx) == 1 &&
-                 EVP_PKEY_verify_recover(ctx, digest.data(), &digestLength, ASN1_STRING_get0_data(value),
-                                         static_cast<size_t>(ASN1_STRING_length(value))) == 1 &&
-                 digestLength > 0;
-            EVP_PKEY_CTX_free(ctx);
-        }
-    }
-    CMS_ContentInfo_free(cms);
-    X509_free(cert);
-    ERR_clear_error();
-    return ok;
+    return SignatureMadeBy(certBytes.data(), certLength, signature, length);
 }
 
 bool ProviderLogins::SetCaCertificate(const std::string& file, std::string& error) {
@@ -97,11 +77,11 @@ bool ProviderLogins::SetCaCertificate(const std::string& file, std::string& erro
 
 bool ProviderLogins::AddUser(const std::string& login, uint32_t kind, const std::string& certFile, std::string& error,
                              const std::string& envelopeCertFile) {
-    if (kind != KIND_MP) {
+    if (kind != KIND_MP && kind != KIND_MPSSL) {
         error = "provider kind not served";
         return false;
     }
-    if (!EnsureMsgPro(error)) return false;
+    if (!EnsureMsgPro(error) || (kind == KIND_MPSSL && !EnsureSslPro(error))) return false;
     cQCryptoMsgPro reader;
     if (reader.setPublicKey(certFile.c_str(), nullptr) != 0) {
         error = "cannot read the certificate " + certFile;
@@ -144,7 +124,8 @@ std::unique_ptr<ProviderSession> ProviderLogins::Begin(uint32_t kind, const uint
         // A kind 1 certificate answers every kind of that layer: the layer
         // then says whether it speaks the kind asked for.
         const auto it = std::find_if(m_users.begin(), m_users.end(), [&](const User& u) {
-            return (u.kind == KIND_MP) == (kind == KIND_MP) && u.serial.size() == serialLength &&
+            return u.kind != KIND_MPSSL && (u.kind == KIND_MP) == (kind == KIND_MP) &&
+                   u.serial.size() == serialLength &&
                    (serialLength == 0 || std::equal(u.serial.begin(), u.serial.end(), serial));
         });
         if (it == m_users.end()) return nullptr;
@@ -188,6 +169,63 @@ std::unique_ptr<ProviderSession> ProviderLogins::BeginMsgPro(const User& user, c
     ctx.own = std::move(own);
     ctx.session = std::move(peer);
     return session;
+}
+
+}  // namespace testserver
+
+}  // namespace qxa
+
+namespace qxa {
+
+namespace testserver {
+
+bool ProviderLogins::SetSslIdentity(const std::string& keyFile, const std::string& certFile, std::string& error,
+                                    const std::string& caFile) {
+    if (!EnsureMsgPro(error) || !EnsureSslPro(error)) return false;
+    std::string ca = caFile;
+    {
+        platform::MutexLock g(m_lock);
+        if (ca.empty()) ca = m_caFile;
+    }
+    // Tried once now, so that a file it cannot use is refused at once.
+    if (!SslSession::Start(keyFile, certFile, ca, error)) return false;
+    platform::MutexLock g(m_lock);
+    m_sslKey = keyFile;
+    m_sslCert = certFile;
+    m_sslCa = ca;
+    return true;
+}
+
+std::unique_ptr<ProviderSession> ProviderLogins::BeginSsl() {
+    std::string key, cert, ca;
+    {
+        platform::MutexLock g(m_lock);
+        key = m_sslKey;
+        cert = m_sslCert;
+        ca = m_sslCa;
+    }
+    if (key.empty()) return nullptr;
+    std::string error;
+    return SslSession::Start(key, cert, ca, error);
+}
+
+bool ProviderLogins::IdentifySsl(cQCryptoSsl& peer, std::string& login, std::vector<uint8_t>& certificate) const {
+    std::vector<User> users;
+    {
+        platform::MutexLock g(m_lock);
+        for (const User& u : m_users)
+            if (u.kind == KIND_MPSSL) users.push_back(u);
+    }
+    SystemTime now = CurrentSystemTime();
+    for (const User& u : users) {
+        if (peer.VerifyClientCert(u.certFile.c_str(), &now) != 0) continue;
+        FileContents bytes;
+        if (!bytes.Read(u.certFile.c_str())) return false;
+        certificate.assign(bytes.data(), bytes.data() + bytes.size());
+        login = u.login;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace testserver

@@ -1,7 +1,8 @@
 #pragma once
 // The test server's users of the provider kinds: who logs in with which
 // certificate, and at RQ_LOGIN the session for the certificate the login
-// names with the session key for it. Kind 4 users come with their certificate
+// names with the session key for it (kind 5: the handshake that finds the
+// user by the certificate shown). Kind 4 and 5 users come with their certificate
 // file and the CA it chains to (the same message-protection library and
 // binding as the client's do the work); kind 1 users with the certificate's
 // DER bytes (ProviderPeer).
@@ -16,6 +17,10 @@
 
 namespace qxa {
 
+namespace QCRYPTO {
+class cQCryptoSsl;
+}
+
 namespace testserver {
 
 class ProviderLogins {
@@ -27,7 +32,12 @@ public:
     // The CA certificate the kind 4 users' certificates must chain to. Loads
     // the message-protection library when it is not in place yet.
     bool SetCaCertificate(const std::string& file, std::string& error);
-    // A user of kind 4 and the certificate it logs in with; false when the
+    // The server's own key and certificate for the logins of kind 5 (their CA
+    // certificate: `caFile`, else the users' CA). Loads the SSL library when it
+    // is not in place yet.
+    bool SetSslIdentity(const std::string& keyFile, const std::string& certFile, std::string& error,
+                        const std::string& caFile = "");
+    // A user of kind 4 or 5 and the certificate it logs in with; false when the
     // kind is not served or the certificate cannot be read.
     // A misbehaving server envelopes the key for `envelopeCertFile` instead.
     bool AddUser(const std::string& login, uint32_t kind, const std::string& certFile, std::string& error,
@@ -43,6 +53,13 @@ public:
     // user of that certificate, or a kind this server does not speak).
     std::unique_ptr<ProviderSession> Begin(uint32_t kind, const uint8_t* serial, uint32_t serialLength,
                                            std::vector<uint8_t>& blob, uint8_t* refusal = nullptr);
+    // RQ_LOGIN of kind 5: the server's side of the handshake to come (the user
+    // is found by the certificate the client shows), null when the server has
+    // no SSL identity.
+    std::unique_ptr<ProviderSession> BeginSsl();
+    // Kind 5 after the handshake: the user whose certificate the peer holds,
+    // valid now, with the certificate's bytes; false when there is none.
+    bool IdentifySsl(QCRYPTO::cQCryptoSsl& peer, std::string& login, std::vector<uint8_t>& certificate) const;
 
 private:
     struct User {
@@ -60,6 +77,9 @@ private:
 
     mutable platform::Mutex m_lock;
     std::string m_caFile QXA_GUARDED_BY(m_lock);
+    std::string m_sslKey QXA_GUARDED_BY(m_lock);
+    std::string m_sslCert QXA_GUARDED_BY(m_lock);
+    std::string m_sslCa QXA_GUARDED_BY(m_lock);
     std::vector<User> m_users QXA_GUARDED_BY(m_lock);
 };
 

@@ -31,6 +31,10 @@ struct FrameKeys {
     const uint8_t* key = nullptr;
     // A provider's session: it enciphers header and body instead of the built-in cipher.
     CCryptoContext* context = nullptr;
+    // With a provider's session whose headers have a key of their own (kind 5):
+    // the 8 header bytes go through the built-in cipher with these, in `mode`.
+    const uint8_t* headerSynchro = nullptr;
+    const uint8_t* headerKey = nullptr;
 };
 
 // The whole packet as it goes on the wire.

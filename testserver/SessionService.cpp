@@ -8,6 +8,7 @@
 #include "crypto/Sha1.h"
 #include "crypto/SharedGostCipher.h"
 #include "model/RequestCodes.h"
+#include "testserver/SslSession.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
@@ -23,6 +24,7 @@ constexpr uint8_t kChangeWrongOld = 1;
 constexpr uint8_t kKeyPeriod = 10;        // the signature key's period has run out
 constexpr uint8_t kBadSignatureKey = 11;  // no or a wrong certificate of the signature key
 constexpr int32_t kTextCounterStart = 1;
+constexpr uint32_t kDigestSize = 20;
 
 // Replies of these codes are never replayed: the client does not recover them.
 bool IsDirectErrorCode(uint8_t code) {
@@ -55,9 +57,10 @@ void Wipe(Container& c) {
     if (!c.empty()) explicit_bzero(c.data(), c.size() * sizeof(c[0]));
 }
 
-// Fields 2 to 9 of RQ_PWD after the challenge proof: the workstation and the
-// language. The server reads them only to check the layout.
-bool ReadWorkstation(CSocketStream& in) {
+// Fields 2 to 9 of RQ_PWD after the challenge proof: the workstation, the
+// password digest of a handshake login (into `digest`, 20 bytes) and the
+// language. The server reads the workstation only to check the layout.
+bool ReadWorkstation(CSocketStream& in, uint8_t* digest = nullptr) {
     char computer[17];
     char user[33];
     char os[81];
@@ -71,6 +74,7 @@ bool ReadWorkstation(CSocketStream& in) {
         if (address == 0) break;
         if (i == 4) return false;
     }
+    if (digest && !in.ReadBytes(kDigestSize, digest, false)) return false;
     uint8_t language = 0;
     return in.ReadByte(language) && in.GetCursor() == in.GetDataEnd();
 }
@@ -189,6 +193,10 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
         uint8_t refusal = 0;
         session = m_providers.Begin(kind, blob, n, keyBlob, &refusal);
         if (!session) flags |= refusal;
+    } else if (crypto && kind == QCRYPTO::KIND_MPSSL && (flags & 12) == 0) {
+        // The user is known only after the handshake, by the certificate it shows.
+        session = m_providers.BeginSsl();
+        if (!session) flags |= ProviderLogins::kKindNotSpoken;
     }
     const bool refusedKind = (flags & 12) != 0;
     out.WriteByte(flags);
@@ -211,6 +219,21 @@ void SessionService::OnLogin(Connection& c, CSocketStream& in, CSocketStream& ou
     c.m_loginSeen = true;
     c.m_session = 0;
     c.m_provider = refusedKind ? nullptr : std::move(session);
+}
+
+void SessionService::OnHandshake(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
+    auto* ssl = dynamic_cast<SslSession*>(c.m_provider.get());
+    int32_t length = 0;
+    const uint8_t* token = nullptr;
+    if (!ssl || !c.m_loginSeen || !in.ReadPacked32(length) || length < 0 ||
+        static_cast<uint32_t>(length) > SslSession::kTokenMax || !in.GetBytes(token, static_cast<uint32_t>(length)) ||
+        in.GetCursor() != in.GetDataEnd())
+        return Malformed(o);
+    const auto identify = [this](QCRYPTO::cQCryptoSsl& peer, std::string& login, std::vector<uint8_t>& certificate) {
+        return m_providers.IdentifySsl(peer, login, certificate);
+    };
+    // A handshake that fails, or a certificate of no user, ends the connection.
+    if (!ssl->Step(token, static_cast<uint32_t>(length), out, identify)) Malformed(o);
 }
 
 void SessionService::OnPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o) {
@@ -302,16 +325,26 @@ void SessionService::OnProviderPassword(Connection& c, CSocketStream& in, CSocke
     char login[kLoginMaxLength + 1];
     uint16_t length = 0;
     const uint8_t* signature = nullptr;
+    ProviderSession& peer = *c.m_provider;
+    std::array<uint8_t, kDigestSize> digest{};
+    if (!peer.ready) return Malformed(o);  // a handshake login whose handshake has not ended
     if (!in.ReadString(kLoginMaxLength, login) || !in.ReadWord(length) || !in.GetBytes(signature, length) ||
-        !ReadWorkstation(in)) {
+        !ReadWorkstation(in, peer.wantsPasswordDigest ? digest.data() : nullptr)) {
         Wipe(c.m_challenge);
         c.m_challenge.clear();
+        Wipe(digest);
         return Malformed(o);
     }
     SessionOptions opt = Options();
-    ProviderSession& peer = *c.m_provider;
+    bool passwordOk = !peer.wantsPasswordDigest;
+    if (!passwordOk) {
+        platform::MutexLock g(m_lock);
+        const auto it = m_users.find(login);
+        passwordOk = it != m_users.end() && SameBytes(it->second.key.data(), digest.data(), kDigestSize);
+    }
+    Wipe(digest);
     uint8_t result = 0;
-    if (peer.login != login) {
+    if (peer.login != login || !passwordOk) {
         result = kWrongPassword;
     } else if (!peer.current) {
         result = kKeyPeriod;

@@ -6,7 +6,7 @@
 // found again by the session data handed out at relogin; the record of
 // processed requests lets a test prove that a request ran once.
 // Logins without a crypto kind run to the end, and so do those of a provider
-// kind whose users the server knows (ProviderLogins: kinds 1 and 4). A login with
+// kind whose users the server knows (ProviderLogins: kinds 1, 4 and 5). A login with
 // another kind is answered up to the RQ_LOGIN reply (with the session-key
 // blob) and the filler after flags 4 or 8: its real RQ_PWD would need the
 // client's provider.
@@ -59,6 +59,8 @@ public:
     // The handlers the server installs for the session's request codes.
     void OnLogin(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
     void OnPassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
+    // RQ_HANDSHAKE of a kind 5 login: one step of its TLS handshake.
+    void OnHandshake(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);
     // RQ_CHANGE_PWD: the new password for the session's user when the old one
     // is right (0), 1 when it is not; the options may script another answer.
     void OnChangePassword(Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions& o);

@@ -73,6 +73,7 @@ TestServer::TestServer() {
     m_handlers[RQ_LOGIN] = bind(&SessionService::OnLogin);
     m_handlers[RQ_LOGOUT] = bind(&SessionService::OnLogout);
     m_handlers[RQ_PWD] = bind(&SessionService::OnPassword);
+    m_handlers[RQ_HANDSHAKE] = bind(&SessionService::OnHandshake);
     m_handlers[RQ_RELOGIN] = bind(&SessionService::OnRelogin);
     m_handlers[RQ_RECOVER] = bind(&SessionService::OnRecover);
     m_handlers[RQ_CHANGE_PWD] = bind(&SessionService::OnChangePassword);
@@ -279,6 +280,9 @@ void TestServer::SetMarket(const MarketModel& model) {
         std::string error;
         if (!m_sessions.Providers().SetCaCertificate(model.providerCa, error))
             throw std::runtime_error("market providers: " + error);
+        if (!model.providerSslKey.empty() &&
+            !m_sessions.Providers().SetSslIdentity(model.providerSslKey, model.providerSslCert, error))
+            throw std::runtime_error("market providers: " + error);
         for (const ProviderUserEntry& u : model.providerUsers) {
             if (!m_sessions.Providers().AddUser(u.login, u.kind, u.certFile, error))
                 throw std::runtime_error("market provider user " + u.login + ": " + error);
@@ -407,11 +411,14 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
     try {
         for (;;) {
             in->SetKeySync(c.m_synchro.data(), c.m_key.data(), false);
-            in->AttachContext(c.m_provider && c.m_provider->active ? &c.m_provider->context : nullptr);
+            const bool provider = c.m_provider && c.m_provider->active;
+            in->AttachContext(provider ? &c.m_provider->context : nullptr);
+            const bool headerKey = provider && c.m_provider->headerKey;
+            if (headerKey) in->SetKeySync(c.m_provider->synchro.data(), c.m_provider->key.data(), true);
             in->Reset(false);
             bool ok = true;
             while (ok && !in->IsTransferComplete()) {
-                ok = WaitReadable(worker->socket, m_stop) && in->RecvPacket(false) >= 0;
+                ok = WaitReadable(worker->socket, m_stop) && in->RecvPacket(headerKey) >= 0;
             }
             if (!ok) break;
             ++c.m_requests;
@@ -463,7 +470,7 @@ void TestServer::Serve(Worker* worker, uint32_t id) {
                  !SendReply(worker->socket, c, options.flags, replyCode, *reply, options.plainBody, how)))
                 break;
             // A provider's key is in force from the request after the one that exchanged it.
-            if (c.m_provider) c.m_provider->active = true;
+            if (c.m_provider && c.m_provider->ready) c.m_provider->active = true;
             if (c.m_pendingKeys) {
                 c.m_synchro = c.m_nextSynchro;
                 c.m_key = c.m_nextKey;
@@ -488,7 +495,13 @@ bool TestServer::SendReply(transport::SocketHandle s, Connection& c, uint8_t fla
     // Replies leave in cipher-feedback mode, the client's receive mode; a
     // provider session's under the provider's cipher.
     FrameKeys keys{2, c.m_synchro.data(), c.m_key.data()};
-    if (c.m_provider && c.m_provider->active) keys.context = &c.m_provider->context;
+    if (c.m_provider && c.m_provider->active) {
+        keys.context = &c.m_provider->context;
+        if (c.m_provider->headerKey) {
+            keys.headerSynchro = c.m_provider->synchro.data();
+            keys.headerKey = c.m_provider->key.data();
+        }
+    }
     auto frame = BuildServerFrame(static_cast<uint8_t>(flags | (plainBody ? kPlainBodyFlag : 0)), code, body.Body(),
                                   body.WrittenSize(), keys, damage);
     if (frame.empty()) return false;  // the provider's cipher failed: the connection ends

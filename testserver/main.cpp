@@ -1,6 +1,9 @@
 // The test trading server as a program:
 //   testserver --port N [--user LOGIN:PASSWORD]... [--market FILE]
-//              [--provider-ca FILE [--provider-user LOGIN:4:CERTIFICATE_FILE]...]
+//              [--provider-ca FILE [--provider-ssl KEY_FILE:CERTIFICATE_FILE]
+//               [--provider-user LOGIN:KIND:CERTIFICATE_FILE]...]
+// (KIND 4 or 5; kind 5 users need --provider-ssl, the server's own key and
+// certificate for the handshake)
 // Each --user adds a login the server accepts; --market loads the scripted
 // market it serves (MARKET.md), a file it cannot use is refused before it
 // listens. Runs until interrupted (SIGINT or SIGTERM).
@@ -43,14 +46,25 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "testserver: %s\n", error.c_str());
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--provider-ssl") == 0 && i + 1 < argc) {
+            // KEY_FILE:CERTIFICATE_FILE, after --provider-ca.
+            const std::string files = argv[++i];
+            const size_t colon = files.find(':');
+            std::string error = "--provider-ssl wants KEY_FILE:CERTIFICATE_FILE";
+            if (colon == std::string::npos ||
+                !server.Providers().SetSslIdentity(files.substr(0, colon), files.substr(colon + 1), error)) {
+                std::fprintf(stderr, "testserver: %s\n", error.c_str());
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--provider-user") == 0 && i + 1 < argc) {
             // LOGIN:KIND:CERTIFICATE_FILE, after --provider-ca.
             const std::string user = argv[++i];
             const size_t first = user.find(':');
             const size_t second = first == std::string::npos ? first : user.find(':', first + 1);
             std::string error = "--provider-user wants LOGIN:KIND:CERTIFICATE_FILE";
-            if (second == std::string::npos || user.substr(first + 1, second - first - 1) != "4" ||
-                !server.Providers().AddUser(user.substr(0, first), 4, user.substr(second + 1), error)) {
+            const std::string kind = second == std::string::npos ? "" : user.substr(first + 1, second - first - 1);
+            if ((kind != "4" && kind != "5") || !server.Providers().AddUser(user.substr(0, first), kind == "4" ? 4 : 5,
+                                                                            user.substr(second + 1), error)) {
                 std::fprintf(stderr, "testserver: %s\n", error.c_str());
                 return 2;
             }
@@ -70,7 +84,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: testserver --port N [--user LOGIN:PASSWORD]... [--market FILE]\n"
-                         "       [--provider-ca FILE [--provider-user LOGIN:4:CERTIFICATE_FILE]...]\n");
+                         "       [--provider-ca FILE [--provider-ssl KEY_FILE:CERTIFICATE_FILE]\n"
+                         "        [--provider-user LOGIN:KIND:CERTIFICATE_FILE]...]\n");
             return 2;
         }
     }

@@ -97,6 +97,7 @@ struct LoadedLibrary {
     std::array<void*, N> procs{};
     std::string name;
     bool nameSet = false;
+    std::atomic<uint32_t> loadResult{0};
 };
 
 LoadedLibrary<MP_PROC_COUNT>& MsgPro() {
@@ -126,6 +127,7 @@ template <std::size_t N>
 void Unload(LoadedLibrary<N>& library) {
     library.procs.fill(nullptr);
     library.object.Close();
+    library.loadResult = 0;
 }
 
 using InitProc = int (*)(const char*, int);
@@ -155,22 +157,26 @@ void* SslProAddress(SslProProc proc) { return proc < SP_PROC_COUNT ? SslPro().pr
 
 uint32_t LoadMsgProLib() {
     auto& library = MsgPro();
-    if (!library.object.Open(MsgProLibraryName())) return QC_MP_LOAD;
+    if (!library.object.Open(MsgProLibraryName())) return library.loadResult = QC_MP_LOAD;
     const auto lookup = [&library](const char* name) { return library.object.Find(name); };
-    return FindProcs(lookup, kMsgProProcNames, MP_PROC_COUNT, MP_GetMessageProLastError, kMsgProLastErrorFallback,
-                     library.procs.data())
-               ? 0
-               : QC_MP_PROC;
+    return library.loadResult = FindProcs(lookup, kMsgProProcNames, MP_PROC_COUNT, MP_GetMessageProLastError,
+                                          kMsgProLastErrorFallback, library.procs.data())
+                                    ? 0
+                                    : QC_MP_PROC;
 }
 
 uint32_t LoadSslProLib() {
     auto& library = SslPro();
-    if (!library.object.Open(SslProLibraryName())) return QC_SSL_LOAD;
+    if (!library.object.Open(SslProLibraryName())) return library.loadResult = QC_SSL_LOAD;
     const auto lookup = [&library](const char* name) { return library.object.Find(name); };
-    return FindProcs(lookup, kSslProProcNames, SP_PROC_COUNT, SP_PROC_COUNT, nullptr, library.procs.data())
-               ? 0
-               : QC_SSL_PROC;
+    return library.loadResult =
+               FindProcs(lookup, kSslProProcNames, SP_PROC_COUNT, SP_PROC_COUNT, nullptr, library.procs.data())
+                   ? 0
+                   : QC_SSL_PROC;
 }
+
+uint32_t MsgProLoadResult() { return MsgPro().loadResult.load(); }
+uint32_t SslProLoadResult() { return SslPro().loadResult.load(); }
 
 uint32_t UnloadMsgProLib() {
     Unload(MsgPro());

@@ -50,6 +50,10 @@ uint32_t LoadSslProLib();
 void FreeCryptLibs();
 uint32_t UnloadMsgProLib();
 uint32_t UnloadSslProLib();
+// What the last load of each library answered (0 also before any load): a
+// provider that finds its library missing reports this.
+uint32_t MsgProLoadResult();
+uint32_t SslProLoadResult();
 
 // The message-protection procedures in the order they are looked up.
 enum MsgProProc : uint32_t {

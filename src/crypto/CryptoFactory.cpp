@@ -3,24 +3,11 @@
 #include "crypto/CryptoWin.h"
 #include "crypto/MsgProCrypto.h"
 #include "crypto/MyCryptoWin.h"
-#include "crypto/UnavailableProvider.h"
+#include "crypto/SslCrypto.h"
 
 namespace qxa {
 
 namespace QCRYPTO {
-namespace {
-
-// The providers of this build. The SSL library (kind 5) is not here yet: its
-// objects answer 0x2000000A.
-uint32_t MakeUnavailableOwnKey(std::unique_ptr<IMyCRYPTO>& out, const char* className, const char* init) {
-    auto object = std::make_unique<cQMyCryptoUnavailable>(className);
-    const uint32_t result = object->Init(init);
-    out = std::move(object);
-    return result;
-}
-
-}  // namespace
-
 std::unique_ptr<ICRYPTO> CreateSessionCrypto(uint32_t kind) {
     switch (kind) {
         case KIND_MS:
@@ -30,7 +17,7 @@ std::unique_ptr<ICRYPTO> CreateSessionCrypto(uint32_t kind) {
         case KIND_CPBB_2012_256:
         case KIND_CPBB_2012_512: return std::make_unique<cQCryptoWin>();
         case KIND_MP: return std::make_unique<cQCryptoMsgPro>();
-        case KIND_MPSSL: return std::make_unique<cQCryptoUnavailable>("cQCryptoSsl");
+        case KIND_MPSSL: return std::make_unique<cQCryptoSsl>();
         default: return nullptr;
     }
 }
@@ -73,9 +60,15 @@ uint32_t CreateMyCryptoMP(std::unique_ptr<IMyCRYPTO>& out, const char* keyStoreP
     return result;
 }
 
-uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char*, const char*, const char*, const char*,
-                           uint32_t, const char*, uint32_t, const char*, uint32_t, SystemTime*) {
-    return MakeUnavailableOwnKey(out, "cQMyCryptoSsl", "initSSL");
+uint32_t CreateMyCryptoSSL(std::unique_ptr<IMyCRYPTO>& out, const char* keyStorePath, const char* privateKeyFile,
+                           const char* certFile, const char* caCertFile, uint32_t serverFlag, const char* keyPassword,
+                           uint32_t keyPasswordLength, const char* keyStorePassword, uint32_t keyStorePasswordLength,
+                           SystemTime* time) {
+    auto object = std::make_unique<cQMyCryptoSsl>();
+    const uint32_t result = object->initSSL(keyStorePath, privateKeyFile, certFile, caCertFile, serverFlag, keyPassword,
+                                            keyPasswordLength, keyStorePassword, keyStorePasswordLength, time);
+    out = std::move(object);
+    return result;
 }
 
 }  // namespace QCRYPTO

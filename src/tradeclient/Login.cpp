@@ -1,6 +1,6 @@
 // The login on a fresh connection: RQ_LOGIN announces the client and gets the
-// server's flags and a challenge; RQ_HANDSHAKE (crypto kind 4 with the header
-// key) runs the provider's handshake; RQ_PWD proves the user and gets the
+// server's flags and a challenge; RQ_HANDSHAKE (crypto kind 5, or kind 4 with
+// the header key) runs the provider's handshake; RQ_PWD proves the user and gets the
 // session. The password, its key and digest, the challenge and the session
 // keys are read and written untraced, and the password request's trace is
 // never logged.
@@ -21,6 +21,7 @@
 #include "model/ServerVersionInfo.h"
 #include "platform/HostInfo.h"
 #include "tradeclient/ClientVersion.h"
+#include "tradeclient/HeaderKey.h"
 #include "tradeclient/TSClient.h"
 
 namespace qxa {
@@ -79,7 +80,7 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
     settings.serverMessage.fill(0);
     CCryptoContext* const context = settings.cryptoContext;
     const uint32_t kind = m_owner->cryptoKind;
-    const bool headerKeyLogin = kind == QCRYPTO::KIND_MP && m_owner->headerKeyOption != 0;
+    const bool headerKeyLogin = HandshakeLogin(*m_owner);
 
     m_stream.AttachContext(nullptr);
     m_stream.SetSendMode(1);
@@ -104,7 +105,7 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
     // ---- RQ_LOGIN
     const uint32_t packet = std::min<uint32_t>(m_owner->packetSize, CSocketStream::kMaxBody + 8);
     uint32_t largest = packet >= 8 ? packet - 8 : 0;
-    if (context && m_owner->headerKeyOption) largest = largest >= kHeaderKeyReserve ? largest - kHeaderKeyReserve : 0;
+    if (context && UsesHeaderKey(*m_owner)) largest = largest >= kHeaderKeyReserve ? largest - kHeaderKeyReserve : 0;
     m_stream.SetWriteLimit(CSocketStream::kBodyStart + largest);
     bool written = m_stream.WriteChar(kClientKindLetter) && m_stream.WriteWord(kClientProtocol) &&
                    m_stream.WriteWord(kClientWord2) && m_stream.WriteWord(kClientWord3) &&
@@ -171,7 +172,10 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
     // ---- RQ_HANDSHAKE
     m_stream.Reset(true);
     if (headerKeyLogin) {
-        if (!context || Handshake(*context) != 0) return kLoginCryptoFailure;
+        if (!context || Handshake(*context) != 0) {
+            if (ReportsError(context)) LogLine() << context->GetErrorText();
+            return kLoginCryptoFailure;
+        }
         m_stream.Reset(true);
     }
 

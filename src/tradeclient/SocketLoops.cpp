@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tradeclient/TSClient.h"
+#include "tradeclient/HeaderKey.h"
 
 namespace qxa {
 
@@ -56,7 +57,7 @@ int32_t CTSClient::Send(uint32_t code, const char* name, uint32_t budgetMs) {
     const bool readyFirst = code == RQ_LOGOUT;
     const CDeadline deadline(budgetMs);
     for (;;) {
-        const bool headerKey = m_stream.GetContext() && m_owner->headerKeyOption;
+        const bool headerKey = m_stream.GetContext() && UsesHeaderKey(*m_owner);
         const int32_t wait =
             WaitSocket(false, std::max<uint32_t>(BudgetOf(deadline.Remaining()), kMinimumPassMs), readyFirst);
         if (wait == TS_ERR_SHUTDOWN) return wait;
@@ -91,7 +92,7 @@ int32_t CTSClient::Recv(uint32_t code, const char* name, uint32_t budgetMs) {
     const uint32_t start = platform::TickCount32();
     const bool readyFirst = code == RQ_LOGOUT;
     const CDeadline deadline(budgetMs);
-    const bool headerKey = m_stream.GetContext() && m_owner->headerKeyOption;
+    const bool headerKey = m_stream.GetContext() && UsesHeaderKey(*m_owner);
     for (;;) {
         const int32_t wait =
             WaitSocket(true, std::max<uint32_t>(BudgetOf(deadline.Remaining()), kMinimumPassMs), readyFirst);

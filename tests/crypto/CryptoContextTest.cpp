@@ -11,7 +11,8 @@ using namespace qxa;
 using namespace QCRYPTO;
 
 // Every provider kind builds its objects and, while its provider is not part
-// of this build, fails through the own-key object's recorded error.
+// of this build, fails through the own-key object's recorded error (kind 5:
+// SslCryptoTest).
 TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
     struct Row {
         uint32_t expectKind;
@@ -20,7 +21,6 @@ TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
     const Row rows[] = {
         {2, "cQMyCryptoWin::initCP"},
         {3, "cQMyCryptoWin::initSC"},
-        {5, "cQMyCryptoSsl::initSSL"},
     };
     for (const auto& r : rows) {
         CCryptoContext ctx;

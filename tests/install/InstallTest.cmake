@@ -58,6 +58,7 @@ set(expected
   ${LIBDIR}/libqxmlaccessor.so
   ${LIBDIR}/libqxmlaccessor.so.2
   ${LIBDIR}/libqxmlaccessor.so.${LIBRARY_VERSION}
+  ${LIBDIR}/libsslpro.so
   ${LIBDIR}/pkgconfig/qxmlaccessor.pc
   ${LIBDIR}/cmake/qxmlaccessor/qxmlaccessorConfig.cmake
   ${LIBDIR}/cmake/qxmlaccessor/qxmlaccessorConfigVersion.cmake

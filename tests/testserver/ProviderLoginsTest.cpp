@@ -8,7 +8,9 @@
 
 #include "crypto/Checksum.h"
 #include "crypto/CryptLibs.h"
+#include "crypto/CryptoContext.h"
 #include "crypto/MsgProCrypto.h"
+#include "crypto/SharedGostCipher.h"
 #include "testserver/MarketFile.h"
 #include "testserver/ProviderLogins.h"
 #include "testserver/ServerFrame.h"
@@ -101,4 +103,49 @@ TEST(ProviderFrame, HeaderAndBodyAsTheClientReadsThem) {
     EXPECT_FALSE(session->SignedByUser(signature, 3));
     FreeCryptLibs();
     SetMsgProLibraryName("");
+}
+
+TEST(ProviderMarket, KindFiveUsersComeWithTheServersOwnKeyAndCertificate) {
+    testserver::MarketModel m;
+    std::string error;
+    ASSERT_TRUE(testserver::ParseMarket(
+        "<test-market><providers ca=\"pki/ca.pem\" ssl-key=\"pki/server.key\" ssl-cert=\"pki/server.pem\">"
+        "<user login=\"bob\" kind=\"5\" cert=\"pki/bob.pem\"/></providers></test-market>",
+        m, error, "/data"))
+        << error;
+    EXPECT_EQ(m.providerSslKey, "/data/pki/server.key");
+    EXPECT_EQ(m.providerSslCert, "/data/pki/server.pem");
+    ASSERT_EQ(m.providerUsers.size(), 1u);
+    EXPECT_EQ(m.providerUsers[0].kind, 5u);
+    for (const char* bad : {"<providers ca=\"c\" ssl-key=\"k\"><user login=\"a\" kind=\"5\" cert=\"c\"/></providers>",
+                            "<providers ca=\"c\" ssl-key=\"k\" ssl-cert=\"s\"><user login=\"a\" kind=\"6\" "
+                            "cert=\"c\"/></providers>"}) {
+        testserver::MarketModel n;
+        EXPECT_FALSE(testserver::ParseMarket(std::string("<test-market>") + bad + "</test-market>", n, error)) << bad;
+    }
+}
+
+// Kind 5: all 8 header bytes under the header key (the built-in cipher in the
+// reply's mode), with the whole header checksum, high byte first.
+TEST(ProviderFrame, KindFiveHeaderUnderTheHeaderKey) {
+    CCryptoContext context;
+    uint8_t key[32], synchro[8];
+    for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (int i = 0; i < 8; ++i) synchro[i] = static_cast<uint8_t>(0xA0 + i);
+    testserver::FrameKeys keys{2, nullptr, nullptr, &context, synchro, key};
+    std::vector<uint8_t> frame = testserver::BuildServerFrame(0x02, 46, nullptr, 0, keys);
+    ASSERT_EQ(frame.size(), 8u);
+    crypto::SharedCipherDecrypt(2, frame.data(), 8, synchro, key);
+    const uint16_t bodyCrc = crypto::Crc16Ccitt(nullptr, 0);
+    const uint8_t head[6] = {0x02, 46, 0x00, 0x00, static_cast<uint8_t>(bodyCrc >> 8), static_cast<uint8_t>(bodyCrc)};
+    const uint16_t headerCrc = crypto::Crc16Ccitt(head, 6);
+    const uint8_t expected[8] = {head[0],
+                                 head[1],
+                                 head[2],
+                                 head[3],
+                                 head[4],
+                                 head[5],
+                                 static_cast<uint8_t>(headerCrc >> 8),
+                                 static_cast<uint8_t>(headerCrc)};
+    EXPECT_EQ(frame, std::vector<uint8_t>(expected, expected + 8));
 }

@@ -195,8 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Crypto kind 2 with a certificate blob: the session-key blob comes first.
         LoginReplyCase{
             "kind 2", {0x02, 0x00, 0x02, 0xAA, 0xBB}, 0, Cat({{0x00, 0x00, 0x02, 0xC1, 0xC2, 0x08}, kChallenge})},
-        // Kind 4 with the header key announces 5, without a blob either way.
-        LoginReplyCase{"kind 5", {0x05}, 0, Cat({{0x00, 0x08}, kChallenge})},
+        // Kind 5 (and 4 with the header key, which announces 5) names no
+        // certificate; a server without a TLS key and certificate of its own
+        // does not speak it.
+        LoginReplyCase{"kind 5", {0x05}, 0, Cat({{0x08, 0x08}, kChallenge})},
         LoginReplyCase{"no certificate", {0x02, 0x00, 0x00}, 4, Cat({{0x04, 0x08}, kChallenge})},
         LoginReplyCase{"unsupported provider", {}, 8, Cat({{0x08, 0x08}, kChallenge})}));
 

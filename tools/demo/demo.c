@@ -12,11 +12,15 @@
  * the one it waits for, then its command's result, so that the output has one order
  * from run to run whichever thread runs first.
  *
- *   qxa_demo [--verbose] [--timeout SECONDS] [--csp-mp DIR] --host HOST --port PORT --login LOGIN --log-dir DIR
+ *   qxa_demo [--verbose] [--timeout SECONDS] [--csp-mp DIR | --csp-ssl DIR] --host HOST --port PORT --login LOGIN
+ *            --log-dir DIR
  *
  * --csp-mp DIR connects with crypto kind 4 (the message-protection library): the
  * user's key, certificate and CA certificate are DIR/user4.key, DIR/user4.pem and
  * DIR/ca.pem.
+ * --csp-ssl DIR connects with crypto kind 5 (the SSL library): DIR is the key store,
+ * the user's key DIR/demo-user5.key (kept under the password), its certificate
+ * DIR/user5.pem and the CA certificate DIR/ca.pem.
  *
  * The password comes from the environment variable QXA_DEMO_PASSWORD, so that it
  * shows in no process list. Each step waits for its answer with a time-out; the exit
@@ -332,7 +336,8 @@ struct Options {
     const char* logDir;
     unsigned timeout;
     int verbose;
-    const char* mpDir; /* crypto kind 4 with the files of this directory; NULL: none */
+    const char* mpDir;  /* crypto kind 4 with the files of this directory; NULL: none */
+    const char* sslDir; /* crypto kind 5 with the files of this directory; NULL: none */
 };
 
 /* What an order step waits for in the orders message: an order, a stop order, a
@@ -499,6 +504,8 @@ static int ParseOptions(int argc, char** argv, struct Options* o) {
             o->logDir = value;
         } else if (strcmp(a, "--csp-mp") == 0) {
             o->mpDir = value;
+        } else if (strcmp(a, "--csp-ssl") == 0) {
+            o->sslDir = value;
         } else if (strcmp(a, "--timeout") == 0) {
             char* end = NULL;
             const unsigned long t = strtoul(value, &end, 10);
@@ -518,7 +525,8 @@ static char* ConnectCommand(const struct Options* o, const char* password) {
     char* port = EscapeXml(o->port);
     char* login = EscapeXml(o->login);
     char* secret = EscapeXml(password);
-    char* dir = EscapeXml(o->mpDir ? o->mpDir : "");
+    const char* cspDir = o->mpDir ? o->mpDir : o->sslDir;
+    char* dir = EscapeXml(cspDir ? cspDir : "");
     char* xml = NULL;
     if (host && port && login && secret && dir) {
         static const char format[] =
@@ -527,11 +535,17 @@ static char* ConnectCommand(const struct Options* o, const char* password) {
         static const char csp[] =
             "<csp type=\"MP\"><path>pse</path><key>%s/user4.key</key><cert>%s/user4.pem</cert>"
             "<cpcert>%s/ca.pem</cpcert></csp>";
-        const size_t cspSize = o->mpDir ? sizeof csp + 3 * strlen(dir) : 1;
+        static const char sslCsp[] =
+            "<csp type=\"MPSSL\"><path>%s</path><key>demo-user5.key</key><cert>%s/user5.pem</cert>"
+            "<cpcert>%s/ca.pem</cpcert><password>%s</password></csp>";
+        const size_t cspSize = o->mpDir    ? sizeof csp + 3 * strlen(dir)
+                               : o->sslDir ? sizeof sslCsp + 3 * strlen(dir) + strlen(secret)
+                                           : 1;
         char* cspXml = malloc(cspSize);
         if (cspXml) {
             cspXml[0] = 0;
             if (o->mpDir) snprintf(cspXml, cspSize, csp, dir, dir, dir);
+            if (o->sslDir) snprintf(cspXml, cspSize, sslCsp, dir, dir, dir, secret);
             const size_t size =
                 sizeof format + strlen(host) + strlen(port) + strlen(login) + strlen(secret) + strlen(cspXml);
             xml = malloc(size);
@@ -642,7 +656,8 @@ int main(int argc, char** argv) {
 
     if (!ParseOptions(argc, argv, &options)) {
         fprintf(stderr,
-                "usage: %s [--verbose] [--timeout SECONDS] [--csp-mp DIR] --host HOST --port PORT --login LOGIN "
+                "usage: %s [--verbose] [--timeout SECONDS] [--csp-mp DIR | --csp-ssl DIR] --host HOST --port PORT "
+                "--login LOGIN "
                 "--log-dir DIR\n"
                 "       (the password comes from QXA_DEMO_PASSWORD)\n",
                 argv[0]);

@@ -37,15 +37,37 @@ case "${QXA_DEMO_CSP:-}" in
         server_options=(--provider-ca "$pki/ca.pem" --provider-user "demo:4:$pki/user4.pem")
         demo_options=(--csp-mp "$pki")
         ;;
+    MPSSL)
+        pki=$build/test-pki
+        if [ ! -f "$pki/user5.pem" ] || [ ! -f "$build/libsslpro.so" ] || [ ! -f "$build/libmespro.so" ]; then
+            echo "run-demo: $pki, $build/libsslpro.so or $build/libmespro.so is not built" >&2
+            exit 2
+        fi
+        server_options=(--provider-ca "$pki/ca.pem" --provider-ssl "$pki/server.key:$pki/server.pem"
+                        --provider-user "demo:5:$pki/user5.pem")
+        demo_options=(--csp-ssl "$pki")
+        ;;
     *)
-        echo "run-demo: QXA_DEMO_CSP is MP or empty" >&2
+        echo "run-demo: QXA_DEMO_CSP is MP, MPSSL or empty" >&2
         exit 2
         ;;
 esac
 start_testserver run-demo "$server" "$source_dir/testserver/market.xml" demo 10 "${server_options[@]}"
-echo "run-demo: testserver on 127.0.0.1:$port with testserver/market.xml${QXA_DEMO_CSP:+, crypto kind 4}"
+case "${QXA_DEMO_CSP:-}" in
+    MP) kind=", crypto kind 4" ;;
+    MPSSL)
+        kind=", crypto kind 5"
+        # The user's key under this run's password, which is also its login password.
+        demo_key=$pki/demo-user5.key
+        (umask 077 && QXA_DEMO_KEY_PASSWORD=$password openssl pkey -in "$pki/user5.key" -aes256 \
+            -passout env:QXA_DEMO_KEY_PASSWORD -out "$demo_key") || exit 2
+        ;;
+    *) kind="" ;;
+esac
+echo "run-demo: testserver on 127.0.0.1:$port with testserver/market.xml$kind"
 
 QXA_DEMO_PASSWORD=$password "$demo" "${demo_options[@]}" --host 127.0.0.1 --port "$port" --login demo --log-dir "$log_dir" "$@"
 status=$?
+[ -n "${demo_key:-}" ] && rm -f "$demo_key"
 [ $status -eq 0 ] || echo "run-demo: the library's logs are in $log_dir" >&2
 exit $status
