@@ -4,22 +4,23 @@
 #include <string>
 
 #include "crypto/CryptoContext.h"
+#include "crypto/CspCertificates.h"
+#include "crypto/GostEngineLoader.h"
 #include "platform/CodePage.h"
+#include "support/TempDir.h"
 
 using namespace qxa;
 
 using namespace QCRYPTO;
 
-// Every provider kind builds its objects and, while its provider is not part
-// of this build, fails through the own-key object's recorded error.
+// A provider kind not part of this build builds its objects and fails through
+// the own-key object's recorded error.
 TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
     struct Row {
         uint32_t expectKind;
         const char* func;
     };
     const Row rows[] = {
-        {2, "cQMyCryptoWin::initCP"},
-        {3, "cQMyCryptoWin::initSC"},
         {5, "cQMyCryptoSsl::initSSL"},
     };
     for (const auto& r : rows) {
@@ -45,6 +46,24 @@ TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
         EXPECT_EQ(text.find("secret"), std::string::npos);
         EXPECT_EQ(ctx.certKind, 0);
     }
+}
+
+// The GOST container kinds fail through the own-key object when the container is missing.
+TEST(CCryptoContext, AMissingGostContainerReportsThroughTheErrorText) {
+    testsupport::TempDir root;
+    csp::SetCryptoRoot(root.str());
+    if (!csp::GostEngineReady()) GTEST_SKIP() << "GOST engine not installed";
+    for (uint32_t kind : {2u, 3u}) {
+        CCryptoContext ctx;
+        const uint32_t result = kind == 2 ? ctx.InitCP("container", "server.cer") : ctx.InitSC("key", "server.cer");
+        EXPECT_EQ(ctx.kind, kind);
+        EXPECT_EQ(result, 0x80090016u);
+        EXPECT_EQ(ctx.sessionResult, 0u);
+        EXPECT_EQ(platform::Cp1251ToUtf8(ctx.GetErrorText()),
+                  std::string(kind == 2 ? "cQMyCryptoWin::initCP" : "cQMyCryptoWin::initSC") +
+                      ": CryptAcquireContext: Keyset does not exist\n");
+    }
+    csp::SetCryptoRoot("");
 }
 
 TEST(CCryptoContext, HeaderByteKindsAndRelease) {
