@@ -68,7 +68,11 @@ std::optional<GostKey> GostKey::FromBytes(const uint8_t* key, std::size_t size) 
 
 void GostKey::SetIv(const uint8_t iv[kGostBlockSize]) { std::memcpy(m_iv.data(), iv, kGostBlockSize); }
 
-GostMeshingCfb::GostMeshingCfb(const GostKey& key) : m_cipher(Keyed(key.KeyBytes())) {}
+GostMeshingCfb::GostMeshingCfb(const GostKey& key) : m_cipher(Keyed(key.KeyBytes())) {
+    std::memcpy(m_key.data(), key.KeyBytes(), kGostKeySize);
+}
+
+GostMeshingCfb::~GostMeshingCfb() { OPENSSL_cleanse(m_key.data(), m_key.size()); }
 
 void GostMeshingCfb::Mesh(uint32_t& r1, uint32_t& r2) {
     uint8_t fresh[kGostKeySize];
@@ -86,6 +90,8 @@ void GostMeshingCfb::Mesh(uint32_t& r1, uint32_t& r2) {
 }
 
 void GostMeshingCfb::Run(bool encrypt, uint8_t* data, std::size_t length, const uint8_t iv[kGostBlockSize]) {
+    m_cipher.SetKey(m_key.data(), static_cast<int32_t>(kGostKeySize), nullptr);
+    m_count = 0;
     uint32_t r1 = Le32(iv), r2 = Le32(iv + 4);
     for (std::size_t at = 0; at < length; at += kGostBlockSize) {
         if (m_count == kGostMeshingInterval) Mesh(r1, r2);

@@ -2,9 +2,11 @@
 // GOST 28147-89 as the GOST provider kinds use it, over our own cipher, with
 // the S-box of id-tc26-gost-28147-param-Z:
 //   - the packet cipher of kinds 2 and 6-8: CFB from a vector given per
-//     packet, with CryptoPro key meshing every 1024 bytes of gamma; the
-//     meshing state belongs to the working key and runs on across packets
-//     until the key is duplicated afresh from the session key;
+//     packet, with CryptoPro key meshing every 1024 bytes of gamma. Each
+//     packet starts from the working key as it was duplicated: the stream
+//     enciphers a body before its header and the peer deciphers them the
+//     other way round, so a meshing state carried from one packet to the next
+//     would part the two sides after the first KiB;
 //   - the packet cipher of kind 3: CBC with PKCS #5 padding, no meshing;
 //   - the session key's wrap under an agreed key: the agreed key diversified
 //     by an 8-byte UKM, the key in ECB, and a 4-byte MAC of the key.
@@ -50,11 +52,14 @@ private:
     std::array<uint8_t, kGostBlockSize> m_iv{};
 };
 
-// The working key of the CFB packet cipher: a duplicate of the session key
-// whose meshing state goes on from one use to the next.
+// The working key of the CFB packet cipher: a duplicate of the session key.
+// Every use meshes from the duplicated key afresh.
 class GostMeshingCfb {
 public:
     explicit GostMeshingCfb(const GostKey& key);
+    GostMeshingCfb(const GostMeshingCfb&) = delete;
+    GostMeshingCfb& operator=(const GostMeshingCfb&) = delete;
+    ~GostMeshingCfb();
     // In place; the length is unchanged.
     void Encrypt(uint8_t* data, std::size_t length, const uint8_t iv[kGostBlockSize]);
     void Decrypt(uint8_t* data, std::size_t length, const uint8_t iv[kGostBlockSize]);
@@ -63,6 +68,7 @@ private:
     void Run(bool encrypt, uint8_t* data, std::size_t length, const uint8_t iv[kGostBlockSize]);
     void Mesh(uint32_t& r1, uint32_t& r2);
 
+    std::array<uint8_t, kGostKeySize> m_key{};  // as duplicated
     crypto::Gost28147 m_cipher;
     uint32_t m_count = 0;  // bytes of gamma since the key was set or meshed
 };

@@ -1,6 +1,6 @@
 // The provider objects of the GOST kinds over the GOST engine: the blob
 // layouts byte by byte, the packet cipher's key meshing against vectors the
-// engine computed, the working key renewed every 100 uses, the wrapped session
+// engine computed, the working key duplicated afresh every 100 uses, the wrapped session
 // key between a server's and a user's object of each kind, signatures, the
 // containers and the store certificates found by their whole serial number.
 // The curve point of an engine's key is read through the legacy accessors.
@@ -155,53 +155,36 @@ TEST(ProviderGostBlobs, PublicBlobIsHeaderMag1BitsParametersAndLittleEndianPoint
 }
 
 // The engine's "gost89" (CFB with CryptoPro key meshing, parameter set Z)
-// computed these: one context for uses 1 to 100, each use re-started from the
-// vector, and a fresh context for use 101. Key bytes 0x10..0x2F, vector
-// A0..A7; use u enciphers 24 bytes (u * 7 + j) & 0xFF, use 2 those of use 1.
-// The 129th block (in use 43) is the first after a meshing, the 257th (use 86)
-// the second.
-TEST(ProviderGostCipher, KeyMeshingAndTheWorkingKeyOf100UsesMatchTheEngine) {
+// computed these over one message of 2100 bytes (13 * j + 5) & 0xFF, key
+// bytes 0x10..0x2F, vector A0..A7: the key is meshed before the 129th and the
+// 257th block, and the message ends in a short block.
+TEST(ProviderGostCipher, KeyMeshingEvery1024BytesMatchesTheEngine) {
     uint8_t keyBytes[32], iv[8];
     for (int i = 0; i < 32; ++i) keyBytes[i] = static_cast<uint8_t>(0x10 + i);
     for (int i = 0; i < 8; ++i) iv[i] = static_cast<uint8_t>(0xA0 + i);
     const std::optional<csp::GostKey> key = csp::GostKey::FromBytes(keyBytes, 32);
     ASSERT_TRUE(key);
-    const std::map<int, std::vector<uint8_t>> expected = {
-        {1, {0x51, 0x12, 0x98, 0x9E, 0x11, 0x1C, 0x70, 0xF8, 0x90, 0x8F, 0x6C, 0x4F,
-             0xF6, 0x23, 0x09, 0x8F, 0xA6, 0xAD, 0x8D, 0x44, 0x99, 0xD4, 0xEA, 0x9C}},
-        {42, {0x70, 0x3D, 0xB9, 0xBD, 0x30, 0x3B, 0x51, 0xDB, 0x61, 0x03, 0xDE, 0xBB,
-              0x28, 0x63, 0x65, 0xB7, 0xC9, 0x7A, 0x1A, 0x5F, 0xAE, 0x33, 0x7A, 0xA3}},
-        {43, {0x7B, 0x34, 0xBE, 0xA4, 0x2B, 0x22, 0x4E, 0xC2, 0x90, 0xED, 0x3A, 0x36,
-              0xCA, 0x4E, 0x2A, 0x62, 0xEE, 0x6E, 0x9F, 0x8D, 0xFF, 0x09, 0xEE, 0x50}},
-        {86, {0x63, 0x18, 0x68, 0x16, 0x58, 0xD9, 0xE0, 0x43, 0x8A, 0x51, 0x3D, 0x8C,
-              0x45, 0x57, 0xEF, 0x39, 0x59, 0xF0, 0x3E, 0x5A, 0x95, 0x92, 0xA4, 0x16}},
-        {100, {0x9E, 0xA0, 0xE1, 0xC5, 0x77, 0xB5, 0x05, 0x77, 0x51, 0x27, 0xEE, 0xB7,
-               0x0A, 0x17, 0xDE, 0x1C, 0x1D, 0x9E, 0xF1, 0x5E, 0x9A, 0x26, 0xB8, 0x3C}},
-        {101, {0x95, 0xDE, 0x54, 0x52, 0xDD, 0xD8, 0xB4, 0x3C, 0xE6, 0xC0, 0x2A, 0xE2,
-               0x48, 0xB4, 0xB8, 0x2C, 0x16, 0x92, 0xAF, 0x27, 0x73, 0xB0, 0xD2, 0x1D}},
+    std::vector<uint8_t> plain(2100);
+    for (std::size_t j = 0; j < plain.size(); ++j) plain[j] = static_cast<uint8_t>(j * 13 + 5);
+    const std::map<std::size_t, std::vector<uint8_t>> expected = {
+        {0, {0x53, 0x08, 0x8E, 0xB8, 0x23, 0x56, 0x2E, 0x96, 0x36, 0x60, 0x24, 0x7C, 0xB0, 0x59, 0x5F, 0xAE}},
+        {1016, {0x5F, 0x4A, 0x39, 0x50, 0x04, 0x56, 0xDD, 0xDA, 0xF5, 0xEB, 0xFF, 0xC4,
+                0xFD, 0x60, 0x2A, 0x48, 0xCB, 0x00, 0x47, 0x2F, 0xC0, 0xA1, 0xDC, 0xB4}},
+        {2040, {0xE8, 0x7B, 0x01, 0x87, 0x9D, 0xA0, 0x6C, 0xF2, 0xF5, 0x0D, 0xBE, 0xA8,
+                0xE6, 0x52, 0x32, 0xC7, 0x7E, 0x6F, 0x28, 0x68, 0x68, 0x89, 0xDD, 0xE6}},
+        {2092, {0x95, 0x29, 0xC1, 0xC7, 0x24, 0xFB, 0x6D, 0x6B}},
     };
-    auto plain = [](int u) {
-        std::vector<uint8_t> p(24);
-        for (int j = 0; j < 24; ++j) p[static_cast<std::size_t>(j)] = static_cast<uint8_t>(((u == 2 ? 1 : u) * 7 + j));
-        return p;
-    };
-    std::optional<csp::GostMeshingCfb> working;
-    std::optional<csp::GostMeshingCfb> reader;  // the peer deciphers with its own working key
-    for (int u = 1; u <= 101; ++u) {
-        if (u == 1 || u == 101) {
-            working.emplace(*key);
-            reader.emplace(*key);
-        }
-        std::vector<uint8_t> data = plain(u);
-        working->Encrypt(data.data(), data.size(), iv);
-        if (auto it = expected.find(u); it != expected.end()) {
-            EXPECT_EQ(data, it->second) << "use " << u;
-        }
-        if (u == 2) {
-            EXPECT_EQ(data, expected.at(1));
-        }
-        reader->Decrypt(data.data(), data.size(), iv);
-        EXPECT_EQ(data, plain(u)) << "use " << u;
+    csp::GostMeshingCfb working(*key);
+    for (int use = 1; use <= 2; ++use) {  // each use meshes from the duplicated key afresh
+        std::vector<uint8_t> data = plain;
+        working.Encrypt(data.data(), data.size(), iv);
+        for (const auto& [at, bytes] : expected)
+            EXPECT_EQ(std::vector<uint8_t>(data.begin() + static_cast<long>(at),
+                                           data.begin() + static_cast<long>(at + bytes.size())),
+                      bytes)
+                << "use " << use << " at " << at;
+        working.Decrypt(data.data(), data.size(), iv);
+        EXPECT_EQ(data, plain);
     }
 }
 
@@ -326,19 +309,28 @@ TEST(ProviderGost, TheWorkingKeyIsDuplicatedForUseOneAndAfterEvery100Uses) {
     Pair p(2, NID_id_GostR3410_2012_512);
     ASSERT_EQ(p.OpenUser(2), 0u);
     ASSERT_EQ(p.Exchange(), 0u);
-    // 16 bytes a use: the first duplicate meshes at use 65; use 101 starts over.
-    std::vector<std::vector<uint8_t>> out;
+    // Uses 1 to 100 share one duplicate, use 101 takes a fresh one; encipher
+    // and decipher count alike, and every packet starts from the same vector.
+    std::vector<uint8_t> first;
     for (int u = 1; u <= 101; ++u) {
         std::vector<uint8_t> data(16, 0x33);
         uint32_t length = 16;
         ASSERT_EQ(p.user.encrypt(data.data(), &length), 0u);
-        out.push_back(data);
         EXPECT_EQ(p.user.TempKeyUses(), u <= 100 ? u : u - 100) << u;
+        if (u == 1) first = data;
+        EXPECT_EQ(data, first) << u;
+        ASSERT_EQ(p.server.decrypt(data.data(), &length, nullptr), 0u);
+        EXPECT_EQ(data, std::vector<uint8_t>(16, 0x33)) << u;
     }
-    EXPECT_EQ(out[1], out[0]);    // one key, one vector, no meshing yet
-    EXPECT_EQ(out[63], out[0]);   // use 64: the last before the meshing
-    EXPECT_NE(out[64], out[0]);   // use 65: after it
-    EXPECT_EQ(out[100], out[0]);  // use 101: a fresh duplicate
+    // A packet of several KiB is meshed within itself and comes back whole.
+    std::vector<uint8_t> big(5000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> data = big;
+    auto length = static_cast<uint32_t>(data.size());
+    ASSERT_EQ(p.server.encrypt(data.data(), &length), 0u);
+    ASSERT_EQ(length, big.size());
+    ASSERT_EQ(p.user.decrypt(data.data(), &length, nullptr), 0u);
+    EXPECT_EQ(data, big);
 }
 
 TEST(ProviderGost, StoreKindsTakeTheirKindFromTheCertificateAndSignWithItsHash) {
