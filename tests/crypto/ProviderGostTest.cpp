@@ -16,6 +16,7 @@
 
 #include <openssl/ec.h>
 
+#include "crypto/CertRQClient.h"
 #include "crypto/CryptoError.h"
 #include "crypto/CryptoFactory.h"
 #include "crypto/CryptoWin.h"
@@ -431,6 +432,48 @@ TEST(ProviderGost, AnExpiredContainerCertificateFailsThePeriodCheck) {
     SystemTime now = CurrentSystemTime();
     EXPECT_EQ(p.userOwn.initCP("u1", &now), QC_CERT_EXPIRED);
     EXPECT_STREQ(p.userOwn.getErrorWhat(), "_checkCertPeriod");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProviderGost, ARequestOfKindTwoMakesTheContainerKeyAndTheAnswerJoinsIt) {
+    REQUIRE_ENGINE();
+    Root root;
+    CCertRQClient client;
+    std::string request;
+    ASSERT_EQ(client.CreateRequest("", "O=Firm, C=RU", "Ivanov", "k2", "", 2, request, nullptr), 0u)
+        << client.GetWhat();
+    testpki::Request req = testpki::ParseRequest(request);
+    ASSERT_TRUE(req);
+    EXPECT_EQ(X509_REQ_verify(req.get(), X509_REQ_get0_pubkey(req.get())), 1);
+    EXPECT_EQ(EVP_PKEY_get_base_id(X509_REQ_get0_pubkey(req.get())), NID_id_GostR3410_2012_512);
+    char subject[256];
+    X509_NAME_oneline(X509_REQ_get_subject_name(req.get()), subject, sizeof subject);
+    EXPECT_STREQ(subject, "/CN=Ivanov/O=Firm/C=RU");
+    // The key is in its container before any certificate.
+    EXPECT_TRUE(std::filesystem::exists(root.dir.path() / "containers" / "QUARVEL_k2" / "exchange.key"));
+    SystemTime now = CurrentSystemTime();
+    cQMyCryptoWin own;
+    EXPECT_EQ(own.initCP("k2", &now), 0x80090003u);  // no certificate yet
+
+    testpki::Key issuer = testpki::GostKey(NID_id_GostR3410_2012_512);
+    const std::vector<uint8_t> answer = testpki::Der(testpki::SignRequest(req.get(), issuer.get(), "0B17").get());
+    // Kind 2 takes its answer with the certificate flag 1 only.
+    EXPECT_EQ(client.ReceiveCertificate(0, answer.data(), static_cast<uint32_t>(answer.size())), 0u);
+    ASSERT_EQ(client.ReceiveCertificate(1, answer.data(), static_cast<uint32_t>(answer.size())), 1u)
+        << client.GetWhat();
+    now = CurrentSystemTime();
+    ASSERT_EQ(own.initCP("k2", &now), 0u) << own.getErrorWhat();
+    uint8_t serial[2];
+    uint32_t length = sizeof serial;
+    ASSERT_EQ(own.getCertSerial(serial, &length), 0u);
+    EXPECT_EQ(serial[0], 0x17);
+    EXPECT_EQ(serial[1], 0x0B);
+    own.reset(true);
+    EXPECT_EQ(client.DeleteKeySet(1), 1u);
+    EXPECT_FALSE(std::filesystem::exists(root.dir.path() / "containers" / "QUARVEL_k2"));
 }
 
 }  // namespace
