@@ -477,3 +477,49 @@ TEST(ProviderGost, ARequestOfKindTwoMakesTheContainerKeyAndTheAnswerJoinsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per kind: the provider and its type, and the hash it signs with (by size and
+// name, the engine's for the GOST kinds); per GOST key type its provider type.
+TEST(ProviderGost, AlgorithmTablePerKind) {
+    REQUIRE_ENGINE();
+    struct Row {
+        uint32_t kind, providerType;
+        const char* provider;
+        int digestSize;
+        int digestNid;
+    };
+    const char* const k2012 = "Crypto-Pro GOST R 34.10-2012 Cryptographic Service Provider";
+    for (const Row& r :
+         {Row{1, 1, "Microsoft Enhanced Cryptographic Provider v1.0", 20, NID_sha1},
+          Row{2, 81, k2012, 64, NID_id_GostR3411_2012_512},
+          Row{3, 128, "Signal-COM GOST Cryptographic Provider", 32, NID_id_GostR3411_94},
+          Row{6, 75, "Crypto-Pro GOST R 34.10-2001 Cryptographic Service Provider", 32, NID_id_GostR3411_94},
+          Row{7, 80, k2012, 32, NID_id_GostR3411_2012_256}, Row{8, 81, k2012, 64, NID_id_GostR3411_2012_512}}) {
+        EXPECT_EQ(ProviderType(r.kind), r.providerType) << r.kind;
+        EXPECT_STREQ(ProviderName(r.kind), r.provider) << r.kind;
+        const EVP_MD* md = DigestOfKind(r.kind);
+        ASSERT_TRUE(md) << r.kind;
+        EXPECT_EQ(EVP_MD_get_size(md), r.digestSize) << r.kind;
+        EXPECT_EQ(EVP_MD_get_type(md), r.digestNid) << r.kind;
+    }
+    EXPECT_EQ(DigestOfKind(4), nullptr);
+    EXPECT_EQ(ProviderType(4), 0u);
+    struct Key {
+        int type;
+        uint32_t providerType, kind;
+    };
+    for (const Key& k : {Key{NID_id_GostR3410_2001, 75, 6}, Key{NID_id_GostR3410_2012_256, 80, 7},
+                         Key{NID_id_GostR3410_2012_512, 81, 8}}) {
+        testpki::Key key = testpki::GostKey(k.type);
+        EXPECT_EQ(getKeyProvType(key.get()), k.providerType);
+        EXPECT_EQ(provTypeToKind(getKeyProvType(key.get())), k.kind);
+        EXPECT_EQ(csp::GostKeyAlg(key.get()), k.type == NID_id_GostR3410_2001       ? 0xAA24u
+                                              : k.type == NID_id_GostR3410_2012_256 ? 0xAA46u
+                                                                                    : 0xAA42u);
+    }
+    EXPECT_EQ(getKeyProvType(testpki::RsaKey(1024).get()), 1u);
+}
+
+}  // namespace
