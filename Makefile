@@ -8,9 +8,11 @@ BENCH_ARGS ?=
 PACKAGES := g++ make cmake pkg-config \
   libboost1.74-dev libboost-log1.74-dev \
   libtinyxml-dev libpugixml-dev zlib1g-dev libssl-dev openssl \
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libengine-gost-openssl
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
-# The GOST engine for OpenSSL: the reference the cipher benchmarks measure against.
+# The GOST engine for OpenSSL (also in PACKAGES: the GOST provider kinds run on it):
+# the reference the cipher benchmarks measure against.
 BENCH_PACKAGES := libengine-gost-openssl
 
 .PHONY: deps deps-fuzz deps-clang deps-bench deps-format format format-check build build-asan build-tsan build-clang test test-asan test-tsan test-clang bench fuzz demo clean

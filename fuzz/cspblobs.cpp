@@ -1,7 +1,8 @@
 // The importers of the provider blobs and certificates against any bytes: the
 // public and private key blobs, the session key blob (raw, and through the
 // session object with its length word and vector), the certificate reader and
-// the serial number text.
+// the serial number text; the GOST kinds' public key blob, their wrapped
+// session key and the session object of a GOST kind.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "crypto/CspBlobs.h"
 #include "crypto/CspCertificates.h"
 #include "crypto/CspKeys.h"
+#include "crypto/GostBlobs.h"
+#include "crypto/GostEngineLoader.h"
 #include "crypto/MyCryptoWin.h"
 
 using namespace qxa;
@@ -21,6 +24,11 @@ namespace {
 
 EVP_PKEY* Key() {
     static EVP_PKEY* key = EVP_RSA_gen(1024);
+    return key;
+}
+
+EVP_PKEY* GostKey() {
+    static EVP_PKEY* key = csp::GostGenerateKey(NID_id_GostR3410_2012_256, "A");
     return key;
 }
 
@@ -38,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto key = csp::UnwrapSessionKey(Key(), data, size)) {
         if (!key->KeyBytes()) std::abort();
     }
+    if (csp::PKey k = csp::GostFromPublicBlob(data, size)) {
+        const csp::Bytes again = csp::GostPublicBlob(k.get());
+        if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+    }
+    if (auto b = csp::GostSimpleBlobFrom(data, size)) {
+        const csp::Bytes again = csp::GostSimpleBlobBytes(*b);
+        if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+    }
     csp::Cert cert = csp::CertFromBytes(data, size);
     if (cert) (void)csp::SerialLittleEndian(cert.get());
     csp::Bytes serial;
@@ -52,5 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QCRYPTO::cQCryptoWin session;
     if (own.initMS("", nullptr, nullptr, nullptr) != 0 || session.initCln(&own, nullptr) != 0) std::abort();
     (void)session.importSessionKey(blob.data());
+    // A GOST kind's object takes the same bytes (its peer key: its own public key).
+    if (EVP_PKEY* gost = GostKey()) {
+        QCRYPTO::cQMyCryptoWin gostOwn;
+        QCRYPTO::cQCryptoWin gostSession;
+        if (gostOwn.initPeerKey(7, gost) != 0 || gostSession.initCln(&gostOwn, nullptr) != 0) std::abort();
+        std::vector<uint8_t> out(256);
+        auto length = static_cast<uint32_t>(out.size());
+        (void)gostSession.exportSessionKey(data, static_cast<uint32_t>(size), out.data(), &length);
+        QCRYPTO::cQCryptoWin reader;
+        if (reader.initCln(&gostOwn, nullptr) != 0) std::abort();
+        (void)reader.importSessionKey(blob.data());
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "crypto/CryptLibs.h"
 #include "crypto/CryptoError.h"
 #include "crypto/CryptoFactory.h"
+#include "crypto/GostBlobs.h"
 #include "crypto/MsgProApi.h"
 #include "crypto/MsgProCrypto.h"
 #include "crypto/SslCrypto.h"
@@ -112,6 +113,13 @@ bool ProviderLogins::AddCertificateUser(const std::string& login, const std::vec
     return true;
 }
 
+bool ProviderLogins::AddServerKey(std::shared_ptr<EVP_PKEY> key) {
+    if (!key || !csp::IsGostKey(key.get())) return false;
+    platform::MutexLock g(m_lock);
+    m_serverKeys.push_back(std::move(key));
+    return true;
+}
+
 std::unique_ptr<ProviderSession> ProviderLogins::Begin(uint32_t kind, const uint8_t* serial, uint32_t serialLength,
                                                        std::vector<uint8_t>& blob, uint8_t* refusal) {
     uint8_t ignored = 0;
@@ -119,6 +127,7 @@ std::unique_ptr<ProviderSession> ProviderLogins::Begin(uint32_t kind, const uint
     why = kNoCertificate;
     User user;
     std::string ca;
+    std::vector<std::shared_ptr<EVP_PKEY>> serverKeys;
     {
         platform::MutexLock g(m_lock);
         // A kind 1 certificate answers every kind of that layer: the layer
@@ -131,9 +140,10 @@ std::unique_ptr<ProviderSession> ProviderLogins::Begin(uint32_t kind, const uint
         if (it == m_users.end()) return nullptr;
         user = *it;
         ca = m_caFile;
+        serverKeys = m_serverKeys;
     }
     if (kind == KIND_MP) return BeginMsgPro(user, ca, blob);
-    std::unique_ptr<ProviderPeer> peer = ProviderPeer::Start(kind, user.certificate, blob);
+    std::unique_ptr<ProviderPeer> peer = ProviderPeer::Start(kind, user.certificate, serverKeys, blob);
     if (!peer) why = kKindNotSpoken;
     return peer;
 }

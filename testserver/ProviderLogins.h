@@ -4,8 +4,9 @@
 // names with the session key for it (kind 5: the handshake that finds the
 // user by the certificate shown). Kind 4 and 5 users come with their certificate
 // file and the CA it chains to (the same message-protection library and
-// binding as the client's do the work); kind 1 users with the certificate's
-// DER bytes (ProviderPeer).
+// binding as the client's do the work); users of kinds 1-3 and 6-8 with the
+// certificate's DER bytes (ProviderPeer), the GOST kinds also with the
+// server's own key of the user key's type.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,11 @@ public:
     // hold none or the login is longer than 12 characters or empty. A
     // certificate of the same serial number replaces the one before.
     bool AddCertificateUser(const std::string& login, const std::vector<uint8_t>& certificate);
+    // The server's own key of a GOST kind (the key of the server certificate
+    // its users hold): the session keys of users whose keys are of its type
+    // and parameters are wrapped under the key agreed with it. False for a
+    // key that is not a GOST private key.
+    bool AddServerKey(std::shared_ptr<EVP_PKEY> key);
 
     // RQ_LOGIN of a provider kind with the certificate's identification blob
     // (its serial number): the session and the session key blob for the
@@ -81,6 +87,7 @@ private:
     std::string m_sslCert QXA_GUARDED_BY(m_lock);
     std::string m_sslCa QXA_GUARDED_BY(m_lock);
     std::vector<User> m_users QXA_GUARDED_BY(m_lock);
+    std::vector<std::shared_ptr<EVP_PKEY>> m_serverKeys QXA_GUARDED_BY(m_lock);
 };
 
 }  // namespace testserver

@@ -7,8 +7,11 @@
 
 #include "crypto/CspCertificates.h"
 #include "crypto/CspKeys.h"
+#include "crypto/GostBlobs.h"
+#include "crypto/GostKeys.h"
 #include "crypto/CryptoWin.h"
 #include "crypto/MyCryptoWin.h"
+#include "crypto/QCryptoFunctions.h"
 #include "crypto/Sha1.h"
 
 namespace qxa {
@@ -29,9 +32,12 @@ bool ReadCertificateUser(const std::string& login, const uint8_t* der, std::size
 }
 
 std::unique_ptr<ProviderPeer> ProviderPeer::Start(uint32_t kind, const CertificateUser& user,
+                                                  const std::vector<std::shared_ptr<EVP_PKEY>>& serverKeys,
                                                   std::vector<uint8_t>& blob) {
     blob.clear();
-    if (kind != QCRYPTO::KIND_MS || !user.key) return nullptr;
+    if (!user.key) return nullptr;
+    if (csp::IsGostKey(user.key.get())) return StartGost(kind, user, serverKeys, blob);
+    if (kind != QCRYPTO::KIND_MS) return nullptr;
     auto peer = std::make_unique<ProviderPeer>();
     peer->login = user.login;
     peer->kind = kind;
@@ -53,13 +59,57 @@ std::unique_ptr<ProviderPeer> ProviderPeer::Start(uint32_t kind, const Certifica
     return peer;
 }
 
+std::unique_ptr<ProviderPeer> ProviderPeer::StartGost(uint32_t kind, const CertificateUser& user,
+                                                      const std::vector<std::shared_ptr<EVP_PKEY>>& serverKeys,
+                                                      std::vector<uint8_t>& blob) {
+    if (kind == QCRYPTO::KIND_MS || kind == QCRYPTO::KIND_MP || kind == QCRYPTO::KIND_MPSSL) return nullptr;
+    EVP_PKEY* serverKey = nullptr;
+    for (const auto& k : serverKeys)
+        if (k && EVP_PKEY_get_base_id(k.get()) == EVP_PKEY_get_base_id(user.key.get()) &&
+            EVP_PKEY_parameters_eq(k.get(), user.key.get()) == 1)
+            serverKey = k.get();
+    if (!serverKey) return nullptr;
+    // Kinds 2 and 3 say their own algorithms; a store kind takes the user key's.
+    const uint32_t ownKind = kind == QCRYPTO::KIND_CP || kind == QCRYPTO::KIND_SC
+                                 ? kind
+                                 : QCRYPTO::provTypeToKind(QCRYPTO::getKeyProvType(user.key.get()));
+    auto peer = std::make_unique<ProviderPeer>();
+    peer->login = user.login;
+    peer->kind = kind;
+    peer->current = user.current;
+    peer->m_key = user.key;
+    peer->m_ownKind = ownKind;
+    CCryptoContext& c = peer->context;
+    c.kind = kind;
+    auto own = std::make_unique<QCRYPTO::cQMyCryptoWin>();
+    auto session = std::make_unique<QCRYPTO::cQCryptoWin>();
+    if (own->initPeerKey(ownKind, serverKey) != 0 || session->initCln(own.get(), nullptr) != 0) return nullptr;
+    const csp::Bytes userBlob = csp::GostPublicBlob(user.key.get());
+    blob.resize(4096);
+    auto length = static_cast<uint32_t>(blob.size());
+    if (session->exportSessionKey(userBlob.data(), static_cast<uint32_t>(userBlob.size()), blob.data(), &length) != 0)
+        return nullptr;
+    blob.resize(length);
+    c.own = std::move(own);
+    c.session = std::move(session);
+    return peer;
+}
+
 bool ProviderPeer::Verify(const uint8_t* data, uint32_t size, const uint8_t* signature, uint32_t signatureSize) {
+    if (csp::IsGostKey(m_key.get())) {
+        const EVP_MD* md = QCRYPTO::DigestOfKind(m_ownKind);
+        uint8_t digest[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        return md && EVP_Digest(data, size, digest, &n, md, nullptr) == 1 &&
+               csp::GostVerifyDigest(m_key.get(), digest, n, signature, signatureSize);
+    }
     uint8_t digest[20];
     crypto::Sha1Digest(digest, data, static_cast<int32_t>(size));
     return csp::RsaVerifyDigest(m_key.get(), digest, signature, signatureSize);
 }
 
 bool ProviderPeer::SignedByUser(const uint8_t* signature, uint32_t size) {
+    if (csp::IsGostKey(m_key.get())) return csp::GostSignatureInRange(m_key.get(), signature, size);
     if (!signature || size != csp::RsaModulusBytes(m_key.get())) return false;
     std::vector<uint8_t> big(signature, signature + size);
     std::reverse(big.begin(), big.end());

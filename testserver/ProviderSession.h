@@ -2,7 +2,7 @@
 // One connection's login with a provider kind: the user its certificate names,
 // the server's crypto context that holds the exchanged session key and
 // enciphers the packets, and the checks of the user's signatures. Each kind
-// the server speaks brings its own (ProviderPeer: kind 1; ProviderLogins:
+// the server speaks brings its own (ProviderPeer: kinds 1-3, 6-8; ProviderLogins:
 // kind 4; SslSession: kind 5).
 #include <array>
 #include <cstdint>

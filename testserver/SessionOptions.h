@@ -33,6 +33,7 @@ struct SessionOptions {
     std::string flagLetters;      // field 31: the server's class letters (at most 14)
     uint8_t refuseWith = 0;       // not 0: refuse every login with this result byte
     std::string refusalText;      // with refuseWith 14: the server's message (at most 259 characters)
+    bool alterSignature = false;  // a provider's challenge signature arrives with one bit changed
 
     // RQ_CHANGE_PWD: 0 checks the old password and takes the new one; any other
     // status is the answer to every change (2 with the text).

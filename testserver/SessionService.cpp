@@ -23,6 +23,15 @@ constexpr uint8_t kWrongPassword = 2;
 constexpr uint8_t kChangeWrongOld = 1;
 constexpr uint8_t kKeyPeriod = 10;        // the signature key's period has run out
 constexpr uint8_t kBadSignatureKey = 11;  // no or a wrong certificate of the signature key
+
+// The signature as the server checks it: with its first bit changed when the
+// options say it was altered on the way.
+std::vector<uint8_t> Altered(const uint8_t* signature, uint16_t length, bool alter) {
+    std::vector<uint8_t> out(signature, signature + length);
+    if (alter && !out.empty()) out[0] ^= 1;
+    return out;
+}
+
 constexpr int32_t kTextCounterStart = 1;
 constexpr uint32_t kDigestSize = 20;
 
@@ -348,7 +357,8 @@ void SessionService::OnProviderPassword(Connection& c, CSocketStream& in, CSocke
         result = kWrongPassword;
     } else if (!peer.current) {
         result = kKeyPeriod;
-    } else if (!peer.Verify(c.m_challenge.data(), static_cast<uint32_t>(c.m_challenge.size()), signature, length)) {
+    } else if (!peer.Verify(c.m_challenge.data(), static_cast<uint32_t>(c.m_challenge.size()),
+                            Altered(signature, length, opt.alterSignature).data(), length)) {
         result = kBadSignatureKey;
     }
     Wipe(c.m_challenge);

@@ -4,6 +4,9 @@
 
 #include "crypto/CspCertificates.h"
 #include "crypto/CspProcessHash.h"
+#include "crypto/GostBlobs.h"
+#include "crypto/GostKeys.h"
+#include "crypto/Random.h"
 #include "crypto/MyCryptoWin.h"
 #include "crypto/QCryptoFunctions.h"
 
@@ -19,6 +22,7 @@ constexpr uint32_t NTE_BAD_LEN = 0x80090004;
 constexpr uint32_t NTE_NO_KEY = 0x8009000D;
 constexpr uint32_t NTE_FAIL = 0x80090020;
 constexpr uint32_t kMaxKeyBlob = 0xFFFF;
+constexpr uint16_t kTempKeyLife = 100;  // uses of one working key
 
 }  // namespace
 
@@ -32,6 +36,8 @@ void cQCryptoWin::reset(bool release) {
     m_myCrypto = nullptr;
     m_hPublicKey.reset();
     m_hSessionKey.reset();
+    m_hGostSessionKey.reset();
+    m_hTempKey.reset();
     m_IV.fill(0);
     std::memset(m_szStore, 0, sizeof m_szStore);
     m_nTempKeyUses = 0;
@@ -101,8 +107,16 @@ csp::PKey cQCryptoWin::getExchangeKey(const uint8_t* peerBlob, uint32_t size) {
         return nullptr;
     }
     if (m_myCrypto->Kind() != 1) {
-        Fail(kFunc, "CryptImportKey(NON-MS)", QC_NOT_IMPLEMENTED);
-        return nullptr;
+        // The agreed key is the peer's key with the user's: the agreement itself
+        // takes the UKM of each wrap, so the peer's key stands for it here.
+        csp::PKey peer = csp::GostFromPublicBlob(peerBlob, size);
+        EVP_PKEY* own = m_myCrypto->UserKey();
+        const uint8_t probe[csp::kGostUkmSize] = {1};
+        if (!peer || !own || !csp::GostAgree(own, peer.get(), probe)) {
+            Fail(kFunc, "CryptImportKey(NON-MS)", NTE_BAD_PUBLIC_KEY);
+            return nullptr;
+        }
+        return peer;
     }
     csp::PKey key = csp::RsaFromPublicBlob(peerBlob, size);
     if (!key) Fail(kFunc, "CryptImportKey(MS)", NTE_BAD_PUBLIC_KEY);
@@ -115,7 +129,8 @@ csp::PKey cQCryptoWin::getExchangeKey() {
         Fail(kFunc, "CryptExportKey(NULL)", QC_PUBLIC_KEY);
         return nullptr;
     }
-    const csp::Bytes blob = csp::RsaPublicBlob(m_hPublicKey.get());
+    const csp::Bytes blob = csp::IsGostKey(m_hPublicKey.get()) ? csp::GostPublicBlob(m_hPublicKey.get())
+                                                               : csp::RsaPublicBlob(m_hPublicKey.get());
     if (blob.empty()) {
         Fail(kFunc, "CryptExportKey()", NTE_BAD_PUBLIC_KEY);
         return nullptr;
@@ -131,6 +146,7 @@ uint32_t cQCryptoWin::exportSessionKey(const uint8_t* peerKey, uint32_t peerKeyL
     *outLength = 0;
     csp::PKey exchange = getExchangeKey(peerKey, peerKeyLength);
     if (!exchange) return m_err.code;
+    if (OwnKindIsGost()) return ExportGostSessionKey(exchange.get(), out, capacity, outLength);
     m_hSessionKey = csp::TripleDesKey::Generate();
     if (!m_hSessionKey) return Fail(kFunc, "CryptGenKey(m_hSessionKey)", NTE_FAIL);
     const csp::Bytes blob = csp::WrapSessionKey(exchange.get(), *m_hSessionKey);
@@ -149,7 +165,8 @@ uint32_t cQCryptoWin::getPublicKeyBlob(uint8_t* buffer, uint32_t* length) {
     static const char* const kFunc = "cQCryptoWin::getPublicKeyBlob";
     if (!m_hPublicKey) return Fail(kFunc, "(m_hPublicKey==NULL)", QC_PUBLIC_KEY);
     if (!length) return Fail(kFunc, "CryptExportKey", 87);
-    const csp::Bytes blob = csp::RsaPublicBlob(m_hPublicKey.get());
+    const csp::Bytes blob = csp::IsGostKey(m_hPublicKey.get()) ? csp::GostPublicBlob(m_hPublicKey.get())
+                                                               : csp::RsaPublicBlob(m_hPublicKey.get());
     if (blob.empty()) return Fail(kFunc, "CryptExportKey", NTE_BAD_PUBLIC_KEY);
     const uint32_t capacity = *length;
     *length = static_cast<uint32_t>(blob.size());
@@ -166,7 +183,7 @@ uint32_t cQCryptoWin::importSessionKey(const uint8_t* blob) {
     if (!blob) return Fail(kFunc, "CryptImportKey(m_hSessionKey)", NTE_BAD_DATA);
     const uint32_t n = csp::GetLe32(blob);
     if (n > kMaxKeyBlob) return Fail(kFunc, "CryptImportKey(m_hSessionKey)", NTE_BAD_DATA);
-    if (m_myCrypto->Kind() != 1) return Fail(kFunc, "CryptImportKey(m_hSessionKey)", QC_NOT_IMPLEMENTED);
+    if (OwnKindIsGost()) return ImportGostSessionKey(blob, n);
     EVP_PKEY* importKey = m_myCrypto->UserKey();
     if (!importKey) return Fail(kFunc, "CryptImportKey(m_hSessionKey)", NTE_NO_KEY);
     m_hSessionKey = csp::UnwrapSessionKey(importKey, blob + 4, n);
@@ -185,6 +202,24 @@ const csp::TripleDesKey* cQCryptoWin::getSessionKey() {
 
 uint32_t cQCryptoWin::encrypt(uint8_t* buffer, uint32_t* length) {
     static const char* const kFunc = "cQCryptoWin::encrypt";
+    if (OwnKindMeshes()) {
+        csp::GostMeshingCfb* working = getGostSessionKey();
+        if (!working) return Fail(kFunc, "session_key == 0", QC_NOT_INITIALIZED);
+        if (!length || (*length && !buffer)) return Fail(kFunc, "CryptEncrypt", NTE_BAD_LEN);
+        working->Encrypt(buffer, *length, m_IV.data());  // every packet starts from the same vector
+        return 0;
+    }
+    if (OwnKindIsGost()) {
+        if (!m_hGostSessionKey) {
+            Fail("cQCryptoWin::getSessionKey", "m_hSessionKey == 0", QC_NO_CONTEXT);
+            return Fail(kFunc, "session_key == 0", QC_NOT_INITIALIZED);
+        }
+        csp::GostKey working = *m_hGostSessionKey;
+        working.SetIv(m_IV.data());
+        if (!length || !csp::GostCbcEncrypt(working, buffer, length, *length + 8))
+            return Fail(kFunc, "CryptEncrypt", NTE_BAD_LEN);
+        return 0;
+    }
     const csp::TripleDesKey* key = getSessionKey();
     if (!key) return Fail(kFunc, "session_key == 0", QC_NOT_INITIALIZED);
     csp::TripleDesKey working = *key;
@@ -195,6 +230,23 @@ uint32_t cQCryptoWin::encrypt(uint8_t* buffer, uint32_t* length) {
 
 uint32_t cQCryptoWin::decrypt(uint8_t* buffer, uint32_t* length, uint32_t* /*flags*/) {
     static const char* const kFunc = "cQCryptoWin::decrypt";
+    if (OwnKindMeshes()) {
+        csp::GostMeshingCfb* working = getGostSessionKey();
+        if (!working) return Fail(kFunc, "session_key == 0", QC_NOT_INITIALIZED);
+        if (!length || (*length && !buffer)) return Fail(kFunc, "CryptDecrypt", NTE_BAD_DATA);
+        working->Decrypt(buffer, *length, m_IV.data());
+        return 0;
+    }
+    if (OwnKindIsGost()) {
+        if (!m_hGostSessionKey) {
+            Fail("cQCryptoWin::getSessionKey", "m_hSessionKey == 0", QC_NO_CONTEXT);
+            return Fail(kFunc, "session_key == 0", QC_NOT_INITIALIZED);
+        }
+        csp::GostKey working = *m_hGostSessionKey;
+        working.SetIv(m_IV.data());
+        if (!length || !csp::GostCbcDecrypt(working, buffer, length)) return Fail(kFunc, "CryptDecrypt", NTE_BAD_DATA);
+        return 0;
+    }
     const csp::TripleDesKey* key = getSessionKey();
     if (!key) return Fail(kFunc, "session_key == 0", QC_NOT_INITIALIZED);
     csp::TripleDesKey working = *key;
@@ -203,7 +255,82 @@ uint32_t cQCryptoWin::decrypt(uint8_t* buffer, uint32_t* length, uint32_t* /*fla
     return 0;
 }
 
-uint32_t cQCryptoWin::getBlockLen() { return m_hSessionKey ? 64u : 0xFFFFFFFFu; }
+uint32_t cQCryptoWin::getBlockLen() { return m_hSessionKey || m_hGostSessionKey ? 64u : 0xFFFFFFFFu; }
+
+bool cQCryptoWin::OwnKindIsGost() const {
+    if (!m_myCrypto) return false;
+    const uint32_t k = m_myCrypto->Kind();
+    return k == 2 || k == 3 || (k >= 6 && k <= 8);
+}
+
+bool cQCryptoWin::OwnKindMeshes() const { return OwnKindIsGost() && m_myCrypto->Kind() != 3; }
+
+csp::GostMeshingCfb* cQCryptoWin::getGostSessionKey() {
+    if (!m_hGostSessionKey) {
+        Fail("cQCryptoWin::getSessionKey", "m_hSessionKey == 0", QC_NO_CONTEXT);
+        return nullptr;
+    }
+    if (m_nTempKeyUses == 0 || m_nTempKeyUses >= kTempKeyLife || !m_hTempKey) {
+        m_hTempKey.emplace(*m_hGostSessionKey);
+        m_nTempKeyUses = 0;
+    }
+    ++m_nTempKeyUses;
+    return &*m_hTempKey;
+}
+
+uint32_t cQCryptoWin::ExportGostSessionKey(EVP_PKEY* peer, uint8_t* out, uint32_t capacity, uint32_t* outLength) {
+    static const char* const kFunc = "cQCryptoWin::exportSessionKey";
+    const uint32_t kind = m_myCrypto->Kind();
+    m_hGostSessionKey = csp::GostKey::Generate();
+    m_hTempKey.reset();
+    m_nTempKeyUses = 0;
+    if (!m_hGostSessionKey) return Fail(kFunc, "CryptGenKey(m_hSessionKey)", NTE_FAIL);
+    uint8_t ukm[csp::kGostUkmSize];
+    if (!crypto::RandomBytes(ukm, sizeof ukm)) return Fail(kFunc, "CryptGenKey(m_hSessionKey)", NTE_FAIL);
+    auto kek = csp::GostAgree(m_myCrypto->UserKey(), peer, ukm);
+    if (!kek) return Fail(kFunc, "CryptExportKey(m_hSessionKey)NULL", NTE_BAD_PUBLIC_KEY);
+    csp::GostSimpleBlob b;
+    b.type = kind == 3 ? csp::kSymmetricWrapKeyBlob : csp::kSimpleBlob;
+    b.sessionAlg = GetSessionKeyAlg(kind);
+    b.wrapAlg = kind == 3 ? 0x6636u : 0x661Eu;
+    b.wrapped = csp::GostWrap(kek->data(), ukm, *m_hGostSessionKey);
+    OPENSSL_cleanse(kek->data(), kek->size());
+    const csp::Bytes blob = csp::GostSimpleBlobBytes(b);
+    const auto n = static_cast<uint32_t>(blob.size());
+    if (!out || n + 12 > capacity) return Fail(kFunc, "CryptExportKey(m_hSessionKey)", QC_BUFFER_TOO_SMALL);
+    if (kind == 3) {
+        if (!crypto::RandomBytes(m_IV.data(), m_IV.size())) return Fail(kFunc, "CryptGenRandom(IV)", NTE_FAIL);
+    } else {
+        m_IV = m_hGostSessionKey->Iv();
+    }
+    csp::PutLe32(out, n);
+    std::memcpy(out + 4, blob.data(), n);
+    std::memcpy(out + 4 + n, m_IV.data(), m_IV.size());
+    *outLength = n + 12;
+    return 0;
+}
+
+uint32_t cQCryptoWin::ImportGostSessionKey(const uint8_t* blob, uint32_t n) {
+    static const char* const kFunc = "cQCryptoWin::importSessionKey";
+    m_hGostSessionKey.reset();
+    m_hTempKey.reset();
+    m_nTempKeyUses = 0;
+    const uint32_t kind = m_myCrypto->Kind();
+    const std::optional<csp::GostSimpleBlob> b = csp::GostSimpleBlobFrom(blob + 4, n);
+    const bool kind3 = kind == 3;
+    if (!b || b->type != (kind3 ? csp::kSymmetricWrapKeyBlob : csp::kSimpleBlob) ||
+        b->sessionAlg != GetSessionKeyAlg(kind) || b->wrapAlg != (kind3 ? 0x6636u : 0x661Eu))
+        return Fail(kFunc, "CryptImportKey(m_hSessionKey)", NTE_BAD_DATA);
+    csp::PKey exchange = getExchangeKey();
+    if (!exchange) return m_err.code;
+    auto kek = csp::GostAgree(m_myCrypto->UserKey(), exchange.get(), b->wrapped.ukm.data());
+    if (!kek) return Fail(kFunc, "CryptImportKey(m_hSessionKey)", NTE_BAD_DATA);
+    m_hGostSessionKey = csp::GostUnwrap(kek->data(), b->wrapped);
+    OPENSSL_cleanse(kek->data(), kek->size());
+    if (!m_hGostSessionKey) return Fail(kFunc, "CryptImportKey(m_hSessionKey)", NTE_BAD_DATA);
+    std::memcpy(m_IV.data(), blob + 4 + n, m_IV.size());
+    return 0;
+}
 
 uint32_t cQCryptoWin::verifySign(const uint8_t* data, uint32_t length, const uint8_t* signature,
                                  uint32_t signatureLength, uint8_t steps) {
@@ -211,9 +338,8 @@ uint32_t cQCryptoWin::verifySign(const uint8_t* data, uint32_t length, const uin
     csp::ProcessHash& hash = csp::VerifyingHash();
     if (steps == SIGN_ALL) hash.Drop();
     if (!hash.Exists()) {
-        const bool sha1 = m_myCrypto && GetHashAlg(m_myCrypto->Kind()) == 0x8004;
-        if (!(steps & SIGN_BEGIN) || !sha1 || !hash.Begin(EVP_sha1()))
-            return Fail(kFunc, "CryptCreateHash", NTE_BAD_HASH);
+        const EVP_MD* md = m_myCrypto ? DigestOfKind(m_myCrypto->Kind()) : nullptr;
+        if (!(steps & SIGN_BEGIN) || !md || !hash.Begin(md)) return Fail(kFunc, "CryptCreateHash", NTE_BAD_HASH);
     }
     if ((steps & SIGN_ADD) && !hash.Add(data, length)) {
         hash.Drop();
@@ -222,10 +348,12 @@ uint32_t cQCryptoWin::verifySign(const uint8_t* data, uint32_t length, const uin
     if (!(steps & SIGN_FINISH)) return 0;
     uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!hash.Finish(digest, &size) || size != 20) return Fail(kFunc, "CryptVerifySignature", NTE_BAD_HASH);
+    if (!hash.Finish(digest, &size)) return Fail(kFunc, "CryptVerifySignature", NTE_BAD_HASH);
     if (!m_hPublicKey) return Fail(kFunc, "CryptVerifySignature", QC_PUBLIC_KEY);
-    if (!csp::RsaVerifyDigest(m_hPublicKey.get(), digest, signature, signatureLength))
-        return Fail(kFunc, "CryptVerifySignature", NTE_BAD_SIGNATURE);
+    const bool good = csp::IsGostKey(m_hPublicKey.get())
+                          ? csp::GostVerifyDigest(m_hPublicKey.get(), digest, size, signature, signatureLength)
+                          : size == 20 && csp::RsaVerifyDigest(m_hPublicKey.get(), digest, signature, signatureLength);
+    if (!good) return Fail(kFunc, "CryptVerifySignature", NTE_BAD_SIGNATURE);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "crypto/CryptoInterfaces.h"
 #include "crypto/CspBlobs.h"
 #include "crypto/CspKeys.h"
+#include "crypto/GostCipher.h"
 
 namespace qxa {
 
@@ -51,15 +52,25 @@ public:
     csp::PKey getExchangeKey();
     // The working key of a packet: the session key itself for kind 1.
     const csp::TripleDesKey* getSessionKey();
+    // The working key of the Crypto-Pro kinds (2, 6-8): a duplicate of the
+    // session key, renewed for the first use and after every 100 uses.
+    csp::GostMeshingCfb* getGostSessionKey();
+    uint16_t TempKeyUses() const { return m_nTempKeyUses; }
 
 private:
     uint32_t Fail(const char* func, const char* what, uint32_t code);
     cQMyCryptoWin* Attachable(IMyCRYPTO* own, const char* func);
     uint32_t TakePeerKey(const X509* cert, const char* func);
+    uint32_t ExportGostSessionKey(EVP_PKEY* peer, uint8_t* out, uint32_t capacity, uint32_t* outLength);
+    uint32_t ImportGostSessionKey(const uint8_t* blob, uint32_t n);
+    bool OwnKindIsGost() const;
+    bool OwnKindMeshes() const;
 
     cQMyCryptoWin* m_myCrypto = nullptr;
     csp::PKey m_hPublicKey;
-    std::optional<csp::TripleDesKey> m_hSessionKey;
+    std::optional<csp::TripleDesKey> m_hSessionKey;  // kind 1
+    std::optional<csp::GostKey> m_hGostSessionKey;   // the GOST kinds
+    std::optional<csp::GostMeshingCfb> m_hTempKey;
     std::array<uint8_t, 8> m_IV{};
     char m_szStore[260]{};
     uint16_t m_nTempKeyUses = 0;

@@ -272,6 +272,36 @@ void Gost28147::BuildRoundTables() {
 
 void Gost28147::EncryptBlock(uint32_t& n1, uint32_t& n2) const { Cycle1(m_key.key, n1, n2, SubstRound{m_round}); }
 
+void Gost28147::DecryptBlock(uint32_t& n1, uint32_t& n2) const {
+    const SubstRound f{m_round};
+    const uint32_t* k = m_key.key;
+    auto pair = [&](uint32_t ka, uint32_t kb) {
+        n2 = f.Latency(n2, n1 + ka);
+        n1 = f.Latency(n1, n2 + kb);
+    };
+    pair(k[0], k[1]);
+    pair(k[2], k[3]);
+    pair(k[4], k[5]);
+    pair(k[6], k[7]);
+    for (int r = 0; r < 3; ++r) {
+        pair(k[7], k[6]);
+        pair(k[5], k[4]);
+        pair(k[3], k[2]);
+        pair(k[1], k[0]);
+    }
+    std::swap(n1, n2);
+}
+
+void Gost28147::MacBlock(uint32_t& n1, uint32_t& n2) const {
+    const SubstRound f{m_round};
+    const uint32_t* k = m_key.key;
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 8; i += 2) {
+            n2 = f.Latency(n2, n1 + k[i]);
+            n1 = f.Latency(n1, n2 + k[i + 1]);
+        }
+}
+
 int64_t Gost28147::Gamma(uint8_t* data, int64_t length) const {
     if (length <= 0 || !data) return 0;
     return static_cast<int64_t>(RunGamma(m_key, data, static_cast<uint64_t>(length), SubstRound{m_round}));

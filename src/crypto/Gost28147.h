@@ -58,6 +58,10 @@ public:
 
     // The 32-round encryption cycle on one block (n1, n2), in place.
     void EncryptBlock(uint32_t& n1, uint32_t& n2) const;
+    // The 32-round decryption cycle (keys K0..K7 once, then K7..K0 three times).
+    void DecryptBlock(uint32_t& n1, uint32_t& n2) const;
+    // The 16 rounds of the MAC step (keys K0..K7 twice), no final swap.
+    void MacBlock(uint32_t& n1, uint32_t& n2) const;
 
     // Counter steps of the gamma mode: N3 + C2 mod 2^32, N4 + C1 mod 2^32 - 1.
     static constexpr uint32_t StepN3(uint32_t n3) { return n3 + 0x01010101u; }

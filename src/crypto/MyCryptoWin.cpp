@@ -4,8 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include <openssl/obj_mac.h>
+
 #include "crypto/CspKeys.h"
 #include "crypto/CspProcessHash.h"
+#include "crypto/GostBlobs.h"
+#include "crypto/GostEngineLoader.h"
+#include "crypto/GostKeys.h"
 #include "crypto/KeyFiles.h"
 #include "crypto/QCryptoFunctions.h"
 #include "crypto/Random.h"
@@ -20,6 +25,9 @@ namespace {
 constexpr uint32_t NTE_BAD_HASH = 0x80090002;
 constexpr uint32_t NTE_NO_KEY = 0x8009000D;
 constexpr uint32_t NTE_FAIL = 0x80090020;
+constexpr uint32_t NTE_BAD_KEY = 0x80090003;
+constexpr uint32_t NTE_BAD_KEYSET = 0x80090016;
+constexpr uint32_t NTE_PROV_DLL_NOT_FOUND = 0x8009001E;
 constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 constexpr std::size_t kMaxKeyDataFile = 64 * 1024;  // both parts are at most 2 x 2056 bytes
 
@@ -32,17 +40,23 @@ uint32_t SystemCodeOfErrno() {
     }
 }
 
-const EVP_MD* HashOfKind(uint32_t kind) { return GetHashAlg(kind) == 0x8004 ? EVP_sha1() : nullptr; }
+// The key type of a container's kind: kind 2 is the 2012 provider with 512-bit keys, kind 3 a 2001 provider.
+int KeyTypeOfContainerKind(uint32_t kind) { return kind == 2 ? NID_id_GostR3410_2012_512 : NID_id_GostR3410_2001; }
 
 }  // namespace
+
+const EVP_MD* DigestOfKind(uint32_t kind) {
+    const uint32_t alg = GetHashAlg(kind);
+    if (alg == 0x8004) return EVP_sha1();
+    // Kind 3's own hash id names GOST R 34.11-94 in this layer.
+    return csp::GostDigestOfAlg(alg == 0x8033 ? 0x801E : alg);
+}
+
+namespace {}  // namespace
 
 uint32_t cQMyCryptoWin::Fail(const char* func, const char* what, uint32_t code) {
     m_err.set(func, what, code);
     return m_err.code;
-}
-
-uint32_t cQMyCryptoWin::NotAvailable(const char* func, const char* what) {
-    return Fail(func, what, QC_NOT_IMPLEMENTED);
 }
 
 void cQMyCryptoWin::reset(bool release) {
@@ -133,16 +147,41 @@ uint32_t cQMyCryptoWin::StoreAndValidatePeriods(const X509* cert, const SystemTi
     return 0;
 }
 
-uint32_t cQMyCryptoWin::initCP(const char* /*containerName*/, SystemTime* /*time*/) {
+uint32_t cQMyCryptoWin::initContainer(uint32_t kind, const char* name, SystemTime* time, const char* func) {
     if (m_hCryptoProv) reset(true);
-    m_nKind = 2;
-    return NotAvailable("cQMyCryptoWin::initCP", "NOT_IMPLEMENTED");
+    m_nKind = kind;
+    if (!csp::GostEngineReady()) return Fail(func, "CryptAcquireContext", NTE_PROV_DLL_NOT_FOUND);
+    if (!name || !*name) {
+        m_hCryptoProv = true;  // verification only: no user key
+        return 0;
+    }
+    if (std::strlen(name) > 127) return Fail(func, "CryptAcquireContext", ERROR_INVALID_PARAMETER);
+    csp::PKey key;
+    csp::Cert cert;
+    const uint32_t opened = csp::OpenContainer(name, key, cert);
+    if (opened == 2) return Fail(func, "CryptAcquireContext", NTE_BAD_KEYSET);
+    m_hCryptoProv = true;
+    if (opened != 0) return Fail(func, "CryptGetUserKey", opened);
+    if (EVP_PKEY_get_base_id(key.get()) != KeyTypeOfContainerKind(kind))
+        return Fail(func, "CryptGetUserKey", NTE_BAD_KEY);
+    if (!cert) return Fail("cQMyCryptoWin::getMyCertContext", "CryptGetKeyParam(NULL)", NTE_BAD_KEY);
+    // The container's certificate must be its key's.
+    if (EVP_PKEY_eq(X509_get0_pubkey(cert.get()), key.get()) != 1)
+        return Fail("cQMyCryptoWin::getMyCertContext", "CertCreateCertificateContext", NTE_BAD_KEY);
+    m_hUserKey = std::move(key);
+    storeCertSerial(cert.get());
+    const uint32_t r = StoreAndValidatePeriods(cert.get(), time, func);
+    if (r != 0) return r;
+    if (time) csp::PutNotAfter(cert.get(), *time);
+    return 0;
 }
 
-uint32_t cQMyCryptoWin::initSC(const char* /*keyId*/, SystemTime* /*time*/) {
-    if (m_hCryptoProv) reset(true);
-    m_nKind = 3;
-    return NotAvailable("cQMyCryptoWin::initSC", "NOT_IMPLEMENTED");
+uint32_t cQMyCryptoWin::initCP(const char* containerName, SystemTime* time) {
+    return initContainer(2, containerName, time, "cQMyCryptoWin::initCP");
+}
+
+uint32_t cQMyCryptoWin::initSC(const char* keyId, SystemTime* time) {
+    return initContainer(3, keyId, time, "cQMyCryptoWin::initSC");
 }
 
 uint32_t cQMyCryptoWin::initCPCA(const char* storeName, const char* serial, SystemTime* time) {
@@ -152,9 +191,26 @@ uint32_t cQMyCryptoWin::initCPCA(const char* storeName, const char* serial, Syst
     const uint32_t r = _getCertFromStore(storeName, serial, cert);
     if (r != 0) return Fail(kFunc, "_getCertFromStore", r);
     m_nKind = provTypeToKind(getCertProvType(cert.get()));
-    if (time && !_checkCertPeriod(cert.get(), *time)) return Fail(kFunc, "_checkCertPeriod", QC_CERT_EXPIRED);
-    // The keys behind store certificates are the GOST kinds' containers.
-    return NotAvailable(kFunc, "CryptAcquireCertificatePrivateKey");
+    // The key behind the certificate: the container that holds its private key.
+    csp::PKey key = csp::ContainerKeyOf(cert.get());
+    if (!key) return Fail(kFunc, "CryptAcquireCertificatePrivateKey", NTE_BAD_KEYSET);
+    m_hCryptoProv = true;
+    m_hUserKey = std::move(key);
+    storeCertSerial(cert.get());
+    const uint32_t p = StoreAndValidatePeriods(cert.get(), time, kFunc);
+    if (p != 0) return p;
+    if (time) csp::PutNotAfter(cert.get(), *time);
+    return 0;
+}
+
+uint32_t cQMyCryptoWin::initPeerKey(uint32_t kind, EVP_PKEY* key) {
+    if (m_hCryptoProv) reset(true);
+    m_nKind = kind;
+    if (!csp::IsGostKey(key) || EVP_PKEY_up_ref(key) != 1)
+        return Fail("cQMyCryptoWin::initPeerKey", "CryptGetUserKey", NTE_BAD_KEY);
+    m_hUserKey.reset(key);
+    m_hCryptoProv = true;
+    return 0;
 }
 
 uint32_t cQMyCryptoWin::signData(const uint8_t* data, uint32_t length, uint8_t* signature, uint32_t* signatureLength,
@@ -163,7 +219,8 @@ uint32_t cQMyCryptoWin::signData(const uint8_t* data, uint32_t length, uint8_t* 
     csp::ProcessHash& hash = csp::SigningHash();
     if (!hash.Exists()) {
         if (!(steps & SIGN_BEGIN)) return Fail(kFunc, "CryptCreateHash", NTE_BAD_HASH);
-        if (!m_hCryptoProv || !hash.Begin(HashOfKind(m_nKind))) return Fail(kFunc, "CryptCreateHash", NTE_BAD_HASH);
+        const EVP_MD* md = DigestOfKind(m_nKind);
+        if (!m_hCryptoProv || !md || !hash.Begin(md)) return Fail(kFunc, "CryptCreateHash", NTE_BAD_HASH);
     }
     if ((steps & SIGN_ADD) && !hash.Add(data, length)) {
         hash.Drop();
@@ -172,11 +229,14 @@ uint32_t cQMyCryptoWin::signData(const uint8_t* data, uint32_t length, uint8_t* 
     if (!(steps & SIGN_FINISH)) return 0;
     uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
-    if (!hash.Finish(digest, &digestSize) || digestSize != 20) return Fail(kFunc, "CryptSignHash", NTE_BAD_HASH);
+    if (!hash.Finish(digest, &digestSize)) return Fail(kFunc, "CryptSignHash", NTE_BAD_HASH);
     if (!m_hUserKey) return Fail(kFunc, "CryptSignHash", NTE_NO_KEY);
     if (!signatureLength) return Fail(kFunc, "CryptSignHash", ERROR_INVALID_PARAMETER);
     csp::Bytes out;
-    if (!csp::RsaSignDigest(m_hUserKey.get(), digest, out)) return Fail(kFunc, "CryptSignHash", NTE_FAIL);
+    const bool signedOk = csp::IsGostKey(m_hUserKey.get())
+                              ? csp::GostSignDigest(m_hUserKey.get(), digest, digestSize, out)
+                              : digestSize == 20 && csp::RsaSignDigest(m_hUserKey.get(), digest, out);
+    if (!signedOk) return Fail(kFunc, "CryptSignHash", NTE_FAIL);
     const uint32_t capacity = *signatureLength;
     *signatureLength = static_cast<uint32_t>(out.size());
     if (!signature) return 0;
@@ -189,7 +249,8 @@ uint32_t cQMyCryptoWin::getPublicKeyBlob(uint8_t* buffer, uint32_t* length) {
     static const char* const kFunc = "cQMyCryptoWin::getPublicKeyBlob";
     if (!length) return Fail(kFunc, "CryptExportKey", ERROR_INVALID_PARAMETER);
     if (!m_hUserKey) return Fail(kFunc, "CryptExportKey", NTE_NO_KEY);
-    const csp::Bytes blob = csp::RsaPublicBlob(m_hUserKey.get());
+    const csp::Bytes blob =
+        csp::IsGostKey(m_hUserKey.get()) ? csp::GostPublicBlob(m_hUserKey.get()) : csp::RsaPublicBlob(m_hUserKey.get());
     if (blob.empty()) return Fail(kFunc, "CryptExportKey", NTE_FAIL);
     const uint32_t capacity = *length;
     *length = static_cast<uint32_t>(blob.size());

@@ -13,6 +13,9 @@ namespace qxa {
 
 namespace QCRYPTO {
 
+// The hash a kind signs and verifies with (SHA-1, or the engine's GOST hash); null when none.
+const EVP_MD* DigestOfKind(uint32_t kind);
+
 class cQMyCryptoWin final : public cQMyCryptoBase {
 public:
     cQMyCryptoWin() { cQMyCryptoBase::reset(false); }
@@ -22,6 +25,9 @@ public:
     uint32_t initCP(const char* containerName, SystemTime* time);
     uint32_t initSC(const char* keyId, SystemTime* time);
     uint32_t initCPCA(const char* storeName, const char* serial, SystemTime* time);
+    // A peer that keeps its own key (the server's side of a session): the key
+    // of a GOST kind given as it is, without a container or certificate.
+    uint32_t initPeerKey(uint32_t kind, EVP_PKEY* key);
 
     uint32_t signData(const uint8_t* data, uint32_t length, uint8_t* signature, uint32_t* signatureLength,
                       uint8_t steps) override;
@@ -34,11 +40,11 @@ public:
     EVP_PKEY* UserKey() const { return m_hUserKey.get(); }
 
 private:
+    uint32_t initContainer(uint32_t kind, const char* name, SystemTime* time, const char* func);
     csp::Cert getMyKeySetFromFile(const char* keyId, const char* password, const char* keyDirectory);
     void storeCertSerial(const X509* cert);
     uint32_t StoreAndValidatePeriods(const X509* cert, const SystemTime* time, const char* func);
     uint32_t Fail(const char* func, const char* what, uint32_t code);
-    uint32_t NotAvailable(const char* func, const char* what);
 
     bool m_hCryptoProv = false;  // a provider context is held (with or without a key)
     csp::PKey m_hUserKey;        // the exchange key, private part in memory only

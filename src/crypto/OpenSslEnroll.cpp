@@ -12,6 +12,9 @@
 #include <openssl/x509v3.h>
 
 #include "crypto/CspCertificates.h"
+#include "crypto/GostBlobs.h"
+#include "crypto/GostEngineLoader.h"
+#include "crypto/GostKeys.h"
 #include "crypto/KeyFiles.h"
 #include "crypto/QCryptoFunctions.h"
 #include "platform/CodePage.h"
@@ -30,6 +33,18 @@ constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 constexpr uint32_t NTE_FAIL = 0x80090020;
 constexpr uint32_t CRYPT_E_INVALID_X500_STRING = 0x80092023;
 constexpr int kRequestKeyBits = 2048;
+
+// The key a kind's request makes: RSA for kind 1; GOST R 34.10-2012 with 512
+// bits for the 2012 provider of kinds 2 and 6, GOST R 34.10-2001 for kind 3.
+csp::PKey NewKey(int32_t kind) {
+    if (kind == 1) return csp::PKey(EVP_RSA_gen(kRequestKeyBits));
+    return csp::PKey(csp::GostGenerateKey(kind == 3 ? NID_id_GostR3410_2001 : NID_id_GostR3410_2012_512, "A"));
+}
+
+const EVP_MD* RequestDigest(int32_t kind) {
+    if (kind == 1) return EVP_sha256();
+    return csp::GostDigestOfAlg(kind == 3 ? 0x801E : 0x8022);
+}
 
 struct ReqFree {
     void operator()(X509_REQ* r) const { X509_REQ_free(r); }
@@ -130,11 +145,13 @@ uint32_t OpenSslEnroll::CreateRequest(const char* keyDirectory, const char* orga
     m_keyDirectory = dir;
     m_subdirectory = sub;
     try {
-        if (!setProvider(kind) || kind != 1) throw StepError{kUnsupportedProvider, "Unsupported Crypto Provider Type"};
+        if (!setProvider(kind)) throw StepError{kUnsupportedProvider, "Unsupported Crypto Provider Type"};
         m_containerName = MakeContainerName(m_keyId.c_str());
+        if (kind != 1 && csp::ContainerDirectory(m_keyId.c_str()).empty())
+            throw StepError{ERROR_INVALID_PARAMETER, "put_ContainerName"};
         if (DeleteKeySet(1) == 0) return 1;
 
-        csp::PKey key(EVP_RSA_gen(kRequestKeyBits));
+        csp::PKey key = NewKey(kind);
         if (!key) throw StepError{NTE_FAIL, "get_PrivateKey"};
 
         char subject[16 + 128 + 512 + 1];
@@ -155,13 +172,22 @@ uint32_t OpenSslEnroll::CreateRequest(const char* keyDirectory, const char* orga
                           "digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment"))
             throw StepError{NTE_FAIL, "InitializeEncode"};
         if (X509_REQ_add_extensions(req.get(), extensions.get()) != 1) throw StepError{NTE_FAIL, "get_X509Extensions"};
-        if (X509_REQ_sign(req.get(), key.get(), EVP_sha256()) <= 0) throw StepError{NTE_FAIL, "CreateRequest"};
+        if (X509_REQ_sign(req.get(), key.get(), RequestDigest(kind)) <= 0) throw StepError{NTE_FAIL, "CreateRequest"};
 
         unsigned char* der = nullptr;
         const int n = i2d_X509_REQ(req.get(), &der);
         if (n <= 0) throw StepError{NTE_FAIL, "CreateRequest"};
         request = Base64(std::vector<uint8_t>(der, der + n));
         OPENSSL_free(der);
+        // The GOST kinds' key lives in its container from now on, as a
+        // provider's would; kind 1's stays here until its certificate comes.
+        if (kind != 1) {
+            const uint32_t saved = csp::SaveContainer(m_keyId.c_str(), key.get(), nullptr, 0);
+            if (saved != 0) {
+                request.clear();
+                throw StepError{saved, "CreateRequest"};
+            }
+        }
 
         m_key = std::move(key);
         if (commonName && *commonName) m_commonName = commonName;
@@ -186,7 +212,20 @@ uint32_t OpenSslEnroll::ReceiveCertificate(uint32_t certificateFlag, const uint8
             result = SaveKeySet(answer, size);
         }
     } else {
-        SetError(QC_NOT_IMPLEMENTED, "InstallResponse", kFunc);
+        // The answer's certificate goes into the key's container.
+        csp::Cert cert = csp::CertFromBytes(answer, size);
+        unsigned char* der = nullptr;
+        const int n = cert ? i2d_X509(cert.get(), &der) : 0;
+        if (!cert || X509_check_private_key(cert.get(), m_key.get()) != 1 || n <= 0) {
+            SetError(QC_PUBLIC_KEY, "InstallResponse", kFunc);
+        } else if (const uint32_t r = csp::SaveContainerCertificate(m_keyId.c_str(), der, static_cast<std::size_t>(n));
+                   r != 0) {
+            SetError(r, "InstallResponse", kFunc);
+        } else {
+            m_deleteRequestCert = false;
+            result = 1;
+        }
+        OPENSSL_free(der);
     }
     CancelRequest();
     if (certificateFlag == 0 && result == 1) DeleteKeySet(0);
@@ -217,10 +256,7 @@ uint32_t OpenSslEnroll::DeleteKeySet(uint32_t deleteFiles) {
         m_key.reset();  // the container of kind 1 is this object's memory
         return 1;
     }
-    if (m_kind == 2 || m_kind == 3 || m_kind == 6) {
-        std::error_code ec;
-        std::filesystem::remove_all(platform::PathFromCp1251(csp::CryptoRoot() + "/containers/" + m_containerName), ec);
-    }
+    if (m_kind == 2 || m_kind == 3 || m_kind == 6) csp::DeleteContainer(m_keyId.c_str());
     return 1;
 }
 

@@ -3,7 +3,9 @@
 // PKCS #10 request for it (the subject "CN=<name>, <organisation>", client
 // authentication as extended key usage, digital signature, non-repudiation,
 // key and data encipherment as key usage), and the server's answer taken in.
-// Kind 1 keeps the key in the key files once its certificate has come.
+// Kind 1 keeps the key in the key files once its certificate has come; the
+// GOST kinds 2, 3 and 6 keep it in the container "QUARVEL_" + key id, where
+// the answer's certificate joins it.
 #include "crypto/Enroll.h"
 
 namespace qxa {

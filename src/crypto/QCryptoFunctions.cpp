@@ -139,8 +139,9 @@ uint32_t getCertFromFile(const char* fileName, csp::Cert& out) {
 
 bool _checkCertPeriod(const X509* cert, const SystemTime& time) { return csp::CheckPeriod(cert, time); }
 
-uint32_t getCertProvType(const X509* cert) {
-    EVP_PKEY* key = cert ? X509_get0_pubkey(cert) : nullptr;
+uint32_t getCertProvType(const X509* cert) { return cert ? getKeyProvType(X509_get0_pubkey(cert)) : 0; }
+
+uint32_t getKeyProvType(const EVP_PKEY* key) {
     if (!key) return 0;
     switch (EVP_PKEY_get_base_id(key)) {
         case EVP_PKEY_RSA: return 1;

@@ -47,6 +47,8 @@ uint32_t getCertFromFile(const char* fileName, csp::Cert& out);
 bool _checkCertPeriod(const X509* cert, const SystemTime& time);
 // The provider type of the certificate's key (its algorithm), 0 when none.
 uint32_t getCertProvType(const X509* cert);
+// The same of a key: 1 for RSA, 75 GOST R 34.10-2001, 80 and 81 GOST R 34.10-2012 256 and 512.
+uint32_t getKeyProvType(const EVP_PKEY* key);
 // getCertStoreKind is declared with the creation functions (CryptoFactory.h).
 
 // Kind 1: the subdirectories of the key directory that hold both key files;

@@ -4,47 +4,31 @@
 #include <string>
 
 #include "crypto/CryptoContext.h"
+#include "crypto/CspCertificates.h"
+#include "crypto/GostEngineLoader.h"
 #include "platform/CodePage.h"
+#include "support/TempDir.h"
 
 using namespace qxa;
 
 using namespace QCRYPTO;
 
-// Every provider kind builds its objects and, while its provider is not part
-// of this build, fails through the own-key object's recorded error (kind 5:
-// SslCryptoTest).
-TEST(CCryptoContext, UnavailableProvidersReportThroughTheErrorText) {
-    struct Row {
-        uint32_t expectKind;
-        const char* func;
-    };
-    const Row rows[] = {
-        {2, "cQMyCryptoWin::initCP"},
-        {3, "cQMyCryptoWin::initSC"},
-    };
-    for (const auto& r : rows) {
+// The GOST container kinds fail through the own-key object when the container is missing.
+TEST(CCryptoContext, AMissingGostContainerReportsThroughTheErrorText) {
+    testsupport::TempDir root;
+    csp::SetCryptoRoot(root.str());
+    if (!csp::GostEngineReady()) GTEST_SKIP() << "GOST engine not installed";
+    for (uint32_t kind : {2u, 3u}) {
         CCryptoContext ctx;
-        uint32_t result = 0;
-        switch (r.expectKind) {
-            case 1: result = ctx.InitMS("key", "secret", "/tmp/keys", ""); break;
-            case 2: result = ctx.InitCP("container", "server.cer"); break;
-            case 3: result = ctx.InitSC("key", "server.cer"); break;
-            case 6: result = ctx.InitCPCA("MY", "0A1B", "server.cer"); break;
-            case 4: result = ctx.InitMP("pse", "key.pem", "cert.pem", "ca.pem"); break;
-            case 5: result = ctx.InitSSL("pse", "key.pem", "cert.pem", "ca.pem", "secret"); break;
-        }
-        EXPECT_EQ(ctx.kind, r.expectKind);
-        EXPECT_EQ(result, QC_NOT_IMPLEMENTED);
-        EXPECT_EQ(ctx.ownResult, QC_NOT_IMPLEMENTED);
+        const uint32_t result = kind == 2 ? ctx.InitCP("container", "server.cer") : ctx.InitSC("key", "server.cer");
+        EXPECT_EQ(ctx.kind, kind);
+        EXPECT_EQ(result, 0x80090016u);
         EXPECT_EQ(ctx.sessionResult, 0u);
-        EXPECT_NE(ctx.own, nullptr);
-        EXPECT_NE(ctx.session, nullptr);
-        const std::string text = platform::Cp1251ToUtf8(ctx.GetErrorText());
-        EXPECT_EQ(text, std::string(r.func) +
-                            ": NOT_IMPLEMENTED: Функция не реализована для данного типа криптопровайдера\n");
-        EXPECT_EQ(text.find("secret"), std::string::npos);
-        EXPECT_EQ(ctx.certKind, 0);
+        EXPECT_EQ(platform::Cp1251ToUtf8(ctx.GetErrorText()),
+                  std::string(kind == 2 ? "cQMyCryptoWin::initCP" : "cQMyCryptoWin::initSC") +
+                      ": CryptAcquireContext: Keyset does not exist\n");
     }
+    csp::SetCryptoRoot("");
 }
 
 TEST(CCryptoContext, HeaderByteKindsAndRelease) {

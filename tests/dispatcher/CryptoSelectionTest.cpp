@@ -202,8 +202,9 @@ TEST(CryptoContextFactory, KindNoneGivesNoContext) {
 }
 
 // Settings that name no key: every kind fails with its provider's own error,
-// hands out no context and leaves the session's kind alone. (Kind 1 without a
-// key id opens a verification-only context, which the crypto tests cover.)
+// hands out no context and leaves the session's kind alone. (Kinds 1-3 without
+// a key id or container open a verification-only context, which the crypto
+// tests cover: kinds 2 and 3 then fail on the missing server certificate.)
 TEST(CryptoContextFactory, AProviderThatFailsHandsOutNothing) {
     for (uint32_t kind = 2; kind <= 8; ++kind) {
         CConnectionData session;
@@ -214,7 +215,9 @@ TEST(CryptoContextFactory, AProviderThatFailsHandsOutNothing) {
         EXPECT_FALSE(CreateCryptoContext(session, s, context, error)) << kind;
         EXPECT_EQ(context, nullptr) << kind;
         // Kind 4's provider is built: without its files it fails reading them.
-        const char* expected = kind == 4 ? "cQMyCryptoMsgPro::initMP: iReadFile(CaCert)" : "cQMyCrypto";
+        const char* expected = kind == 4                ? "cQMyCryptoMsgPro::initMP: iReadFile(CaCert)"
+                               : kind == 2 || kind == 3 ? "cQCryptoWin::initSvr: "
+                                                        : "cQMyCrypto";
         EXPECT_NE(error.find(expected), std::string::npos) << kind << ": " << error;
         EXPECT_LE(error.size(), 1023u);
         EXPECT_EQ(session.cryptoKind, 0u) << kind;

@@ -1,6 +1,6 @@
 #pragma once
-// Keys and certificates made at test time for the provider kinds: an RSA key,
-// a certificate for it with a chosen serial number and period (signed by an
+// Keys and certificates made at test time for the provider kinds: an RSA key
+// or a GOST key (through the GOST engine), a certificate for it with a chosen serial number and period (signed by an
 // issuer key, or by itself), and their DER bytes.
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "crypto/GostBlobs.h"
+#include "crypto/GostEngineLoader.h"
+
 namespace testpki {
 
 struct KeyFree {
@@ -26,6 +29,21 @@ struct CertFree {
 using Cert = std::unique_ptr<X509, CertFree>;
 
 inline Key RsaKey(int bits = 1024) { return Key(EVP_RSA_gen(static_cast<unsigned>(bits))); }
+
+// keyType NID_id_GostR3410_2001, _2012_256 or _2012_512; null without the engine.
+inline Key GostKey(int keyType, const char* paramSet = "A") {
+    return Key(qxa::csp::GostGenerateKey(keyType, paramSet));
+}
+
+// The hash an issuer key signs certificates with: its GOST hash, else SHA-256.
+inline const EVP_MD* IssuerDigest(const EVP_PKEY* issuer) {
+    switch (EVP_PKEY_get_base_id(issuer)) {
+        case NID_id_GostR3410_2001: return qxa::csp::GostDigestOfAlg(0x801E);
+        case NID_id_GostR3410_2012_256: return qxa::csp::GostDigestOfAlg(0x8021);
+        case NID_id_GostR3410_2012_512: return qxa::csp::GostDigestOfAlg(0x8022);
+        default: return EVP_sha256();
+    }
+}
 
 // Serial as hexadecimal text, most significant first; the period in seconds
 // from now (negative: in the past).
@@ -44,7 +62,8 @@ inline Cert MakeCert(EVP_PKEY* subjectKey, const std::string& serialHex, const s
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
                                -1, 0);
     X509_set_issuer_name(cert.get(), name);
-    X509_sign(cert.get(), issuerKey ? issuerKey : subjectKey, EVP_sha256());
+    EVP_PKEY* signer = issuerKey ? issuerKey : subjectKey;
+    X509_sign(cert.get(), signer, IssuerDigest(signer));
     return cert;
 }
 
@@ -81,7 +100,7 @@ inline Cert SignRequest(X509_REQ* request, EVP_PKEY* issuer, const std::string& 
                                0);
     X509_set_issuer_name(cert.get(), issuerName);
     X509_NAME_free(issuerName);
-    X509_sign(cert.get(), issuer, EVP_sha256());
+    X509_sign(cert.get(), issuer, IssuerDigest(issuer));
     return cert;
 }
 
