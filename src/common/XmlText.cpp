@@ -101,6 +101,9 @@ std::string ParseCp1251Xml(TiXmlDocument& doc, std::string_view text) {
         }
         return refusal;
     }
+    // No row and column for each node: nothing reads them, and they cost the parser
+    // about a tenth of its work. An error's text does not name them.
+    doc.SetTabSize(0);
     doc.Parse(text.data(), nullptr, TIXML_ENCODING_LEGACY);
     return doc.Error() ? std::string(doc.ErrorDesc()) : std::string();
 }
