@@ -72,7 +72,7 @@ uint16_t BoardByCode(const CSecurityData& s, const std::string& board) {
 
 // The record is large: moved once, straight into its place.
 std::unique_ptr<ResolvedInstrument> Result(uint16_t board, CSecurityData&& security) {
-    return std::make_unique<ResolvedInstrument>(CBoardId(board), std::move(security));
+    return std::unique_ptr<ResolvedInstrument>(new ResolvedInstrument{CBoardId(board), std::move(security)});
 }
 
 }  // namespace
