@@ -23,7 +23,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             if (r.error_occurred) continue;
-            const std::string name = r.run_name.str();
+            const std::string name = WithoutIterations(r.run_name.str());
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name != "median") continue;
                 m_median[name] = Value(r);
@@ -45,6 +45,15 @@ public:
     }
 
 private:
+    // Fixed iterations (QXA_BENCH_ITERATIONS) name the run ".../iterations:N/...";
+    // the figures are kept under the benchmark's own name.
+    static std::string WithoutIterations(std::string name) {
+        const std::size_t at = name.find("/iterations:");
+        if (at == std::string::npos) return name;
+        const std::size_t end = name.find('/', at + 1);
+        return name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+
     static std::optional<double> Median(const std::map<std::string, double>& medians,
                                         const std::map<std::string, std::vector<double>>& runs,
                                         const std::string& name) {

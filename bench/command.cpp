@@ -33,10 +33,12 @@
 #include "api/QXmlAccessDLLApp.h"
 #include "common/TextBoundary.h"
 
+#include "FixedIterations.h"
 #include "Ratios.h"
 #include "ThreadCost.h"
 
 using namespace qxa;
+using benchiter::FixedIterations;
 
 namespace {
 
@@ -56,13 +58,6 @@ void NoOpCallback(const char* message) {
 
 void WaitDelivered(uint64_t target) {
     while (g_delivered.load(std::memory_order_acquire) < target) std::this_thread::yield();
-}
-
-// Every benchmark's iterations, when QXA_BENCH_ITERATIONS fixes them.
-void FixedIterations(benchmark::internal::Benchmark* b) {
-    if (const char* n = std::getenv("QXA_BENCH_ITERATIONS")) {
-        if (const long long iterations = std::atoll(n); iterations > 0) b->Iterations(iterations);
-    }
 }
 
 void BM_ParseReference(benchmark::State& state) {

@@ -26,6 +26,7 @@
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 
+#include "FixedIterations.h"
 #include "PlainReader.h"
 #include "Ratios.h"
 #include "TimedTexts.h"
@@ -162,7 +163,7 @@ void BM_WholePath(benchmark::State& state) {
     const auto& replies = Replies();
     benchplain::TimeTexts(state, kEvents, [&] { return RunWholePath(&state, replies); });
 }
-BENCHMARK(BM_WholePath)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePath)->UseRealTime()->Apply(benchiter::FixedIterations)->Unit(benchmark::kMillisecond);
 
 void BM_PlainBuilderReference(benchmark::State& state) {
     const auto& replies = Replies();
@@ -173,7 +174,7 @@ void BM_PlainBuilderReference(benchmark::State& state) {
         return texts;
     });
 }
-BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBuilderReference)->UseRealTime()->Apply(benchiter::FixedIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

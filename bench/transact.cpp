@@ -43,6 +43,7 @@
 #include "transport/NetConnect.h"
 #include "transport/SocketStream.h"
 
+#include "FixedIterations.h"
 #include "Ratios.h"
 #include "ThreadCost.h"
 
@@ -224,16 +225,20 @@ void Closed(benchmark::State& state) {
 template <bool (*Order)()>
 void Paced(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
+    const benchcost::Instructions counter;
     double cpu = 0;
+    uint64_t instructions = 0;
     auto next = Clock::now();
     for (auto _ : state) {
         next += std::chrono::milliseconds(1);
         std::this_thread::sleep_until(next);
+        const uint64_t instructionsStart = counter.Read();
         const double cpuStart = benchcost::ThreadCpuSeconds();
         const auto start = Clock::now();
         const bool accepted = Order();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         cpu += benchcost::ThreadCpuSeconds() - cpuStart;
+        instructions += counter.Read() - instructionsStart;
         if (!accepted) {
             state.SkipWithError("the order was not accepted");
             break;
@@ -242,6 +247,9 @@ void Paced(benchmark::State& state) {
         if (Clock::now() > next) next = Clock::now();
     }
     state.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+    if (counter.Available())
+        state.counters["instructions"] =
+            benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kAvgIterations);
 }
 
 void PrintForm(const benchratio::Reporter& reporter, const char* form, const std::string& bare,
@@ -260,8 +268,10 @@ void PrintForm(const benchratio::Reporter& reporter, const char* form, const std
     const auto insBare = reporter.GetCounter(bare, "instructions");
     if (insLibrary && insBare)
         std::printf("  instructions per order (user, calling thread): %.0f, bare %.0f\n", *insLibrary, *insBare);
-    else if (std::string(form) == "closed loop")
-        std::printf("  instructions per order: not counted on this machine (valgrind --tool=callgrind counts them)\n");
+    else
+        std::printf(
+            "  instructions per order: not counted on this machine (valgrind --tool=callgrind counts them,\n"
+            "  QXA_BENCH_ITERATIONS=N fixes the orders)\n");
 }
 
 }  // namespace
@@ -322,10 +332,18 @@ int main(int argc, char** argv) {
         }
     }
     if (status == 0) {
-        benchmark::RegisterBenchmark("BM_BareTransactReference", Closed<BareOrder>)->UseRealTime();
-        benchmark::RegisterBenchmark("BM_NewOrder", Closed<LibraryOrder>)->UseRealTime();
-        benchmark::RegisterBenchmark("BM_BareTransactReferencePaced", Paced<BareOrder>)->UseManualTime();
-        benchmark::RegisterBenchmark("BM_NewOrderPaced", Paced<LibraryOrder>)->UseManualTime();
+        benchmark::RegisterBenchmark("BM_BareTransactReference", Closed<BareOrder>)
+            ->UseRealTime()
+            ->Apply(benchiter::FixedIterations);
+        benchmark::RegisterBenchmark("BM_NewOrder", Closed<LibraryOrder>)
+            ->UseRealTime()
+            ->Apply(benchiter::FixedIterations);
+        benchmark::RegisterBenchmark("BM_BareTransactReferencePaced", Paced<BareOrder>)
+            ->UseManualTime()
+            ->Apply(benchiter::FixedIterations);
+        benchmark::RegisterBenchmark("BM_NewOrderPaced", Paced<LibraryOrder>)
+            ->UseManualTime()
+            ->Apply(benchiter::FixedIterations);
         benchratio::Reporter reporter(benchratio::Figure::RealTime);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         std::printf("\nMedians of the same run:\n");

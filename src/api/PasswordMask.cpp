@@ -122,6 +122,18 @@ constexpr std::array<bool, 256> kNameChars = [] {
 
 bool IsNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
 
+// For HoldsSecretName's scan: a byte no name holds, one a name holds, or the first
+// letter of a secret's name (p, o or n in either case, every one a name's byte).
+constexpr uint8_t kNotName = 0;
+constexpr uint8_t kInName = 1;
+constexpr uint8_t kSecretFirst = 2;
+constexpr std::array<uint8_t, 256> kSecretScanKinds = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t u = 0; u < 256; ++u) table[u] = kNameChars[u] ? kInName : kNotName;
+    for (const char c : {'p', 'P', 'o', 'O', 'n', 'N'}) table[static_cast<unsigned char>(c)] = kSecretFirst;
+    return table;
+}();
+
 // A secret's name at `at`, in any case, as a name of its own: what the parser would
 // read as that element's or attribute's name.
 bool SecretNameAt(std::string_view text, size_t at, std::string_view lowerName) {
@@ -143,25 +155,28 @@ bool HoldsSecretName(std::string_view text) {
     // Every secret's name holds a p: most commands are passed at memchr's pace.
     if (text.find('p') == std::string_view::npos && text.find('P') == std::string_view::npos) return false;
     // A secret's name begins where a name begins, after a byte no name holds; every one
-    // begins with p, o or n, and the letter tells which to compare.
+    // begins with p, o or n, and the letter tells which to compare. One table look-up
+    // a byte says both whether it is a name's and whether a secret's name may begin there.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     bool inName = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool nameChar = IsNameChar(text[i]);
-        if (nameChar && !inName) {
-            switch (text[i] | 0x20) {
+    for (const char* p = begin; p != end; ++p) {
+        const uint8_t kind = kSecretScanKinds[static_cast<unsigned char>(*p)];
+        if (kind == kSecretFirst && !inName) {
+            const size_t i = static_cast<size_t>(p - begin);
+            switch (*p | 0x20) {
                 case 'p':
                     if (SecretNameAt(text, i, kSecretNames[0]) || SecretNameAt(text, i, kSecretNames[3])) return true;
                     break;
                 case 'o':
                     if (SecretNameAt(text, i, kSecretNames[1])) return true;
                     break;
-                case 'n':
+                default:
                     if (SecretNameAt(text, i, kSecretNames[2])) return true;
                     break;
-                default: break;
             }
         }
-        inName = nameChar;
+        inName = kind != kNotName;
     }
     return false;
 }

@@ -1,12 +1,13 @@
 #include "cache/ServerMessageStore.h"
 
 #include <limits>
+#include <utility>
 
 #include "common/Log.h"
 
 namespace qxa {
 
-int32_t CServerMessageStore::AddMessage(const CServerMessage& message) {
+int32_t CServerMessageStore::AddMessage(CServerMessage message) {
     const int64_t position = m_first + static_cast<int64_t>(m_messages.size());
     if (position > std::numeric_limits<int32_t>::max()) {
         if (!m_positionsUsedUp) {
@@ -21,7 +22,7 @@ int32_t CServerMessageStore::AddMessage(const CServerMessage& message) {
         XCLOG(xclog::warning) << "Server messages: " << kTrimCount << " oldest dropped, " << m_messages.size()
                               << " kept";
     }
-    m_messages.push_back(message);
+    m_messages.push_back(std::move(message));
     return static_cast<int32_t>(position);
 }
 

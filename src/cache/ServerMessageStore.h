@@ -19,10 +19,10 @@ public:
     static constexpr std::size_t kMaxMessages = 10000;
     static constexpr std::size_t kTrimCount = kMaxMessages / 4;
 
-    // Appends a copy of the message; its position (the count of messages added
-    // before it since Clear). -1, the message not kept, once the positions of
-    // 32 bits are used up.
-    int32_t AddMessage(const CServerMessage& message);
+    // Appends the message (a reader's own is moved in); its position (the count of
+    // messages added before it since Clear). -1, the message not kept, once the
+    // positions of 32 bits are used up.
+    int32_t AddMessage(CServerMessage message);
     // A copy of the message at the position: false, out untouched, for a
     // position below 0, not reached yet or of a message trimmed.
     bool GetMessageAt(int32_t index, CServerMessage* out) const;

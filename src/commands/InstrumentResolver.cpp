@@ -1,5 +1,6 @@
 #include "commands/InstrumentResolver.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "cache/SecurityOps.h"
@@ -69,8 +70,9 @@ uint16_t BoardByCode(const CSecurityData& s, const std::string& board) {
     return id;
 }
 
-std::unique_ptr<ResolvedInstrument> Result(uint16_t board, CSecurityData security) {
-    return std::make_unique<ResolvedInstrument>(ResolvedInstrument{CBoardId(board), std::move(security)});
+// The record is large: moved once, straight into its place.
+std::unique_ptr<ResolvedInstrument> Result(uint16_t board, CSecurityData&& security) {
+    return std::unique_ptr<ResolvedInstrument>(new ResolvedInstrument{CBoardId(board), std::move(security)});
 }
 
 }  // namespace
@@ -89,14 +91,14 @@ std::string CSecId::ToString() const { return IsValidInstrumentId(m_id) ? std::t
 
 std::string CBoardId::ToString() const { return IsValidInstrumentId(m_id) ? std::to_string(m_id) : "N/A"; }
 
-InstrumentRefKind SecIdStrategy::Parse(const InstrumentFields& fields) const {
-    if (!fields.count("secid")) Refuse(std::string(u8"Не указан элемент \"secid\""_w1251));
+InstrumentRefKind SecIdStrategy::Parse(const InstrumentRefTexts& texts) const {
+    if (texts.secid.empty()) Refuse(std::string(u8"Не указан элемент \"secid\""_w1251));
     return InstrumentRefKind::BySecId;
 }
 
-InstrumentRefKind BoardSeccodeStrategy::Parse(const InstrumentFields& fields) const {
-    if (!fields.count("board")) Refuse(std::string(u8"Не указан элемент \"board\""_w1251));
-    if (!fields.count("seccode")) Refuse(std::string(u8"Не указан элемент \"seccode\""_w1251));
+InstrumentRefKind BoardSeccodeStrategy::Parse(const InstrumentRefTexts& texts) const {
+    if (texts.board.empty()) Refuse(std::string(u8"Не указан элемент \"board\""_w1251));
+    if (texts.seccode.empty()) Refuse(std::string(u8"Не указан элемент \"seccode\""_w1251));
     return InstrumentRefKind::ByBoardSeccode;
 }
 
@@ -112,29 +114,24 @@ void InstrumentResolver::SetStrategy(std::unique_ptr<IInstrumentParser> strategy
 }
 
 std::unique_ptr<ResolvedInstrument> InstrumentResolver::Resolve(const TiXmlElement& element) const {
-    InstrumentFields fields;
-    const TiXmlElement* secid = element.FirstChildElement("secid");
-    std::string secidText = TextOf(secid);
-    if (secidText.empty() && std::string(element.Value()) == "secid") secidText = TextOf(&element);
-    if (!secidText.empty()) {
-        if (!IsAllDigits(secidText.c_str())) Refuse(std::string(u8"Secid должен быть числом."_w1251));
-        fields["secid"] = secidText;
-    }
-    for (const char* name : {"board", "seccode"}) {
-        const std::string text = TextOf(element.FirstChildElement(name));
-        if (!text.empty()) fields[name] = text;
-    }
-    switch (m_strategy->Parse(fields)) {
+    InstrumentRefTexts texts;
+    texts.secid = TextOf(element.FirstChildElement("secid"));
+    if (texts.secid.empty() && std::strcmp(element.Value(), "secid") == 0) texts.secid = TextOf(&element);
+    if (!texts.secid.empty() && !IsAllDigits(texts.secid.c_str()))
+        Refuse(std::string(u8"Secid должен быть числом."_w1251));
+    texts.board = TextOf(element.FirstChildElement("board"));
+    texts.seccode = TextOf(element.FirstChildElement("seccode"));
+    switch (m_strategy->Parse(texts)) {
         case InstrumentRefKind::BySecId: {
-            CSecurityData s = FindBySecId(m_cache, CSecId(fields["secid"]).Value());
+            CSecurityData s = FindBySecId(m_cache, CSecId(texts.secid).Value());
             const uint16_t board = MainBoardOf(s);
             return Result(board, std::move(s));
         }
         case InstrumentRefKind::ByBoardSeccode: {
-            std::optional<CSecurityData> s = FindBySeccodeBoard(m_cache, fields["board"], fields["seccode"]);
-            if (!s) Refuse(std::string(kNotFound) + " " + PairText(fields["seccode"], fields["board"]));
+            std::optional<CSecurityData> s = FindBySeccodeBoard(m_cache, texts.board, texts.seccode);
+            if (!s) Refuse(std::string(kNotFound) + " " + PairText(texts.seccode, texts.board));
             // The security was found by a board of that code: the board is its.
-            const uint16_t board = BoardByCode(*s, fields["board"]);
+            const uint16_t board = BoardByCode(*s, texts.board);
             return Result(board, std::move(*s));
         }
     }

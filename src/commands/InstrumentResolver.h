@@ -54,22 +54,29 @@ using InstrumentFields = std::map<std::string, std::string>;
 
 enum class InstrumentRefKind { BySecId = 1, ByBoardSeccode = 2 };
 
+// The texts of an element's reference; an empty one is absent.
+struct InstrumentRefTexts {
+    std::string secid;
+    std::string board;
+    std::string seccode;
+};
+
 // Which form a command must use.
 class IInstrumentParser {
 public:
     virtual ~IInstrumentParser() = default;
-    virtual InstrumentRefKind Parse(const InstrumentFields& fields) const = 0;
+    virtual InstrumentRefKind Parse(const InstrumentRefTexts& texts) const = 0;
 };
 
 class SecIdStrategy final : public IInstrumentParser {
 public:
-    InstrumentRefKind Parse(const InstrumentFields& fields) const override;
+    InstrumentRefKind Parse(const InstrumentRefTexts& texts) const override;
 };
 
 // The default.
 class BoardSeccodeStrategy final : public IInstrumentParser {
 public:
-    InstrumentRefKind Parse(const InstrumentFields& fields) const override;
+    InstrumentRefKind Parse(const InstrumentRefTexts& texts) const override;
 };
 
 struct ResolvedInstrument {

@@ -69,9 +69,14 @@ constexpr size_t kFewMarkups = kMaxXmlNesting;
 static_assert((2 * kFewMarkups + 1) * (kFewMarkups + 1) <= kMaxXmlNestingWork);
 
 bool FewMarkups(std::string_view text) {
-    return text.size() <= kMaxXmlTextSize &&
-           static_cast<size_t>(std::count(text.begin(), text.end(), '<')) <= kFewMarkups &&
-           static_cast<size_t>(std::count(text.begin(), text.end(), '=')) <= kMaxXmlAttributes;
+    if (text.size() > kMaxXmlTextSize) return false;
+    // Both counted in one pass the compiler can widen.
+    size_t markups = 0, equals = 0;
+    for (const char c : text) {
+        markups += c == '<';
+        equals += c == '=';
+    }
+    return markups <= kFewMarkups && equals <= kMaxXmlAttributes;
 }
 
 const char* XmlBoundsRefusal(std::string_view text) {
@@ -96,6 +101,9 @@ std::string ParseCp1251Xml(TiXmlDocument& doc, std::string_view text) {
         }
         return refusal;
     }
+    // No row and column for each node: nothing reads them, and they cost the parser
+    // about a tenth of its work. An error's text does not name them.
+    doc.SetTabSize(0);
     doc.Parse(text.data(), nullptr, TIXML_ENCODING_LEGACY);
     return doc.Error() ? std::string(doc.ErrorDesc()) : std::string();
 }

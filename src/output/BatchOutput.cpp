@@ -1,5 +1,6 @@
 #include "output/BatchOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -181,15 +182,22 @@ void CBatchOutput::SendBatchSecInfoUpdates(const Block& self, CMainData& batch, 
 }
 
 void CBatchOutput::SendServerMessages(const Block& self, CMainData& batch, uint32_t) {
-    // Copies, each taken under the cache's lock; an index the cache does not hold is passed over.
+    // Copies, taken a few at a time under the cache's lock: one hold per message would
+    // cost more than the copy, one for the whole batch could keep a writer waiting
+    // long. An index the cache does not hold is passed over.
+    constexpr size_t kCopiesPerHold = 64;
+    const std::vector<uint32_t>& indexes = batch.m_Messages;
     std::vector<CServerMessage> messages;
-    messages.reserve(batch.m_Messages.size());
-    for (const uint32_t index : batch.m_Messages) {
-        CServerMessage message;
-        if (index <= INT32_MAX && m_cache.Read([&](const CacheStores& s) {
-                return s.messages.GetMessageAt(static_cast<int32_t>(index), &message);
-            }))
-            messages.push_back(std::move(message));
+    messages.reserve(indexes.size());
+    for (size_t from = 0; from < indexes.size(); from += kCopiesPerHold) {
+        const size_t to = std::min(indexes.size(), from + kCopiesPerHold);
+        m_cache.Read([&](const CacheStores& s) {
+            for (size_t i = from; i < to; ++i) {
+                CServerMessage message;
+                if (indexes[i] <= INT32_MAX && s.messages.GetMessageAt(static_cast<int32_t>(indexes[i]), &message))
+                    messages.push_back(std::move(message));
+            }
+        });
     }
     const bool utcTime = m_host.IsUtcTime();
     const CLocalToday today = LocalToday();

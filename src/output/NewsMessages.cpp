@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -71,10 +72,22 @@ std::string WriteNewsBodyXml(const CNewsBody& body) {
 
 void SendNews(IOutputHost& host, std::vector<CNewsHeader>& headers, std::vector<CNewsBody>& bodies, bool utcTime,
               CTSCache& cache) {
-    ForEachGuarded(host, kNewsContext, __LINE__, headers, [&](const CNewsHeader& header) {
-        cache.Write([&](CacheStores& s) { s.news.AddHeader(header.newsId, header.flags); });
-        host.PushCallbackMessage(ClientMessage(WriteNewsHeaderXml(header, utcTime, cache), 0));
-    });
+    // Each header is in the cache before its message goes out. They go in a few at a
+    // time: one hold per header would cost more than the insertion, one for the
+    // whole batch could keep the lock's other users waiting long.
+    constexpr size_t kHeadersPerHold = 64;
+    for (size_t from = 0; from < headers.size(); from += kHeadersPerHold) {
+        const std::span<const CNewsHeader> part(headers.data() + from,
+                                                std::min(kHeadersPerHold, headers.size() - from));
+        RunGuarded(host, kNewsContext, __LINE__, [&] {
+            cache.Write([&](CacheStores& s) {
+                for (const CNewsHeader& header : part) s.news.AddHeader(header.newsId, header.flags);
+            });
+        });
+        ForEachGuarded(host, kNewsContext, __LINE__, part, [&](const CNewsHeader& header) {
+            host.PushCallbackMessage(ClientMessage(WriteNewsHeaderXml(header, utcTime, cache), 0));
+        });
+    }
     headers.clear();
     if (bodies.empty()) return;
 

@@ -44,7 +44,11 @@ void AppendServerMessageXml(std::string& out, const CServerMessage& message, boo
     out += "</date><urgent>";
     out += message.IsUrgent() ? "Y" : "N";
     out += "</urgent><from>";
-    out += XmlEscape(FixedCharsView(message.from));
+    // Most senders' names hold nothing to escape: appended as they are, no copy between.
+    if (const std::string_view from = FixedCharsView(message.from); NeedsXmlEscape(from))
+        out += XmlEscape(from);
+    else
+        out += from;
     out += "</from><text>";
     AppendCData(out, message.text);
     out += "</text></message>";

@@ -1,6 +1,7 @@
 // Event 1, R_MSG: a text message of the server, kept in the cache's message
 // list; the batch carries its position there.
 #include <array>
+#include <utility>
 
 #include "cache/TSCache.h"
 #include "common/Calendar.h"
@@ -41,18 +42,20 @@ CMessageMoment MessageMoment(int32_t wireTime, uint16_t sessionDate) {
 
 void ReadServerMessage(CEventContext& c) {
     CServerMessage message;
-    std::array<char, kMaxSender + 1> from{};
-    std::array<char, kMaxText + 1> text{};
+    // Not cleared: each is read whole, its zero included, or the event fails.
+    std::array<char, kMaxSender + 1> from;
+    std::array<char, kMaxText + 1> text;
     int32_t time = 0;
     if (!c.stream.ReadByte(message.flags) || !c.stream.ReadString(kMaxSender, from.data()) ||
         !c.stream.ReadPacked32(time) || !c.stream.ReadString(kMaxText, text.data()))
         c.Fail("RQ_MAIN R_MSG: return incorrect buffer");
     SetFixedChars(message.from, from.data());
-    message.text = text.data();
+    message.text.assign(text.data());
     const CMessageMoment moment = MessageMoment(time, c.host.Session().sessionDate);
     message.date = moment.date;
     message.time = moment.time;
-    const int32_t index = c.host.Cache().Write([&](CacheStores& s) { return s.messages.AddMessage(message); });
+    const int32_t index =
+        c.host.Cache().Write([&](CacheStores& s) { return s.messages.AddMessage(std::move(message)); });
     c.batch.m_Messages.push_back(static_cast<uint32_t>(index));
 }
 

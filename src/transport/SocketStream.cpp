@@ -308,10 +308,11 @@ bool CSocketStream::ReadFixedString(uint32_t n, char* target) {
 bool CSocketStream::ReadString(uint32_t n, char* target) {
     if (n < 1) return false;
     const uint64_t scanEnd = std::min<uint64_t>(static_cast<uint64_t>(m_cursor) + n + 1, m_dataEnd);
-    Position zero = m_cursor;
-    while (zero < scanEnd && m_area[zero] != 0) ++zero;
-    if (zero >= scanEnd) return false;
-    const uint32_t total = zero - m_cursor + 1;
+    if (scanEnd <= m_cursor) return false;
+    const uint8_t* const from = &m_area[m_cursor];
+    const void* const zero = std::memchr(from, 0, static_cast<size_t>(scanEnd - m_cursor));
+    if (!zero) return false;
+    const uint32_t total = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - from) + 1;
     if (m_blockEnd != kNoBlock && static_cast<uint64_t>(m_cursor) + total > m_blockEnd) return false;
     std::memcpy(target, &m_area[m_cursor], total);
     m_cursor += total;
