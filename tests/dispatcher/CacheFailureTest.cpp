@@ -70,14 +70,19 @@ TEST_F(CacheFailure, ReachesTheMainRequestsLogAndEndsTheSession) {
     // "User Exception: " message ", Func:" function ", File: " file ", Ln: " line,
     // then the event's place: its counter, its code (4, the own trade), the code
     // before it and the zone of the poll (1: reading the events).
-    // (The file is the source path as the build named it.)
+    // (The file is the source path as the build named it; the function as the
+    // compiler writes it: with or without the namespace and a space before '&'.)
     const std::regex line(
         "User Exception: price decimals beyond the scale tables, "
-        "Func:bool qxa::PutTradePositions\\(CacheStores&, const CTradeTrade&\\), "
+        "Func:bool qxa::PutTradePositions\\((qxa::)?CacheStores ?&, const (qxa::)?CTradeTrade ?&\\), "
         "File: [^,]*src/cache/TradePositions\\.cpp, Ln: [0-9]+, "
         "Event: #[0-9]+: 4, previous: [0-9]+, zone: 1$");
     ASSERT_TRUE(WaitFor([&] { return !TradeLogLines(logs.dir.path(), line).empty(); }))
-        << "no line matches in the trade client's log";
+        << "no line matches in the trade client's log; its exception lines: " << [&] {
+               std::string all;
+               for (const std::string& l : TradeLogLines(logs.dir.path(), std::regex("Exception"))) all += "\n" + l;
+               return all;
+           }();
     EXPECT_EQ(TradeLogLines(logs.dir.path(), line).size(), 1u);
 
     // The trade client gives the session up: the Ready loop ends with its fatal
