@@ -8,6 +8,7 @@
 #include "crypto/CertTime.h"
 #include "crypto/CryptoError.h"
 #include "crypto/MsgProApi.h"
+#include "crypto/MsgProSigning.h"
 #include "crypto/Random.h"
 #include "crypto/SharedGostCipher.h"
 #include "platform/FileBytes.h"
@@ -191,34 +192,9 @@ uint32_t cQMyCryptoMsgPro::signData(const uint8_t* data, uint32_t length, uint8_
     int answer =
         mp::AddPSEPrivateKeyFromBufferEx(m_szPsePath, nullptr, m_pbPrivateKey.data(), m_pbPrivateKey.size(), 0);
     if (answer != 0) return Fail("signData", "AddPSEPrivateKeyFromBufferEx", MsgProCode(answer));
-    uint32_t result = 0;
-    {
-        SignContextGuard ctx{mp::GetSignCTX()};
-        if (!ctx.ctx) {
-            result = Fail("signData", "GetSignCTX", MsgProCode(mp::GetMessageProLastError()));
-        } else if ((answer = mp::AddCAFromBuffer(m_pbCaCert.data(), m_pbCaCert.size())) != 0) {
-            result = Fail("signData", "AddCAFromBuffer", MsgProCode(answer));
-        } else if ((answer = mp::AddSigner(ctx.ctx, kSignerKind, m_pbCert.data(), m_pbCert.size())) != 0) {
-            result = Fail("signData", "AddSigner", MsgProCode(answer));
-        } else if (signature) {
-            void* out = signature;
-            answer = mp::SignBufferEx(ctx.ctx, data, length, &out, signatureLength, 1);
-            if (answer != 0) result = Fail("signData", "SignBufferEx", MsgProCode(answer));
-        } else {
-            void* out = nullptr;
-            uint32_t outLength = 0;
-            answer = mp::SignBufferEx(ctx.ctx, data, length, &out, &outLength, 1);
-            if (out) mp::FreeBuffer(out);
-            if (answer != 0)
-                result = Fail("signData", "SignBufferEx", MsgProCode(answer));
-            else
-                *signatureLength = outLength;
-        }
-        mp::ClearCAs();
-        mp::ClearCertificates();
-        mp::ClearPrivateKeys();
-    }
-    return result;
+    const MsgProSignFailure failure = MsgProSignDetached(m_pbCaCert.data(), m_pbCaCert.size(), m_pbCert.data(),
+                                                         m_pbCert.size(), 0, data, length, signature, signatureLength);
+    return failure.step ? Fail("signData", failure.step, failure.code) : 0;
 }
 
 uint32_t cQMyCryptoMsgPro::getPublicKeyBlob(uint8_t* buffer, uint32_t* length) {
