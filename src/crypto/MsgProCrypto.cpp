@@ -50,14 +50,6 @@ bool WithinPeriod(const SystemTime& time, int64_t begin, int64_t end) {
     return today >= 0 && !(today < begin || today > end);
 }
 
-// Every library call of an operation is followed by these on every path.
-struct SignContextGuard {
-    void* ctx = nullptr;
-    ~SignContextGuard() {
-        if (ctx) mp::FreeSignCTX(ctx);
-    }
-};
-
 struct CipherContextGuard {
     void* ctx = nullptr;
     ~CipherContextGuard() {
@@ -352,28 +344,10 @@ uint32_t cQCryptoMsgPro::decrypt(uint8_t* buffer, uint32_t* length, uint32_t*) {
 uint32_t cQCryptoMsgPro::verifySign(const uint8_t* data, uint32_t length, const uint8_t* signature,
                                     uint32_t signatureLength, uint8_t) {
     if (!MsgProLoaded()) return Fail("verifySign", kNotLoaded, QC_NOT_INITIALIZED);
-    int answer = mp::AddCAFromBuffer(m_pbCaCert.data(), m_pbCaCert.size());
-    if (answer != 0) return Fail("verifySign", "AddCAFromBuffer", MsgProCode(answer));
-    uint32_t result = 0;
-    {
-        SignContextGuard ctx{mp::GetSignCTX()};
-        if (!ctx.ctx) {
-            result = Fail("verifySign", "GetSignCTX", MsgProCode(mp::GetMessageProLastError()));
-        } else if ((answer = mp::AddSigner(ctx.ctx, kSignerKind, m_pCerticateBlob.data(), m_pCerticateBlob.size())) !=
-                   0) {
-            result = Fail("verifySign", "AddSigner", MsgProCode(answer));
-        } else if ((answer = mp::CheckBufferSignEx(ctx.ctx, signature, signatureLength, nullptr, nullptr, 0, data,
-                                                   length)) != 0) {
-            result = Fail("verifySign", "CheckBufferSignEx", MsgProCode(answer));
-        } else if (mp::GetSignatureCount(ctx.ctx) < 1) {
-            result = Fail("verifySign", "GetSignatureCount", MsgProCode(mp::GetMessageProLastError()));
-        } else if ((answer = mp::GetSignatureStatus(ctx.ctx, 0)) != 0) {
-            result = Fail("verifySign", "GetSignatureStatus", MsgProCode(answer));
-        }
-        mp::ClearCertificates();
-        mp::ClearCAs();
-    }
-    return result;
+    const MsgProSignFailure failure =
+        MsgProVerifyDetached(m_pbCaCert.data(), m_pbCaCert.size(), m_pCerticateBlob.data(), m_pCerticateBlob.size(), 0,
+                             data, length, signature, signatureLength);
+    return failure.step ? Fail("verifySign", failure.step, failure.code) : 0;
 }
 
 uint32_t cQCryptoMsgPro::TakePeerFacts(SystemTime* time, const char* operation) {

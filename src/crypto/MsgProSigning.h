@@ -1,7 +1,8 @@
 #pragma once
-// The detached signature the message-protection library makes with the
-// private key last added to it (AddPSEPrivateKeyFromBufferEx), the signer's
-// certificate under its CA: shared by the bindings that sign through it.
+// The detached signatures the message-protection library makes with the
+// private key last added to it (AddPSEPrivateKeyFromBufferEx) and checks
+// against a signer's certificate under its CA: shared by the bindings that
+// sign and check through it.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,13 @@ struct MsgProSignFailure {
 MsgProSignFailure MsgProSignDetached(const uint8_t* caCert, size_t caLength, const uint8_t* cert, size_t certLength,
                                      int verifyFlags, const uint8_t* data, uint32_t length, uint8_t* signature,
                                      uint32_t* signatureLength);
+
+// Checks a detached signature of `data` by the certificate's holder under the
+// CA: one signature, whose status is good. `verifyFlags` as above. The
+// library's certificates and CAs are cleared on every path.
+MsgProSignFailure MsgProVerifyDetached(const uint8_t* caCert, size_t caLength, const uint8_t* cert, size_t certLength,
+                                       int verifyFlags, const uint8_t* data, uint32_t length, const uint8_t* signature,
+                                       uint32_t signatureLength);
 
 }  // namespace QCRYPTO
 

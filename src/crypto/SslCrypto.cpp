@@ -30,7 +30,6 @@ constexpr const char* kNoDates = "SPRO_CertGetNotBefore or SPRO_CertGetNotAfter 
 constexpr int kClientContext = 1, kServerContext = 0;
 constexpr int kSuites = 1;
 constexpr uint32_t kVerifyFlags = 0x801E08;
-constexpr int kSignerKind = 4;
 constexpr int kSerialHex = 1;
 constexpr int kVerifyChainAndPeriod = 3;
 // Library answers.
@@ -69,13 +68,6 @@ struct Handle {
 using CertHandle = Handle<sp::CertFree>;
 using KeyHandle = Handle<sp::PrivateKeyFree>;
 using PseHandle = Handle<sp::PSEFree>;
-
-struct SignContextGuard {
-    void* ctx = nullptr;
-    ~SignContextGuard() {
-        if (ctx) mp::FreeSignCTX(ctx);
-    }
-};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -374,30 +366,10 @@ uint32_t cQCryptoSsl::shutdown(int32_t a, int32_t b, int32_t c) {
 uint32_t cQCryptoSsl::verifySign(const uint8_t* data, uint32_t length, const uint8_t* signature,
                                  uint32_t signatureLength, uint8_t) {
     if (!MsgProLoaded()) return Fail("verifySign", "()", NotLoadedCode(MsgProLoadResult()));
-    int answer = 0;
-    uint32_t result = 0;
-    {
-        SignContextGuard ctx;
-        if ((answer = mp::AddCAFromBuffer(m_pbPeerCaCert.data(), m_pbPeerCaCert.size())) != 0) {
-            result = Fail("verifySign", "AddCAFromBuffer", MsgProCode(answer));
-        } else if (!(ctx.ctx = mp::GetSignCTX())) {
-            result = Fail("verifySign", "GetSignCTX", MsgProCode(mp::GetMessageProLastError()));
-        } else if ((answer = mp::SetCertificateVerifyFlags(kVerifyChainAndPeriod)) != 0) {
-            result = Fail("verifySign", "SetCertificateVerifyFlags", MsgProCode(answer));
-        } else if ((answer = mp::AddSigner(ctx.ctx, kSignerKind, m_pbPeerCert.data(), m_pbPeerCert.size())) != 0) {
-            result = Fail("verifySign", "AddSigner", MsgProCode(answer));
-        } else if ((answer = mp::CheckBufferSignEx(ctx.ctx, signature, signatureLength, nullptr, nullptr, 0, data,
-                                                   length)) != 0) {
-            result = Fail("verifySign", "CheckBufferSignEx", MsgProCode(answer));
-        } else if (mp::GetSignatureCount(ctx.ctx) < 1) {
-            result = Fail("verifySign", "GetSignatureCount", MsgProCode(mp::GetMessageProLastError()));
-        } else if ((answer = mp::GetSignatureStatus(ctx.ctx, 0)) != 0) {
-            result = Fail("verifySign", "GetSignatureStatus", MsgProCode(answer));
-        }
-        mp::ClearCertificates();
-        mp::ClearCAs();
-    }
-    return result;
+    const MsgProSignFailure failure =
+        MsgProVerifyDetached(m_pbPeerCaCert.data(), m_pbPeerCaCert.size(), m_pbPeerCert.data(), m_pbPeerCert.size(),
+                             kVerifyChainAndPeriod, data, length, signature, signatureLength);
+    return failure.step ? Fail("verifySign", failure.step, failure.code) : 0;
 }
 
 uint32_t cQCryptoSsl::VerifyClientCert(const char* certFile, SystemTime* time) {
