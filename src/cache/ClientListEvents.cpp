@@ -14,7 +14,7 @@ bool PutClientEvent(CacheStores& stores, int32_t client, uint64_t pointer, int32
     } else {
         const CClient* record = stores.clients.Find(static_cast<uint32_t>(client));
         if (!record) return false;
-        SetFixedChars(body.code, FixedCharsView(record->m_code));
+        SetFixedChars(body.clientCode, FixedCharsView(record->m_code));
     }
     stores.events.QueueEvent(std::move(event));
     return true;
@@ -37,8 +37,8 @@ bool QueueClientEvent(CacheStores& stores, int32_t client) {
 bool PutUnionEvent(CacheStores& stores, const CUnionRecord& record, uint64_t pointer, int32_t id) {
     CCacheEvent event(kEventUnion, pointer, id);
     CUnionEventBody& body = *event.Body<CUnionEventBody>();
-    body.code = record.code;
-    body.code.back() = 0;
+    body.unionCode = record.code;
+    body.unionCode.back() = 0;
     body.category = record.category;
     stores.events.QueueEvent(std::move(event));
     return true;

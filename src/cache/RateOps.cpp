@@ -13,8 +13,8 @@ bool PutRateEvent(CacheStores& stores, CurrencyIndex first, CurrencyIndex second
                   int32_t id) {
     CCacheEvent event(kEventRate, pointer, id);
     CRateEventBody& body = *event.Body<CRateEventBody>();
-    SetFixedChars(body.first, CurrencyCodeOf(first));
-    SetFixedChars(body.second, CurrencyCodeOf(second));
+    SetFixedChars(body.currency1, CurrencyCodeOf(first));
+    SetFixedChars(body.currency2, CurrencyCodeOf(second));
     body.rate = rate;
     stores.events.QueueEvent(std::move(event));
     return true;

@@ -22,7 +22,7 @@ CClient Client(uint32_t id, const char* code) {
     return c;
 }
 
-std::string CodeOf(const CCacheEvent& e) { return std::string(FixedCharsView(e.Body<CClientEventBody>()->code)); }
+std::string CodeOf(const CCacheEvent& e) { return std::string(FixedCharsView(e.Body<CClientEventBody>()->clientCode)); }
 
 }  // namespace
 

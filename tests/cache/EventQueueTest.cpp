@@ -205,8 +205,8 @@ TEST(EventQueue, SnapshotBodies) {
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0].Body<CSessionEventBody>()->oldSession, 12u);
     EXPECT_EQ(q[0].Body<CSessionEventBody>()->newSession, 12u);
-    EXPECT_STREQ(q[1].Body<CUnionEventBody>()->code.data(), "U10");
-    EXPECT_STREQ(q[2].Body<CRateEventBody>()->first.data(), CurrencyCodeOf(CurrencyIndex(0)).c_str());
+    EXPECT_STREQ(q[1].Body<CUnionEventBody>()->unionCode.data(), "U10");
+    EXPECT_STREQ(q[2].Body<CRateEventBody>()->currency1.data(), CurrencyCodeOf(CurrencyIndex(0)).c_str());
     EXPECT_DOUBLE_EQ(q[2].Body<CRateEventBody>()->rate, 0.011);
     const CRoutingEventBody& routing = *q[3].Body<CRoutingEventBody>();
     EXPECT_EQ(routing.scheme, 4);
@@ -331,7 +331,7 @@ TEST(EventQueue, ClientsUnionsAndRoutingSchemesRaiseTheirEvents) {
     SetFortsSession(s, 5);  // no change, no event
     const auto& q = s.events.GetQueuedEvents();
     ASSERT_EQ(KindsOf(s), (std::vector<uint32_t>{512, 4096, 0x40000, 2048}));
-    EXPECT_STREQ(q[0].Body<CClientEventBody>()->code.data(), "C3");
+    EXPECT_STREQ(q[0].Body<CClientEventBody>()->clientCode.data(), "C3");
     EXPECT_EQ(q[1].Body<CUnionEventBody>()->category, 6);
     EXPECT_EQ(q[2].Body<CRoutingEventBody>()->count, 0);
     EXPECT_TRUE(q[2].Body<CRoutingEventBody>()->entries.empty());

@@ -237,8 +237,8 @@ TEST_F(SecurityValues, PairRatesFillTheTablesOfThePairsCurrencies) {
     const auto& events = cache.events.GetQueuedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventRate);
-    EXPECT_STREQ(events[0].Body<CRateEventBody>()->first.data(), "EUR");
-    EXPECT_STREQ(events[0].Body<CRateEventBody>()->second.data(), "USD");
+    EXPECT_STREQ(events[0].Body<CRateEventBody>()->currency1.data(), "EUR");
+    EXPECT_STREQ(events[0].Body<CRateEventBody>()->currency2.data(), "USD");
     EXPECT_DOUBLE_EQ(events[0].Body<CRateEventBody>()->rate, 1.09);
 
     SetSecurityRate(cache, 99, 5.0);  // not held: no table changes
