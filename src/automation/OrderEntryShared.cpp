@@ -47,38 +47,9 @@ Units ToUnits(double value, uint8_t decimals) {
     return out;
 }
 
-int ConversionCount(uint32_t code) {
-    const ErrorTextRow* row = FindErrorText(code);
-    if (!row) return 0;
-    int count = 0;
-    for (const char* p = row->english; *p; ++p) {
-        if (*p != '%') continue;
-        if (p[1] == '%') {
-            ++p;
-            continue;
-        }
-        ++count;
-    }
-    return count;
-}
+int ConversionCount(uint32_t code) { return ErrorTextConversionCount(code); }
 
-std::string RefusalText(uint32_t code, std::initializer_list<const char*> names) {
-    // The text is formatted with varargs: every conversion gets a text of its
-    // own, whatever the caller gave, so that none reads past the arguments.
-    std::vector<const char*> given(names);
-    given.resize(std::size_t(std::max(ConversionCount(code), 0)), "");
-    for (const char*& name : given)
-        if (!name) name = "";
-    const int32_t mode = LanguageMode();
-    CErrorMessage message(nullptr, mode, 0);
-    switch (given.size()) {
-        case 0: message.Format(code, mode); break;
-        case 1: message.Format(code, mode, given[0]); break;
-        case 2: message.Format(code, mode, given[0], given[1]); break;
-        default: message.Format(code, mode, given[0], given[1], given[2]); break;
-    }
-    return std::string(message.Text(), std::size_t(message.Length()));
-}
+std::string RefusalText(uint32_t code, std::initializer_list<const char*> names) { return ErrorCodeText(code, names); }
 
 bool CreditAllowed(uint32_t rights, char side, uint8_t market) {
     const uint32_t needed = side == 'S' ? kRightShortSales : kRightMarginBuys;

@@ -11,7 +11,6 @@
 #include "cache/EdpRateOps.h"
 #include "cache/SecurityOps.h"
 #include "common/ErrorTexts.h"
-#include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
 
@@ -24,16 +23,6 @@ constexpr int32_t kNothingSelected = -2000;
 constexpr int32_t kBadParameter = -2005;
 constexpr uint32_t kTextBadParameter = 8;
 constexpr uint32_t kTextBadParameters = 10;
-
-std::string Text(uint32_t code, const char* first, const char* second = nullptr) {
-    const auto mode = static_cast<int32_t>(LanguageSwitch.load());
-    CErrorMessage message(nullptr, mode, 0);
-    if (second)
-        message.Format(code, mode, first, second);
-    else
-        message.Format(code, mode, first);
-    return message.Text();
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -82,7 +71,7 @@ int32_t ListedItems(const CacheStores& stores, std::string_view list, std::strin
         if (skipAll && (item == "FUT:*" || item == "OPT:*")) continue;
         const std::optional<CSecurityData> security = FindItem(stores, item, market);
         if (!security) {
-            error = Text(kTextInvalidInstrument, "szSecList", std::string(item).c_str());
+            error = ErrorCodeText(kTextInvalidInstrument, "szSecList", std::string(item).c_str());
             return kBadParameter;
         }
         out.push_back(security->m_wSymbol);
@@ -150,13 +139,13 @@ int32_t GetClientSecurityRights(const CacheStores& stores, const char* client, c
     out.clear();
     const std::optional<CClient> found = stores.clients.FindClientByCode(client ? client : "");
     if (!found) {
-        error = Text(kTextBadParameter, "szClient");
+        error = ErrorCodeText(kTextBadParameter, "szClient");
         return kBadParameter;
     }
     std::vector<uint16_t> listed;
     const std::string_view text = list ? std::string_view(list) : std::string_view();
     if (Items(text).empty()) {
-        error = Text(kTextInvalidInstrument, "szSecList", "");
+        error = ErrorCodeText(kTextInvalidInstrument, "szSecList", "");
         return kBadParameter;
     }
     const int32_t result = ListedItems(stores, text, {}, false, listed, error);
@@ -178,7 +167,7 @@ int32_t GetSecurityTradingInfo(const CacheStores& stores, const char* code, uint
                                int32_t& first, int32_t& second, std::string& error) {
     const uint8_t market = BitToMarket(marketBit);
     if (market == kNoMarketForBit) {
-        error = Text(kTextBadParameter, "Market");
+        error = ErrorCodeText(kTextBadParameter, "Market");
         return kBadParameter;
     }
     const std::string_view text = code ? std::string_view(code) : std::string_view();
@@ -196,7 +185,7 @@ int32_t GetSecurityTradingInfo(const CacheStores& stores, const char* code, uint
             return kOk;
         }
     }
-    error = Text(kTextBadParameters, "szSecCode", "Market");
+    error = ErrorCodeText(kTextBadParameters, "szSecCode", "Market");
     return kBadParameter;
 }
 

@@ -1,6 +1,7 @@
 #include "common/ErrorTexts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -262,14 +263,43 @@ std::string ErrorCodeText(uint32_t code) {
 }
 
 std::string ErrorCodeText(uint32_t code, const char* first, const char* second) {
+    if (!first) return ErrorCodeText(code, std::initializer_list<const char*>{});
+    if (!second) return ErrorCodeText(code, {first});
+    return ErrorCodeText(code, {first, second});
+}
+
+int ErrorTextConversionCount(uint32_t code) {
+    const ErrorTextRow* row = FindErrorText(code);
+    if (!row) return 0;
+    int count = 0;
+    for (const char* p = row->english; *p; ++p) {
+        if (*p != '%') continue;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::string ErrorCodeText(uint32_t code, std::initializer_list<const char*> names) {
+    std::array<const char*, 3> given{"", "", ""};
+    const std::size_t needed = std::min<std::size_t>(std::size_t(ErrorTextConversionCount(code)), given.size());
+    std::size_t i = 0;
+    for (const char* name : names) {
+        if (i == given.size()) break;
+        given[i++] = name ? name : "";
+    }
+    const std::size_t count = std::max(needed, i);
     const auto mode = int32_t(LanguageSwitch.load(std::memory_order_relaxed));
     CErrorMessage m(nullptr, mode, 0);
-    if (!first)
-        m.Format(code, mode);
-    else if (!second)
-        m.Format(code, mode, first);
-    else
-        m.Format(code, mode, first, second);
+    switch (count) {
+        case 0: m.Format(code, mode); break;
+        case 1: m.Format(code, mode, given[0]); break;
+        case 2: m.Format(code, mode, given[0], given[1]); break;
+        default: m.Format(code, mode, given[0], given[1], given[2]); break;
+    }
     return std::string(m.Text(), size_t(m.Length()));
 }
 

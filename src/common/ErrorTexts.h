@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,12 @@ const char* FindResourceText(uint32_t resourceId);
 std::string ErrorCodeText(uint32_t code);
 // The same with the text's arguments (null: not given).
 std::string ErrorCodeText(uint32_t code, const char* first, const char* second = nullptr);
+// The same with the names its conversions take, in order. The texts are
+// formatted with varargs: a conversion the caller gave no name for gets the
+// empty text, so that none reads past the arguments (at most three).
+std::string ErrorCodeText(uint32_t code, std::initializer_list<const char*> names);
+// How many conversions the code's text has (0 for an unknown code).
+int ErrorTextConversionCount(uint32_t code);
 
 // The reason of a rejection: the server's text for result code 30 when it has
 // one; otherwise the text of code 36 in the language of LanguageSwitch.

@@ -51,15 +51,6 @@ constexpr int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10
 
 int32_t LanguageMode() { return static_cast<int32_t>(LanguageSwitch.load()); }
 
-std::string ErrorText(uint32_t code, const char* argument = nullptr) {
-    CErrorMessage message(nullptr, LanguageMode(), 0);
-    if (argument)
-        message.Format(code, LanguageMode(), argument);
-    else
-        message.Format(code, LanguageMode());
-    return message.Text();
-}
-
 // What the cache says about the order a cancel or a move acts on.
 struct Target {
     std::optional<CTradeOrder> order;
@@ -111,7 +102,7 @@ ScaledPrice ScalePrice(const CSecurityData& security, uint16_t board, double pri
 }
 
 int32_t Refuse(std::string& errorText, uint32_t code, const char* argument) {
-    errorText = ErrorText(code, argument);
+    errorText = ErrorCodeText(code, {argument});
     return kTsResultBadArgument;
 }
 

@@ -209,3 +209,17 @@ TEST(ErrorTexts, FormatToVariantLimit) {
     EXPECT_FALSE(FormatToVariant(out, "%s%s", longFormat.c_str(), "x"));
     EXPECT_EQ(out, "String format error:%s%s...");
 }
+
+// A text's conversions each get a name: those the caller gave, the empty text
+// for the rest, so that a call with too few never reads past its arguments.
+TEST(ErrorCodeText, EveryConversionGetsANameOrTheEmptyText) {
+    const LanguageScope english(1);
+    EXPECT_EQ(ErrorTextConversionCount(10), 2);
+    EXPECT_EQ(ErrorTextConversionCount(29), 3);
+    EXPECT_EQ(ErrorTextConversionCount(22), 0);
+    EXPECT_EQ(ErrorCodeText(10, {"szSecBoard", "szSecCode"}),
+              "{10} Invalid parameters 'szSecBoard' and/or 'szSecCode'.");
+    EXPECT_EQ(ErrorCodeText(10, {"szSecBoard"}), "{10} Invalid parameters 'szSecBoard' and/or ''.");
+    EXPECT_EQ(ErrorCodeText(10, "szSecBoard"), "{10} Invalid parameters 'szSecBoard' and/or ''.");
+    EXPECT_EQ(ErrorCodeText(29, {nullptr}), "{29} Invalid values of parameters '' / '' / ''.");
+}
