@@ -5,21 +5,6 @@
 
 namespace qxa {
 
-CClientRef CClientRef::FromClient(const CClient* client) {
-    CClientRef ref;
-    if (!client) return ref;
-    ref.fromClient = 1;
-    ref.clientId = client->m_id;
-    ref.unionId = client->m_unionId;
-    SetFixedChars(ref.code, client->Code());
-    return ref;
-}
-
-CClientRef::CClientRef(std::string_view unionCode, uint32_t unionId_, uint32_t clientId_)
-    : clientId(clientId_), unionId(unionId_) {
-    SetFixedChars(code, unionCode);
-}
-
 std::optional<CAccountText> GetAccountText(const CacheStores& stores, uint16_t secid, uint32_t clientId, bool code,
                                            bool checkMarket) {
     const CSecurity* security = stores.securities.Get(secid);

@@ -13,6 +13,7 @@
 
 #include "cache/CacheStores.h"
 #include "model/ClientRecord.h"
+#include "model/ClientRef.h"
 
 namespace qxa {
 
@@ -21,18 +22,6 @@ inline constexpr uint16_t kNoSecurityGiven = 65535;
 struct CAccountText {
     std::string text;
     bool isUnion = false;  // the text is the union's
-};
-
-// One entry of the trading-account list.
-struct CClientRef {
-    uint8_t fromClient = 0;  // 1: built from a client record, 0: from a union
-    uint32_t clientId = kNoClient;
-    uint32_t unionId = 0;
-    std::array<char, 21> code{};
-
-    static CClientRef FromClient(const CClient* client);
-    CClientRef() = default;
-    CClientRef(std::string_view unionCode, uint32_t unionId, uint32_t clientId);
 };
 
 // Needs both the security and the client held. The union's code (name) when the

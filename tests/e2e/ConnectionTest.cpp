@@ -69,9 +69,7 @@ TEST_F(SessionTest, WrongPasswordGivesTheLoginErrorAndLeavesTheLibraryDisconnect
         << Dump();
     // The failed login has ended the connection: disconnect has nothing to end, and a
     // connect with the right password works.
-    ASSERT_TRUE(::WaitFor([&] {
-        return Send("<command id=\"disconnect\"/>").find("Соединение не установлено...") != std::string::npos;
-    }));
+    ASSERT_TRUE(WaitUntilNotConnected());
     ConnectReady();
 }
 
@@ -96,9 +94,7 @@ TEST_P(LoginRefusals, TheClientReadsWhyAndNoSessionIsLeft) {
               0)
         << Dump();
     EXPECT_TRUE(::WaitFor([&] { return server.LiveSessions() == 0; }));
-    EXPECT_TRUE(::WaitFor([&] {
-        return Send("<command id=\"disconnect\"/>").find("Соединение не установлено...") != std::string::npos;
-    }));
+    EXPECT_TRUE(WaitUntilNotConnected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LoginRefusals,
@@ -119,9 +115,7 @@ TEST_F(SessionTest, AProviderThatCannotBeMadeFailsTheLoginBeforeAnyConnection) {
               kSuccess);
     const int error = messages.WaitFor({"<error>"});
     ASSERT_GE(error, 0) << Dump();
-    EXPECT_TRUE(::WaitFor([&] {
-        return Send("<command id=\"disconnect\"/>").find("Соединение не установлено...") != std::string::npos;
-    }));
+    EXPECT_TRUE(WaitUntilNotConnected());
     EXPECT_EQ(server.ConnectionsAccepted(), 0u);
     EXPECT_EQ(messages.WaitFor({"<server_status"}, 0, std::chrono::milliseconds(0)), -1) << Dump();
 }

@@ -46,9 +46,7 @@ TEST_F(PasswordTest, TheNextConnectNeedsTheNewPassword) {
     const size_t before = messages.Count();
     ASSERT_EQ(Send(ConnectXml("secret")), kSuccess);
     EXPECT_GE(messages.WaitFor({"<server_status connected=\"error\">"}, before), 0) << Dump();
-    ASSERT_TRUE(::WaitFor([&] {
-        return Send("<command id=\"disconnect\"/>").find("Соединение не установлено...") != std::string::npos;
-    }));
+    ASSERT_TRUE(WaitUntilNotConnected());
     ASSERT_EQ(Send(ConnectXml("Fresh-Pass9")), kSuccess);
     EXPECT_GE(messages.WaitFor({"<server_status", kConnectedTrue}, before), 0) << Dump();
     Disconnect();

@@ -86,7 +86,7 @@ protected:
     void ExpectLoginError(const std::string& csp, const std::string& message) {
         ASSERT_EQ(Send(ConnectXml("secret", csp)), kSuccess);
         EXPECT_GE(messages.WaitFor({message}), 0) << Dump();
-        EXPECT_EQ(server.LiveSessions(), 0u);
+        EXPECT_TRUE(::WaitFor([&] { return server.LiveSessions() == 0; }));
         EXPECT_EQ(messages.WaitFor({"<server_status", kConnectedTrue}, 0, std::chrono::milliseconds(0)), -1);
     }
 

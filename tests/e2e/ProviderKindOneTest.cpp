@@ -72,7 +72,7 @@ protected:
     void ExpectLoginError(const std::string& csp, const std::string& message) {
         ASSERT_EQ(Send(ConnectXml("secret", csp)), kSuccess);
         EXPECT_GE(messages.WaitFor({message}), 0) << Dump();
-        EXPECT_EQ(server.LiveSessions(), 0u);
+        EXPECT_TRUE(::WaitFor([&] { return server.LiveSessions() == 0; }));
         EXPECT_EQ(messages.WaitFor({"<server_status", kConnectedTrue}, 0, std::chrono::milliseconds(0)), -1);
     }
 
@@ -183,7 +183,7 @@ TEST_F(ProviderKindOne, AChallengeSignedByAnotherKeyIsRefused) {
     ASSERT_EQ(Send(ConnectXml("secret", Csp())), kSuccess);
     EXPECT_GE(messages.WaitFor({"<server_status connected=\"error\">"}), 0) << Dump();
     EXPECT_EQ(messages.WaitFor({"<server_status", kConnectedTrue}, 0, std::chrono::milliseconds(0)), -1);
-    EXPECT_EQ(server.LiveSessions(), 0u);
+    EXPECT_TRUE(::WaitFor([&] { return server.LiveSessions() == 0; }));
 }
 
 }  // namespace

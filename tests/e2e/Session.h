@@ -107,6 +107,13 @@ protected:
         ASSERT_GE(messages.WaitFor({"<server_status", kConnectedTrue}), 0) << Dump();
     }
 
+    // Waits until an attempt that failed has ended: a disconnect finds no connection.
+    static bool WaitUntilNotConnected() {
+        return ::WaitFor([] {
+            return Send("<command id=\"disconnect\"/>").find("Соединение не установлено...") != std::string::npos;
+        });
+    }
+
     std::string Dump() {
         std::string all;
         for (const std::string& m : messages.All()) all += m + "\n";

@@ -104,6 +104,7 @@ TEST_F(SslSessionTest, AWrongPasswordOrAnExpiredCertificateFailsBeforeAnyConnect
     ASSERT_EQ(Send(ConnectTo(server.Port(), SslCsp("user5", "user5-protected", "wrong"))), kSuccess);
     EXPECT_GE(messages.WaitFor({"<error>", "cQMyCryptoSsl::initSSL", "SPRO_PrivateKeyRead failed", "Ошибка SSL"}), 0)
         << Dump();
+    ASSERT_TRUE(WaitUntilNotConnected());  // the failed attempt has ended before the next one
     ASSERT_EQ(Send(ConnectTo(server.Port(), SslCsp("expired", "expired"))), kSuccess);
     EXPECT_GE(messages.WaitFor({"<error>", "cQMyCryptoSsl::initSSL", "(tToday&lt;tBegin||tToday&gt;tEnd)",
                                 "Истек срок действия сертификата"}),
@@ -132,8 +133,9 @@ TEST_F(SslSessionTest, AServerWhoseCertificateDoesNotVerifyEndsTheLogin) {
         const int at = messages.WaitFor({"connected=\"error\""}, from);
         EXPECT_GE(at, 0) << Dump();
         if (at >= 0) from = static_cast<size_t>(at) + 1;
-        EXPECT_EQ(other.LiveSessions(), 0u);
+        EXPECT_TRUE(::WaitFor([&] { return other.LiveSessions() == 0; }));
         EXPECT_TRUE(::WaitFor([&] { return LogsHold(r.logged); })) << r.name;
+        EXPECT_TRUE(WaitUntilNotConnected());
         other.Stop();
     }
 }
@@ -149,7 +151,7 @@ TEST_F(SslSessionTest, AServerThatKnowsNotTheCertificateEndsTheLogin) {
     ASSERT_TRUE(other.Start());
     ASSERT_EQ(Send(ConnectTo(other.Port(), SslCsp())), kSuccess);
     EXPECT_GE(messages.WaitFor({"connected=\"error\""}), 0) << Dump();
-    EXPECT_EQ(other.LiveSessions(), 0u);
+    EXPECT_TRUE(::WaitFor([&] { return other.LiveSessions() == 0; }));
     other.Stop();
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model/ClientRef.h"
 #include "model/FixedChars.h"
-#include "risk/ClientRef.h"
 #include "risk/RiskCoefficients.h"
 #include "risk/RiskFlags.h"
 
@@ -91,17 +91,17 @@ TEST(ClientRef, FromARecordAndTheTwoOrders) {
     client.m_unionId = 7;
     SetFixedChars(client.m_code, "ABC123");
     const CClientRef ref = CClientRef::FromClient(&client);
-    EXPECT_EQ(ref.m_present, 1);
-    EXPECT_EQ(ref.m_clientId, 42);
-    EXPECT_EQ(ref.m_unionId, 7u);
+    EXPECT_EQ(ref.fromClient, 1);
+    EXPECT_EQ(ref.clientId, 42u);
+    EXPECT_EQ(ref.unionId, 7u);
     EXPECT_EQ(ref.Code(), "ABC123");
     const CClientRef none = CClientRef::FromClient(nullptr);
-    EXPECT_EQ(none.m_present, 0);
-    EXPECT_EQ(none.m_clientId, -1);
+    EXPECT_EQ(none.fromClient, 0);
+    EXPECT_EQ(none.clientId, kNoClient);
     EXPECT_EQ(none.Code(), "");
     const CClientRef byCode("xyz", 3, 9);
-    EXPECT_EQ(byCode.m_present, 0);
-    EXPECT_EQ(byCode.m_clientId, 9);
+    EXPECT_EQ(byCode.fromClient, 0);
+    EXPECT_EQ(byCode.clientId, 9u);
 
     const CClientRef lower("abd", 0, 1), upper("ABC", 0, 2), same("abc", 0, 3);
     EXPECT_TRUE(CClientRef::LessNoCase(upper, lower));  // abc < abd whatever the case

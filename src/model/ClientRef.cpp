@@ -1,4 +1,4 @@
-#include "risk/ClientRef.h"
+#include "model/ClientRef.h"
 
 #include <algorithm>
 
@@ -12,22 +12,22 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 }  // namespace
 
-CClientRef::CClientRef(std::string_view code, uint32_t unionId, int32_t clientId)
-    : m_clientId(clientId), m_unionId(unionId) {
-    SetFixedChars(m_code, code);
+CClientRef::CClientRef(std::string_view code_, uint32_t unionId_, uint32_t clientId_)
+    : clientId(clientId_), unionId(unionId_) {
+    SetFixedChars(code, code_);
 }
 
 CClientRef CClientRef::FromClient(const CClient* client) {
     CClientRef ref;
     if (!client) return ref;
-    ref.m_present = 1;
-    ref.m_clientId = static_cast<int32_t>(client->m_id);
-    ref.m_unionId = client->m_unionId;
-    SetFixedChars(ref.m_code, client->Code());
+    ref.fromClient = 1;
+    ref.clientId = client->m_id;
+    ref.unionId = client->m_unionId;
+    SetFixedChars(ref.code, client->Code());
     return ref;
 }
 
-std::string_view CClientRef::Code() const { return FixedCharsView(m_code); }
+std::string_view CClientRef::Code() const { return FixedCharsView(code); }
 
 bool CClientRef::LessNoCase(const CClientRef& a, const CClientRef& b) {
     const std::string_view x = a.Code();
