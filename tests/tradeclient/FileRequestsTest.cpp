@@ -458,3 +458,28 @@ TEST(FileRequests, SendPacketsFillsEachGroupOfClientsItsWay) {
     none.clientIds = {kBarred};
     EXPECT_FALSE(SendPackets(*h.client, none));
 }
+
+// Once the session's abort event is set, no wrapper sends its request.
+TEST(FileRequests, TheWrappersSendNothingOnceTheSessionAborts) {
+    Session t;
+    t.h.record.abortEvent.Set();
+    CUploadRecord record;
+    record.fileName = "f";
+    record.data = {1};
+    EXPECT_EQ(UploadFile(*t.h.client, record), 3u);
+    EXPECT_EQ(record.state, CUploadRecord::kFirstChunk);
+    EXPECT_EQ(SendFileBuffer(*t.h.client, CSendBuffer{5, {1}}), 0u);
+    CFileInfo request;
+    request.kind = 1;
+    EXPECT_FALSE(GetFile(*t.h.client, request));
+    CUploadDescriptor d;
+    EXPECT_EQ(Upload(*t.h.client, d), 0u);
+    EXPECT_EQ(CancelUpload(*t.h.client), 0u);
+    for (const uint8_t code : {RQ_SEND_FILE, RQ_GET_FILE, RQ_UPLOAD, RQ_CANCEL_UPLOAD}) {
+        SCOPED_TRACE(unsigned{code});
+        EXPECT_TRUE(t.Files().Requests(code).empty());
+    }
+    EXPECT_EQ(t.Files().Cancels(), 0u);
+    EXPECT_FALSE(t.h.client->RefreshOverridden());
+    t.h.record.abortEvent.Reset();
+}
