@@ -86,7 +86,25 @@ TEST(FileRequests, SendFileWritesTheFirstChunkThenStateZeroChunks) {
     EXPECT_EQ(calls, 3);
     const auto seen = t.Files().Requests(RQ_SEND_FILE);
     ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[seen.size() - 2][0], 0x00);
+    // The first: state 3, no header, the name, 150000 bytes remaining, then as many as fit.
+    const Bytes& first = seen[seen.size() - 3];
+    const Bytes firstFields = {0x03, 0x00, 'b', 'i', 'g', '.', 'b', 'i', 'n', 0x00, 0x02, 0x9F, 0x24};
+    ASSERT_GT(first.size(), firstFields.size());
+    EXPECT_EQ(Bytes(first.begin(), first.begin() + 13), firstFields);
+    const size_t carried = first.size() - firstFields.size();
+    EXPECT_EQ(Bytes(first.begin() + 13, first.end()), Bytes(big.data.begin(), big.data.begin() + long(carried)));
+    // The next: state 0, the bytes remaining, and the file's bytes from where the first stopped.
+    const Bytes& second = seen[seen.size() - 2];
+    ASSERT_GT(second.size(), 4u);
+    // The remaining count below 2^20: its low four bits in the first byte's high
+    // half, two more bytes, the low half 2.
+    const auto remaining = static_cast<uint32_t>(big.data.size() - carried);
+    EXPECT_EQ(Bytes(second.begin(), second.begin() + 4),
+              (Bytes{0x00, static_cast<uint8_t>(((remaining & 0xF) << 4) | 2), static_cast<uint8_t>(remaining >> 4),
+                     static_cast<uint8_t>(remaining >> 12)}));
+    const Bytes secondTail(second.begin() + 4, second.end());
+    EXPECT_EQ(secondTail,
+              Bytes(big.data.begin() + long(carried), big.data.begin() + long(carried + secondTail.size())));
     EXPECT_EQ(seen.back()[0], 0x00);
     const auto files = t.Files().ReceivedFiles();
     ASSERT_EQ(files.size(), 3u);
