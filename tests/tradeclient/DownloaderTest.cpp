@@ -281,6 +281,17 @@ TEST(Downloader, AKeyRegistrationAnswerIsHandedOverWhole) {
         EXPECT_EQ(client.answers[0], answer);
         EXPECT_EQ(client.flags[0], c.flag);
     }
+    // An answer that ends before its announced size is not handed over, nor kept.
+    {
+        Receiver r;
+        CurrentDirectory cwd(r.Under("cwd"));
+        FakeCertificateClient client;
+        r.record.certClient = &client;
+        ASSERT_TRUE(r.Open(3, "answer.p7b", 3000));
+        EXPECT_EQ(r.Send(Range(1500), true), 0u);
+        EXPECT_TRUE(client.answers.empty());
+        EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+    }
     // Without a certificate-request client the answer stays in its file.
     Receiver r;
     CurrentDirectory cwd(r.Under("cwd"));
