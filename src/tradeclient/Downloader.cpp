@@ -147,7 +147,13 @@ uint32_t CDownloader::OnData(uint32_t length, std::vector<uint8_t> piece) {
     if (IsKeyAnswer(m_kind)) m_answer.insert(m_answer.end(), piece.begin(), piece.end());
     piece.clear();
     if (m_file.IsOpen() && !WriteHeld()) return 0;
-    if (last && IsKeyAnswer(m_kind)) HandOverAnswer();
+    // Half an answer is no answer: only one that came whole is handed over.
+    if (last && IsKeyAnswer(m_kind)) {
+        if (m_totalWritten == static_cast<uint32_t>(m_expectedSize))
+            HandOverAnswer();
+        else
+            Note(xclog::warning, "the answer to the key registration did not arrive whole and is not handed over");
+    }
     if (last || (m_kind == kFileUpdate && m_totalWritten == static_cast<uint32_t>(m_expectedSize))) return Finish();
     return 1;
 }

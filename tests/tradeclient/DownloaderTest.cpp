@@ -281,6 +281,17 @@ TEST(Downloader, AKeyRegistrationAnswerIsHandedOverWhole) {
         EXPECT_EQ(client.answers[0], answer);
         EXPECT_EQ(client.flags[0], c.flag);
     }
+    // An answer that ends before its announced size is not handed over, nor kept.
+    {
+        Receiver r;
+        CurrentDirectory cwd(r.Under("cwd"));
+        FakeCertificateClient client;
+        r.record.certClient = &client;
+        ASSERT_TRUE(r.Open(3, "answer.p7b", 3000));
+        EXPECT_EQ(r.Send(Range(1500), true), 0u);
+        EXPECT_TRUE(client.answers.empty());
+        EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+    }
     // Without a certificate-request client the answer stays in its file.
     Receiver r;
     CurrentDirectory cwd(r.Under("cwd"));
@@ -313,4 +324,26 @@ TEST(Downloader, ANewFileEndsTheOneUnfinished) {
     EXPECT_EQ(r.Send(Range(10), true), 1u);
     EXPECT_EQ(r.FilesUnder(r.dir.path()), 1u);
     EXPECT_TRUE(fs::exists(r.Under("programs") / "second.bin"));
+}
+
+TEST(Downloader, AFileErrorEndsTheTransferAndLeavesNothing) {
+    Receiver r;
+    // Where the temporary file would go stands a folder: the file cannot be
+    // opened, the receiver stays idle and the folder is left alone.
+    fs::create_directory(r.Under("programs") / "tool.bin.part");
+    EXPECT_FALSE(r.Open(2, "tool.bin", 10));
+    EXPECT_TRUE(r.receiver->IsIdle());
+    EXPECT_FALSE(r.receiver->IsReceiving());
+    EXPECT_TRUE(fs::is_directory(r.Under("programs") / "tool.bin.part"));
+    EXPECT_EQ(r.Send(Range(10), true), 0u);
+    // An error while a file arrives: the part written is removed, an update file's too.
+    for (const uint32_t kind : {1u, 7u}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(r.Open(kind, "list.txt", 3000));
+        EXPECT_EQ(r.Send(Range(1000), false), 1u);
+        r.receiver->OnFileError(28);
+        EXPECT_TRUE(r.receiver->IsIdle());
+        EXPECT_EQ(r.Send(Range(10), true), 0u);
+        EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+    }
 }

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "Harness.h"
+#include "crypto/CryptoContext.h"
+#include "risk/ClientSecurityRisk.h"
+#include "risk/RiskPackets.h"
+#include "risk/SummaryFixtures.h"
+#include "support/FakeCiphers.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/StaticDataLoad.h"
 #include "tradeclient/FileRequests.h"
@@ -81,7 +86,25 @@ TEST(FileRequests, SendFileWritesTheFirstChunkThenStateZeroChunks) {
     EXPECT_EQ(calls, 3);
     const auto seen = t.Files().Requests(RQ_SEND_FILE);
     ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[seen.size() - 2][0], 0x00);
+    // The first: state 3, no header, the name, 150000 bytes remaining, then as many as fit.
+    const Bytes& first = seen[seen.size() - 3];
+    const Bytes firstFields = {0x03, 0x00, 'b', 'i', 'g', '.', 'b', 'i', 'n', 0x00, 0x02, 0x9F, 0x24};
+    ASSERT_GT(first.size(), firstFields.size());
+    EXPECT_EQ(Bytes(first.begin(), first.begin() + 13), firstFields);
+    const size_t carried = first.size() - firstFields.size();
+    EXPECT_EQ(Bytes(first.begin() + 13, first.end()), Bytes(big.data.begin(), big.data.begin() + long(carried)));
+    // The next: state 0, the bytes remaining, and the file's bytes from where the first stopped.
+    const Bytes& second = seen[seen.size() - 2];
+    ASSERT_GT(second.size(), 4u);
+    // The remaining count below 2^20: its low four bits in the first byte's high
+    // half, two more bytes, the low half 2.
+    const auto remaining = static_cast<uint32_t>(big.data.size() - carried);
+    EXPECT_EQ(Bytes(second.begin(), second.begin() + 4),
+              (Bytes{0x00, static_cast<uint8_t>(((remaining & 0xF) << 4) | 2), static_cast<uint8_t>(remaining >> 4),
+                     static_cast<uint8_t>(remaining >> 12)}));
+    const Bytes secondTail(second.begin() + 4, second.end());
+    EXPECT_EQ(secondTail,
+              Bytes(big.data.begin() + long(carried), big.data.begin() + long(carried + secondTail.size())));
     EXPECT_EQ(seen.back()[0], 0x00);
     const auto files = t.Files().ReceivedFiles();
     ASSERT_EQ(files.size(), 3u);
@@ -204,6 +227,46 @@ TEST(FileRequests, AShortUploadAnswerFails) {
     EXPECT_FALSE(t.h.client->RefreshOverridden());
 }
 
+// A reply without a body: each request fails with its own text.
+TEST(FileRequests, AnEmptyReplyFailsWithTheRequestsText) {
+    struct Case {
+        uint8_t code;
+        const char* text;
+    };
+    const Case cases[] = {{RQ_SEND_FILE, "RQ_SEND_FILE return incorrect buffer"},
+                          {RQ_GET_FILE, "RQ_GET_FILE incorrect buffer"},
+                          {RQ_UPLOAD, "RQ_UPLOAD incorrect server response"},
+                          {RQ_PACKET, "RQ_PACKET send failed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Session t;
+        t.s.server.SetHandler(
+            c.code, [](testserver::Connection&, CSocketStream&, CSocketStream&, testserver::ReplyOptions&) {});
+        std::string thrown;
+        try {
+            if (c.code == RQ_SEND_FILE) {
+                CUploadRecord record;
+                record.fileName = "f";
+                SendFile(*t.h.client, record);
+            } else if (c.code == RQ_GET_FILE) {
+                GetFileRequest(*t.h.client, CFileInfo{});
+            } else if (c.code == RQ_UPLOAD) {
+                CUploadDescriptor d;
+                UploadRequest(*t.h.client, d);
+            } else {
+                CSecPacketItem item(1, 1);
+                item.clientIds = {10};
+                PacketRequest(*t.h.client, item);
+            }
+        } catch (const std::runtime_error& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ(thrown, c.text);
+        EXPECT_NE(t.h.LogText().find(c.text), std::string::npos);
+        EXPECT_FALSE(t.h.client->RefreshOverridden());
+    }
+}
+
 TEST(FileRequests, PacketRequestAsksUntilEveryClientIsAnswered) {
     Session t;
     t.Files().SetPacketFigures(10, 5, 700, 9);
@@ -282,6 +345,14 @@ TEST(Uploader, ACancelledOrFailedUploadEndsItsJob) {
     EXPECT_FALSE(uploader.HasJob());
     EXPECT_EQ(uploader.LastStatus(), 2u);
     EXPECT_TRUE(uploader.Start(3, 10, data.data(), 0, nullptr, "c", "", ""));
+    // A server that asks for more once every byte went: the job stands at 100.
+    t.Files().SetSendFileStatus(1);
+    CUploader more(t.h.record);
+    ASSERT_TRUE(more.Start(3, 10, data.data(), 2, data.data(), "d", "", ""));
+    EXPECT_EQ(more.ProgressPercent(), 0u);
+    EXPECT_EQ(more.Step(), 1u);
+    EXPECT_TRUE(more.HasJob());
+    EXPECT_EQ(more.ProgressPercent(), 100u);
 }
 
 namespace {
@@ -331,4 +402,102 @@ TEST(FileRequests, SignBufferNeedsTheSessionsOwnKey) {
     EXPECT_TRUE(t.h.client->IsSessionEstablished());
     Session early(false);
     EXPECT_EQ(SignBuffer(*early.h.client, data, sizeof data, signature), 0u);
+}
+
+TEST(FileRequests, SignBufferSignsWithTheSessionsOwnKey) {
+    Session t;
+    CCryptoContext context;
+    auto* key = new fakecrypto::FakeOwnKey;
+    context.own.reset(key);
+    {
+        CWriteGuard guard(t.h.client->GetLock());
+        t.h.client->Stream().AttachContext(&context);
+    }
+    std::vector<uint8_t> signature;
+    const uint8_t data[] = {1, 2, 3};
+    EXPECT_EQ(SignBuffer(*t.h.client, data, sizeof data, signature), 1u);
+    EXPECT_EQ(signature, (Bytes{3, 2, 1}));
+    // A refused signature leaves the caller's buffer as it was.
+    key->fail = true;
+    signature = {9};
+    EXPECT_EQ(SignBuffer(*t.h.client, data, sizeof data, signature), 0u);
+    EXPECT_EQ(signature, (Bytes{9}));
+    EXPECT_TRUE(t.h.client->IsSessionEstablished());
+    CWriteGuard guard(t.h.client->GetLock());
+    t.h.client->Stream().AttachContext(nullptr);
+}
+
+// The cache's figures without a request: the clients of a union, of the
+// market with packets of its own and all others are each filled their way and
+// collected in that order; a single group gets the whole item, the clients
+// that cannot trade the security too.
+TEST(FileRequests, SendPacketsFillsEachGroupOfClientsItsWay) {
+    using namespace summarytest;
+    constexpr uint32_t kBarred = 6;
+    Harness h;
+    CTSCache& cache = h.client->GetCache();
+    cache.Write([](CacheStores& s) {
+        FillSummaries(s);
+        CClient barred = Named(kBarred, 1);
+        barred.m_tradingFlag = 0;
+        PutClient(s, barred);
+    });
+    FillTemplates(h.client->Templates());
+    const CRiskTemplateStore& templates = h.client->Templates();
+
+    CSecPacketItem mixed(kRiskBalance, kShare);
+    mixed.clientIds = {kSpot, kBarred, kMember3};
+    const auto collected = SendPackets(*h.client, mixed);
+    ASSERT_TRUE(collected);
+    EXPECT_EQ(collected->kind, kRiskBalance);
+    EXPECT_EQ(collected->secId, kShare);
+    CSecPacketItem unionPart(kRiskBalance, kShare), allPart(kRiskBalance, kShare);
+    unionPart.clientIds = {kMember3};
+    allPart.clientIds = {kSpot};
+    const CSecPacketItem byUnion = BuildUnionRiskPacket(cache, templates, unionPart);
+    const CSecPacketItem byAll = BuildPortfolioRiskPacket(cache, templates, allPart);
+    std::vector<uint32_t> ids = byUnion.clientIds;
+    ids.insert(ids.end(), byAll.clientIds.begin(), byAll.clientIds.end());
+    EXPECT_EQ(collected->clientIds, ids);
+    ASSERT_EQ(collected->results.size(), byUnion.results.size() + byAll.results.size());
+    ASSERT_FALSE(byAll.results.empty());
+    EXPECT_EQ(collected->results.back().clientId, kSpot);
+    EXPECT_EQ(collected->results.back().quantity, byAll.results.back().quantity);
+
+    // One group: its calculation gets the whole item, the barred client too.
+    CSecPacketItem single(kRiskBalance, kShare);
+    single.clientIds = {kSpot, kBarred};
+    const auto whole = SendPackets(*h.client, single);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->clientIds, BuildPortfolioRiskPacket(cache, templates, single).clientIds);
+    EXPECT_EQ(whole->clientIds, (std::vector<uint32_t>{kSpot, kBarred}));
+    // Only a barred client: nothing to fill.
+    CSecPacketItem none(kRiskBalance, kShare);
+    none.clientIds = {kBarred};
+    EXPECT_FALSE(SendPackets(*h.client, none));
+}
+
+// Once the session's abort event is set, no wrapper sends its request.
+TEST(FileRequests, TheWrappersSendNothingOnceTheSessionAborts) {
+    Session t;
+    t.h.record.abortEvent.Set();
+    CUploadRecord record;
+    record.fileName = "f";
+    record.data = {1};
+    EXPECT_EQ(UploadFile(*t.h.client, record), 3u);
+    EXPECT_EQ(record.state, CUploadRecord::kFirstChunk);
+    EXPECT_EQ(SendFileBuffer(*t.h.client, CSendBuffer{5, {1}}), 0u);
+    CFileInfo request;
+    request.kind = 1;
+    EXPECT_FALSE(GetFile(*t.h.client, request));
+    CUploadDescriptor d;
+    EXPECT_EQ(Upload(*t.h.client, d), 0u);
+    EXPECT_EQ(CancelUpload(*t.h.client), 0u);
+    for (const uint8_t code : {RQ_SEND_FILE, RQ_GET_FILE, RQ_UPLOAD, RQ_CANCEL_UPLOAD}) {
+        SCOPED_TRACE(unsigned{code});
+        EXPECT_TRUE(t.Files().Requests(code).empty());
+    }
+    EXPECT_EQ(t.Files().Cancels(), 0u);
+    EXPECT_FALSE(t.h.client->RefreshOverridden());
+    t.h.record.abortEvent.Reset();
 }
