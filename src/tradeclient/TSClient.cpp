@@ -115,7 +115,12 @@ uint32_t CTSClient::GetConnectionStatus() const {
 
 std::ostream& CTSClient::LogLine() { return TsLogLinePrefix(m_log); }
 
-void CTSClient::ClearGates() { m_gates.Clear(); }
+void CTSClient::ClearGates() {
+    m_gates.Clear();
+    // An upload's permission to poll early ends with its session, whether or
+    // not its last chunk came.
+    m_refreshOverride = 0;
+}
 
 void CTSClient::Pause(uint32_t ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -216,6 +216,17 @@ TEST(FileRequests, UploadSetsTheRefreshOverrideUntilItsLastChunk) {
     EXPECT_FALSE(t.h.client->RefreshOverridden());
 }
 
+// A connection lost mid-upload: the next session polls early only if an upload of its own asks.
+TEST(FileRequests, TheRefreshOverrideEndsWithItsSession) {
+    Session t;
+    t.Files().SetUploadAnswer(0, {}, Range(3000), 1000);
+    CUploadDescriptor d;
+    EXPECT_EQ(Upload(*t.h.client, d), 0u);
+    ASSERT_TRUE(t.h.client->RefreshOverridden());
+    t.h.client->Close(0, "test");
+    EXPECT_FALSE(t.h.client->RefreshOverridden());
+}
+
 TEST(FileRequests, AShortUploadAnswerFails) {
     Session t;
     t.s.server.SetHandler(RQ_UPLOAD, [](testserver::Connection&, CSocketStream&, CSocketStream& out,
