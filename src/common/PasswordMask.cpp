@@ -1,4 +1,4 @@
-#include "api/PasswordMask.h"
+#include "common/PasswordMask.h"
 
 #include <algorithm>
 #include <array>
