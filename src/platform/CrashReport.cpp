@@ -169,7 +169,10 @@ bool IsStackOverflow(int signal, const siginfo_t* info, const void* context) noe
 
 int32_t WriteCrashReport(const char* path, int signal, const siginfo_t* info, const void* context, const char* version,
                          int* error) noexcept {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A file of an earlier crash is replaced; a link planted at this foreseeable
+    // name is replaced too, never written through.
+    ::unlink(path);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error) *error = errno;
         return -1;

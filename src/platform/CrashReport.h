@@ -43,7 +43,8 @@ uint64_t FaultingStackPointer(const void* context) noexcept;
 // pointer: the thread ran out of stack.
 bool IsStackOverflow(int signal, const siginfo_t* info, const void* context) noexcept;
 
-// Writes the report into a file created anew at `path` (replacing one there).
+// Writes the report into a file created anew at `path`, readable by its owner only
+// (a file or a link there is replaced, a link never followed).
 // 1 written, 0 the writing failed, -1 the file could not be created (`error` is
 // the system's error then).
 int32_t WriteCrashReport(const char* path, int signal, const siginfo_t* info, const void* context, const char* version,

@@ -5,15 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/CrashReport.h"
 #include "platform/ElfImports.h"
+#include "support/TempDir.h"
 
 using namespace qxa;
 using namespace qxa::platform;
+using namespace testsupport;
 
 namespace {
+
+std::string ReadRaw(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class Counter : public peTool::MatcherIAT {
 public:
@@ -51,6 +61,33 @@ TEST(ElfImports, TheExecutablesSlotsAreFoundByNameAndByAddress) {
     EXPECT_EQ(peTool::EnumImports(counter, peTool::kDelayImports, nullptr), 0);
     EXPECT_EQ(peTool::AddRva(0x1000, 0x20), 0x1020u);
     EXPECT_NE(peTool::ExeRvaToPointer(0), 0u);
+}
+
+TEST(CrashReportFile, ReplacesWhatStandsAtItsPathAndNeverWritesThroughALink) {
+    TempDir dir;
+    const fs::path target = dir.path() / "target";
+    std::FILE* f = std::fopen(target.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("keep", f);
+    std::fclose(f);
+    const fs::path report = dir.path() / "host-240315-093005.crash";
+    fs::create_symlink(target, report);
+    siginfo_t info{};
+    info.si_addr = reinterpret_cast<void*>(0x10);
+    int error = 0;
+    EXPECT_EQ(WriteCrashReport(report.c_str(), SIGSEGV, &info, nullptr, "1.2.3", &error), 1);
+    EXPECT_EQ(ReadRaw(target), "keep");
+    EXPECT_FALSE(fs::is_symlink(report));
+    const std::string text = ReadRaw(report);
+    EXPECT_NE(text.find("Signal: 11 (SIGSEGV)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Version: 1.2.3"), std::string::npos);
+    EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A second report replaces the first.
+    EXPECT_EQ(WriteCrashReport(report.c_str(), SIGABRT, nullptr, nullptr, "1.2.3", &error), 1);
+    EXPECT_NE(ReadRaw(report).find("Signal: 6 (SIGABRT)"), std::string::npos);
+    // A folder that is not there: the file is not created, with the system's error.
+    EXPECT_EQ(WriteCrashReport((dir.path() / "none" / "r.crash").c_str(), SIGSEGV, nullptr, nullptr, "", &error), -1);
+    EXPECT_EQ(error, ENOENT);
 }
 
 TEST(SafeText, NumbersAndTextsWithoutAllocation) {
