@@ -164,7 +164,9 @@ bool IsStackOverflow(int signal, const siginfo_t* info, const void* context) noe
     if (signal != SIGSEGV || !info) return false;
     const uint64_t address = reinterpret_cast<uint64_t>(info->si_addr);
     const uint64_t sp = FaultingStackPointer(context);
-    return sp != 0 && address <= sp + 256 && address + kStackOverflowReach >= sp;
+    // Either side of the stack pointer: a frame's own stores may lie above it once
+    // the prologue has moved it past the end of the stack.
+    return sp != 0 && address <= sp + kStackOverflowReach && address + kStackOverflowReach >= sp;
 }
 
 int32_t WriteCrashReport(const char* path, int signal, const siginfo_t* info, const void* context, const char* version,

@@ -1,6 +1,7 @@
 // The imports of a loaded module, walked and looked up without writing, and the
 // signal-safe text of the crash report.
 #include <dlfcn.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,26 @@ TEST(CrashReportFile, ReplacesWhatStandsAtItsPathAndNeverWritesThroughALink) {
     EXPECT_EQ(WriteCrashReport((dir.path() / "none" / "r.crash").c_str(), SIGSEGV, nullptr, nullptr, "", &error), -1);
     EXPECT_EQ(error, ENOENT);
 }
+
+#if defined(__x86_64__)
+TEST(CrashReportFile, AFaultNearTheStackPointerIsAStackOverflow) {
+    ucontext_t context{};
+    const uint64_t sp = 0x7ffc65089000;
+    context.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp);
+    struct Case {
+        int signal;
+        uint64_t address;
+        bool overflow;
+    };
+    for (const Case& c : {Case{SIGSEGV, sp - 8, true}, Case{SIGSEGV, sp + 0x210, true},  // a large frame's store
+                          Case{SIGSEGV, sp - 0x10000, true}, Case{SIGSEGV, 0, false},
+                          Case{SIGSEGV, sp + 0x20000, false}, Case{SIGBUS, sp - 8, false}}) {
+        siginfo_t info{};
+        info.si_addr = reinterpret_cast<void*>(c.address);
+        EXPECT_EQ(IsStackOverflow(c.signal, &info, &context), c.overflow) << std::hex << c.address;
+    }
+}
+#endif
 
 TEST(SafeText, NumbersAndTextsWithoutAllocation) {
     SafeText t;
