@@ -128,6 +128,8 @@ bool SetCrashReportHook(CrashReportHook hook) noexcept {
 
 bool FatalSignalsInstalled() noexcept { return g_installed.load(); }
 
+bool FatalSignalInProgress() noexcept { return g_owner.load() != 0; }
+
 void UninstallFatalSignals() noexcept {
     std::lock_guard<std::mutex> lock(g_installMutex);
     if (!g_installed.load()) return;

@@ -31,6 +31,11 @@ bool SetCrashReportHook(CrashReportHook hook) noexcept;
 
 bool FatalSignalsInstalled() noexcept;
 
+// Whether the hooks of a fatal signal run now on some thread: what they write, no
+// other thread should write at the same time. False again once they have run, so a
+// process whose host recovered from the signal goes on as before.
+bool FatalSignalInProgress() noexcept;
+
 // Puts back the actions found at installation where ours still stand (one the host
 // installed after ours is left alone): for a library being unloaded, whose handlers
 // would otherwise outlive its code. The hooks are kept for a later installation.
