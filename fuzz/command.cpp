@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/CommandRegistry.h"
-#include "api/PasswordMask.h"
+#include "common/PasswordMask.h"
 
 using namespace qxa;
 

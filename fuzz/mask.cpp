@@ -10,7 +10,7 @@
 
 #include <tinyxml.h>
 
-#include "api/PasswordMask.h"
+#include "common/PasswordMask.h"
 #include "common/XmlText.h"
 
 using namespace qxa;

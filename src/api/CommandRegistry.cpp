@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/Log.h"
-#include "api/PasswordMask.h"
+#include "common/PasswordMask.h"
 #include "common/XmlText.h"
 #include "dispatcher/SrvDsp.h"
 

@@ -15,8 +15,8 @@
 #include "common/XmlText.h"
 #include "platform/Cp1251Literal.h"
 #include "platform/CrashReport.h"
-#include "platform/CrashSignals.h"
 #include "platform/CriticalSection.h"
+#include "platform/FatalSignal.h"
 #include "platform/FsPath.h"
 
 namespace qxa {
@@ -69,11 +69,10 @@ CQXmlAccessDLLApp::CQXmlAccessDLLApp()
     : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)), m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {}
 
 CQXmlAccessDLLApp::~CQXmlAccessDLLApp() {
-    // The library is being unloaded: its handler must not outlive its code.
-    if (m_crashDumpState.load() == 1) {
-        Minidump::SetDumpNotifier(nullptr);
-        platform::UninstallCrashSignals();
-    }
+    // The library is being unloaded: its handlers must not outlive its code, nor the
+    // report ask an object that is gone.
+    Minidump::SetDumpNotifier(nullptr);
+    platform::UninstallFatalSignals();
 }
 
 bool CQXmlAccessDLLApp::InitInstance() {

@@ -10,8 +10,8 @@
 
 #include "common/Version.h"
 #include "platform/CrashReport.h"
-#include "platform/CrashSignals.h"
 #include "platform/Debugger.h"
+#include "platform/FatalSignal.h"
 
 namespace qxa {
 
@@ -120,7 +120,7 @@ int32_t InitCrashHandler(const char* directory, filelog::ILogger* logTarget, boo
         return 0;
     }
     platform::PrepareCrashBacktrace();
-    platform::InstallCrashSignals(&Hook);
+    platform::SetCrashReportHook(&Hook);
     CrashLog(8, "InitCrashHandler: %s", g_dumpPath);
     return 1;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/FileLogger.h"
-#include "platform/CrashSignals.h"
+#include "platform/FatalSignal.h"
 
 namespace qxa {
 

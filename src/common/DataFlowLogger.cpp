@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "common/Log.h"
+#include "common/PasswordMask.h"
 
 namespace qxa {
 
@@ -193,6 +194,9 @@ bool SmartLogger::Write(const TiXmlNode* node, const std::string* xml, uint32_t 
         }
         std::string masked;
         if (MaskPassword(text, masked)) text.swap(masked);
+        // The first password element is not the only secret a message may hold: a
+        // second one, another spelling, a proxy's password attribute, a PIN.
+        MaskPasswords(text);
         return m_logger->Printf(LevelOfKind(kind), "%s %s", DirectionTag(direction), text.c_str());
     } catch (const std::runtime_error& e) {
         m_logger->Printf(4, "%s %s: %s", "><", "Exception in log function", e.what());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/Debugger.h"
@@ -83,6 +84,7 @@ Logger::Logger(ILogSink* sink, bool asynchronous, bool shortPrefix)
       m_sink(sink),
       m_asynchronous(asynchronous),
       m_clock(NowMs),
+      m_writer([this] { Drain(); }, [this] { return HasPending(); }, "<LogWr>"),
       m_serial(g_loggerSerial.fetch_add(1) + 1) {}
 
 Logger::~Logger() {
@@ -289,7 +291,9 @@ bool Logger::StartWriter() {
         }
     }
     m_writerState.store(1);
-    if (!SysCreateThread(&m_writer, &Logger::WriterMain, this)) {
+    try {
+        m_writer.Start();
+    } catch (const std::system_error&) {
         m_writerState.store(-1);
         return false;
     }
@@ -332,17 +336,12 @@ void Logger::WriteAsync(const char* data, std::size_t size) {
         }
         std::this_thread::yield();
     }
-    m_dataReady.Set();
+    m_writer.Notify();
 }
 
-uint32_t Logger::WriterMain(void* self) {
-    auto& logger = *static_cast<Logger*>(self);
-    SysSetThreadName("<LogWr>");
-    while (logger.m_writerState.load() > 0) {
-        if (logger.m_dataReady.Wait(200)) logger.Drain();
-    }
-    logger.Drain();  // what was handed over before the stop is written too
-    return 0;
+bool Logger::HasPending() {
+    platform::MutexLock lock(m_bufferMutex);
+    return m_written != m_handed;
 }
 
 void Logger::Drain() {
@@ -389,8 +388,8 @@ void Logger::StopWriter() {
         if (m_writerState.load() != 1) return;
         m_writerState.store(0);
     }
-    m_dataReady.Set();
-    SysJoinThread(&m_writer, 10.0);
+    m_writer.Stop();
+    Drain();  // what was handed over before the stop is written too
 }
 
 std::unique_ptr<Logger> CreateFileLogger(const std::string& path, ILogSink* sink, bool asynchronous, bool shortPrefix) {

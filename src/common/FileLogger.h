@@ -1,8 +1,9 @@
 #pragma once
 // A self-contained logger of prefixed lines in one text file, echoed to the
 // console up to its console level, handed to a sink, and, when asynchronous,
-// written to the file by a writer thread of its own ("<LogWr>") from two large
-// buffers. The library's own logs (common/Log.h) do not go through it.
+// written to the file from two large buffers by a writer thread of its own
+// ("<LogWr>", the log writer the library's logs use too). The library's own logs
+// (common/Log.h) do not go through it.
 //
 // A level word holds the level (0 most important .. 11) and flags above it.
 #include <atomic>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Event.h"
+#include "common/LogWriter.h"
 #include "platform/LogFile.h"
 #include "platform/Mutex.h"
 #include "platform/SysLayer.h"
@@ -125,7 +126,7 @@ private:
     void WriteFile(const char* data, std::size_t size);
     void WriteAsync(const char* data, std::size_t size);
     bool StartWriter();
-    static uint32_t WriterMain(void* self);
+    bool HasPending();
     void Drain();
     void StopWriter();
 
@@ -149,8 +150,7 @@ private:
     uint64_t m_handed QXA_GUARDED_BY(m_bufferMutex) = 0;
     uint64_t m_written QXA_GUARDED_BY(m_bufferMutex) = 0;
     std::condition_variable m_writtenChanged;
-    platform::Event m_dataReady{platform::EventMode::AutoReset};
-    SysThreadHandle m_writer;
+    xclog::LogWriter m_writer;
 
     // Each thread's line buffer, found again through a per-thread cache keyed by the
     // logger's serial (never reused, unlike a system slot of a destroyed logger).

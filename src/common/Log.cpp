@@ -65,9 +65,6 @@ struct PendingLine {
 // while the other is written.
 constexpr size_t kBufferSize = kQueueBound / 4;
 
-// Set by the fatal-signal hook: from then on the writer leaves the buffers alone.
-constinit std::atomic<bool> g_crashing{false};
-
 // One of the two daily files. A record is stamped and copied into the filling
 // buffer under the queue's lock, so that the lines of a file are in the order of
 // their times and a line goes to the file of its own day; the writer thread hands
@@ -232,7 +229,9 @@ private:
     void WriteTaken() noexcept QXA_REQUIRES(m_fileMutex) {
         if (!m_writing.load(std::memory_order_relaxed)) return;
         Buffer& taken = m_buffers[1 - m_filling.load(std::memory_order_relaxed)];
-        if (!g_crashing.load(std::memory_order_acquire)) {
+        // While the fatal-signal hook writes the buffers the writer leaves them alone;
+        // once the hooks have run (a host that recovered from the signal) it goes on.
+        if (!platform::FatalSignalInProgress()) {
             try {
                 Emit(std::string_view(taken.data.get(), taken.size.load(std::memory_order_relaxed)), taken.day);
             } catch (...) {
@@ -597,7 +596,6 @@ std::vector<CleanupFailure> Cleanup(const std::string& directory, uint16_t lifet
 
 // What is in memory when the process dies of a fatal signal.
 void WriteForCrash(int) noexcept {
-    g_crashing.store(true, std::memory_order_release);
     DayFiles& files = Files();
     files.general.WriteForCrash();
     files.traffic.WriteForCrash();

@@ -1,15 +1,22 @@
 #include "common/LogPrinters.h"
 
+#include <memory>
 #include <stdexcept>
 
-#include "platform/TextCase.h"
+#include "common/PasswordMask.h"
 
 namespace qxa {
 
 namespace {
 
-bool IsPasswordElement(const TiXmlElement& element) {
-    return platform::CompareNoCase(element.Value(), "password") == 0;
+// A password element, and every other element or attribute of a secret's name (an
+// old or new password, a PIN), is hidden: these texts are for logs.
+bool IsPasswordElement(const TiXmlElement& element) { return IsSecretName(element.ValueStr()); }
+
+bool HasSecretAttribute(const TiXmlElement& element) {
+    for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+        if (IsSecretName(a->NameTStr())) return true;
+    return false;
 }
 
 bool OnlyChildIsText(const TiXmlElement& element) {
@@ -55,7 +62,7 @@ bool JsonLogPrinter::VisitEnter(const TiXmlElement& element, const TiXmlAttribut
         return false;
     }
     for (const TiXmlAttribute* a = firstAttribute; a; a = a->Next())
-        m_out += Quoted(a->NameTStr()) + ":" + Quoted(a->ValueStr()) + ",";
+        m_out += Quoted(a->NameTStr()) + ":" + Quoted(IsSecretName(a->NameTStr()) ? "***" : a->ValueStr()) + ",";
     return true;
 }
 
@@ -74,6 +81,19 @@ bool JsonLogPrinter::Visit(const TiXmlText& text) {
 }
 
 bool XmlLogPrinter::VisitEnter(const TiXmlElement& element, const TiXmlAttribute* firstAttribute) {
+    const bool isCopy = !m_copies.empty() && m_copies.back() == &element;
+    if (!isCopy && !IsPasswordElement(element) && HasSecretAttribute(element)) {
+        // Printed as a copy whose secret attributes read "*"; the element itself is
+        // then passed over, its end included.
+        const std::unique_ptr<TiXmlNode> copy(element.Clone());
+        for (TiXmlAttribute* a = copy->ToElement()->FirstAttribute(); a; a = a->Next())
+            if (IsSecretName(a->NameTStr())) a->SetValue("*");
+        m_passedOver.push_back(&element);
+        m_copies.push_back(copy.get());
+        copy->Accept(this);
+        m_copies.pop_back();
+        return false;
+    }
     if (!IsPasswordElement(element)) return TiXmlPrinter::VisitEnter(element, firstAttribute);
     m_inPassword = true;
     const TiXmlElement empty(element.ValueStr());
@@ -83,6 +103,10 @@ bool XmlLogPrinter::VisitEnter(const TiXmlElement& element, const TiXmlAttribute
 }
 
 bool XmlLogPrinter::VisitExit(const TiXmlElement& element) {
+    if (!m_passedOver.empty() && m_passedOver.back() == &element) {
+        m_passedOver.pop_back();
+        return true;
+    }
     if (m_inPassword) {
         m_inPassword = false;
         return true;

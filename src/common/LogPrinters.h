@@ -1,7 +1,10 @@
 #pragma once
 // Text of XML for the logs: as JSON (names and values as they are, a password
 // element's content as "***") and as XML with every password element emptied.
+// Elements and attributes of the other secrets' names (common/PasswordMask.h) are
+// hidden alike: a secret attribute's value reads "***" in JSON and "*" in XML.
 #include <string>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -47,6 +50,9 @@ public:
 
 private:
     bool m_inPassword = false;
+    // Elements printed as a masked copy: their own end is not printed again.
+    std::vector<const TiXmlElement*> m_passedOver;
+    std::vector<const TiXmlNode*> m_copies;  // being printed
 };
 
 std::string PrintXmlForLog(const TiXmlNode& node);

@@ -8,8 +8,8 @@ namespace qxa {
 
 namespace xclog {
 
-LogWriter::LogWriter(std::function<void()> drain, std::function<bool()> pending)
-    : m_drain(std::move(drain)), m_pending(std::move(pending)) {}
+LogWriter::LogWriter(std::function<void()> drain, std::function<bool()> pending, const char* name)
+    : m_drain(std::move(drain)), m_pending(std::move(pending)), m_name(name) {}
 
 LogWriter::~LogWriter() { Stop(); }
 
@@ -43,7 +43,7 @@ void LogWriter::Wake() noexcept {
 }
 
 void LogWriter::Run() {
-    platform::SetCurrentThreadName("xclog");
+    platform::SetCurrentThreadName(m_name);
     for (;;) {
         {
             platform::UniqueLock lock(m_mutex);

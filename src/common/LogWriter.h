@@ -1,6 +1,7 @@
 #pragma once
-// The thread that writes the logs' queued records to their files, so that the
-// thread that logs only formats a record into memory. It drains at once when it
+// The thread that writes a log's queued records to its file, so that the thread
+// that logs only formats a record into memory: the library's logs have one, and so
+// has each asynchronous file logger. It drains at once when it
 // is woken from its sleep; after a drain it gathers what comes for a moment
 // (kGatherPeriod) and drains that in one write, so that a busy log costs one
 // system call per period, not one per record, and no record waits much longer.
@@ -20,8 +21,8 @@ class LogWriter {
 public:
     static constexpr std::chrono::microseconds kGatherPeriod{1000};
 
-    // drain: writes what is queued; pending: whether anything is.
-    LogWriter(std::function<void()> drain, std::function<bool()> pending);
+    // drain: writes what is queued; pending: whether anything is; name: the thread's.
+    LogWriter(std::function<void()> drain, std::function<bool()> pending, const char* name = "xclog");
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
@@ -44,6 +45,7 @@ private:
 
     const std::function<void()> m_drain;
     const std::function<bool()> m_pending;
+    const char* const m_name;
     std::atomic<bool> m_idle{false};
     platform::Mutex m_mutex;
     std::condition_variable m_changed;

@@ -164,12 +164,17 @@ bool IsStackOverflow(int signal, const siginfo_t* info, const void* context) noe
     if (signal != SIGSEGV || !info) return false;
     const uint64_t address = reinterpret_cast<uint64_t>(info->si_addr);
     const uint64_t sp = FaultingStackPointer(context);
-    return sp != 0 && address <= sp + 256 && address + kStackOverflowReach >= sp;
+    // Either side of the stack pointer: a frame's own stores may lie above it once
+    // the prologue has moved it past the end of the stack.
+    return sp != 0 && address <= sp + kStackOverflowReach && address + kStackOverflowReach >= sp;
 }
 
 int32_t WriteCrashReport(const char* path, int signal, const siginfo_t* info, const void* context, const char* version,
                          int* error) noexcept {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A file of an earlier crash is replaced; a link planted at this foreseeable
+    // name is replaced too, never written through.
+    ::unlink(path);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error) *error = errno;
         return -1;

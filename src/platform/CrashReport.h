@@ -39,11 +39,12 @@ bool SafeWrite(int fd, const char* text, std::size_t size) noexcept;
 // this machine's context is not known here).
 uint64_t FaultingInstruction(const void* context) noexcept;
 uint64_t FaultingStackPointer(const void* context) noexcept;
-// A SIGSEGV whose address lies within 64 KiB below or at the faulting stack
-// pointer: the thread ran out of stack.
+// A SIGSEGV whose address lies within 64 KiB of the faulting stack pointer: the
+// thread ran out of stack (a fault there is the guard page's).
 bool IsStackOverflow(int signal, const siginfo_t* info, const void* context) noexcept;
 
-// Writes the report into a file created anew at `path` (replacing one there).
+// Writes the report into a file created anew at `path`, readable by its owner only
+// (a file or a link there is replaced, a link never followed).
 // 1 written, 0 the writing failed, -1 the file could not be created (`error` is
 // the system's error then).
 int32_t WriteCrashReport(const char* path, int signal, const siginfo_t* info, const void* context, const char* version,

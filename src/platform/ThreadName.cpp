@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/CrashSignals.h"
+#include "platform/FatalSignal.h"
 
 namespace qxa {
 
@@ -28,7 +28,7 @@ void SetCurrentThreadName(const char* name) {
     (void)pthread_setname_np(pthread_self(), shown.c_str());
     // Every thread of the library names itself as it starts: then it also gets the
     // alternate stack on which its crash, a stack overflow too, can be reported.
-    if (CrashSignalsInstalled()) EnsureAltSignalStack();
+    if (FatalSignalsInstalled()) EnsureAltSignalStack();
 }
 
 const char* CurrentThreadName() { return t_threadName ? t_threadName->c_str() : nullptr; }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "api/PasswordMask.h"
+#include "common/PasswordMask.h"
 #include "support/CpuTime.h"
 
 using namespace qxa;

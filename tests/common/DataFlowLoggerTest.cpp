@@ -69,6 +69,11 @@ TEST_F(DataFlow, LinesCarryTheLevelTheDirectionAndAMaskedPassword) {
     auto logger = CreateDataFlowLogger(dir.str(), 2, FakeNow);
     logger->LogText("<command id=\"connect\"><login>u</login><password>secret</password></command>", kData, kToLibrary);
     logger->LogText(kNewOrder, kWarning, kToLibrary);
+    // Every other secret of a message is masked too.
+    logger->LogText(
+        "<command id=\"connect\"><password>a</password><PASSWORD>hidden</PASSWORD>"
+        "<proxy type=\"socks5\" password=\"hidden\"/></command>",
+        kData, kToLibrary);
     TiXmlDocument doc;
     doc.Parse("<orders>\n  <order id=\"1\"/>\n</orders>");
     logger->LogNode(doc, kData, kToClient);
@@ -82,6 +87,7 @@ TEST_F(DataFlow, LinesCarryTheLevelTheDirectionAndAMaskedPassword) {
               std::string::npos)
         << content;
     EXPECT_EQ(content.find("secret"), std::string::npos);
+    EXPECT_EQ(content.find("hidden"), std::string::npos) << content;
     EXPECT_NE(content.find("\tWrn >> " + kNewOrder + "\r\n"), std::string::npos);
     EXPECT_NE(content.find("\tInf << <orders><order id=\"1\" /></orders>\r\n"), std::string::npos) << content;
     EXPECT_NE(content.find("\tAud >< Exception in log function: Wrong data format. '<' not found in no markup\r\n"),

@@ -1,6 +1,8 @@
 // The file logger: levels and flags, both prefixes, the shared prefix of one
 // millisecond, the console echo, the sink, hex dumps, the asynchronous writer
 // under more than its two buffers hold, and the helpers around it.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include "common/FileLogger.h"
 #include "support/LogFiles.h"
+#include "support/WaitFor.h"
 
 using namespace qxa;
 using namespace qxa::filelog;
@@ -209,6 +212,60 @@ TEST_F(FileLoggerTest, TheWriterThreadWritesEveryRecordEvenPastBothBuffers) {
         ++lines;
     }
     EXPECT_EQ(lines, kThreads * kRecords);
+}
+
+TEST(FileLoggerSlowWriter, CallersWaitForRoomAndNothingIsLost) {
+    // The file is a pipe that nobody reads for a while, as a blocked disk would be:
+    // the writer thread waits inside a write with the buffer it took, the other
+    // buffer fills, and then the thread that logs must wait rather than drop.
+    TempDir dir;
+    const std::string pipe = (dir.path() / "slow.log").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto logger = CreateFileLogger(pipe, nullptr, true, true);
+    ASSERT_TRUE(logger);
+    logger->SetConsoleLevel(0);
+
+    const std::string payload(1000, 'y');
+    const std::size_t lineSize = payload.size() + 32;
+    // Three times what the two buffers hold.
+    const int records = static_cast<int>(3 * Logger::kAsyncBufferSize / payload.size());
+    std::atomic<int> logged{0};
+    std::thread producer([&] {
+        for (int i = 0; i < records; ++i) {
+            logger->Printf(6, "r%d %s", i, payload.c_str());
+            logged.store(i + 1);
+        }
+    });
+    EXPECT_TRUE(WaitFor([&] { return logged.load() * lineSize > 3 * Logger::kAsyncBufferSize / 2; }));
+    EXPECT_LT(logged.load(), records);  // waiting: neither buffer has room
+
+    fcntl(reader, F_SETFL, 0);
+    std::string received;
+    std::thread drain([&] {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = read(reader, chunk, sizeof chunk);
+            if (n <= 0) break;  // the end: the logger closed the file
+            received.append(chunk, static_cast<size_t>(n));
+        }
+    });
+    producer.join();
+    logger.reset();
+    drain.join();
+    close(reader);
+
+    int next = 0;
+    for (const std::string& line : SplitLines(received)) {
+        int r = -1;
+        const size_t at = line.find(" r");
+        if (at == std::string::npos || std::sscanf(line.c_str() + at, " r%d ", &r) != 1) continue;
+        ASSERT_EQ(r, next) << "in order, none lost";
+        ++next;
+    }
+    EXPECT_EQ(next, records);
+    EXPECT_NE(received.find("close log: " + pipe), std::string::npos);
 }
 
 TEST(FileLoggerFailures, AFileThatCannotBeOpenedGivesNoLogger) {

@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JsonCase{"<a><b>1</b><c d=\"e\"/></a>", R"({"a":{"b":"1","c":{"d":"e"}}})"},
                       JsonCase{"<command id=\"connect\"><login>u</login><PassWord>secret</PassWord></command>",
                                R"({"command":{"id":"connect","login":"u","PassWord":"***"}})"},
+                      JsonCase{"<a><b c=\"d\">x</b></a>", R"({"a":{"b":{"c":"d","&&":"x"}}})"},  // nested
+                      JsonCase{"<proxy Password=\"p\" login=\"u\"/><pin>1234</pin>",
+                               R"({"proxy":{"Password":"***","login":"u"},"pin":"***"})"},
                       JsonCase{"<?xml version=\"1.0\"?><!-- note --><a>x</a>", R"({"a":"x"})"}));
 
 TEST(JsonOfXml, TextThatIsNotXmlThrowsTheParsersDescription) {
@@ -62,6 +65,16 @@ TEST(XmlForLog, APasswordElementIsPrintedEmpty) {
     EXPECT_NE(printed.find("<PASSWORD />"), std::string::npos) << printed;
     EXPECT_NE(printed.find("<login>u</login>"), std::string::npos) << printed;
     EXPECT_NE(printed.find("</command>"), std::string::npos) << printed;
+}
+
+TEST(XmlForLog, ASecretAttributeIsPrintedAsAStar) {
+    TiXmlDocument document;
+    document.Parse(
+        "<command id=\"connect\"><proxy type=\"socks5\" PASSWORD=\"secret\"><x pin=\"1\"/></proxy></command>");
+    ASSERT_FALSE(document.Error());
+    EXPECT_EQ(PrintXmlForLog(document),
+              "<command id=\"connect\">\n    <proxy type=\"socks5\" PASSWORD=\"*\">\n        <x pin=\"*\" />\n"
+              "    </proxy>\n</command>\n");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The crash handler end to end: a host that loads the library, initialises it and
 // crashes leaves one report named after it in its folder, its log lines stay, a
 // second crash at one place within 30 s leaves none, the host's own handler still
-// runs, and use_minidump="false" leaves nothing. The host runs from a copy in a
-// folder of its own, where its report goes.
+// runs and the library goes on logging after it recovered, and use_minidump="false"
+// leaves nothing. The host runs from a copy in a folder of its own, where its
+// report goes.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,12 @@ TEST_F(CrashReport, TheSamePlaceTwiceWithin30SecondsIsReportedOnceAndTheHostsHan
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     // Nothing of the handler's reaches the host's output, its installation note neither.
     EXPECT_EQ(run.output, "round 0 report yes\nround 1 report no\nround 2 report yes\nhost handler 3\n");
+    // The logs go on: the command after the faults is in the traffic log too (the
+    // first one may be there twice, written by the fault's hook and by the writer).
+    int commands = 0;
+    for (const std::string& line : Lines(XdfLog(logs)))
+        if (line.find("<command id=\"get_connector_version\"/>") != std::string::npos) ++commands;
+    EXPECT_GE(commands, 2);
 }
 
 TEST_F(CrashReport, WithoutMinidumpsNothingIsWritten) {

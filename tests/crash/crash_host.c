@@ -2,7 +2,8 @@
    the library in the log directory given, logs one command and then fails the
    way it is told. Modes: segv (a write through a null pointer), overflow (an
    endless recursion), abort, twice (a handler of the host's own recovers from two
-   faults at one place, then one at another, and says which left a report), and
+   faults at one place, then one at another, says which left a report, and logs
+   one more command), and
    nodump (use_minidump="false", then a write through a null pointer). */
 #define _GNU_SOURCE
 #include <qxmlaccessor.h>
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
             if (found) unlink(report);
         }
         printf("host handler %d\n", (int)g_hostHandlerRuns);
+        /* The library goes on logging after the faults the host recovered from. */
+        FreeMemory(SendCommand("<command id=\"get_connector_version\"/>"));
         return 0;
     }
     return 4;

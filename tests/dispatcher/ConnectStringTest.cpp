@@ -36,15 +36,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectParamLookup,
                          ::testing::Values(Lookup{"HOST=a;SERVICE=1", "SERVICE", 260, 1,
                                                   "1"},  // the last pair ends with the text
                                            Lookup{"HOST=a;SERVICE=1", "HOST", 260, 1, "a"},
-                                           Lookup{"PWD=a=b=c;", "PWD", 260, 1, "abc"},       // "=" dropped
-                                           Lookup{"PWD=a\rb;", "PWD", 260, 1, "ab"},         // CR dropped
-                                           Lookup{"PWD=ab\ncd;", "PWD", 260, 1, "ab"},       // LF ends
-                                           Lookup{"PWD=;LOGIN=u", "PWD", 260, 1, ""},        // empty counts as found
-                                           Lookup{"LOGIN=u", "PWD", 260, 0, ""},             // not there
-                                           Lookup{"LOGIN=u;PWDX=1", "PWD", 260, 0, ""},      // not followed by "="
-                                           Lookup{"RES_HOST=r;HOST=h", "HOST", 260, 0, ""},  // inside another key
-                                           Lookup{"LOGIN=abcdef", "LOGIN", 4, 1, "abc"},     // limit - 1 kept
-                                           Lookup{"LOGIN=a=bcdef", "LOGIN", 4, 1, "ab"}));   // "=" counted, not kept
+                                           Lookup{"PWD=a=b=c;", "PWD", 260, 1, "abc"},          // "=" dropped
+                                           Lookup{"PWD=a\rb;", "PWD", 260, 1, "ab"},            // CR dropped
+                                           Lookup{"PWD=ab\ncd;", "PWD", 260, 1, "ab"},          // LF ends
+                                           Lookup{"PWD=;LOGIN=u", "PWD", 260, 1, ""},           // empty counts as found
+                                           Lookup{"LOGIN=u", "PWD", 260, 0, ""},                // not there
+                                           Lookup{"LOGIN=u;PWDX=1", "PWD", 260, 0, ""},         // not followed by "="
+                                           Lookup{"RES_HOST=r;HOST=h", "HOST", 260, 0, ""},     // inside another key
+                                           Lookup{"LOGIN=xHOST=e;HOST=h", "HOST", 260, 0, ""},  // inside a value
+                                           Lookup{"LOGIN=abcdef", "LOGIN", 4, 1, "abc"},        // limit - 1 kept
+                                           Lookup{"LOGIN=a=bcdef", "LOGIN", 4, 1, "ab"}));      // "=" counted, not kept
 
 TEST(ConnectParamLookupLimits, ALimitBelowOneWritesNothing) {
     char out[4] = "xyz";

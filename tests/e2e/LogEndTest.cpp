@@ -42,7 +42,10 @@ TEST(LogEndChild, LogsACommandAndEnds) {
     if (!mode || !dir) GTEST_SKIP() << "run by LogEnd tests only";
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    ASSERT_EQ(Take(Initialize(dir, 1)), "<null>");
+    // Without the crash report, which would go next to this program: the logs' own
+    // hook writes their records.
+    const std::string init = std::string("<init log_path=\"") + dir + "\" log_level=\"1\" use_minidump=\"false\"/>";
+    ASSERT_EQ(Take(InitializeEx(init.c_str())), "<null>");
     Take(SendCommand("<command id=\"get_connector_version\"/>"));
     if (std::string(mode) == "exit") std::exit(0);
     volatile int* nowhere = nullptr;

@@ -7,6 +7,10 @@ class TiXmlNode;
 
 namespace qxa {
 
+// An element or attribute whose content or value is a secret: password, oldpass,
+// newpass or pin, in any case.
+bool IsSecretName(std::string_view name);
+
 // For text the parser read into `document` without an error. The secrets the tree
 // holds are the content of every element and the value of every attribute named
 // password, oldpass, newpass or pin, in any case, anywhere; each becomes one "*" where

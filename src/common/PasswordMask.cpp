@@ -1,4 +1,4 @@
-#include "api/PasswordMask.h"
+#include "common/PasswordMask.h"
 
 #include <algorithm>
 #include <array>
@@ -17,15 +17,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kSecretNames = {"password", "oldpass", "newpass", "pin"};
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// An element or attribute of a secret's name, in any case: a host may spell the name
-// as it likes, and the log must not hold the secret whichever spelling it chose.
-bool IsSecretName(std::string_view name) {
-    return std::any_of(kSecretNames.begin(), kSecretNames.end(), [name](std::string_view secret) {
-        return name.size() == secret.size() &&
-               std::equal(name.begin(), name.end(), secret.begin(), [](char a, char b) { return LowerAscii(a) == b; });
-    });
-}
 
 bool IsBlank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) {
@@ -188,6 +179,15 @@ std::string MaskUnparsedText(std::string_view text) {
         }
     }
     return std::string(text);
+}
+
+// A host may spell the name as it likes, and the log must not hold the secret
+// whichever spelling it chose.
+bool IsSecretName(std::string_view name) {
+    return std::any_of(kSecretNames.begin(), kSecretNames.end(), [name](std::string_view secret) {
+        return name.size() == secret.size() &&
+               std::equal(name.begin(), name.end(), secret.begin(), [](char a, char b) { return LowerAscii(a) == b; });
+    });
 }
 
 std::string MaskParsedText(std::string_view text, const TiXmlNode& document) {
