@@ -127,6 +127,17 @@ TEST(TraderWrappers, ClientListRefusedAndModeM) {
     EXPECT_FALSE(t.Client().IsSessionEstablished());
 }
 
+// A client record cut inside its block: the reader's text is in the log and the session ends.
+TEST(TraderWrappers, ClientListWithACutRecord) {
+    Session t;
+    t.Reply(RQ_CLIENT_LIST, {J({{0}, Z(""), W(3), P(5), Z("C")})});
+    CClientListRequest r;
+    EXPECT_EQ(GetClientList(t.Client(), r), 0u);
+    EXPECT_TRUE(t.Has("ReadClient: incorrect buffer"));
+    EXPECT_FALSE(t.Client().IsSessionEstablished());
+    EXPECT_TRUE(r.clients.empty());
+}
+
 TEST(TraderWrappers, SecurityInitAndVerify) {
     Session t;
     t.Reply(RQ_SEC_INIT, {Z("initialised")});
