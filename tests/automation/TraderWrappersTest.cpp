@@ -176,6 +176,16 @@ TEST(TraderWrappers, TextMessageAndReports) {
     EXPECT_EQ(t.Client().GetCache().Read([](const CacheStores& s) { return s.messages.GetMessageCount(); }), 1u);
     EXPECT_EQ(SendTextMessage(t.Client(), m), 0);
     EXPECT_EQ(t.Sent(RQ_SEND_MESSAGE).front(), J({{1, 0xFF}, Z("me"), Z("hello")}));
+    // Taken without the server's time, and no status at all: each ends its session.
+    for (const auto& [reply, label] : {std::pair<Bytes, const char*>{{1}, "RQ_SEND_MESSAGE incorrect server buffer 2"},
+                                       std::pair<Bytes, const char*>{{}, "RQ_SEND_MESSAGE incorrect server buffer"}}) {
+        Session cut;
+        cut.Reply(RQ_SEND_MESSAGE, {reply});
+        EXPECT_EQ(SendTextMessage(cut.Client(), m), 0) << label;
+        EXPECT_TRUE(cut.Has(label)) << label;
+        EXPECT_FALSE(cut.Client().IsSessionEstablished()) << label;
+        EXPECT_EQ(cut.Client().GetCache().Read([](const CacheStores& s) { return s.messages.GetMessageCount(); }), 0u);
+    }
     t.Reply(RQ_REPORT_INFO, {J({{0}, {1}, Z("Daily"), Z("Trades of the day"), {5}, {2}, Z("W"), Z(""), {6}, {255}}),
                              {3},
                              J({{0}, {1}, Z("Cut")})});
