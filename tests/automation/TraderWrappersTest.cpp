@@ -225,6 +225,37 @@ TEST(TraderWrappers, UpdateSubscriptions) {
     EXPECT_EQ(pending[1].quotations, 1);
 }
 
+// A closed gate sends nothing and gives each wrapper's failure value, the
+// session untouched; while the abort event is set the trader requests send
+// nothing either.
+TEST(TraderWrappers, ClosedGatesAndAbortSendNothing) {
+    Session t(false);
+    CTSClient& c = t.Client();
+    std::string error;
+    CClientListRequest list;
+    CServerMessage message;
+    CReportInfo info;
+    EXPECT_FALSE(ValidateTrader(c, {}, error));
+    EXPECT_EQ(GetClientList(c, list), 0u);
+    EXPECT_FALSE(SecInitVerify(c, {}, 1));
+    EXPECT_EQ(SendTextMessage(c, message), 0);
+    for (const uint8_t code : {RQ_VALIDATE_TRADER, RQ_CLIENT_LIST, RQ_SEC_INIT, RQ_SEC_VERIFY, RQ_SEND_MESSAGE})
+        EXPECT_TRUE(t.Sent(code).empty()) << int(code);
+    EXPECT_TRUE(c.IsSessionEstablished());
+    tstest::Harness idle;
+    EXPECT_EQ(GetReportInfo(*idle.client, info), 0);
+    EXPECT_EQ(GetReport(*idle.client, {}), 0);
+    Session aborting;
+    aborting.h.record.abortEvent.Set();
+    CChangeTraderPwd pwd;
+    EXPECT_FALSE(ValidateTrader(aborting.Client(), {}, error));
+    EXPECT_EQ(ChangeTraderPassword(aborting.Client(), pwd), -1);
+    EXPECT_EQ(GetClientList(aborting.Client(), list), 0u);
+    EXPECT_FALSE(SecInitVerify(aborting.Client(), {}, 1));
+    for (const uint8_t code : {RQ_VALIDATE_TRADER, RQ_CHANGE_TRADER_PWD, RQ_CLIENT_LIST, RQ_SEC_INIT, RQ_SEC_VERIFY})
+        EXPECT_TRUE(aborting.Sent(code).empty()) << int(code);
+}
+
 TEST(AccountGetters, ClientsFromTheCache) {
     Session t;
     t.Client().GetCache().Write([](CacheStores& s) {
