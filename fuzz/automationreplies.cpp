@@ -1,9 +1,9 @@
-// The replies of the automation interface's requests from outside bytes: a
-// trade client logged in to the test server on loopback sends one of them,
-// and the server answers it with the input's bytes (again for every further
-// request of a list in several replies). Any reply reads to an answer or
-// fails with a text; a list asked for again ends within its bound; nothing
-// reads past the reply.
+// The replies of the automation interface's requests, and the deals of a
+// full subscription run, from outside bytes: a trade client logged in to the
+// test server on loopback sends one of them, and the server answers it with
+// the input's bytes (again for every further request of a list in several
+// replies). Any reply reads to an answer or fails with a text; a list asked
+// for again ends within its bound; nothing reads past the reply.
 //
 // The input: its first byte chooses the request (taken modulo their number),
 // the rest is the reply body.
@@ -28,6 +28,7 @@
 #include "tradeclient/RequestExchange.h"
 #include "tradeclient/ServerConfigRequests.h"
 #include "tradeclient/SettleCodeRequests.h"
+#include "tradeclient/SubscriptionRequests.h"
 #include "tradeclient/TSClient.h"
 #include "tradeclient/TickListRequests.h"
 #include "tradeclient/TraderRequests.h"
@@ -67,6 +68,11 @@ struct Session {
 
     Session() {
         server.AddUser(kUser, kPassword);
+        // The deals' replies come from the input like the others.
+        server.SetHandler(RQ_GET_RPSREPO, [this](testserver::Connection&, CSocketStream& in, CSocketStream& out,
+                                                 testserver::ReplyOptions&) {
+            server.Automation().OnRequest(RQ_GET_RPSREPO, in, out);
+        });
         if (!server.Start()) std::abort();
     }
     void Establish() {
@@ -172,6 +178,23 @@ const Play kPlays[] = {
          CClientListRequest r;
          ClientListRequest(c, r);
          CheckBound(r.clients.size(), n);
+     }},
+    {RQ_CLIENT_LIST,
+     [](CTSClient& c, size_t n) {
+         // The server's mode 'm': bare client ids.
+         c.GetCache().Write([](CacheStores& s) { s.session.SetServerMode('m', 0); });
+         CClientListRequest r;
+         ClientListRequest(c, r);
+         c.GetCache().Write([](CacheStores& s) { s.session.SetServerMode(0, 0); });
+         CheckBound(r.clients.size(), n);
+     }},
+    {RQ_GET_RPSREPO,
+     [](CTSClient& c, size_t) {
+         // The first deal kind, wanted while its market is open and not yet loaded.
+         c.Owner().dealSwitchA = true;
+         c.Owner().dealsLoadedFirst = 0;
+         c.GetCache().Write([](CacheStores& s) { s.session.serverRights = 1u << 1; });
+         SubscribeRequest(c, false);
      }},
     {RQ_SEC_INIT,
      [](CTSClient& c, size_t) {

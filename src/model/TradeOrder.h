@@ -22,10 +22,11 @@ struct CTradeOrder {
     uint32_t refNo = 0;        // reference number from the transaction reply
     uint32_t requestRef1 = 0;  // references of the transactions sent on the order
     uint32_t requestRef2 = 0;
-    uint32_t version = 0;           // update counter kept by the cache: 1 for the first version
-    std::array<char, 13> author{};  // the user who placed the order
-    std::array<char, 13> route{};   // the route text of the order's venue
-    std::string result;             // the server's result text
+    uint32_t version = 0;              // update counter kept by the cache: 1 for the first version
+    std::array<char, 13> author{};     // the user who placed the order
+    std::array<char, 13> canceller{};  // the user who withdrew it
+    std::array<char, 13> route{};      // the route text of the order's venue
+    std::string result;                // the server's result text
     uint32_t transactionId = 0;
     int64_t orderNo = 0;
     uint8_t status = 0;
@@ -37,8 +38,11 @@ struct CTradeOrder {
     uint32_t withdrawTime = 0;
     int64_t balance = 0;  // remaining quantity
     uint8_t resultCode = 0;
-    int64_t RSP1 = 0;  // quantity figures of the server's order record
+    uint8_t subbroker = 0;  // of a denial, when the server works with subbrokers
+    int64_t RSP1 = 0;       // quantity figures of the server's order record
     int64_t RSP2 = 0;
+    uint8_t condStop = 0;  // tail bytes of later protocol versions: the conditional stop
+    uint8_t bypass = 0;    // and the bypass mark
     uint16_t timeMs = 0;
     uint16_t withdrawTimeMs = 0;
     // Negotiated, OTC and report orders: the direction byte (for an OTC order

@@ -2,8 +2,7 @@
 // The older forms of the subscription requests an automation host may use:
 // one item at a time, the whole set sent again with the candle histories of
 // the boards whose trades are subscribed, and a change of the quotations of
-// two lists of securities. They go through the subscription list of
-// SubscriptionRequests.h, so the server sees the same RQ_SUBSCRIBE entries.
+// two lists of securities (through the pending list of SubscriptionRequests.h).
 #include <cstdint>
 #include <vector>
 
@@ -13,12 +12,15 @@ namespace qxa {
 
 class CTSClient;
 
-// Records the item's changes (only while the session is established) and,
-// with the first snapshot accepted, sends them; always 1. A failed exchange
-// goes on to the caller.
+// Adds the item's changes to its board's counts as they are (only while the
+// session is established, for a security the cache holds) and, when the
+// board's set of kinds changes, sends that one entry; before the first
+// snapshot the change waits in the pending list instead. Always 1; a failed
+// exchange goes on to the caller.
 int32_t SubscribeOne(CTSClient& session, const CSubscribeItem& item);
 
-// Sends every current subscription again, then RQ_HISTORY (11) for each
+// Sends every current subscription again (a reply that carries data is
+// "RQ_SUBSCRIBE incorrect server response"), then RQ_HISTORY (11) for each
 // candle kind in use on the primary board of a security whose trades are
 // subscribed. A failure runs the request failure handling.
 void ResubscribeAll(CTSClient& session);

@@ -16,7 +16,6 @@ namespace qxa {
 namespace {
 
 constexpr uint32_t kBrokerRefMax = 20;
-constexpr uint32_t kUserMax = 12;
 constexpr uint32_t kSettleCodeMax = 12;
 constexpr uint32_t kResultTextMax = 512;
 
@@ -56,11 +55,6 @@ bool ReadResultText(CSocketStream& s, std::string& field) {
     if (!s.ReadString(kResultTextMax, text.data())) return false;
     field = text.data();
     return true;
-}
-
-bool SkipText(CSocketStream& s, uint32_t max) {
-    std::array<char, kResultTextMax + 1> text{};
-    return s.ReadString(max, text.data());
 }
 
 // The routing text of the client's scheme ("AUTO" for the automatic scheme).
@@ -156,10 +150,10 @@ bool ReadOrderBody(CEventContext& c, const OrderBodyFacts& facts, CTradeOrder& o
     b.hidden = 0;
     int32_t wireBalance = 0;
     char settleChar = 0;
-    // The canceller and the settlement character have no place in the record.
+    // The settlement character has no place in the record.
     if (!ReadText(s, order.author) || !s.ReadPacked32(order.acceptTime) || !s.ReadPacked64(order.orderNo) ||
-        !s.ReadByte(order.status) || !s.Read(order.time) || !s.ReadPacked32(wireBalance) || !SkipText(s, kUserMax) ||
-        !s.Read(b.packetId) || ((presence & kHasValue) && !s.ReadChar(settleChar)) ||
+        !s.ReadByte(order.status) || !s.Read(order.time) || !s.ReadPacked32(wireBalance) ||
+        !ReadText(s, order.canceller) || !s.Read(b.packetId) || ((presence & kHasValue) && !s.ReadChar(settleChar)) ||
         ((presence & kHasValue) && !s.ReadString(kSettleCodeMax, b.settleCode.data())) ||
         ((presence & kHasWithdrawTime) && !s.Read(order.withdrawTime)) ||
         ((presence & kHasCommission) && !s.ReadPacked32(order.maxCommission)) ||
@@ -170,9 +164,9 @@ bool ReadOrderBody(CEventContext& c, const OrderBodyFacts& facts, CTradeOrder& o
     if (order.status == OS_DENIED) {
         if (!s.ReadByte(order.resultCode)) c.Fail("ReadOrderBody:OS_DENIED return incorrect buffer");
         // Every kind an order body yields (1, 10, 26) carries the subbroker byte.
-        uint8_t subbroker = 0;
         order.result.clear();
-        if (!GetResume(s, order.resultCode, &subbroker, facts.subbrokers, order.RSP2, order.RSP1, &order.result, false))
+        if (!GetResume(s, order.resultCode, &order.subbroker, facts.subbrokers, order.RSP2, order.RSP1, &order.result,
+                       false))
             c.Fail("ReadOrderBody:OS_DENIED GetResume return incorrect buffer");
     } else if (order.status == OS_REJECTED) {
         if (!ReadResultText(s, order.result)) c.Fail("ReadOrderBody:OS_REJECTED return incorrect buffer");
@@ -195,6 +189,8 @@ bool ReadOrderBody(CEventContext& c, const OrderBodyFacts& facts, CTradeOrder& o
             c.Fail("ReadOrderBody: incorrect buffer 2 (27-05-13)");
     }
     if (!s.ReadByte(tail[5]) || !s.ReadByte(tail[6])) c.Fail("ReadOrderBody: incorrect buffer 3 (06-06-13)");
+    order.condStop = tail[1];
+    order.bypass = tail[2];
     if ((presence & kHasMilliseconds) && (!s.ReadWord(order.timeMs) || !s.ReadWord(order.withdrawTimeMs)))
         c.Fail("ReadOrderBody: incorrect buffer 4 (14-04-14)");
 

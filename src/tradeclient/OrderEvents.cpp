@@ -137,13 +137,13 @@ bool ReadText(CSocketStream& s, uint32_t max, std::string* into) {
     return true;
 }
 
-// The fields of mask bits 2 to 512; the canceller has no place in the record.
+// The fields of mask bits 2 to 512.
 bool ReadPlainFields(CSocketStream& s, uint32_t mask, CTradeOrder& o) {
     return (!(mask & kModOrderNo) || s.ReadPacked64(o.orderNo)) && (!(mask & kModTime) || s.Read(o.time)) &&
            (!(mask & kModPrice) || s.ReadPacked32(o.body.price)) &&
            (!(mask & kModYield) || s.ReadPacked32(o.body.yield)) &&
            (!(mask & kModBalance) || ReadWidened(s, o.balance)) &&
-           (!(mask & kModCanceller) || ReadText(s, kUserMax, nullptr)) &&
+           (!(mask & kModCanceller) || s.ReadString(kUserMax, o.canceller.data())) &&
            (!(mask & kModQuantity) || ReadWidened(s, o.body.quantity)) &&
            (!(mask & kModWithdrawTime) || s.Read(o.withdrawTime)) &&
            (!(mask & kModCommission) || s.ReadPacked32(o.maxCommission));
@@ -161,9 +161,8 @@ void ReadLaterFields(CEventContext& c, const OrderBodyFacts& facts, uint32_t mas
     if (mask & kModStatusDetails) {
         if (o.status == OS_DENIED) {
             if (!s.ReadByte(o.resultCode)) c.Fail(kModifyLabel);
-            uint8_t subbroker = 0;
             std::string text;
-            if (!GetResume(s, o.resultCode, TakesSubbroker(o.kind) ? &subbroker : nullptr, facts.subbrokers, o.RSP2,
+            if (!GetResume(s, o.resultCode, TakesSubbroker(o.kind) ? &o.subbroker : nullptr, facts.subbrokers, o.RSP2,
                            o.RSP1, &text, false))
                 c.Fail("UpdateOrder GetResume return incorrect buffer");
             o.result = std::move(text);

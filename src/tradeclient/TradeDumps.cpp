@@ -190,11 +190,12 @@ bool DumpOrder(const CacheStores& s, const char* login, const CTradeOrder& o, st
     if (o.time != 0) out += " Time:" + Time(o.time);
     if (o.withdrawTime != 0) out += " WithdrawTime:" + Time(o.withdrawTime);
     if (o.author[0] != 0) out += std::string(" Author:") + o.author.data();
+    if (o.canceller[0] != 0) out += std::string(" Canceler:") + o.canceller.data();
     if (o.route[0] != 0) out += std::string(" Venue:") + o.route.data();
+    if (o.condStop != 0) out += " CondStop:" + Number(o.condStop);
+    if (o.bypass != 0) out += " Bypass:" + Number(o.bypass);
     out += " Resume:" + Number(o.resultCode);
-    if (o.resultCode != 0)
-        // The order record keeps no sub-broker byte: its label is followed by nothing, as for 0.
-        out += " Subbroker: RSP1:" + Long(o.RSP1) + " RSP2:" + Long(o.RSP2);
+    if (o.resultCode != 0) out += " Subbroker:" + Long(o.subbroker) + " RSP1:" + Long(o.RSP1) + " RSP2:" + Long(o.RSP2);
     if (!o.result.empty()) out += " Msg:" + o.result;
     return true;
 }
@@ -218,7 +219,7 @@ bool DumpOrderModify(const CacheStores& s, const CTradeOrder* old, const CTradeO
     if (mask & 0x0008) pair(" Price:", [&](const CTradeOrder& o) { return Fixed(o.body.price, d); });
     if (mask & 0x0010) pair(" Yield:", [](const CTradeOrder& o) { return Fixed(o.body.yield, 2); });
     if (mask & 0x0020) pair(" Balance:", [](const CTradeOrder& o) { return Number(static_cast<uint32_t>(o.balance)); });
-    if (mask & 0x0040) pair(" Canceler:", [](const CTradeOrder&) { return std::string(); });
+    if (mask & 0x0040) pair(" Canceler:", [](const CTradeOrder& o) { return std::string(o.canceller.data()); });
     if (mask & 0x0080)
         pair(" Quantity:", [](const CTradeOrder& o) { return Number(static_cast<uint32_t>(o.body.quantity)); });
     if (mask & 0x0100) pair(" Withdrawtime:", [](const CTradeOrder& o) { return Time(o.withdrawTime); });

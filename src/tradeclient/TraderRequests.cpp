@@ -1,6 +1,7 @@
 #include "tradeclient/TraderRequests.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "cache/AccountTexts.h"
 #include "cache/TSCache.h"
@@ -127,7 +128,12 @@ uint32_t ClientListRequest(CTSClient& session, CClientListRequest& record) {
                     page.complete = true;
                     break;
                 }
-                ids.push_back(ReadClient(s, cache, nullptr, nullptr));
+                // A client record that breaks off is refused like the reply around it.
+                try {
+                    ids.push_back(ReadClient(s, cache, nullptr, nullptr));
+                } catch (const std::runtime_error& e) {
+                    FailExchange(session, e.what(), Trace::With);
+                }
                 NeedReply(session, s.CloseBlock(), "RQ_CLIENT_LIST Next failed");
             } else {
                 uint32_t id = 0;

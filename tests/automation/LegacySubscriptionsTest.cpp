@@ -16,16 +16,22 @@ namespace {
 struct Subscribes {
     std::mutex lock;
     std::vector<Bytes> bodies;
+    bool answerWithData = false;
 
     explicit Subscribes(testserver::TestServer& server, uint8_t code = RQ_SUBSCRIBE) {
         server.SetHandler(
-            code, [this](testserver::Connection&, CSocketStream& in, CSocketStream&, testserver::ReplyOptions&) {
+            code, [this](testserver::Connection&, CSocketStream& in, CSocketStream& out, testserver::ReplyOptions&) {
                 const uint32_t n = in.GetDataEnd() - in.GetCursor();
                 Bytes body(n);
                 if (n) in.ReadBytes(n, body.data(), false);
                 std::lock_guard<std::mutex> g(lock);
                 bodies.push_back(body);
+                if (answerWithData) out.WriteByte(1);
             });
+    }
+    void AnswerWithData() {
+        std::lock_guard<std::mutex> g(lock);
+        answerWithData = true;
     }
     std::vector<Bytes> Bodies() {
         std::lock_guard<std::mutex> g(lock);
@@ -45,11 +51,25 @@ TEST(LegacySubscriptions, OneItemThenTheWholeSetAgain) {
     item.quotations = 1;
     item.allTrades = 1;
     EXPECT_EQ(SubscribeOne(c, item), 1);
-    // The same item again changes nothing the server sees.
+    // The same item again sends nothing; its changes are counted as they are.
     EXPECT_EQ(SubscribeOne(c, item), 1);
     item.secid = mdtest::kUnknown;
     EXPECT_EQ(SubscribeOne(c, item), 1);
-    EXPECT_EQ(sent.Bodies(), (std::vector<Bytes>{J({W(1), W(1), {5}}), Bytes{}}));
+    EXPECT_EQ(sent.Bodies(), (std::vector<Bytes>{J({W(1), W(1), {5}})}));
+    const auto counts = c.GetCache().Read([](const CacheStores& s) {
+        const CSecurity* share = s.securities.Get(mdtest::kShare);
+        return std::make_pair(share->GetQuotationsCount(1), share->GetAllTradesCount(1));
+    });
+    EXPECT_EQ(counts, std::make_pair(2, 2));
+    // Two uses of the quotations given back leave only the trades.
+    item.secid = mdtest::kShare;
+    item.quotations = -2;
+    item.allTrades = 0;
+    EXPECT_EQ(SubscribeOne(c, item), 1);
+    EXPECT_EQ(sent.Bodies().back(), J({W(1), W(1), {4}}));
+    item.quotations = 2;
+    EXPECT_EQ(SubscribeOne(c, item), 1);
+    EXPECT_EQ(sent.Bodies().back(), J({W(1), W(1), {5}}));
     c.GetCache().Write([](CacheStores& s) { NoteHistoryRequest(s, mdtest::kShare, 1, 1, -1, 50); });
     ResubscribeAll(c);
     EXPECT_EQ(sent.Bodies().back(), J({W(1), W(1), {5}}));
@@ -59,6 +79,41 @@ TEST(LegacySubscriptions, OneItemThenTheWholeSetAgain) {
     ResubscribeAll(c);
     EXPECT_TRUE(t.Has("RQ_HISTORY incorrect server response"));
     EXPECT_FALSE(c.IsSessionEstablished());
+}
+
+// A subscription reply that carries data ends the session before any history goes out.
+TEST(LegacySubscriptions, ASubscriptionReplyWithDataEndsTheWholeSet) {
+    Session t;
+    Subscribes sent(t.s.server);
+    CTSClient& c = t.Client();
+    c.GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
+    CSubscribeItem item;
+    item.secid = mdtest::kShare;
+    item.allTrades = 1;
+    EXPECT_EQ(SubscribeOne(c, item), 1);
+    c.GetCache().Write([](CacheStores& s) { NoteHistoryRequest(s, mdtest::kShare, 1, 1, -1, 50); });
+    sent.AnswerWithData();
+    ResubscribeAll(c);
+    EXPECT_TRUE(t.Has("RQ_SUBSCRIBE incorrect server response"));
+    EXPECT_FALSE(c.IsSessionEstablished());
+    EXPECT_TRUE(t.Sent(RQ_HISTORY).empty());
+}
+
+// Before the first snapshot an item waits in the pending list: nothing is sent or counted yet.
+TEST(LegacySubscriptions, BeforeTheSnapshotTheItemWaits) {
+    Session t(false);
+    Subscribes sent(t.s.server);
+    CTSClient& c = t.Client();
+    c.GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
+    CSubscribeItem item;
+    item.secid = mdtest::kShare;
+    item.quotations = 1;
+    EXPECT_EQ(SubscribeOne(c, item), 1);
+    EXPECT_TRUE(sent.Bodies().empty());
+    const auto pending = c.GetCache().Read([](const CacheStores& s) { return s.pendingSubscriptions.Entries(); });
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].quotations, 1);
+    EXPECT_EQ(pending[0].boardId, 1);
 }
 
 TEST(LegacySubscriptions, NothingWithoutASession) {

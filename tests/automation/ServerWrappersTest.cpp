@@ -252,6 +252,42 @@ TEST(ServerWrappers, MarginPositions) {
               "MarginPosRequestList return incorrect buffer");
 }
 
+// A record that breaks off: the label is in the log, the session ends, the
+// wrapper gives its failure value.
+TEST(ServerWrappers, CutRepliesEndTheSession) {
+    struct Case {
+        uint8_t code;
+        Bytes reply;
+        const char* label;
+    };
+    const Case cases[] = {
+        {RQ_GET_SETTLECODE, J({{'A'}, Z("T0"), Z("Today"), P(1)}), "RQ_GET_SETTLECODE return incorrect buffer"},
+        {RQ_GET_SEC_SETTLECODE, J({{'A'}, Z("T0")}), "RQ_GET_SEC_SETTLECODE return incorrect buffer"},
+        {RQ_INDEX_RTS, J({Index("RTSI", 1), Z("MOEX"), P(1)}), "RQ_INDEX_RTS return incorrect buffer"},
+    };
+    for (const Case& c : cases) {
+        Session t;
+        t.Reply(c.code, {c.reply});
+        bool got = true;
+        std::vector<CIndexRecord> indexes;
+        switch (c.code) {
+            case RQ_GET_SETTLECODE: got = GetSettleCodes(t.Client(), 0).has_value(); break;
+            case RQ_GET_SEC_SETTLECODE: got = GetSecSettleCodes(t.Client(), {}).has_value(); break;
+            default: got = GetIndexList(t.Client(), &indexes) != 0; break;
+        }
+        EXPECT_FALSE(got) << c.label;
+        EXPECT_TRUE(t.Has(c.label)) << c.label;
+        EXPECT_FALSE(t.Client().IsSessionEstablished()) << c.label;
+    }
+    // The margin position of a share cut inside its figures.
+    Session t;
+    t.Client().GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
+    t.Reply(RQ_MARGIN_POS, {J({P(1), P(2), W(3)})});
+    EXPECT_EQ(ThrownBy([&] { MarginPosRequest(t.Client(), mdtest::kShare, 300, 0); }),
+              "MarginPosRequest return incorrect buffer");
+    EXPECT_TRUE(t.Has("MarginPosRequest return incorrect buffer"));
+}
+
 TEST(ServerWrappers, ClosedGatesSendNothing) {
     Session t(false, false);
     CServerConfig config;

@@ -127,6 +127,17 @@ TEST(TraderWrappers, ClientListRefusedAndModeM) {
     EXPECT_FALSE(t.Client().IsSessionEstablished());
 }
 
+// A client record cut inside its block: the reader's text is in the log and the session ends.
+TEST(TraderWrappers, ClientListWithACutRecord) {
+    Session t;
+    t.Reply(RQ_CLIENT_LIST, {J({{0}, Z(""), W(3), P(5), Z("C")})});
+    CClientListRequest r;
+    EXPECT_EQ(GetClientList(t.Client(), r), 0u);
+    EXPECT_TRUE(t.Has("ReadClient: incorrect buffer"));
+    EXPECT_FALSE(t.Client().IsSessionEstablished());
+    EXPECT_TRUE(r.clients.empty());
+}
+
 TEST(TraderWrappers, SecurityInitAndVerify) {
     Session t;
     t.Reply(RQ_SEC_INIT, {Z("initialised")});
@@ -165,6 +176,16 @@ TEST(TraderWrappers, TextMessageAndReports) {
     EXPECT_EQ(t.Client().GetCache().Read([](const CacheStores& s) { return s.messages.GetMessageCount(); }), 1u);
     EXPECT_EQ(SendTextMessage(t.Client(), m), 0);
     EXPECT_EQ(t.Sent(RQ_SEND_MESSAGE).front(), J({{1, 0xFF}, Z("me"), Z("hello")}));
+    // Taken without the server's time, and no status at all: each ends its session.
+    for (const auto& [reply, label] : {std::pair<Bytes, const char*>{{1}, "RQ_SEND_MESSAGE incorrect server buffer 2"},
+                                       std::pair<Bytes, const char*>{{}, "RQ_SEND_MESSAGE incorrect server buffer"}}) {
+        Session cut;
+        cut.Reply(RQ_SEND_MESSAGE, {reply});
+        EXPECT_EQ(SendTextMessage(cut.Client(), m), 0) << label;
+        EXPECT_TRUE(cut.Has(label)) << label;
+        EXPECT_FALSE(cut.Client().IsSessionEstablished()) << label;
+        EXPECT_EQ(cut.Client().GetCache().Read([](const CacheStores& s) { return s.messages.GetMessageCount(); }), 0u);
+    }
     t.Reply(RQ_REPORT_INFO, {J({{0}, {1}, Z("Daily"), Z("Trades of the day"), {5}, {2}, Z("W"), Z(""), {6}, {255}}),
                              {3},
                              J({{0}, {1}, Z("Cut")})});
@@ -202,6 +223,37 @@ TEST(TraderWrappers, UpdateSubscriptions) {
     EXPECT_EQ(pending[0].quotations, -1);
     EXPECT_EQ(pending[1].secId, mdtest::kFuture);
     EXPECT_EQ(pending[1].quotations, 1);
+}
+
+// A closed gate sends nothing and gives each wrapper's failure value, the
+// session untouched; while the abort event is set the trader requests send
+// nothing either.
+TEST(TraderWrappers, ClosedGatesAndAbortSendNothing) {
+    Session t(false);
+    CTSClient& c = t.Client();
+    std::string error;
+    CClientListRequest list;
+    CServerMessage message;
+    CReportInfo info;
+    EXPECT_FALSE(ValidateTrader(c, {}, error));
+    EXPECT_EQ(GetClientList(c, list), 0u);
+    EXPECT_FALSE(SecInitVerify(c, {}, 1));
+    EXPECT_EQ(SendTextMessage(c, message), 0);
+    for (const uint8_t code : {RQ_VALIDATE_TRADER, RQ_CLIENT_LIST, RQ_SEC_INIT, RQ_SEC_VERIFY, RQ_SEND_MESSAGE})
+        EXPECT_TRUE(t.Sent(code).empty()) << int(code);
+    EXPECT_TRUE(c.IsSessionEstablished());
+    tstest::Harness idle;
+    EXPECT_EQ(GetReportInfo(*idle.client, info), 0);
+    EXPECT_EQ(GetReport(*idle.client, {}), 0);
+    Session aborting;
+    aborting.h.record.abortEvent.Set();
+    CChangeTraderPwd pwd;
+    EXPECT_FALSE(ValidateTrader(aborting.Client(), {}, error));
+    EXPECT_EQ(ChangeTraderPassword(aborting.Client(), pwd), -1);
+    EXPECT_EQ(GetClientList(aborting.Client(), list), 0u);
+    EXPECT_FALSE(SecInitVerify(aborting.Client(), {}, 1));
+    for (const uint8_t code : {RQ_VALIDATE_TRADER, RQ_CHANGE_TRADER_PWD, RQ_CLIENT_LIST, RQ_SEC_INIT, RQ_SEC_VERIFY})
+        EXPECT_TRUE(aborting.Sent(code).empty()) << int(code);
 }
 
 TEST(AccountGetters, ClientsFromTheCache) {

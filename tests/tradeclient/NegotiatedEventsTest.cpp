@@ -13,6 +13,7 @@
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/MarketEventBytes.h"
+#include "tradeclient/TradeDumps.h"
 
 using namespace qxa;
 using namespace mdtest;
@@ -419,6 +420,26 @@ TEST(BilateralChangeEvents, AChangeOfAnOrderNotHeldIsReadLoggedAndDropped) {
     EXPECT_FALSE(Held(*r, 82));
     EXPECT_TRUE(r->batch.m_Orders.empty());
     EXPECT_TRUE(r->batch.m_ClientMarkets.empty());
+}
+
+// With both trace bits set the OTC and negotiated readers write their dumps
+// under their labels, a change with the fixed mask of status, balance and
+// withdraw time; with the word at 0 none writes any.
+TEST(BilateralDumps, EachReaderWritesItsDumpUnderItsLabel) {
+    const Bytes events =
+        J({OtcEvent(71, Otc{}), OtcChange(71, OS_CANCELLED, 0), RpsEvent(72, Rps{}), RpsChange(72, OS_MATCHED)});
+    const uint32_t saved = TSTraceFlags.load();
+    TSTraceFlags = 0x101;
+    const auto on = RunBilateral(events);
+    TSTraceFlags = 0;
+    const auto off = RunBilateral(events);
+    TSTraceFlags = saved;
+    ASSERT_EQ(on->thrown, "") << on->Log();
+    for (const char* label : {"Dump ReadOTCOrder:", "Dump UpdateOTCOrder:R_ORD_MODIFY 71 Mask:0X121 Status:",
+                              "Dump RPSOrder:", "Dump UpdateRPSOrder:R_ORD_MODIFY 72 Mask:0X121 Status:"})
+        EXPECT_TRUE(on->Logged(label)) << label << on->Log();
+    ASSERT_EQ(off->thrown, "");
+    EXPECT_FALSE(off->Logged("Dump ")) << off->Log();
 }
 
 }  // namespace

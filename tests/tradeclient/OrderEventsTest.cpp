@@ -20,6 +20,7 @@
 #include "tradeclient/Harness.h"
 #include "tradeclient/MainRequest.h"
 #include "tradeclient/MarketEventBytes.h"
+#include "tradeclient/TradeDumps.h"
 
 using namespace qxa;
 using namespace mdtest;
@@ -1022,5 +1023,38 @@ TEST(OrderPoll, TheOrdersOfAWithdrawnClientGoAfterTheEvents) {
     ASSERT_GE(MainRequest(*h.client), 0);
     EXPECT_TRUE(sink.orders.empty());
     EXPECT_EQ(h.client->GetCache().Read([](const CacheStores& s) { return s.orders.All().size(); }), 1u);
+}
+// Sets the trace word for one test and puts it back.
+struct TraceWord {
+    uint32_t saved = TSTraceFlags.load();
+    explicit TraceWord(uint32_t flags) { TSTraceFlags = flags; }
+    ~TraceWord() { TSTraceFlags = saved; }
+};
+
+// With both trace bits set each order reader writes its dump under its label,
+// with the canceller, the tail bytes and a denial's subbroker the record now
+// keeps; with the word at 0 none writes any.
+TEST(OrderDumps, EachReaderWritesItsDumpUnderItsLabel) {
+    Body b;
+    b.canceller = "boss";
+    Body denied = Denied({7, 9, 0x50});
+    const Bytes events = J({NewOrder(11, b), Renew(11, b), Modify(11, 64, Z("chief")),
+                            Result(TRN_NEWORDER, TRR_SUCCESS, "", P(11)), NewOrder(12, denied)});
+    {
+        TraceWord on(0x101);
+        const auto r = RunOrders(events, {}, true);
+        ASSERT_EQ(r->thrown, "") << r->Log();
+        EXPECT_TRUE(r->Logged("Dump ReadOneOrder:")) << r->Log();
+        EXPECT_TRUE(r->Logged(" Author:trader Canceler:boss CondStop:2 Bypass:3 Resume:0")) << r->Log();
+        EXPECT_TRUE(r->Logged("Dump ReReadOneOrder:")) << r->Log();
+        EXPECT_TRUE(r->Logged("Dump UpdateOrder:R_ORD_MODIFY 11 Mask:0X40 Canceler:boss -> chief")) << r->Log();
+        EXPECT_TRUE(r->Logged("Dump R_RES:")) << r->Log();
+        EXPECT_TRUE(r->Logged(" Resume:7 Subbroker:9 RSP1: RSP2:5")) << r->Log();
+        EXPECT_EQ(std::string(Held(*r, 11)->canceller.data()), "chief");
+    }
+    TraceWord off(0);
+    const auto r = RunOrders(events, {}, true);
+    ASSERT_EQ(r->thrown, "") << r->Log();
+    EXPECT_FALSE(r->Logged("Dump ")) << r->Log();
 }
 }  // namespace

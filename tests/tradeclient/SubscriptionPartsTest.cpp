@@ -4,8 +4,11 @@
 
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 
 #include "cache/PendingCandles.h"
+#include "common/Log.h"
+#include "support/LogFiles.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/MarketEventBytes.h"
 #include "tradeclient/SubscriptionRequests.h"
@@ -139,6 +142,41 @@ TEST(SubscriptionParts, DealsLoadOnce) {
     EXPECT_EQ(Subscribe(c, false), 0);
     EXPECT_EQ(deals.Bodies().size(), 2u);
     c.SetMainDataSink(nullptr);
+}
+
+// What the output throws costs it the batch, not the session: the text goes
+// to the library's log and the deals' loading goes on.
+TEST(SubscriptionParts, AnOutputThatThrowsKeepsTheSession) {
+    struct Throwing final : IMainDataSink {
+        size_t batches = 0;
+        void OnCallbackAtom(CMainData&, bool) override {
+            if (++batches == 1) throw std::runtime_error("boom");
+            throw 7;
+        }
+        void OnSnapshotDone() override {}
+        void SendMarketOrderPermit(uint16_t, bool) override {}
+    };
+    testsupport::TempDir dir;
+    xclog::InitLogSinks(dir.path().string(), 3);
+    Session t;
+    Script deals(t.s.server, RQ_GET_RPSREPO);
+    deals.replies = {J({Deal(1)}), J({Deal(2), W(65535)})};
+    Throwing sink;
+    CTSClient& c = *t.h.client;
+    c.SetMainDataSink(&sink);
+    t.h.record.dealSwitchA = true;
+    c.GetCache().Write([](CacheStores& s) { s.session.serverRights = 1u << 1; });
+    EXPECT_EQ(Subscribe(c, false), 0);
+    c.SetMainDataSink(nullptr);
+    xclog::RemoveAllSinks();
+    EXPECT_EQ(deals.Bodies().size(), 2u);
+    EXPECT_EQ(sink.batches, 2u);
+    EXPECT_TRUE(c.IsSessionEstablished());
+    std::string logged;
+    for (const auto& entry : testsupport::fs::directory_iterator(dir.path()))
+        for (const std::string& line : testsupport::Lines(entry.path())) logged += line + "\n";
+    EXPECT_NE(logged.find("PM function exception: boom"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("PM function unknown exception"), std::string::npos) << logged;
 }
 
 TEST(SubscriptionParts, CutDealEndsTheSession) {

@@ -20,6 +20,7 @@
 #include "support/FakeCiphers.h"
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
+#include "tradeclient/TradeDumps.h"
 #include "tradeclient/TransactionOps.h"
 
 using namespace qxa;
@@ -293,6 +294,26 @@ TEST(Transact, AnAcceptedOrderIsCachedUnderItsId) {
     EXPECT_EQ(o->acceptTime, 5);
     EXPECT_STREQ(o->author.data(), kUser);
     EXPECT_EQ(o->stateFlags & 0x10, 0);
+}
+
+// With both trace bits set the transaction and its reply are dumped under
+// their label, the password in no line of the log; with the word at 0 nothing.
+TEST(Transact, TheDumpOfATransactionAndItsReply) {
+    const uint32_t saved = TSTraceFlags.load();
+    TSTraceFlags = 0x101;
+    Session on;
+    ASSERT_EQ(Transact(*on.h.client, NewOrder()).status, TransactAnswer::Status::Answered);
+    TSTraceFlags = 0;
+    Session off;
+    ASSERT_EQ(Transact(*off.h.client, NewOrder()).status, TransactAnswer::Status::Answered);
+    TSTraceFlags = saved;
+    const std::string log = on.h.LogText();
+    EXPECT_NE(log.find(std::string("Dump Transaction:") + kUser + " Transaction:TRN_NEWORDER Pct:"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" >>> Resume:0 OrderID:42 Time:"), std::string::npos) << log;
+    EXPECT_NE(log.find(" PacketID:7"), std::string::npos) << log;
+    EXPECT_EQ(log.find(kPassword), std::string::npos);
+    EXPECT_EQ(off.h.LogText().find("Dump "), std::string::npos);
 }
 
 // Id 0 is the server's id like any other: an acceptance, never a failure that invites a resend.
