@@ -39,15 +39,24 @@ struct Subscribes {
     }
 };
 
+// A session on the sample market whose subscription requests are recorded, and
+// an item of its share.
+struct Market {
+    Session t;
+    Subscribes sent{t.s.server};
+    CTSClient& c = t.Client();
+    CSubscribeItem item;
+    explicit Market(bool snapshot = true) : t(snapshot) {
+        c.GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
+        item.secid = mdtest::kShare;
+    }
+};
+
 }  // namespace
 
 TEST(LegacySubscriptions, OneItemThenTheWholeSetAgain) {
-    Session t;
-    Subscribes sent(t.s.server);
-    CTSClient& c = t.Client();
-    c.GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
-    CSubscribeItem item;
-    item.secid = mdtest::kShare;
+    Market m;
+    auto& [t, sent, c, item] = m;
     item.quotations = 1;
     item.allTrades = 1;
     EXPECT_EQ(SubscribeOne(c, item), 1);
@@ -83,12 +92,8 @@ TEST(LegacySubscriptions, OneItemThenTheWholeSetAgain) {
 
 // A subscription reply that carries data ends the session before any history goes out.
 TEST(LegacySubscriptions, ASubscriptionReplyWithDataEndsTheWholeSet) {
-    Session t;
-    Subscribes sent(t.s.server);
-    CTSClient& c = t.Client();
-    c.GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
-    CSubscribeItem item;
-    item.secid = mdtest::kShare;
+    Market m;
+    auto& [t, sent, c, item] = m;
     item.allTrades = 1;
     EXPECT_EQ(SubscribeOne(c, item), 1);
     c.GetCache().Write([](CacheStores& s) { NoteHistoryRequest(s, mdtest::kShare, 1, 1, -1, 50); });
@@ -101,12 +106,8 @@ TEST(LegacySubscriptions, ASubscriptionReplyWithDataEndsTheWholeSet) {
 
 // Before the first snapshot an item waits in the pending list: nothing is sent or counted yet.
 TEST(LegacySubscriptions, BeforeTheSnapshotTheItemWaits) {
-    Session t(false);
-    Subscribes sent(t.s.server);
-    CTSClient& c = t.Client();
-    c.GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
-    CSubscribeItem item;
-    item.secid = mdtest::kShare;
+    Market m(false);
+    auto& [t, sent, c, item] = m;
     item.quotations = 1;
     EXPECT_EQ(SubscribeOne(c, item), 1);
     EXPECT_TRUE(sent.Bodies().empty());
