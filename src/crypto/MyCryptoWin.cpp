@@ -52,8 +52,6 @@ const EVP_MD* DigestOfKind(uint32_t kind) {
     return csp::GostDigestOfAlg(alg == 0x8033 ? 0x801E : alg);
 }
 
-namespace {}  // namespace
-
 uint32_t cQMyCryptoWin::Fail(const char* func, const char* what, uint32_t code) {
     m_err.set(func, what, code);
     return m_err.code;
@@ -78,11 +76,9 @@ uint32_t cQMyCryptoWin::initMS(const char* keyId, const char* keyDirectory, cons
     m_hCryptoProv = true;
     csp::Cert cert = getMyKeySetFromFile(keyId, password ? password : "", keyDirectory ? keyDirectory : "");
     if (!cert) return m_err.code;
-    storeCertSerial(cert.get());
-    const uint32_t r = StoreAndValidatePeriods(cert.get(), time, kFunc);
+    const uint32_t r = TakeCertificate(cert.get(), time, kFunc);
     if (r != 0) return r;
     std::strcpy(m_szKeyId, keyId);
-    if (time) csp::PutNotAfter(cert.get(), *time);
     return 0;
 }
 
@@ -140,10 +136,12 @@ void cQMyCryptoWin::storeCertSerial(const X509* cert) {
     m_cbCertSerial = static_cast<uint32_t>(serial.size());
 }
 
-uint32_t cQMyCryptoWin::StoreAndValidatePeriods(const X509* cert, const SystemTime* time, const char* func) {
+uint32_t cQMyCryptoWin::TakeCertificate(const X509* cert, SystemTime* time, const char* func) {
+    storeCertSerial(cert);
     m_tBegin = csp::LocalCalendarTime(X509_get0_notBefore(cert));
     m_tEnd = csp::LocalCalendarTime(X509_get0_notAfter(cert));
     if (time && !_checkCertPeriod(cert, *time)) return Fail(func, "_checkCertPeriod", QC_CERT_EXPIRED);
+    if (time) csp::PutNotAfter(cert, *time);
     return 0;
 }
 
@@ -169,11 +167,7 @@ uint32_t cQMyCryptoWin::initContainer(uint32_t kind, const char* name, SystemTim
     if (EVP_PKEY_eq(X509_get0_pubkey(cert.get()), key.get()) != 1)
         return Fail("cQMyCryptoWin::getMyCertContext", "CertCreateCertificateContext", NTE_BAD_KEY);
     m_hUserKey = std::move(key);
-    storeCertSerial(cert.get());
-    const uint32_t r = StoreAndValidatePeriods(cert.get(), time, func);
-    if (r != 0) return r;
-    if (time) csp::PutNotAfter(cert.get(), *time);
-    return 0;
+    return TakeCertificate(cert.get(), time, func);
 }
 
 uint32_t cQMyCryptoWin::initCP(const char* containerName, SystemTime* time) {
@@ -196,11 +190,7 @@ uint32_t cQMyCryptoWin::initCPCA(const char* storeName, const char* serial, Syst
     if (!key) return Fail(kFunc, "CryptAcquireCertificatePrivateKey", NTE_BAD_KEYSET);
     m_hCryptoProv = true;
     m_hUserKey = std::move(key);
-    storeCertSerial(cert.get());
-    const uint32_t p = StoreAndValidatePeriods(cert.get(), time, kFunc);
-    if (p != 0) return p;
-    if (time) csp::PutNotAfter(cert.get(), *time);
-    return 0;
+    return TakeCertificate(cert.get(), time, kFunc);
 }
 
 uint32_t cQMyCryptoWin::initPeerKey(uint32_t kind, EVP_PKEY* key) {

@@ -43,7 +43,8 @@ private:
     uint32_t initContainer(uint32_t kind, const char* name, SystemTime* time, const char* func);
     csp::Cert getMyKeySetFromFile(const char* keyId, const char* password, const char* keyDirectory);
     void storeCertSerial(const X509* cert);
-    uint32_t StoreAndValidatePeriods(const X509* cert, const SystemTime* time, const char* func);
+    // The user's certificate's serial number and periods; its end date into `time` when it is valid then.
+    uint32_t TakeCertificate(const X509* cert, SystemTime* time, const char* func);
     uint32_t Fail(const char* func, const char* what, uint32_t code);
 
     bool m_hCryptoProv = false;  // a provider context is held (with or without a key)
