@@ -4,6 +4,7 @@
 
 #include <openssl/crypto.h>
 
+#include "crypto/CspBlobs.h"
 #include "crypto/Random.h"
 
 namespace qxa {
@@ -28,15 +29,6 @@ namespace {
 constexpr uint8_t kMeshingConstant[32] = {0x69, 0x00, 0x72, 0x22, 0x64, 0xC9, 0x04, 0x23, 0x8D, 0x3A, 0xDB,
                                           0x96, 0x46, 0xE9, 0x2A, 0xC4, 0x18, 0xFE, 0xAC, 0x94, 0x00, 0xED,
                                           0x07, 0x12, 0xC0, 0x86, 0xDC, 0xC2, 0xEF, 0x4C, 0xA9, 0x2B};
-
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutLe(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 crypto::Gost28147 Keyed(const uint8_t key[kGostKeySize], const uint8_t* iv = nullptr) {
     crypto::Gost28147 g;
@@ -77,10 +69,10 @@ GostMeshingCfb::~GostMeshingCfb() { OPENSSL_cleanse(m_key.data(), m_key.size());
 void GostMeshingCfb::Mesh(uint32_t& r1, uint32_t& r2) {
     uint8_t fresh[kGostKeySize];
     for (std::size_t b = 0; b < kGostKeySize; b += 8) {
-        uint32_t n1 = Le32(kMeshingConstant + b), n2 = Le32(kMeshingConstant + b + 4);
+        uint32_t n1 = GetLe32(kMeshingConstant + b), n2 = GetLe32(kMeshingConstant + b + 4);
         m_cipher.DecryptBlock(n1, n2);
-        PutLe(fresh + b, n1);
-        PutLe(fresh + b + 4, n2);
+        PutLe32(fresh + b, n1);
+        PutLe32(fresh + b + 4, n2);
     }
     m_cipher.SetKey(fresh, static_cast<int32_t>(kGostKeySize), nullptr);
     OPENSSL_cleanse(fresh, sizeof fresh);
@@ -92,22 +84,22 @@ void GostMeshingCfb::Mesh(uint32_t& r1, uint32_t& r2) {
 void GostMeshingCfb::Run(bool encrypt, uint8_t* data, std::size_t length, const uint8_t iv[kGostBlockSize]) {
     m_cipher.SetKey(m_key.data(), static_cast<int32_t>(kGostKeySize), nullptr);
     m_count = 0;
-    uint32_t r1 = Le32(iv), r2 = Le32(iv + 4);
+    uint32_t r1 = GetLe32(iv), r2 = GetLe32(iv + 4);
     for (std::size_t at = 0; at < length; at += kGostBlockSize) {
         if (m_count == kGostMeshingInterval) Mesh(r1, r2);
         m_cipher.EncryptBlock(r1, r2);
         m_count += kGostBlockSize;
         uint8_t gamma[8];
-        PutLe(gamma, r1);
-        PutLe(gamma + 4, r2);
+        PutLe32(gamma, r1);
+        PutLe32(gamma + 4, r2);
         const std::size_t n = length - at < kGostBlockSize ? length - at : kGostBlockSize;
         uint8_t in[8] = {};
         std::memcpy(in, data + at, n);
         for (std::size_t i = 0; i < n; ++i) data[at + i] ^= gamma[i];
         if (n == kGostBlockSize) {
             const uint8_t* feedback = encrypt ? data + at : in;
-            r1 = Le32(feedback);
-            r2 = Le32(feedback + 4);
+            r1 = GetLe32(feedback);
+            r2 = GetLe32(feedback + 4);
         }
         OPENSSL_cleanse(gamma, sizeof gamma);
         OPENSSL_cleanse(in, sizeof in);
@@ -130,13 +122,13 @@ bool GostCbcEncrypt(const GostKey& key, uint8_t* buffer, uint32_t* length, uint3
     const auto fill = static_cast<uint8_t>(padded - plain);
     std::memset(buffer + plain, fill, fill);
     const crypto::Gost28147 g = Keyed(key.KeyBytes());
-    uint32_t c1 = Le32(key.Iv().data()), c2 = Le32(key.Iv().data() + 4);
+    uint32_t c1 = GetLe32(key.Iv().data()), c2 = GetLe32(key.Iv().data() + 4);
     for (uint32_t at = 0; at < padded; at += kGostBlockSize) {
-        c1 ^= Le32(buffer + at);
-        c2 ^= Le32(buffer + at + 4);
+        c1 ^= GetLe32(buffer + at);
+        c2 ^= GetLe32(buffer + at + 4);
         g.EncryptBlock(c1, c2);
-        PutLe(buffer + at, c1);
-        PutLe(buffer + at + 4, c2);
+        PutLe32(buffer + at, c1);
+        PutLe32(buffer + at + 4, c2);
     }
     *length = padded;
     return true;
@@ -145,13 +137,13 @@ bool GostCbcEncrypt(const GostKey& key, uint8_t* buffer, uint32_t* length, uint3
 bool GostCbcDecrypt(const GostKey& key, uint8_t* buffer, uint32_t* length) {
     if (!buffer || !length || *length == 0 || *length % kGostBlockSize) return false;
     const crypto::Gost28147 g = Keyed(key.KeyBytes());
-    uint32_t p1 = Le32(key.Iv().data()), p2 = Le32(key.Iv().data() + 4);
+    uint32_t p1 = GetLe32(key.Iv().data()), p2 = GetLe32(key.Iv().data() + 4);
     for (uint32_t at = 0; at < *length; at += kGostBlockSize) {
-        const uint32_t c1 = Le32(buffer + at), c2 = Le32(buffer + at + 4);
+        const uint32_t c1 = GetLe32(buffer + at), c2 = GetLe32(buffer + at + 4);
         uint32_t n1 = c1, n2 = c2;
         g.DecryptBlock(n1, n2);
-        PutLe(buffer + at, n1 ^ p1);
-        PutLe(buffer + at + 4, n2 ^ p2);
+        PutLe32(buffer + at, n1 ^ p1);
+        PutLe32(buffer + at + 4, n2 ^ p2);
         p1 = c1;
         p2 = c2;
     }
@@ -169,15 +161,15 @@ std::array<uint8_t, kGostKeySize> GostDiversify(const uint8_t kek[kGostKeySize],
     for (std::size_t i = 0; i < kGostUkmSize; ++i) {
         uint32_t s1 = 0, s2 = 0;
         for (int j = 0; j < 8; ++j) {
-            const uint32_t k = Le32(out.data() + 4 * j);
+            const uint32_t k = GetLe32(out.data() + 4 * j);
             if (ukm[i] & (1u << j))
                 s1 += k;
             else
                 s2 += k;
         }
         uint8_t s[8];
-        PutLe(s, s1);
-        PutLe(s + 4, s2);
+        PutLe32(s, s1);
+        PutLe32(s + 4, s2);
         const crypto::Gost28147 g = Keyed(out.data(), s);
         g.CfbEncrypt(out.data(), kGostKeySize);
     }
@@ -187,13 +179,13 @@ std::array<uint8_t, kGostKeySize> GostDiversify(const uint8_t kek[kGostKeySize],
 void GostMac(const uint8_t key[kGostKeySize], const uint8_t iv[kGostBlockSize], const uint8_t* data, std::size_t length,
              uint8_t mac[kGostMacSize]) {
     const crypto::Gost28147 g = Keyed(key);
-    uint32_t n1 = Le32(iv), n2 = Le32(iv + 4);
+    uint32_t n1 = GetLe32(iv), n2 = GetLe32(iv + 4);
     for (std::size_t at = 0; at + kGostBlockSize <= length; at += kGostBlockSize) {
-        n1 ^= Le32(data + at);
-        n2 ^= Le32(data + at + 4);
+        n1 ^= GetLe32(data + at);
+        n2 ^= GetLe32(data + at + 4);
         g.MacBlock(n1, n2);
     }
-    PutLe(mac, n1);
+    PutLe32(mac, n1);
 }
 
 GostWrappedKey GostWrap(const uint8_t kek[kGostKeySize], const uint8_t ukm[kGostUkmSize], const GostKey& key) {
@@ -202,10 +194,10 @@ GostWrappedKey GostWrap(const uint8_t kek[kGostKeySize], const uint8_t ukm[kGost
     std::array<uint8_t, kGostKeySize> diversified = GostDiversify(kek, ukm);
     const crypto::Gost28147 g = Keyed(diversified.data());
     for (std::size_t b = 0; b < kGostKeySize; b += 8) {
-        uint32_t n1 = Le32(key.KeyBytes() + b), n2 = Le32(key.KeyBytes() + b + 4);
+        uint32_t n1 = GetLe32(key.KeyBytes() + b), n2 = GetLe32(key.KeyBytes() + b + 4);
         g.EncryptBlock(n1, n2);
-        PutLe(w.encryptedKey.data() + b, n1);
-        PutLe(w.encryptedKey.data() + b + 4, n2);
+        PutLe32(w.encryptedKey.data() + b, n1);
+        PutLe32(w.encryptedKey.data() + b + 4, n2);
     }
     GostMac(diversified.data(), ukm, key.KeyBytes(), kGostKeySize, w.mac.data());
     OPENSSL_cleanse(diversified.data(), diversified.size());
@@ -217,10 +209,10 @@ std::optional<GostKey> GostUnwrap(const uint8_t kek[kGostKeySize], const GostWra
     const crypto::Gost28147 g = Keyed(diversified.data());
     uint8_t plain[kGostKeySize];
     for (std::size_t b = 0; b < kGostKeySize; b += 8) {
-        uint32_t n1 = Le32(wrapped.encryptedKey.data() + b), n2 = Le32(wrapped.encryptedKey.data() + b + 4);
+        uint32_t n1 = GetLe32(wrapped.encryptedKey.data() + b), n2 = GetLe32(wrapped.encryptedKey.data() + b + 4);
         g.DecryptBlock(n1, n2);
-        PutLe(plain + b, n1);
-        PutLe(plain + b + 4, n2);
+        PutLe32(plain + b, n1);
+        PutLe32(plain + b + 4, n2);
     }
     uint8_t mac[kGostMacSize];
     GostMac(diversified.data(), wrapped.ukm.data(), plain, kGostKeySize, mac);
