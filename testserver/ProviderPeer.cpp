@@ -38,25 +38,9 @@ std::unique_ptr<ProviderPeer> ProviderPeer::Start(uint32_t kind, const Certifica
     if (!user.key) return nullptr;
     if (csp::IsGostKey(user.key.get())) return StartGost(kind, user, serverKeys, blob);
     if (kind != QCRYPTO::KIND_MS) return nullptr;
-    auto peer = std::make_unique<ProviderPeer>();
-    peer->login = user.login;
-    peer->kind = kind;
-    peer->current = user.current;
-    peer->m_key = user.key;
-    CCryptoContext& c = peer->context;
-    c.kind = kind;
     auto own = std::make_unique<QCRYPTO::cQMyCryptoWin>();
-    auto session = std::make_unique<QCRYPTO::cQCryptoWin>();
-    if (own->initMS("", nullptr, nullptr, nullptr) != 0 || session->initCln(own.get(), nullptr) != 0) return nullptr;
-    const csp::Bytes userBlob = csp::RsaPublicBlob(user.key.get());
-    blob.resize(4096);
-    auto length = static_cast<uint32_t>(blob.size());
-    if (session->exportSessionKey(userBlob.data(), static_cast<uint32_t>(userBlob.size()), blob.data(), &length) != 0)
-        return nullptr;
-    blob.resize(length);
-    c.own = std::move(own);
-    c.session = std::move(session);
-    return peer;
+    if (own->initMS("", nullptr, nullptr, nullptr) != 0) return nullptr;
+    return Open(kind, user, QCRYPTO::KIND_MS, std::move(own), csp::RsaPublicBlob(user.key.get()), blob);
 }
 
 std::unique_ptr<ProviderPeer> ProviderPeer::StartGost(uint32_t kind, const CertificateUser& user,
@@ -73,6 +57,14 @@ std::unique_ptr<ProviderPeer> ProviderPeer::StartGost(uint32_t kind, const Certi
     const uint32_t ownKind = kind == QCRYPTO::KIND_CP || kind == QCRYPTO::KIND_SC
                                  ? kind
                                  : QCRYPTO::provTypeToKind(QCRYPTO::getKeyProvType(user.key.get()));
+    auto own = std::make_unique<QCRYPTO::cQMyCryptoWin>();
+    if (own->initPeerKey(ownKind, serverKey) != 0) return nullptr;
+    return Open(kind, user, ownKind, std::move(own), csp::GostPublicBlob(user.key.get()), blob);
+}
+
+std::unique_ptr<ProviderPeer> ProviderPeer::Open(uint32_t kind, const CertificateUser& user, uint32_t ownKind,
+                                                 std::unique_ptr<QCRYPTO::IMyCRYPTO> own, const csp::Bytes& userBlob,
+                                                 std::vector<uint8_t>& blob) {
     auto peer = std::make_unique<ProviderPeer>();
     peer->login = user.login;
     peer->kind = kind;
@@ -81,10 +73,8 @@ std::unique_ptr<ProviderPeer> ProviderPeer::StartGost(uint32_t kind, const Certi
     peer->m_ownKind = ownKind;
     CCryptoContext& c = peer->context;
     c.kind = kind;
-    auto own = std::make_unique<QCRYPTO::cQMyCryptoWin>();
     auto session = std::make_unique<QCRYPTO::cQCryptoWin>();
-    if (own->initPeerKey(ownKind, serverKey) != 0 || session->initCln(own.get(), nullptr) != 0) return nullptr;
-    const csp::Bytes userBlob = csp::GostPublicBlob(user.key.get());
+    if (session->initCln(own.get(), nullptr) != 0) return nullptr;
     blob.resize(4096);
     auto length = static_cast<uint32_t>(blob.size());
     if (session->exportSessionKey(userBlob.data(), static_cast<uint32_t>(userBlob.size()), blob.data(), &length) != 0)

@@ -29,7 +29,7 @@ struct CertificateUser {
 bool ReadCertificateUser(const std::string& login, const uint8_t* der, std::size_t size, std::vector<uint8_t>& serial,
                          CertificateUser& out);
 
-// A kind 1 session: the server's own context wraps a fresh session key for the
+// A session of kinds 1-3 and 6-8: the server's own context wraps a fresh session key for the
 // user's certificate key, enciphers the packets and checks the user's signatures.
 class ProviderPeer final : public ProviderSession {
 public:
@@ -53,6 +53,10 @@ private:
     static std::unique_ptr<ProviderPeer> StartGost(uint32_t kind, const CertificateUser& user,
                                                    const std::vector<std::shared_ptr<EVP_PKEY>>& serverKeys,
                                                    std::vector<uint8_t>& blob);
+    // The peer whose own crypto object `own` wraps a fresh session key for the user's public key blob.
+    static std::unique_ptr<ProviderPeer> Open(uint32_t kind, const CertificateUser& user, uint32_t ownKind,
+                                              std::unique_ptr<QCRYPTO::IMyCRYPTO> own, const csp::Bytes& userBlob,
+                                              std::vector<uint8_t>& blob);
 
     std::shared_ptr<EVP_PKEY> m_key;
     uint32_t m_ownKind = 1;  // the kind whose hash the user signs with
