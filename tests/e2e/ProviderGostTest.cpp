@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "OrderTexts.h"
 #include "Session.h"
 #include "crypto/GostEngineLoader.h"
 #include "crypto/GostKeys.h"
@@ -21,13 +22,6 @@ namespace {
 void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-int64_t TransactionId(const std::string& answer) {
-    const std::string key = "transactionid=\"";
-    const size_t at = answer.find(key);
-    if (answer.find("success=\"true\"") == std::string::npos || at == std::string::npos) return -1;
-    return std::stoll(answer.substr(at + key.size()));
 }
 
 struct Kind {
