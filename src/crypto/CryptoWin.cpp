@@ -129,8 +129,7 @@ csp::PKey cQCryptoWin::getExchangeKey() {
         Fail(kFunc, "CryptExportKey(NULL)", QC_PUBLIC_KEY);
         return nullptr;
     }
-    const csp::Bytes blob = csp::IsGostKey(m_hPublicKey.get()) ? csp::GostPublicBlob(m_hPublicKey.get())
-                                                               : csp::RsaPublicBlob(m_hPublicKey.get());
+    const csp::Bytes blob = csp::PublicKeyBlob(m_hPublicKey.get());
     if (blob.empty()) {
         Fail(kFunc, "CryptExportKey()", NTE_BAD_PUBLIC_KEY);
         return nullptr;
@@ -165,8 +164,7 @@ uint32_t cQCryptoWin::getPublicKeyBlob(uint8_t* buffer, uint32_t* length) {
     static const char* const kFunc = "cQCryptoWin::getPublicKeyBlob";
     if (!m_hPublicKey) return Fail(kFunc, "(m_hPublicKey==NULL)", QC_PUBLIC_KEY);
     if (!length) return Fail(kFunc, "CryptExportKey", 87);
-    const csp::Bytes blob = csp::IsGostKey(m_hPublicKey.get()) ? csp::GostPublicBlob(m_hPublicKey.get())
-                                                               : csp::RsaPublicBlob(m_hPublicKey.get());
+    const csp::Bytes blob = csp::PublicKeyBlob(m_hPublicKey.get());
     if (blob.empty()) return Fail(kFunc, "CryptExportKey", NTE_BAD_PUBLIC_KEY);
     const uint32_t capacity = *length;
     *length = static_cast<uint32_t>(blob.size());

@@ -106,6 +106,8 @@ Bytes GostPublicBlob(const EVP_PKEY* key) {
     return out;
 }
 
+Bytes PublicKeyBlob(const EVP_PKEY* key) { return IsGostKey(key) ? GostPublicBlob(key) : RsaPublicBlob(key); }
+
 PKey GostFromPublicBlob(const uint8_t* blob, std::size_t size) {
     BlobHeader h;
     if (!ReadBlobHeader(blob, size, h) || size < kPublicHead + 2) return nullptr;

@@ -38,6 +38,8 @@ uint32_t GostKeyAlg(const EVP_PKEY* key);
 
 Bytes GostPublicBlob(const EVP_PKEY* key);
 PKey GostFromPublicBlob(const uint8_t* blob, std::size_t size);
+// The public key blob of either layout: GOST for a GOST key, else RSA.
+Bytes PublicKeyBlob(const EVP_PKEY* key);
 
 // The wrapped key and the algIds its header carries.
 struct GostSimpleBlob {

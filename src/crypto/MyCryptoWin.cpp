@@ -239,8 +239,7 @@ uint32_t cQMyCryptoWin::getPublicKeyBlob(uint8_t* buffer, uint32_t* length) {
     static const char* const kFunc = "cQMyCryptoWin::getPublicKeyBlob";
     if (!length) return Fail(kFunc, "CryptExportKey", ERROR_INVALID_PARAMETER);
     if (!m_hUserKey) return Fail(kFunc, "CryptExportKey", NTE_NO_KEY);
-    const csp::Bytes blob =
-        csp::IsGostKey(m_hUserKey.get()) ? csp::GostPublicBlob(m_hUserKey.get()) : csp::RsaPublicBlob(m_hUserKey.get());
+    const csp::Bytes blob = csp::PublicKeyBlob(m_hUserKey.get());
     if (blob.empty()) return Fail(kFunc, "CryptExportKey", NTE_FAIL);
     const uint32_t capacity = *length;
     *length = static_cast<uint32_t>(blob.size());
