@@ -9,6 +9,7 @@
 #include "cache/CacheStores.h"
 #include "cache/ClientRights.h"
 #include "cache/EdpRateOps.h"
+#include "cache/HostQueryRecords.h"
 #include "cache/SecurityOps.h"
 #include "common/ErrorTexts.h"
 #include "model/FixedChars.h"
@@ -19,8 +20,6 @@ namespace qxa {
 namespace {
 
 constexpr int32_t kOk = 0;
-constexpr int32_t kNothingSelected = -2000;
-constexpr int32_t kBadParameter = -2005;
 constexpr uint32_t kTextBadParameter = 8;
 constexpr uint32_t kTextBadParameters = 10;
 
@@ -72,7 +71,7 @@ int32_t ListedItems(const CacheStores& stores, std::string_view list, std::strin
         const std::optional<CSecurityData> security = FindItem(stores, item, market);
         if (!security) {
             error = ErrorCodeText(kTextInvalidInstrument, "szSecList", std::string(item).c_str());
-            return kBadParameter;
+            return kQueryBadParameter;
         }
         out.push_back(security->m_wSymbol);
     }
@@ -103,7 +102,7 @@ int32_t SelectDerivatives(const CacheStores& stores, const char* list, std::vect
         if (listed != kOk) return listed;
     }
     SortUnique(out);
-    return out.empty() ? kNothingSelected : kOk;
+    return out.empty() ? kQueryNothingSelected : kOk;
 }
 
 int32_t GetDerivativesDeposits(const CacheStores& stores, const char* list, std::vector<CDepositEntry>& out,
@@ -140,13 +139,13 @@ int32_t GetClientSecurityRights(const CacheStores& stores, const char* client, c
     const std::optional<CClient> found = stores.clients.FindClientByCode(client ? client : "");
     if (!found) {
         error = ErrorCodeText(kTextBadParameter, "szClient");
-        return kBadParameter;
+        return kQueryBadParameter;
     }
     std::vector<uint16_t> listed;
     const std::string_view text = list ? std::string_view(list) : std::string_view();
     if (Items(text).empty()) {
         error = ErrorCodeText(kTextInvalidInstrument, "szSecList", "");
-        return kBadParameter;
+        return kQueryBadParameter;
     }
     const int32_t result = ListedItems(stores, text, {}, false, listed, error);
     if (result != kOk) return result;
@@ -160,7 +159,7 @@ int32_t GetClientSecurityRights(const CacheStores& stores, const char* client, c
         entry.rights = GetSecurityRights(stores, static_cast<int32_t>(found->m_id), secid) & 15;
         out.push_back(entry);
     }
-    return out.empty() ? kNothingSelected : kOk;
+    return out.empty() ? kQueryNothingSelected : kOk;
 }
 
 int32_t GetSecurityTradingInfo(const CacheStores& stores, const char* code, uint32_t marketBit, uint8_t& decimals,
@@ -168,7 +167,7 @@ int32_t GetSecurityTradingInfo(const CacheStores& stores, const char* code, uint
     const uint8_t market = BitToMarket(marketBit);
     if (market == kNoMarketForBit) {
         error = ErrorCodeText(kTextBadParameter, "Market");
-        return kBadParameter;
+        return kQueryBadParameter;
     }
     const std::string_view text = code ? std::string_view(code) : std::string_view();
     if (const std::optional<CSecurityData> security = stores.securities.FindSecurity(market, text)) {
@@ -186,7 +185,7 @@ int32_t GetSecurityTradingInfo(const CacheStores& stores, const char* code, uint
         }
     }
     error = ErrorCodeText(kTextBadParameters, "szSecCode", "Market");
-    return kBadParameter;
+    return kQueryBadParameter;
 }
 
 }  // namespace qxa

@@ -32,6 +32,21 @@ const CSecurity* FindEntrySecurity(const CacheStores& stores, const CUniSec& ent
 
 }  // namespace
 
+void ResetChangedBoard(CSecurity& security, uint16_t board, uint8_t before, uint8_t after,
+                       const std::vector<CCandleKind>& kinds) {
+    const uint8_t changed = before ^ after;
+    if (changed == 0) return;
+    CSymbolMap& symbols = security.Symbols();
+    if ((after & ~before) != 0 && !symbols.Contains(board)) security.BoardData(board, kinds);
+    // What the board held under the old subscription is not what the new one will bring.
+    if (changed & kMaskQuotes) {
+        symbols.ClearQuotes(board, nullptr);
+        symbols.ResetBookVersion(board);
+    }
+    if (changed & kMaskAllTrades) symbols.SetTradeMark(0, board);
+    if (changed & kMaskQuotations) symbols.ResetValuesVersion(board);
+}
+
 bool RecordSubscriptionChange(CacheStores& stores, CUniSec change) {
     const CSecurity* security = FindEntrySecurity(stores, change);
     if (!security) return false;
@@ -89,16 +104,9 @@ std::vector<uint16_t> ApplySubscriptions(CacheStores& stores, const std::vector<
         const uint16_t board = step.board;
         const uint8_t changed = step.before ^ step.after;
         if (changed != 0) {
-            CSymbolMap& symbols = security->Symbols();
-            if ((step.after & ~step.before) != 0 && !symbols.Contains(board)) security->BoardData(board, kinds);
-            // What the board held under the old subscription is not what the new one will bring.
-            if (changed & kMaskQuotes) {
-                symbols.ClearQuotes(board, nullptr);
-                symbols.ResetBookVersion(board);
-            }
-            if (changed & kMaskAllTrades) symbols.SetTradeMark(0, board);
-            if (changed & kMaskQuotations) symbols.ResetValuesVersion(board);
-            if ((step.before & kMaskQuotations) && !(step.after & kMaskQuotations)) symbols.ClearParamsChanged(board);
+            ResetChangedBoard(*security, board, step.before, step.after, kinds);
+            if ((step.before & kMaskQuotations) && !(step.after & kMaskQuotations))
+                security->Symbols().ClearParamsChanged(board);
             if (step.after != 0 && security->m_specReceived == 0) withoutDetails.push_back(step.secid);
         }
         // A kind subscribed before and after keeps its count: a second subscription changes nothing.

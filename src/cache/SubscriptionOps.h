@@ -29,6 +29,14 @@ struct SubscriptionStep {
     bool Sends() const { return known && before != after; }
 };
 
+// A board's market data made ready for a change of its subscribed kinds from
+// `before` to `after` (the masks of SubscriptionStep): a board that gains a
+// kind gets its market data (a candle series per kind) when it has none; a
+// change of quotes clears them and resets the book's counter, of all trades
+// resets the trade-number mark, of quotations resets the values' counter.
+void ResetChangedBoard(CSecurity& security, uint16_t board, uint8_t before, uint8_t after,
+                       const std::vector<CCandleKind>& kinds);
+
 // The steps of the pending entries, the last entry first.
 std::vector<SubscriptionStep> PlanSubscriptions(const CacheStores& stores);
 

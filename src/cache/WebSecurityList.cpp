@@ -10,10 +10,6 @@ namespace qxa {
 
 namespace {
 
-constexpr uint32_t kFuturesBit = 16;
-constexpr uint32_t kOptionsBit = 32;
-constexpr uint32_t kMarket14Bit = 8192;
-
 CWebSecurity ToWeb(const CacheStores& stores, const CSecurityData& security) {
     std::string zone;
     if (CTimeZoneNames* names = stores.events.ZoneNames()) names->GetName(&security.m_zoneKey, zone);
@@ -31,16 +27,12 @@ CWebSecurity ToWeb(const CacheStores& stores, const CSecurityData& security) {
 }  // namespace
 
 bool IsWebSecuritySelected(const CSecurityData& security, uint32_t kindMask) {
-    switch (security.m_byMarket) {
-        case 4:
-            if (security.m_bySecType == kKindIndex) return false;
-            return (kindMask & (security.m_bySecType == kKindFuture ? kFuturesBit : kOptionsBit)) != 0;
-        case 14: return !security.IsMarket14Special() && (kindMask & kMarket14Bit) != 0;
-        default: {
-            const uint32_t bit = MarketToBit(security.m_byMarket, kSecTypeNone);
-            return bit != 0 && (kindMask & bit) != 0;
-        }
-    }
+    const uint8_t market = security.m_byMarket;
+    if (market == 4 && security.m_bySecType == kKindIndex) return false;
+    if (market == 14 && security.IsMarket14Special()) return false;
+    // On market 4 every kind but a future goes by the options' bit.
+    const bool asOption = market == 4 && security.m_bySecType != kKindFuture;
+    return (MarketToBit(market, asOption ? kSecTypeOption : kSecTypeNone) & kindMask) != 0;
 }
 
 int32_t GetWebSecurities(const CacheStores& stores, uint32_t kindMask, std::vector<CWebSecurity>& out) {

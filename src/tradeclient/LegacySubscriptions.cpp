@@ -25,19 +25,6 @@ uint8_t MaskOf(int32_t quotations, int32_t quotes, int32_t allTrades) {
                                 (allTrades > 0 ? kMaskAllTrades : 0));
 }
 
-// A board's market data before the kinds of `changed` arrive anew.
-void ResetBoard(CSecurity& security, uint16_t board, uint8_t before, uint8_t after,
-                const std::vector<CCandleKind>& kinds) {
-    CSymbolMap& symbols = security.Symbols();
-    const uint8_t changed = before ^ after;
-    if ((after & ~before) != 0 && !symbols.Contains(board)) security.BoardData(board, kinds);
-    if (changed & kMaskQuotes) {
-        symbols.ClearQuotes(board, nullptr);
-        symbols.ResetBookVersion(board);
-    }
-    if (changed & kMaskQuotations) symbols.ResetValuesVersion(board);
-}
-
 // What one item changes on its board: the masks before and after it.
 struct ItemStep {
     bool held = false;
@@ -109,8 +96,7 @@ int32_t SubscribeOne(CTSClient& session, const CSubscribeItem& item) {
     cache.Write([&](CacheStores& s) {
         CSecurity* security = s.securities.Get(item.secid);
         if (!security) return;
-        ResetBoard(*security, step.board, step.before, step.after, s.lists.CandleKinds());
-        if ((step.before ^ step.after) & kMaskAllTrades) security->Symbols().SetTradeMark(0, step.board);
+        ResetChangedBoard(*security, step.board, step.before, step.after, s.lists.CandleKinds());
         security->AddSubscriptions(item.quotations, item.quotes, item.allTrades, step.board);
     });
     return 1;

@@ -13,7 +13,7 @@
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/MarketEventBytes.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/TraceWord.h"
 
 using namespace qxa;
 using namespace mdtest;
@@ -428,12 +428,10 @@ TEST(BilateralChangeEvents, AChangeOfAnOrderNotHeldIsReadLoggedAndDropped) {
 TEST(BilateralDumps, EachReaderWritesItsDumpUnderItsLabel) {
     const Bytes events =
         J({OtcEvent(71, Otc{}), OtcChange(71, OS_CANCELLED, 0), RpsEvent(72, Rps{}), RpsChange(72, OS_MATCHED)});
-    const uint32_t saved = TSTraceFlags.load();
-    TSTraceFlags = 0x101;
+    const qxa::test::TraceWord word(0x101);
     const auto on = RunBilateral(events);
     TSTraceFlags = 0;
     const auto off = RunBilateral(events);
-    TSTraceFlags = saved;
     ASSERT_EQ(on->thrown, "") << on->Log();
     for (const char* label : {"Dump ReadOTCOrder:", "Dump UpdateOTCOrder:R_ORD_MODIFY 71 Mask:0X121 Status:",
                               "Dump RPSOrder:", "Dump UpdateRPSOrder:R_ORD_MODIFY 72 Mask:0X121 Status:"})

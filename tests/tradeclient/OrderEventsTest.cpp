@@ -20,10 +20,11 @@
 #include "tradeclient/Harness.h"
 #include "tradeclient/MainRequest.h"
 #include "tradeclient/MarketEventBytes.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/TraceWord.h"
 
 using namespace qxa;
 using namespace mdtest;
+using qxa::test::TraceWord;
 
 namespace {
 
@@ -1024,13 +1025,6 @@ TEST(OrderPoll, TheOrdersOfAWithdrawnClientGoAfterTheEvents) {
     EXPECT_TRUE(sink.orders.empty());
     EXPECT_EQ(h.client->GetCache().Read([](const CacheStores& s) { return s.orders.All().size(); }), 1u);
 }
-// Sets the trace word for one test and puts it back.
-struct TraceWord {
-    uint32_t saved = TSTraceFlags.load();
-    explicit TraceWord(uint32_t flags) { TSTraceFlags = flags; }
-    ~TraceWord() { TSTraceFlags = saved; }
-};
-
 // With both trace bits set each order reader writes its dump under its label,
 // with the canceller, the tail bytes and a denial's subbroker the record now
 // keeps; with the word at 0 none writes any.

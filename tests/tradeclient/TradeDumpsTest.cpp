@@ -8,21 +8,16 @@
 #include "model/TradeCodes.h"
 #include "tradeclient/MarketEventBytes.h"
 #include "tradeclient/TradeDumps.h"
+#include "tradeclient/TraceWord.h"
 
 using namespace qxa;
 using mdtest::Bytes;
 using mdtest::J;
 using mdtest::P;
 using mdtest::W;
+using qxa::test::TraceWord;
 
 namespace {
-
-// Sets the trace word for one test and puts it back.
-struct TraceWord {
-    uint32_t saved = TSTraceFlags.load();
-    explicit TraceWord(uint32_t flags) { TSTraceFlags = flags; }
-    ~TraceWord() { TSTraceFlags = saved; }
-};
 
 Bytes U32(uint32_t v) { return J({W(uint16_t(v >> 16)), W(uint16_t(v))}); }
 Bytes Modify(int64_t id, uint32_t mask, const Bytes& fields) {

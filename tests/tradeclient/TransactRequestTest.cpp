@@ -20,7 +20,7 @@
 #include "support/FakeCiphers.h"
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/TraceWord.h"
 #include "tradeclient/TransactionOps.h"
 
 using namespace qxa;
@@ -299,14 +299,12 @@ TEST(Transact, AnAcceptedOrderIsCachedUnderItsId) {
 // With both trace bits set the transaction and its reply are dumped under
 // their label, the password in no line of the log; with the word at 0 nothing.
 TEST(Transact, TheDumpOfATransactionAndItsReply) {
-    const uint32_t saved = TSTraceFlags.load();
-    TSTraceFlags = 0x101;
+    const qxa::test::TraceWord word(0x101);
     Session on;
     ASSERT_EQ(Transact(*on.h.client, NewOrder()).status, TransactAnswer::Status::Answered);
     TSTraceFlags = 0;
     Session off;
     ASSERT_EQ(Transact(*off.h.client, NewOrder()).status, TransactAnswer::Status::Answered);
-    TSTraceFlags = saved;
     const std::string log = on.h.LogText();
     EXPECT_NE(log.find(std::string("Dump Transaction:") + kUser + " Transaction:TRN_NEWORDER Pct:"), std::string::npos)
         << log;
