@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "automation/CallShape.h"
 #include "cache/Asset.h"
 #include "cache/TSCache.h"
 #include "common/ErrorTexts.h"
@@ -104,10 +105,8 @@ int32_t BuildClientAssetTable(CTSClient& session, const CClient& client, bool pe
                               CAssetTable& table) {
     {
         CReadGuard guard(session.GetLock());
-        if (session.Owner().abortEvent.IsSet()) {
-            error = ClientResultText(kTsResultAborted);
-            return kTsResultAborted;
-        }
+        int32_t aborted = kTsResultError;
+        if (Aborting(session, aborted, error)) return aborted;
         try {
             session.GetCache().Read([&](const CacheStores& s) { BuildRows(s, client, pending, table); });
             return kTsResultOk;
@@ -126,10 +125,8 @@ int32_t GetClientAssetTable(CTSClient& session, const char* client, bool pending
     std::optional<CClient> found;
     {
         CReadGuard guard(session.GetLock());
-        if (session.Owner().abortEvent.IsSet()) {
-            error = ClientResultText(kTsResultAborted);
-            return kTsResultAborted;
-        }
+        int32_t aborted = kTsResultError;
+        if (Aborting(session, aborted, error)) return aborted;
         found = session.GetCache().Read(
             [&](const CacheStores& s) { return s.clients.FindClientByCode(client ? client : ""); });
     }
