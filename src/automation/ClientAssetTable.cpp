@@ -91,8 +91,7 @@ void BuildRows(const CacheStores& s, const CClient& client, bool pending, CAsset
                 SetFixedChars(row.name, sec->GetShortName(secondName));
                 Fill(row, all, false, pending);
                 row.figures[kAssetBalance] = sec->IsSwap() ? 0 : all[kFigOpening];
-                const CPit* primary = sec->FindPit(kBoardPrimary);
-                row.price = sec->m_priceValue / std::pow(10.0, primary ? primary->decimals : sec->m_defaultDecimals);
+                row.price = sec->m_priceValue / std::pow(10.0, sec->GetBoardDecimals(kBoardPrimary));
             }
             if (AnyFigure(row)) table.rows.push_back(row);
         }

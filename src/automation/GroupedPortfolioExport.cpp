@@ -32,8 +32,7 @@ std::string CodeOf(const CSecurity* security) {
 // The price of the primary board in hundredths: mantissa x 10^(2 - decimals).
 double PriceOf(const CSecurity* security) {
     if (!security) return 0.0;
-    const CPit* pit = security->FindPit(kBoardPrimary);
-    const int decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    const int decimals = security->GetBoardDecimals(kBoardPrimary);
     return security->m_rateValue * std::pow(10.0, 2 - decimals);
 }
 

@@ -143,8 +143,7 @@ NewOrderBuild CheckNewOrder(const CacheStores& stores, const NewOrderInput& in) 
         if (body.venue == 0) return refuse(NewOrderFault::Venue);
     }
 
-    const CPit* pit = security->FindPit(board);
-    const uint8_t decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    const uint8_t decimals = security->GetBoardDecimals(board);
     const std::optional<CClient> client = stores.clients.FindClientByCode(in.client);
     if (!client) return refuse(NewOrderFault::UnknownClient);
 

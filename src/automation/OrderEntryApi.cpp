@@ -120,8 +120,7 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
     const uint32_t rights = GetSecurityRights(stores, static_cast<int32_t>(client->m_id), security->m_wSymbol);
     if (!(rights & kRightTradeable)) return refuse(RefusalText(kTextNoTrading));
 
-    const CPit* pit = security->FindPit(board);
-    const uint8_t decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    const uint8_t decimals = security->GetBoardDecimals(board);
     const char side = p.buy ? 'B' : 'S';
     stop.secId = security->m_wSymbol;
     stop.boardId = board;
