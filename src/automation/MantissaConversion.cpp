@@ -1,7 +1,5 @@
 #include "automation/MantissaConversion.h"
 
-#include <cstdlib>
-
 #include "automation/OrderEntryShared.h"
 #include "tradeclient/ParameterText.h"
 
@@ -46,12 +44,8 @@ bool PriceToMantissa(double value, int32_t& out, const CSecurityData& security, 
     const int64_t low = security.IsSignPriceBoard(board) ? -2147483647 : 0;
     int64_t v = 0;
     if (const uint32_t code = Scale(value, decimals, low, v)) return Refuse(error, code, argument);
-    if (stepCheck) {
-        const int32_t fixed = security.GetMinStep(board);
-        const auto magnitude = static_cast<uint32_t>(std::llabs(v));
-        const int64_t step = fixed != 0 ? fixed : security.GetPriceStep(magnitude, true, board);
-        if (step > 1 && v % step != 0) return Refuse(error, fixed != 0 ? kTextStep : kTextPriceStep, argument);
-    }
+    if (stepCheck && OffPriceStep(security, board, v))
+        return Refuse(error, security.GetMinStep(board) != 0 ? kTextStep : kTextPriceStep, argument);
     out = static_cast<int32_t>(v);
     return true;
 }

@@ -1,7 +1,6 @@
 #include "automation/NewOrderChecks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include "automation/OrderEntryShared.h"
@@ -52,9 +51,7 @@ NewOrderFault CheckPrice(const CSecurityData& security, uint16_t board, uint8_t 
     if (units.outOfRange) return NewOrderFault::PriceRange;
     if (units.finer) return NewOrderFault::PriceDigits;
     if (!PriceInRange(units.value, security.IsSignPriceBoard(board))) return NewOrderFault::PriceRange;
-    const uint32_t magnitude = static_cast<uint32_t>(std::llabs(units.value));
-    const int32_t step = std::max(security.GetPriceStep(magnitude, true, board), 1);
-    if (units.value % step != 0)
+    if (OffPriceStep(security, board, units.value))
         return security.GetMinStep(board) != 0 ? NewOrderFault::PriceStepFixed : NewOrderFault::PriceStepBand;
     body.price = static_cast<int32_t>(units.value);
     return NewOrderFault::None;

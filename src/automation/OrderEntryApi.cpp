@@ -73,12 +73,8 @@ std::optional<std::string> StopPrice(const CSecurityData& security, uint16_t boa
     const int64_t low = security.IsSignPriceBoard(board) ? int64_t(std::numeric_limits<int32_t>::min()) + 1 : 0;
     if (units.value < low || units.value > std::numeric_limits<int32_t>::max())
         return RefusalText(kTextParameter, {name});
-    if (withStep) {
-        const uint32_t magnitude = static_cast<uint32_t>(units.value < 0 ? -units.value : units.value);
-        const int32_t step = std::max(security.GetPriceStep(magnitude, true, board), 1);
-        if (units.value % step != 0)
-            return RefusalText(security.GetMinStep(board) != 0 ? kTextStep : kTextStepForPrice, {name});
-    }
+    if (withStep && OffPriceStep(security, board, units.value))
+        return RefusalText(security.GetMinStep(board) != 0 ? kTextStep : kTextStepForPrice, {name});
     out = static_cast<int32_t>(units.value);
     return std::nullopt;
 }

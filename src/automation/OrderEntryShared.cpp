@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "cache/ClientOrderRecords.h"
@@ -45,6 +46,11 @@ Units ToUnits(double value, uint8_t decimals) {
         out.value = out.raw / unit;
     }
     return out;
+}
+
+bool OffPriceStep(const CSecurityData& security, uint16_t board, int64_t value) {
+    const int32_t step = security.GetPriceStep(static_cast<uint32_t>(std::llabs(value)), true, board);
+    return step > 1 && value % step != 0;
 }
 
 int ConversionCount(uint32_t code) { return ErrorTextConversionCount(code); }

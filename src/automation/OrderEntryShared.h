@@ -13,6 +13,8 @@
 
 namespace qxa {
 
+class CSecurityData;
+
 namespace automation {
 
 // A value in a board's units: scaled to max(decimals, 6) places and rounded
@@ -27,6 +29,11 @@ struct Units {
     bool outOfRange = false;
 };
 Units ToUnits(double value, uint8_t decimals);
+
+// Whether a price in the board's units misses the board's step: its fixed one,
+// or the one of the price's band when it has none. Which of the two it was,
+// the board's minimum step tells.
+bool OffPriceStep(const CSecurityData& security, uint16_t board, int64_t value);
 
 // "{code} " and the error table's text of the code in the session's language,
 // given the names it shows. The text is handed exactly as many names as it has
