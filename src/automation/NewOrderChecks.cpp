@@ -20,8 +20,6 @@ namespace {
 constexpr std::size_t kBrokerRefMax = 21;
 constexpr uint8_t kTenthsDecimals = 1;
 
-bool IsDerivatives45(uint8_t market) { return market == 4 || market == 5; }
-
 bool PriceInRange(int64_t v, bool signedBoard) {
     const bool low = signedBoard ? v > std::numeric_limits<int32_t>::min() : v > 0;
     return low && v <= std::numeric_limits<int32_t>::max();
@@ -175,7 +173,7 @@ NewOrderBuild CheckNewOrder(const CacheStores& stores, const NewOrderInput& in) 
         case TimeArg::State::NoDate:
         case TimeArg::State::Unreadable: return refuse(NewOrderFault::CancelAfterValue);
         case TimeArg::State::Value:
-            if (!IsDerivatives45(security->m_byMarket)) return refuse(NewOrderFault::CancelAfterMarket);
+            if (security->IsMarketNot4Or5()) return refuse(NewOrderFault::CancelAfterMarket);
             if (!FitsTime(in.cancelAfter)) return refuse(NewOrderFault::CancelAfterValue);
             body.expDate = static_cast<int32_t>(in.cancelAfter.value);
             break;

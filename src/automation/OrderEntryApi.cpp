@@ -173,8 +173,7 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
     if (expiry.state == TimeArg::State::NoDate || expiry.state == TimeArg::State::Unreadable)
         return refuse(RefusalText(kTextParameter, {"szExpirationDate"}));
     if (expiry.state == TimeArg::State::Value) {
-        if (security->m_byMarket != 4 && security->m_byMarket != 5)
-            return refuse(RefusalText(kTextForInstrument, {"szExpirationDate"}));
+        if (security->IsMarketNot4Or5()) return refuse(RefusalText(kTextForInstrument, {"szExpirationDate"}));
         if (expiry.value > std::numeric_limits<int32_t>::max())
             return refuse(RefusalText(kTextParameter, {"szExpirationDate"}));
         stop.expDate = static_cast<int32_t>(expiry.value);
