@@ -53,10 +53,6 @@ bool OffPriceStep(const CSecurityData& security, uint16_t board, int64_t value) 
     return step > 1 && value % step != 0;
 }
 
-int ConversionCount(uint32_t code) { return ErrorTextConversionCount(code); }
-
-std::string RefusalText(uint32_t code, std::initializer_list<const char*> names) { return ErrorCodeText(code, names); }
-
 bool CreditAllowed(uint32_t rights, char side, uint8_t market) {
     const uint32_t needed = side == 'S' ? kRightShortSales : kRightMarginBuys;
     return (rights & needed) != 0 && market != 4 && market != 5;
