@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "automation/MantissaConversion.h"
 #include "automation/OrderEntryShared.h"
 #include "cache/CacheStores.h"
 #include "cache/ClientRights.h"
@@ -63,21 +64,14 @@ std::string NewOrderText(NewOrderFault fault, uint8_t condition) {
     return std::string();
 }
 
-// A stop price in the board's units: 0 is taken, and below it only on a
-// board with signed prices (down to -2147483647). With `withStep` the
-// board's step must divide it. The refusal's text, or none.
-std::optional<std::string> StopPrice(const CSecurityData& security, uint16_t board, uint8_t decimals, double value,
-                                     bool withStep, const char* name, int32_t& out) {
-    const Units units = ToUnits(value, decimals);
-    if (units.outOfRange) return ErrorCodeText(kTextParameter, {name});
-    if (units.finer) return ErrorCodeText(kTextDigits, {name});
-    const int64_t low = security.IsSignPriceBoard(board) ? int64_t(std::numeric_limits<int32_t>::min()) + 1 : 0;
-    if (units.value < low || units.value > std::numeric_limits<int32_t>::max())
-        return ErrorCodeText(kTextParameter, {name});
-    if (withStep && OffPriceStep(security, board, units.value))
-        return ErrorCodeText(security.GetMinStep(board) != 0 ? kTextStep : kTextStepForPrice, {name});
-    out = static_cast<int32_t>(units.value);
-    return std::nullopt;
+// A stop price in the board's units (PriceToMantissa): 0 is taken, and below
+// it only on a board with signed prices. With `withStep` it must lie on the
+// board's step. The refusal's text, or none.
+std::optional<std::string> StopPrice(const CSecurityData& security, uint16_t board, double value, bool withStep,
+                                     const char* name, int32_t& out) {
+    std::string refusal;
+    if (PriceToMantissa(value, out, security, board, refusal, name, withStep)) return std::nullopt;
+    return refusal;
 }
 
 // A correction or a spread: not negative, in the board's decimals when it is
@@ -127,11 +121,10 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
     if (const StopLossApiPart& sl = p.stopLoss; sl.present) {
         if (sl.bSL_Market && !(rights & kRightMarketOrders))
             return refuse(ErrorCodeText(kTextParameter, {"bSL_Market"}));
-        if (auto r = StopPrice(*security, board, decimals, sl.dSL_ActivationPrice, false, "dSL_ActivationPrice",
+        if (auto r = StopPrice(*security, board, sl.dSL_ActivationPrice, false, "dSL_ActivationPrice",
                                stop.slActivationPrice))
             return refuse(*r);
-        if (auto r = StopPrice(*security, board, decimals, sl.dSL_Price, true, "dSL_Price", stop.slOrderPrice))
-            return refuse(*r);
+        if (auto r = StopPrice(*security, board, sl.dSL_Price, true, "dSL_Price", stop.slOrderPrice)) return refuse(*r);
         if (sl.bSL_Market && stop.slOrderPrice != 0)
             return refuse(ErrorCodeText(kTextCombination, {"bSL_Market", "dSL_Price"}));
         stop.slPresent = 1;
@@ -145,7 +138,7 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
     if (const TakeProfitApiPart& tp = p.takeProfit; tp.present) {
         if (tp.bTP_Market && !(rights & kRightMarketOrders))
             return refuse(ErrorCodeText(kTextParameter, {"bTP_Market"}));
-        if (auto r = StopPrice(*security, board, decimals, tp.dTP_ActivationPrice, false, "dTP_ActivationPrice",
+        if (auto r = StopPrice(*security, board, tp.dTP_ActivationPrice, false, "dTP_ActivationPrice",
                                stop.tpActivationPrice))
             return refuse(*r);
         if (auto r = StopDistance(tp.dTP_CorrectionPrice, tp.correctionInPriceUnits ? decimals : kPercentDecimals,
