@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "automation/WrapperRules.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"
@@ -37,15 +38,10 @@ inline double CurrentPrice(const CSecurityData& security, uint16_t board) {
 // logs out, which takes the lock exclusively.
 template <typename Call>
 int32_t UnderSharedLock(CTSClient& session, Call&& call) {
-    {
+    return GatedRun(session, EndsSession(kGateNone), kTsResultError, [&] {
         CReadGuard guard(session.GetLock());
-        try {
-            return call();
-        } catch (...) {
-        }
-    }
-    session.OnRequestFailure();
-    return kTsResultError;
+        return call();
+    });
 }
 
 // The same with the lock held exclusively; the failure handling runs under it.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "automation/CallShape.h"
 #include "cache/Asset.h"
 #include "cache/TSCache.h"
 #include "common/ErrorTexts.h"
@@ -90,8 +91,7 @@ void BuildRows(const CacheStores& s, const CClient& client, bool pending, CAsset
                 SetFixedChars(row.name, sec->GetShortName(secondName));
                 Fill(row, all, false, pending);
                 row.figures[kAssetBalance] = sec->IsSwap() ? 0 : all[kFigOpening];
-                const CPit* primary = sec->FindPit(kBoardPrimary);
-                row.price = sec->m_priceValue / std::pow(10.0, primary ? primary->decimals : sec->m_defaultDecimals);
+                row.price = sec->m_priceValue / std::pow(10.0, sec->GetBoardDecimals(kBoardPrimary));
             }
             if (AnyFigure(row)) table.rows.push_back(row);
         }
@@ -104,10 +104,8 @@ int32_t BuildClientAssetTable(CTSClient& session, const CClient& client, bool pe
                               CAssetTable& table) {
     {
         CReadGuard guard(session.GetLock());
-        if (session.Owner().abortEvent.IsSet()) {
-            error = ClientResultText(kTsResultAborted);
-            return kTsResultAborted;
-        }
+        int32_t aborted = kTsResultError;
+        if (Aborting(session, aborted, error)) return aborted;
         try {
             session.GetCache().Read([&](const CacheStores& s) { BuildRows(s, client, pending, table); });
             return kTsResultOk;
@@ -126,10 +124,8 @@ int32_t GetClientAssetTable(CTSClient& session, const char* client, bool pending
     std::optional<CClient> found;
     {
         CReadGuard guard(session.GetLock());
-        if (session.Owner().abortEvent.IsSet()) {
-            error = ClientResultText(kTsResultAborted);
-            return kTsResultAborted;
-        }
+        int32_t aborted = kTsResultError;
+        if (Aborting(session, aborted, error)) return aborted;
         found = session.GetCache().Read(
             [&](const CacheStores& s) { return s.clients.FindClientByCode(client ? client : ""); });
     }

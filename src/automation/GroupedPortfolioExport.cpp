@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "automation/CallShape.h"
 #include "cache/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "common/Log.h"
@@ -21,7 +22,6 @@ namespace qxa::automation {
 
 namespace {
 
-constexpr int32_t kNoData = -2014;
 constexpr uint32_t kTextNoData = 56;
 constexpr double kUnits = 0.01;
 
@@ -32,8 +32,7 @@ std::string CodeOf(const CSecurity* security) {
 // The price of the primary board in hundredths: mantissa x 10^(2 - decimals).
 double PriceOf(const CSecurity* security) {
     if (!security) return 0.0;
-    const CPit* pit = security->FindPit(kBoardPrimary);
-    const int decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    const int decimals = security->GetBoardDecimals(kBoardPrimary);
     return security->m_rateValue * std::pow(10.0, 2 - decimals);
 }
 
@@ -102,13 +101,11 @@ void Build(const CacheStores& s, const std::string& code, const CMarginRecord& r
 int32_t GetGroupedPortfolio(CTSClient& session, const char* client, std::string& error, CGroupedPortfolio& out) {
     {
         CReadGuard guard(session.GetLock());
-        if (session.Owner().abortEvent.IsSet()) {
-            error = ClientResultText(kTsResultAborted);
-            return kTsResultAborted;
-        }
+        int32_t aborted = kTsResultError;
+        if (Aborting(session, aborted, error)) return aborted;
         if (!kStartupFlagOn) {
             error = ErrorCodeText(kTextNoData);
-            return kNoData;
+            return kCallNoData;
         }
         const std::string code = client ? client : "";
         const std::optional<CClient> found =
@@ -126,7 +123,7 @@ int32_t GetGroupedPortfolio(CTSClient& session, const char* client, std::string&
             });
             if (!built) {
                 error = ErrorCodeText(kTextNoData);
-                return kNoData;
+                return kCallNoData;
             }
             return kTsResultOk;
         } catch (const std::exception& e) {

@@ -35,10 +35,8 @@ std::optional<HoldingsTableRow> Row(const CacheStores& s, const CHoldingsRecord&
     row.quantities = {r.startNet, r.todayBuy, r.todaySell, r.totalNet, r.openBuys, r.openSells};
     if (useCache) {
         if (const std::optional<CAsset> held = s.assets.GetAsset(clientId, CAssetId::Security(r.securityId))) {
-            const int64_t bought = held->GetBoughtFigure(kRegisterT0);
-            const int64_t sold = held->GetSoldFigure(kRegisterT0);
-            if (bought != row.quantities[4]) row.quantities[4] = bought;
-            if (sold != row.quantities[5]) row.quantities[5] = sold;
+            row.quantities[4] = held->GetBoughtFigure(kRegisterT0);
+            row.quantities[5] = held->GetSoldFigure(kRegisterT0);
         }
     }
     row.varMargin = Amount(r.varMargin);

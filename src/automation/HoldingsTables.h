@@ -19,7 +19,7 @@ struct HoldingsTableRow {
     std::string shortName;
     // Start net, bought and sold today, total net, open buys and open sells; with
     // the cache flag the last two are the cached position's bought and sold of
-    // register T0 when those differ.
+    // register T0 when the cache holds the position.
     std::array<int64_t, 6> quantities{};
     double varMargin = 0;
     int64_t expirationPos = 0;

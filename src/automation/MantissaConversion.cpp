@@ -1,10 +1,6 @@
 #include "automation/MantissaConversion.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
-#include "model/Pit.h"
+#include "automation/OrderEntryShared.h"
 #include "tradeclient/ParameterText.h"
 
 namespace qxa::automation {
@@ -15,21 +11,14 @@ constexpr uint32_t kTextRange = 8;
 constexpr uint32_t kTextDigits = 24;
 constexpr uint32_t kTextStep = 25;
 constexpr uint32_t kTextPriceStep = 26;
-constexpr int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The value in units of `decimals`, or the code of the text that refuses it.
 uint32_t Scale(double value, uint8_t decimals, int64_t low, int64_t& v) {
-    if (decimals > kMaxDecimals) return kTextRange;
-    const double scaled = value * double(kPowersOfTen[std::max<uint8_t>(decimals, 6)]);
-    // Beyond this the conversion to an integer is undefined; far out of range anyway.
-    if (!(std::fabs(scaled) < 9.2e18)) return kTextRange;
-    v = static_cast<int64_t>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
-    if (decimals < 6) {
-        const int64_t unit = kPowersOfTen[6 - decimals];
-        if (v % unit != 0) return kTextDigits;
-        v /= unit;
-    }
-    if (v < low || v > 2147483647) return kTextRange;
+    const Units units = ToUnits(value, decimals);
+    if (units.outOfRange) return kTextRange;
+    if (units.finer) return kTextDigits;
+    if (units.value < low || units.value > 2147483647) return kTextRange;
+    v = units.value;
     return 0;
 }
 
@@ -55,12 +44,8 @@ bool PriceToMantissa(double value, int32_t& out, const CSecurityData& security, 
     const int64_t low = security.IsSignPriceBoard(board) ? -2147483647 : 0;
     int64_t v = 0;
     if (const uint32_t code = Scale(value, decimals, low, v)) return Refuse(error, code, argument);
-    if (stepCheck) {
-        const int32_t fixed = security.GetMinStep(board);
-        const auto magnitude = static_cast<uint32_t>(std::llabs(v));
-        const int64_t step = fixed != 0 ? fixed : security.GetPriceStep(magnitude, true, board);
-        if (step > 1 && v % step != 0) return Refuse(error, fixed != 0 ? kTextStep : kTextPriceStep, argument);
-    }
+    if (stepCheck && OffPriceStep(security, board, v))
+        return Refuse(error, security.GetMinStep(board) != 0 ? kTextStep : kTextPriceStep, argument);
     out = static_cast<int32_t>(v);
     return true;
 }

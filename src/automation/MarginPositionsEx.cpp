@@ -16,19 +16,7 @@ namespace {
 constexpr uint32_t kTextListItem = 27;
 
 bool MarginMarket(const CSecurityData& security) {
-    switch (security.m_byMarket) {
-        case 0:
-        case 1:
-        case 3:
-        case 6:
-        case 7:
-        case 9:
-        case 10:
-        case 12:
-        case 14:
-        case 15: return true;
-        default: return false;
-    }
+    return IsSecuritiesMarket(security.m_byMarket) || IsMarket15(security.m_byMarket);
 }
 
 }  // namespace

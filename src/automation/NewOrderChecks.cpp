@@ -1,7 +1,6 @@
 #include "automation/NewOrderChecks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include "automation/OrderEntryShared.h"
@@ -20,8 +19,6 @@ namespace {
 
 constexpr std::size_t kBrokerRefMax = 21;
 constexpr uint8_t kTenthsDecimals = 1;
-
-bool IsDerivatives45(uint8_t market) { return market == 4 || market == 5; }
 
 bool PriceInRange(int64_t v, bool signedBoard) {
     const bool low = signedBoard ? v > std::numeric_limits<int32_t>::min() : v > 0;
@@ -52,9 +49,7 @@ NewOrderFault CheckPrice(const CSecurityData& security, uint16_t board, uint8_t 
     if (units.outOfRange) return NewOrderFault::PriceRange;
     if (units.finer) return NewOrderFault::PriceDigits;
     if (!PriceInRange(units.value, security.IsSignPriceBoard(board))) return NewOrderFault::PriceRange;
-    const uint32_t magnitude = static_cast<uint32_t>(std::llabs(units.value));
-    const int32_t step = std::max(security.GetPriceStep(magnitude, true, board), 1);
-    if (units.value % step != 0)
+    if (OffPriceStep(security, board, units.value))
         return security.GetMinStep(board) != 0 ? NewOrderFault::PriceStepFixed : NewOrderFault::PriceStepBand;
     body.price = static_cast<int32_t>(units.value);
     return NewOrderFault::None;
@@ -143,8 +138,7 @@ NewOrderBuild CheckNewOrder(const CacheStores& stores, const NewOrderInput& in) 
         if (body.venue == 0) return refuse(NewOrderFault::Venue);
     }
 
-    const CPit* pit = security->FindPit(board);
-    const uint8_t decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    const uint8_t decimals = security->GetBoardDecimals(board);
     const std::optional<CClient> client = stores.clients.FindClientByCode(in.client);
     if (!client) return refuse(NewOrderFault::UnknownClient);
 
@@ -179,7 +173,7 @@ NewOrderBuild CheckNewOrder(const CacheStores& stores, const NewOrderInput& in) 
         case TimeArg::State::NoDate:
         case TimeArg::State::Unreadable: return refuse(NewOrderFault::CancelAfterValue);
         case TimeArg::State::Value:
-            if (!IsDerivatives45(security->m_byMarket)) return refuse(NewOrderFault::CancelAfterMarket);
+            if (security->IsMarketNot4Or5()) return refuse(NewOrderFault::CancelAfterMarket);
             if (!FitsTime(in.cancelAfter)) return refuse(NewOrderFault::CancelAfterValue);
             body.expDate = static_cast<int32_t>(in.cancelAfter.value);
             break;

@@ -3,11 +3,13 @@
 #include <limits>
 #include <optional>
 
+#include "automation/MantissaConversion.h"
 #include "automation/OrderEntryShared.h"
 #include "cache/CacheStores.h"
 #include "cache/ClientRights.h"
 #include "cache/RoutingOps.h"
 #include "cache/SecurityOps.h"
+#include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/TSClient.h"
 
@@ -34,63 +36,52 @@ constexpr uint32_t kTextTransactionKind = 31;
 std::string NewOrderText(NewOrderFault fault, uint8_t condition) {
     switch (fault) {
         case NewOrderFault::None: break;
-        case NewOrderFault::UnknownSecurity: return RefusalText(kTextSecurity, {"szSecBoard", "szSecCode"});
-        case NewOrderFault::Venue: return RefusalText(kTextParameter, {"szVenue"});
-        case NewOrderFault::UnknownClient: return RefusalText(kTextParameter, {"szClient"});
-        case NewOrderFault::NoTrading: return RefusalText(kTextNoTrading);
-        case NewOrderFault::MarketPriceRight: return RefusalText(kTextParameter, {"bMarketPrice"});
-        case NewOrderFault::FillOrKill: return RefusalText(kTextForInstrument, {"nOrderProp(FOK)"});
-        case NewOrderFault::NoSplit: return RefusalText(kTextForInstrument, {"bSplit(FALSE)"});
-        case NewOrderFault::MarketWithPrice: return RefusalText(kTextCombination, {"bMarketPrice", "dPrice"});
-        case NewOrderFault::PriceDigits: return RefusalText(kTextDigits, {"dPrice"});
-        case NewOrderFault::PriceRange: return RefusalText(kTextParameter, {"dPrice"});
-        case NewOrderFault::PriceStepFixed: return RefusalText(kTextStep, {"dPrice"});
-        case NewOrderFault::PriceStepBand: return RefusalText(kTextStepForPrice, {"dPrice"});
-        case NewOrderFault::CancelAfterValue: return RefusalText(kTextParameter, {"szCancelAfterTime"});
-        case NewOrderFault::CancelAfterMarket: return RefusalText(kTextForInstrument, {"szCancelAfterTime"});
-        case NewOrderFault::ConditionBoards: return RefusalText(kTextForInstrument, {"condition"});
-        case NewOrderFault::ConditionDigits: return RefusalText(kTextDigits, {"ConditionValue"});
-        case NewOrderFault::ConditionValue: return RefusalText(kTextParameter, {"ConditionValue"});
-        case NewOrderFault::ConditionKind: return RefusalText(kTextParameter, {"condition"});
-        case NewOrderFault::ValidAfter: return RefusalText(kTextParameter, {"szValidAfterTime"});
-        case NewOrderFault::ValidBefore: return RefusalText(kTextParameter, {"szValidBeforeTime"});
+        case NewOrderFault::UnknownSecurity: return ErrorCodeText(kTextSecurity, {"szSecBoard", "szSecCode"});
+        case NewOrderFault::Venue: return ErrorCodeText(kTextParameter, {"szVenue"});
+        case NewOrderFault::UnknownClient: return ErrorCodeText(kTextParameter, {"szClient"});
+        case NewOrderFault::NoTrading: return ErrorCodeText(kTextNoTrading);
+        case NewOrderFault::MarketPriceRight: return ErrorCodeText(kTextParameter, {"bMarketPrice"});
+        case NewOrderFault::FillOrKill: return ErrorCodeText(kTextForInstrument, {"nOrderProp(FOK)"});
+        case NewOrderFault::NoSplit: return ErrorCodeText(kTextForInstrument, {"bSplit(FALSE)"});
+        case NewOrderFault::MarketWithPrice: return ErrorCodeText(kTextCombination, {"bMarketPrice", "dPrice"});
+        case NewOrderFault::PriceDigits: return ErrorCodeText(kTextDigits, {"dPrice"});
+        case NewOrderFault::PriceRange: return ErrorCodeText(kTextParameter, {"dPrice"});
+        case NewOrderFault::PriceStepFixed: return ErrorCodeText(kTextStep, {"dPrice"});
+        case NewOrderFault::PriceStepBand: return ErrorCodeText(kTextStepForPrice, {"dPrice"});
+        case NewOrderFault::CancelAfterValue: return ErrorCodeText(kTextParameter, {"szCancelAfterTime"});
+        case NewOrderFault::CancelAfterMarket: return ErrorCodeText(kTextForInstrument, {"szCancelAfterTime"});
+        case NewOrderFault::ConditionBoards: return ErrorCodeText(kTextForInstrument, {"condition"});
+        case NewOrderFault::ConditionDigits: return ErrorCodeText(kTextDigits, {"ConditionValue"});
+        case NewOrderFault::ConditionValue: return ErrorCodeText(kTextParameter, {"ConditionValue"});
+        case NewOrderFault::ConditionKind: return ErrorCodeText(kTextParameter, {"condition"});
+        case NewOrderFault::ValidAfter: return ErrorCodeText(kTextParameter, {"szValidAfterTime"});
+        case NewOrderFault::ValidBefore: return ErrorCodeText(kTextParameter, {"szValidBeforeTime"});
         case NewOrderFault::TimeWindow:
             if (condition == COND_TIME)
-                return RefusalText(kTextThreeValues, {"ConditionValue", "szValidBeforeTime", "szValidAfterTime"});
-            return RefusalText(kTextTwoValues, {"szValidBeforeTime", "szValidAfterTime"});
+                return ErrorCodeText(kTextThreeValues, {"ConditionValue", "szValidBeforeTime", "szValidAfterTime"});
+            return ErrorCodeText(kTextTwoValues, {"szValidBeforeTime", "szValidAfterTime"});
     }
     return std::string();
 }
 
-// A stop price in the board's units: 0 is taken, and below it only on a
-// board with signed prices (down to -2147483647). With `withStep` the
-// board's step must divide it. The refusal's text, or none.
-std::optional<std::string> StopPrice(const CSecurityData& security, uint16_t board, uint8_t decimals, double value,
-                                     bool withStep, const char* name, int32_t& out) {
-    const Units units = ToUnits(value, decimals);
-    if (units.outOfRange) return RefusalText(kTextParameter, {name});
-    if (units.finer) return RefusalText(kTextDigits, {name});
-    const int64_t low = security.IsSignPriceBoard(board) ? int64_t(std::numeric_limits<int32_t>::min()) + 1 : 0;
-    if (units.value < low || units.value > std::numeric_limits<int32_t>::max())
-        return RefusalText(kTextParameter, {name});
-    if (withStep) {
-        const uint32_t magnitude = static_cast<uint32_t>(units.value < 0 ? -units.value : units.value);
-        const int32_t step = std::max(security.GetPriceStep(magnitude, true, board), 1);
-        if (units.value % step != 0)
-            return RefusalText(security.GetMinStep(board) != 0 ? kTextStep : kTextStepForPrice, {name});
-    }
-    out = static_cast<int32_t>(units.value);
-    return std::nullopt;
+// A stop price in the board's units (PriceToMantissa): 0 is taken, and below
+// it only on a board with signed prices. With `withStep` it must lie on the
+// board's step. The refusal's text, or none.
+std::optional<std::string> StopPrice(const CSecurityData& security, uint16_t board, double value, bool withStep,
+                                     const char* name, int32_t& out) {
+    std::string refusal;
+    if (PriceToMantissa(value, out, security, board, refusal, name, withStep)) return std::nullopt;
+    return refusal;
 }
 
 // A correction or a spread: not negative, in the board's decimals when it is
 // in price units, else a percentage with two decimals.
 std::optional<std::string> StopDistance(double value, uint8_t decimals, const char* name, int32_t& out) {
     const Units units = ToUnits(value, decimals);
-    if (units.outOfRange) return RefusalText(kTextParameter, {name});
-    if (units.finer) return RefusalText(kTextDigits, {name});
+    if (units.outOfRange) return ErrorCodeText(kTextParameter, {name});
+    if (units.finer) return ErrorCodeText(kTextDigits, {name});
     if (units.value < 0 || units.value > std::numeric_limits<int32_t>::max())
-        return RefusalText(kTextParameter, {name});
+        return ErrorCodeText(kTextParameter, {name});
     out = static_cast<int32_t>(units.value);
     return std::nullopt;
 }
@@ -113,15 +104,14 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
     const std::optional<CSecurityData> security = GetSecurityByCode(stores, p.szSecCode, "", p.szSecBoard);
     const uint16_t board = security && !p.szSecBoard.empty() ? security->FindBoardByCode(p.szSecBoard) : kBoardNone;
     if (!security || board == 0 || board == kBoardNone)
-        return refuse(RefusalText(kTextSecurity, {"szSecBoard", "szSecCode"}));
-    if (!security->AcceptsOrders(board)) return refuse(RefusalText(kTextTransactionKind));
+        return refuse(ErrorCodeText(kTextSecurity, {"szSecBoard", "szSecCode"}));
+    if (!security->AcceptsOrders(board)) return refuse(ErrorCodeText(kTextTransactionKind));
     const std::optional<CClient> client = stores.clients.FindClientByCode(p.szClient);
-    if (!client) return refuse(RefusalText(kTextParameter, {"szClient"}));
+    if (!client) return refuse(ErrorCodeText(kTextParameter, {"szClient"}));
     const uint32_t rights = GetSecurityRights(stores, static_cast<int32_t>(client->m_id), security->m_wSymbol);
-    if (!(rights & kRightTradeable)) return refuse(RefusalText(kTextNoTrading));
+    if (!(rights & kRightTradeable)) return refuse(ErrorCodeText(kTextNoTrading));
 
-    const CPit* pit = security->FindPit(board);
-    const uint8_t decimals = pit ? pit->decimals : security->m_defaultDecimals;
+    const uint8_t decimals = security->GetBoardDecimals(board);
     const char side = p.buy ? 'B' : 'S';
     stop.secId = security->m_wSymbol;
     stop.boardId = board;
@@ -129,14 +119,14 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
     stop.buySell = side;
 
     if (const StopLossApiPart& sl = p.stopLoss; sl.present) {
-        if (sl.bSL_Market && !(rights & kRightMarketOrders)) return refuse(RefusalText(kTextParameter, {"bSL_Market"}));
-        if (auto r = StopPrice(*security, board, decimals, sl.dSL_ActivationPrice, false, "dSL_ActivationPrice",
+        if (sl.bSL_Market && !(rights & kRightMarketOrders))
+            return refuse(ErrorCodeText(kTextParameter, {"bSL_Market"}));
+        if (auto r = StopPrice(*security, board, sl.dSL_ActivationPrice, false, "dSL_ActivationPrice",
                                stop.slActivationPrice))
             return refuse(*r);
-        if (auto r = StopPrice(*security, board, decimals, sl.dSL_Price, true, "dSL_Price", stop.slOrderPrice))
-            return refuse(*r);
+        if (auto r = StopPrice(*security, board, sl.dSL_Price, true, "dSL_Price", stop.slOrderPrice)) return refuse(*r);
         if (sl.bSL_Market && stop.slOrderPrice != 0)
-            return refuse(RefusalText(kTextCombination, {"bSL_Market", "dSL_Price"}));
+            return refuse(ErrorCodeText(kTextCombination, {"bSL_Market", "dSL_Price"}));
         stop.slPresent = 1;
         stop.slByMarket = sl.bSL_Market ? 1 : 0;
         stop.slUseCredit = sl.useCredit && CreditAllowed(rights, side, security->m_byMarket) ? 1 : 0;
@@ -146,8 +136,9 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
         stop.slBrokerRef = sl.brokerRef.substr(0, kStopBrokerRefMax);
     }
     if (const TakeProfitApiPart& tp = p.takeProfit; tp.present) {
-        if (tp.bTP_Market && !(rights & kRightMarketOrders)) return refuse(RefusalText(kTextParameter, {"bTP_Market"}));
-        if (auto r = StopPrice(*security, board, decimals, tp.dTP_ActivationPrice, false, "dTP_ActivationPrice",
+        if (tp.bTP_Market && !(rights & kRightMarketOrders))
+            return refuse(ErrorCodeText(kTextParameter, {"bTP_Market"}));
+        if (auto r = StopPrice(*security, board, tp.dTP_ActivationPrice, false, "dTP_ActivationPrice",
                                stop.tpActivationPrice))
             return refuse(*r);
         if (auto r = StopDistance(tp.dTP_CorrectionPrice, tp.correctionInPriceUnits ? decimals : kPercentDecimals,
@@ -157,7 +148,7 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
                                   "dTP_SpreadPrice", stop.tpGuardSpread))
             return refuse(*r);
         if (tp.bTP_Market && stop.tpGuardSpread != 0)
-            return refuse(RefusalText(kTextCombination, {"bTP_Market", "dTP_SpreadPrice"}));
+            return refuse(ErrorCodeText(kTextCombination, {"bTP_Market", "dTP_SpreadPrice"}));
         stop.tpPresent = 1;
         stop.tpByMarket = tp.bTP_Market ? 1 : 0;
         stop.tpUseCredit = tp.useCredit && CreditAllowed(rights, side, security->m_byMarket) ? 1 : 0;
@@ -171,17 +162,16 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
 
     if (!p.szVenue.empty()) {
         stop.venue = GetRoutingIdByCode(stores, p.szClient, p.szVenue.c_str());
-        if (stop.venue == 0) return refuse(RefusalText(kTextParameter, {"szVenue"}));
+        if (stop.venue == 0) return refuse(ErrorCodeText(kTextParameter, {"szVenue"}));
     }
 
     const TimeArg expiry = DateFromText(p.szExpirationDate);
     if (expiry.state == TimeArg::State::NoDate || expiry.state == TimeArg::State::Unreadable)
-        return refuse(RefusalText(kTextParameter, {"szExpirationDate"}));
+        return refuse(ErrorCodeText(kTextParameter, {"szExpirationDate"}));
     if (expiry.state == TimeArg::State::Value) {
-        if (security->m_byMarket != 4 && security->m_byMarket != 5)
-            return refuse(RefusalText(kTextForInstrument, {"szExpirationDate"}));
+        if (security->IsMarketNot4Or5()) return refuse(ErrorCodeText(kTextForInstrument, {"szExpirationDate"}));
         if (expiry.value > std::numeric_limits<int32_t>::max())
-            return refuse(RefusalText(kTextParameter, {"szExpirationDate"}));
+            return refuse(ErrorCodeText(kTextParameter, {"szExpirationDate"}));
         stop.expDate = static_cast<int32_t>(expiry.value);
     }
 
@@ -189,10 +179,10 @@ StopBuild CheckNewStop(const CacheStores& stores, const NewStopOrderApiParams& p
     switch (before.state) {
         case TimeArg::State::Empty: break;
         case TimeArg::State::NoDate: stop.validBefore = -1; break;  // no limit
-        case TimeArg::State::Unreadable: return refuse(RefusalText(kTextParameter, {"szValidBeforeTime"}));
+        case TimeArg::State::Unreadable: return refuse(ErrorCodeText(kTextParameter, {"szValidBeforeTime"}));
         case TimeArg::State::Value:
             if (before.value > std::numeric_limits<int32_t>::max())
-                return refuse(RefusalText(kTextParameter, {"szValidBeforeTime"}));
+                return refuse(ErrorCodeText(kTextParameter, {"szValidBeforeTime"}));
             stop.validBefore = static_cast<int32_t>(before.value);
             break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "cache/ClientOrderRecords.h"
@@ -47,9 +48,10 @@ Units ToUnits(double value, uint8_t decimals) {
     return out;
 }
 
-int ConversionCount(uint32_t code) { return ErrorTextConversionCount(code); }
-
-std::string RefusalText(uint32_t code, std::initializer_list<const char*> names) { return ErrorCodeText(code, names); }
+bool OffPriceStep(const CSecurityData& security, uint16_t board, int64_t value) {
+    const int32_t step = security.GetPriceStep(static_cast<uint32_t>(std::llabs(value)), true, board);
+    return step > 1 && value % step != 0;
+}
 
 bool CreditAllowed(uint32_t rights, char side, uint8_t market) {
     const uint32_t needed = side == 'S' ? kRightShortSales : kRightMarginBuys;

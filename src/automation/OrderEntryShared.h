@@ -1,10 +1,9 @@
 #pragma once
 // What the automation host's order entry shares between its plain form and
-// its host-value form: prices turned into a board's units, the error-table
-// texts with exactly the names each one shows, the credit rule, and the
-// sending of a built transaction with its answer turned into a result code.
+// its host-value form: prices turned into a board's units and checked against
+// its step, the credit rule, and the sending of a built transaction with its
+// answer turned into a result code.
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
 #include "automation/WrapperRules.h"
@@ -12,6 +11,8 @@
 #include "tradeclient/TransactionOps.h"
 
 namespace qxa {
+
+class CSecurityData;
 
 namespace automation {
 
@@ -28,12 +29,10 @@ struct Units {
 };
 Units ToUnits(double value, uint8_t decimals);
 
-// "{code} " and the error table's text of the code in the session's language,
-// given the names it shows. The text is handed exactly as many names as it has
-// conversions: missing ones are given as empty texts, extra ones are dropped.
-std::string RefusalText(uint32_t code, std::initializer_list<const char*> names = {});
-// How many arguments the code's text takes (0 for a code the table lacks).
-int ConversionCount(uint32_t code);
+// Whether a price in the board's units misses the board's step: its fixed one,
+// or the one of the price's band when it has none. Which of the two it was,
+// the board's minimum step tells.
+bool OffPriceStep(const CSecurityData& security, uint16_t board, int64_t value);
 
 // Whether a credit order stays one: a sale needs the short-sale right, a buy
 // the margin right, and the security's market is neither 4 nor 5.

@@ -201,11 +201,10 @@ void CancelMoveOrderVariant(CTSClient& session, uint8_t kind, uint32_t Transacti
         t.kind = kind;
         if (kind == TRN_MOVE_ORDER) {
             const std::optional<CSecurityData>& security = target.security;
-            if (!security || (security->m_byMarket != 4 && security->m_byMarket != 5))
-                return refuse(NotForTransactionMessage(TransactionID));
+            if (!security || security->IsMarketNot4Or5()) return refuse(NotForTransactionMessage(TransactionID));
             const CPit* pit = security->FindPit(order.body.boardId);
             const Units units = ToUnits(dPrice, pit ? pit->decimals : security->m_defaultDecimals);
-            if (!units.outOfRange && units.finer)
+            if (units.finer)
                 return refuse(Format(
                     u8"Неверное значение параметра 'dPrice'(%f) - слишком много значащих цифр в дробной части."_w1251,
                     dPrice));

@@ -72,12 +72,12 @@ int32_t ChangeHistorySubscription(CTSClient& session, uint16_t secid, uint16_t b
     if (!cache.Read([&](const CacheStores& s) { return s.securities.HasSecurity(secid); })) return 0;
     if (change > 0 && !cache.Write([&](CacheStores& s) { return AddHistorySubscription(s, secid, board); })) return 0;
     const int32_t uses = UseCount(session, secid, board, kind);
-    if (uses == 0 && uses + change >= 1) {
+    if (uses == 0 && change >= 1) {
         SetUseCount(session, secid, board, kind, 0, true);
         if (RequestHistory(session, secid, board, kind, count, last) == 0) return 0;
-        SetUseCount(session, secid, board, kind, uses + change, false);
+        SetUseCount(session, secid, board, kind, change, false);
     } else if (uses > 0) {
-        const int32_t after = uses + change < 1 ? 0 : uses + change;
+        const int32_t after = std::max(uses + change, 0);
         SetUseCount(session, secid, board, kind, after, false);
         if (after == 0) {
             RequestHistory(session, secid, board, kind, 0, last);

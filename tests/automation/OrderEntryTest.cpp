@@ -671,17 +671,17 @@ TEST_F(VariantEntry, CancelAndMoveTakeOrdersOnly) {
 
 // Every text the operations give is handed as many names as it shows.
 TEST(OrderEntryTexts, EachCodeGetsItsNames) {
-    EXPECT_EQ(ConversionCount(8), 1);
-    EXPECT_EQ(ConversionCount(10), 2);
-    EXPECT_EQ(ConversionCount(11), 2);
-    EXPECT_EQ(ConversionCount(22), 0);
-    EXPECT_EQ(ConversionCount(29), 3);
-    EXPECT_EQ(ConversionCount(30), 2);
-    EXPECT_EQ(ConversionCount(31), 0);
+    EXPECT_EQ(ErrorTextConversionCount(8), 1);
+    EXPECT_EQ(ErrorTextConversionCount(10), 2);
+    EXPECT_EQ(ErrorTextConversionCount(11), 2);
+    EXPECT_EQ(ErrorTextConversionCount(22), 0);
+    EXPECT_EQ(ErrorTextConversionCount(29), 3);
+    EXPECT_EQ(ErrorTextConversionCount(30), 2);
+    EXPECT_EQ(ErrorTextConversionCount(31), 0);
     const uint32_t language = LanguageSwitch.exchange(1);
     // Too few names are given as empty texts; too many are dropped.
-    EXPECT_EQ(RefusalText(29, {"a"}), "{29} Invalid values of parameters 'a' / '' / ''.");
-    EXPECT_EQ(RefusalText(22, {"a", "b"}), "{22} Transactions unavailable for this instrument.");
+    EXPECT_EQ(ErrorCodeText(29, {"a"}), "{29} Invalid values of parameters 'a' / '' / ''.");
+    EXPECT_EQ(ErrorCodeText(22, {"a", "b"}), "{22} Transactions unavailable for this instrument.");
     LanguageSwitch = language;
 }
 

@@ -3,8 +3,6 @@
 // security initialisation call and the obsolete calls.
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "Scripted.h"
 #include "automation/HoldingsTables.h"
 #include "automation/ObsoleteCalls.h"
@@ -19,7 +17,6 @@
 #include "model/MarketBits.h"
 #include "tradeclient/HoldingsRequests.h"
 #include "tradeclient/TransactionOps.h"
-#include "transport/SocketStream.h"
 
 using namespace autotest;
 using namespace qxa::automation;
@@ -27,25 +24,6 @@ using namespace qxa::automation;
 namespace {
 
 constexpr uint32_t kClient = 300;
-
-// The server's reply to a code, and the bodies it was asked with.
-struct Served {
-    std::mutex lock;
-    Bytes reply;
-    std::vector<Bytes> asked;
-
-    void On(testserver::TestServer& server, uint8_t code) {
-        server.SetHandler(
-            code, [this](testserver::Connection&, CSocketStream& in, CSocketStream& out, testserver::ReplyOptions&) {
-                const uint32_t length = in.GetDataEnd() - in.GetCursor();
-                Bytes body(length);
-                if (length) in.ReadBytes(length, body.data(), false);
-                std::lock_guard<std::mutex> g(lock);
-                asked.push_back(body);
-                if (!reply.empty()) out.WriteBytes(static_cast<uint32_t>(reply.size()), reply.data(), false);
-            });
-    }
-};
 
 CAsset Registers(std::initializer_list<std::pair<uint32_t, int64_t>> openings) {
     CAsset a;
@@ -87,20 +65,20 @@ protected:
 // The money block, a record of SBER with every part, one of a security the
 // cache does not know (left out), and the end of the list.
 TEST_F(PositionCalls, TheHoldingsTableFromARepliedList) {
-    Served holdings;
-    holdings.On(t.s.server, RQ_CLIENT_HOLDINGS);
+    t.Script(RQ_CLIENT_HOLDINGS);
     const Bytes money = J({P(100000), P(2000), P(300), P(4000), P(50), P(600), P(7000), P(80)});
     const Bytes sber =
         J({P(kClient), W(mdtest::kShare), P(1),   P(2), P(3), P(4), P(5),   P(6),  P(7),  P(8),  P(1050), P(0),
            P(0),       P(12345),          {0x0F}, P(3), P(0), P(9), P(250), P(11), P(12), P(13), P(500)});
     const Bytes unknown = J(
         {P(kClient), W(mdtest::kUnknown), P(1), P(2), P(3), P(4), P(5), P(6), P(7), P(8), P(9), P(0), P(0), P(0), {0}});
-    holdings.reply = J({money, sber, unknown, {0x18}});
+    t.Reply(RQ_CLIENT_HOLDINGS, {J({money, sber, unknown, {0x18}})});
     HoldingsTable table;
     ASSERT_EQ(GetClientHoldingsTable(t.Client(), "C1", false, error, table), 0) << error;
     // Kind 0, client 300, all securities.
-    ASSERT_EQ(holdings.asked.size(), 1u);
-    EXPECT_EQ(holdings.asked[0], J({{0}, P(kClient), W(65535)}));
+    const std::vector<Bytes> asked = t.Sent(RQ_CLIENT_HOLDINGS);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], J({{0}, P(kClient), W(65535)}));
     EXPECT_EQ(table.clientCode, "C1");
     EXPECT_EQ(table.money, (std::array<double, 8>{1000.0, 20.0, 3.0, 40.0, 0.5, 6.0, 70.0, 0.8}));
     ASSERT_EQ(table.rows.size(), 1u);
@@ -133,14 +111,13 @@ TEST_F(PositionCalls, TheHoldingsTableFromARepliedList) {
 }
 
 TEST_F(PositionCalls, TheLimitsRecordIsTheFirstRecordScaled) {
-    Served limits;
-    limits.On(t.s.server, RQ_CLIENT_LIMITS);
+    t.Script(RQ_CLIENT_LIMITS);
     Bytes record = J({P(kClient), P(1), P(2), P(3), P(4), W(125), P(250000)});
     for (int64_t i = 1; i <= 15; ++i) record = J({record, P(i * 100)});
-    limits.reply = J({record, {0x18}});
+    t.Reply(RQ_CLIENT_LIMITS, {J({record, {0x18}})});
     ClientLimitsRecord out;
     ASSERT_EQ(GetClientLimitsRecord(t.Client(), "C1", error, out), 0) << error;
-    EXPECT_EQ(limits.asked.at(0), P(kClient));
+    EXPECT_EQ(t.Sent(RQ_CLIENT_LIMITS).at(0), P(kClient));
     EXPECT_EQ(out.clientCode, "C1");
     EXPECT_DOUBLE_EQ(out.coverage, 12.5);
     EXPECT_DOUBLE_EQ(out.liquidityC, 2.5);
@@ -148,9 +125,8 @@ TEST_F(PositionCalls, TheLimitsRecordIsTheFirstRecordScaled) {
 }
 
 TEST_F(PositionCalls, HoldingsAndLimitsRefuseUnknownAndMultiCurrencyClients) {
-    Served holdings, limits;
-    holdings.On(t.s.server, RQ_CLIENT_HOLDINGS);
-    limits.On(t.s.server, RQ_CLIENT_LIMITS);
+    t.Script(RQ_CLIENT_HOLDINGS);
+    t.Script(RQ_CLIENT_LIMITS);
     HoldingsTable table;
     ClientLimitsRecord record;
     for (const char* client : {"NOSUCH", "M1", ""}) {
@@ -163,15 +139,14 @@ TEST_F(PositionCalls, HoldingsAndLimitsRefuseUnknownAndMultiCurrencyClients) {
     EXPECT_EQ(GetClientHoldingsTable(t.Client(), "C1", false, error, table), -2009);
     EXPECT_EQ(GetClientLimitsRecord(t.Client(), "C1", error, record), -2009);
     t.Client().Owner().abortEvent.Reset();
-    EXPECT_TRUE(holdings.asked.empty());
-    EXPECT_TRUE(limits.asked.empty());
+    EXPECT_TRUE(t.Sent(RQ_CLIENT_HOLDINGS).empty());
+    EXPECT_TRUE(t.Sent(RQ_CLIENT_LIMITS).empty());
 }
 
 // A reply that cannot be read ends the session: -2000, not a table.
 TEST_F(PositionCalls, ABrokenHoldingsReplyEndsTheSession) {
-    Served holdings;
-    holdings.On(t.s.server, RQ_CLIENT_HOLDINGS);
-    holdings.reply = J({P(1), P(2)});  // the money block cut short
+    t.Script(RQ_CLIENT_HOLDINGS);
+    t.Reply(RQ_CLIENT_HOLDINGS, {J({P(1), P(2)})});  // the money block cut short
     HoldingsTable table;
     EXPECT_EQ(GetClientHoldingsTable(t.Client(), "C1", false, error, table), -2000);
     EXPECT_FALSE(t.Client().IsSessionEstablished());

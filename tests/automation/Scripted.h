@@ -32,6 +32,12 @@ struct Session {
     CTSClient& Client() { return *h.client; }
     void Reply(uint8_t code, std::vector<Bytes> replies) { s.server.Automation().SetReplies(code, std::move(replies)); }
     std::vector<Bytes> Sent(uint8_t code) { return s.server.Automation().Requests(code); }
+    // A code the test server answers on its own answered with the scripted replies too.
+    void Script(uint8_t code) {
+        s.server.SetHandler(
+            code, [this, code](testserver::Connection&, CSocketStream& in, CSocketStream& out,
+                               testserver::ReplyOptions&) { s.server.Automation().OnRequest(code, in, out); });
+    }
     bool Has(const char* text) const { return h.LogText().find(text) != std::string::npos; }
 };
 
