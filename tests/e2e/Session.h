@@ -96,9 +96,11 @@ protected:
     // The connect command for the server's user; `extra` goes inside it.
     std::string ConnectXml(const std::string& password = "secret", const std::string& extra = "") const {
         return "<command id=\"connect\"><login>alice</login><password>" + password +
-               "</password><host>127.0.0.1</host><port>" + std::to_string(server.Port()) +
-               "</port><rqdelay>10</rqdelay>" + extra + "</command>";
+               "</password><host>127.0.0.1</host><port>" + std::to_string(server.Port()) + "</port><rqdelay>" +
+               std::to_string(pollDelayMs) + "</rqdelay>" + extra + "</command>";
     }
+    // The pause between the library's polls that ConnectXml asks for.
+    uint32_t pollDelayMs = 10;
     static std::string Send(const std::string& command) { return Take(SendCommand(command.c_str())); }
 
     // Connects and waits for the first server status of a ready connection.

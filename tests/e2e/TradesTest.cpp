@@ -139,6 +139,9 @@ std::vector<uint8_t> RawSell() {
 }
 
 TEST_P(TradeRecovery, ATradeWhosePollIsRecoveredReachesTheClientOnce) {
+    // A copy is told from an answer only while it waits before the next poll
+    // is sent: the polls leave room for it to arrive (see below).
+    if (GetParam().endsSession) pollDelayMs = 1000;
     ConnectReady();
     ASSERT_GE(messages.WaitFor({"<union id=\"U001\""}), 0) << Dump();
     // The best bid: another session's sell trades with it.
@@ -167,15 +170,25 @@ TEST_P(TradeRecovery, ATradeWhosePollIsRecoveredReachesTheClientOnce) {
     const uint32_t connections = server.ConnectionsAccepted();
     server.Script(Fault{GetParam().loss, qxa::RQ_MAIN});
     int shown = -1;
-    ASSERT_TRUE(::WaitFor(
-        [&] {
-            server.ReleaseStalled();
-            shown =
-                messages.WaitFor({"<trades>", TradeNo(first), "<buysell>B</buysell>"}, 0, std::chrono::milliseconds(0));
-            return shown >= 0;
-        },
-        std::chrono::seconds(30)))
-        << Dump();
+    const std::vector<std::string> trade = {"<trades>", TradeNo(first), "<buysell>B</buysell>"};
+    if (GetParam().endsSession) {
+        // The relogin goes on; the copy of the poll's reply leaves only once
+        // the client has taken the reply, so that the two never share a read.
+        server.ReleaseStalled();
+        shown = messages.WaitFor(trade, 0, std::chrono::seconds(30));
+        ASSERT_GE(shown, 0) << Dump();
+        ASSERT_TRUE(::WaitFor([&] { return server.StallsWaiting() > 0; })) << Dump();
+        server.ReleaseStalled();
+    } else {
+        ASSERT_TRUE(::WaitFor(
+            [&] {
+                server.ReleaseStalled();
+                shown = messages.WaitFor(trade, 0, std::chrono::milliseconds(0));
+                return shown >= 0;
+            },
+            std::chrono::seconds(30)))
+            << Dump();
+    }
     if (GetParam().reconnects) {
         EXPECT_GT(server.ConnectionsAccepted(), connections);
     }
