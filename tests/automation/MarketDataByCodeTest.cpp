@@ -18,6 +18,7 @@
 #include "tradeclient/MarketEventBytes.h"
 #include "tradeclient/StaticDataLoad.h"
 #include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/TickTableRequests.h"
 
 using namespace qxa;
 using mdtest::J;
@@ -123,6 +124,40 @@ TEST(AutomationTicks, SentWithTheTableAndAgainAfterARecovery) {
     t.Poll();
     EXPECT_TRUE(t.Take(RQ_SUBSCRIBE_TICKS).empty());       // once per recovery
     EXPECT_EQ(t.Ticks(), (std::vector<int64_t>{10, 11}));  // nothing kept twice
+}
+
+// What subscribe_ticks sends is kept beside the table: after a recovered
+// connection it goes again, with the command's filter, from the trade after
+// the last tick received (the server sends from the number asked on).
+TEST(CommandTicks, SentAgainAfterARecoveryFromTheTradeAfterTheLastSeen) {
+    struct TickSink final : IMainDataSink {
+        void OnCallbackAtom(CMainData& batch, bool) override {
+            for (const CTickRecord& tick : batch.m_Ticks) numbers.push_back(tick.tradeNo);
+        }
+        void OnSnapshotDone() override {}
+        void SendMarketOrderPermit(uint16_t, bool) override {}
+        std::vector<int64_t> numbers;
+    } sink;
+    Session t;
+    CTSClient& c = t.Client();
+    c.SetMainDataSink(&sink);
+    ASSERT_EQ(SubscribeCommandTicks(c, 1, {{7, 1, 0}}), 1u);
+    EXPECT_EQ(t.Take(RQ_SUBSCRIBE_TICKS), std::vector<Bytes>{J({{0x01}, W(7), W(1), P(0)})});
+    t.Poll();
+    EXPECT_EQ(sink.numbers, (std::vector<int64_t>{10, 11}));
+    EXPECT_TRUE(t.Ticks().empty());  // the table keeps nothing of them
+    t.Poll();
+    EXPECT_TRUE(t.Take(RQ_SUBSCRIBE_TICKS).empty());
+
+    t.s.server.Script(Fault{Misbehaviour::DropBeforeProcessing, RQ_MAIN});
+    t.Poll();
+    ASSERT_EQ(t.s.server.ConnectionsAccepted(), 2u);
+    EXPECT_EQ(t.Take(RQ_SUBSCRIBE_TICKS), std::vector<Bytes>{J({{0x01}, W(7), W(1), P(12)})});
+    EXPECT_NE(t.h.LogText().find("subscribe_ticks pairs sent again: 1"), std::string::npos);
+    t.Poll();
+    EXPECT_TRUE(t.Take(RQ_SUBSCRIBE_TICKS).empty());          // once per recovery
+    EXPECT_EQ(sink.numbers, (std::vector<int64_t>{10, 11}));  // none twice
+    c.SetMainDataSink(&t.sink);
 }
 
 // A use count of 1 taken down sends the table with filter 1: empty now, the
