@@ -19,8 +19,9 @@ namespace {
 thread_local int t_allocationsBeforeFailure = -1;
 }  // namespace
 
-// Replacements of the global allocation functions for this binary; they pair
-// malloc with free, which the compiler's mismatch check cannot see.
+// Replacements of the global allocation functions (all but the aligned ones,
+// which keep their own pair) for this binary; they pair malloc with free,
+// which the compiler's mismatch check cannot see.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     if (t_allocationsBeforeFailure == 0) {
@@ -31,8 +32,21 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
