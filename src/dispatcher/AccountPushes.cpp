@@ -106,7 +106,7 @@ void AccountPushes::PostClientPositions(const CClient& client, uint64_t generati
 
 void AccountPushes::RunClientPositions(const CClient& client, uint64_t generation, int64_t period) {
     if (!BeginRun(Kind::Client, client.m_id, generation)) return;
-    // Nothing to show (the client holds no position the message shows) ends the push.
+    // Nothing to show (positions off, or none of the client's to show) ends the push.
     if (!m_content.PushClientPositions(client, true) && EndRun(Kind::Client, client.m_id, generation)) return;
     PostClientPositions(client, generation, period, m_poster.Now() + period);
 }
