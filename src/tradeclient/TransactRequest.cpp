@@ -171,7 +171,7 @@ void SetTag(CacheStores& s, uint32_t id, int32_t tag) {
 bool WriteSigned(CTSClient& session, const std::string& bytes) QXA_REQUIRES(session.GetLock()) {
     CSocketStream& stream = session.Stream();
     if (stream.WriteSignature(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()))) return true;
-    if (!stream.HasSessionKey()) session.Fail("RQ_TRANSACT write failed", true);
+    if (!stream.HasCryptoError()) session.Fail("RQ_TRANSACT write failed", true);
     session.LogLine() << stream.GetContextErrorText();
     return false;
 }
