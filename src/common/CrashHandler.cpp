@@ -120,7 +120,12 @@ int32_t InitCrashHandler(const char* directory, filelog::ILogger* logTarget, boo
         return 0;
     }
     platform::PrepareCrashBacktrace();
-    platform::SetCrashReportHook(&Hook);
+    if (!platform::SetCrashReportHook(&Hook)) {
+        // Half a handler would write reports for some signals and not others: none.
+        platform::SetCrashReportHook(nullptr);
+        CrashLog(3, "InitCrashHandler: sigaction() failed");
+        return -2;
+    }
     CrashLog(8, "InitCrashHandler: %s", g_dumpPath);
     return 1;
 }

@@ -29,7 +29,8 @@ inline constexpr std::size_t kPathMax = 259;
 inline constexpr std::size_t kTagMax = 127;
 inline constexpr const char* kReportExtension = ".crash";
 
-// 1 installed; 0 not, a debugger is attached; -1 the directory is unusable. A
+// 1 installed; 0 not, a debugger is attached; -1 the directory is unusable; -2 the
+// system refused the handler of a fatal signal (no report is written then). A
 // directory names where the report goes instead of the executable's folder.
 // `patchImports` is accepted and has no effect: the host's imports are never
 // rewritten, so a handler the host installs is its own.
