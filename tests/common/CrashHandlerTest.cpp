@@ -115,6 +115,41 @@ TEST(CrashLog, GoesToTheTargetOrNowhere) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to the error stream\r\n");
 }
 
+// The import-table tools' messages: CrashLog's rules with a target of their own.
+TEST(PeToolLog, GoesToItsOwnTargetOrNowhere) {
+    RecordingLogger tools;
+    RecordingLogger crash;
+    Minidump::SetPeToolLogTarget(&tools);
+    Minidump::SetCrashLogTarget(&crash);
+    EXPECT_EQ(Minidump::PeToolLog(3, "Can't load DLL: %s", "libx.so"), 23);
+    EXPECT_EQ(Minidump::CrashLog(3, "crash"), 5);
+    // At most 511 characters are kept; the answer is the whole length.
+    EXPECT_EQ(Minidump::PeToolLog(1, "%s", std::string(600, 'y').c_str()), 600);
+    EXPECT_EQ(tools.lines, (std::vector<std::string>{"3 Can't load DLL: libx.so", "1 " + std::string(511, 'y')}));
+    EXPECT_EQ(crash.lines, std::vector<std::string>{"3 crash"});
+
+    // The value 1 silences it alone.
+    Minidump::SetPeToolLogTarget(reinterpret_cast<filelog::ILogger*>(uintptr_t{1}));
+    EXPECT_EQ(Minidump::PeToolLog(8, "Invalid delay load attribute(s)"), 31);
+    EXPECT_EQ(Minidump::CrashLog(8, "heard"), 5);
+    EXPECT_EQ(tools.lines.size(), 2u);
+    EXPECT_EQ(crash.lines.back(), "8 heard");
+
+    // Without a target: the console by level, nothing while a notifier is set.
+    Minidump::SetCrashLogTarget(nullptr);
+    Minidump::SetPeToolLogTarget(nullptr);
+    SilentNotifier notifier;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Minidump::SetDumpNotifier(&notifier);
+    Minidump::PeToolLog(3, "quiet");
+    Minidump::SetDumpNotifier(nullptr);
+    Minidump::PeToolLog(5, "Can't load Function: %s from DLL: %s", "f", "libx.so");
+    Minidump::PeToolLog(6, "note");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "note\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't load Function: f from DLL: libx.so\r\n");
+}
+
 TEST(DumpFileName, ARenameKeepsTheFolderAndCountsUp) {
     Minidump::SetDumpFileName("/var/crash/host-240315-093005.crash");
     EXPECT_STREQ(Minidump::GetDumpFileName(), "/var/crash/host-240315-093005.crash");
