@@ -19,7 +19,10 @@ CSrvDsp::~CSrvDsp() {
     // UnInitialize has stopped the callback thread already. When the library is
     // unloaded without it, the thread still refers to this object: it is stopped
     // here, with the lines of a shutdown. On the thread itself the channel lets it go.
-    // A live connection is ended first: its thread uses the members.
+    // Nothing more is delivered: the host that did not end the library may be gone
+    // (an interpreter that has finalised). A live connection is ended first: its
+    // thread uses the members.
+    m_channel.EndDelivery();
     EndSession(std::chrono::milliseconds(-1));
     if (IsCallbackThreadRunning() && !IsCallbackThread()) Shutdown();
 }
