@@ -1,6 +1,8 @@
 #include "dispatcher/SrvDsp.h"
 
+#include "cache/TSCache.h"
 #include "common/XmlText.h"
+#include "dispatcher/DispatcherTexts.h"
 #include "dispatcher/PostedTasks.h"
 #include "output/ServerStatusBuilder.h"
 #include "tradeclient/ConnectionStatus.h"
@@ -12,6 +14,8 @@ CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {
     m_statusBuilder.store(&m_serverStatus);
     m_tradeClient.SetMainDataSink(this);
     m_tradeClient.SetChangedClientMarks(&m_outputAccounts);
+    // The security events and records name their zones as the messages do.
+    Cache().Write([this](CacheStores& s) { s.events.UseZoneNames(&m_zoneNames); });
     AddPostedTasks(m_postedCommands, *this);
 }
 
@@ -22,6 +26,8 @@ CSrvDsp::~CSrvDsp() {
     // A live connection is ended first: its thread uses the members.
     EndSession(std::chrono::milliseconds(-1));
     if (IsCallbackThreadRunning() && !IsCallbackThread()) Shutdown();
+    // The names go before the cache that points to them.
+    Cache().Write([](CacheStores& s) { s.events.UseZoneNames(nullptr); });
 }
 
 uint32_t CSrvDsp::GetConnectionStatus() const {
