@@ -36,7 +36,9 @@ std::string CServerStatus::BuildServerStatus() {
     const TimeZoneRecord zone = session.serverTimeZone;
     std::string zoneName;
     // The name is the system's: escaped all the same, an attribute cannot be broken by it.
-    if (m_zoneNames.GetName(&zone, zoneName)) Attribute(out, "server_tz", XmlEscape(zoneName));
+    // A zone the server never gave is not named.
+    if (session.serverTimeZoneGiven && m_zoneNames.GetName(&zone, zoneName))
+        Attribute(out, "server_tz", XmlEscape(zoneName));
     Attribute(out, "id", std::to_string(unsigned{m_session.serverId.load()}));
     Attribute(out, "connected", m_host.IsReady() ? "true" : "false");
     if (m_session.recoveryEvent.IsSet() || m_session.IsRecoveryUntold()) Attribute(out, "recover", "true");

@@ -23,8 +23,9 @@ public:
         : m_cache(cache), m_session(session), m_zoneNames(zoneNames), m_host(host), m_logger(logger) {}
 
     // <server_status sys_ver="" build="" [server_tz=""] id="" connected="true|false" [recover="true"]/>:
-    // connected is true exactly when the connection is Ready, recover is there
-    // while the trade client recovers a lost connection. Logs the host's memory.
+    // server_tz only for a zone the server gave and the system names, connected
+    // is true exactly when the connection is Ready, recover is there while the
+    // trade client recovers a lost connection. Logs the host's memory.
     std::string BuildServerStatus() override;
 
 private:
