@@ -120,7 +120,18 @@ void CSrvDsp::SendOvernightStatus() { qxa::SendOvernightStatus(*this, Cache()); 
 
 void CSrvDsp::SendServerStatus() {
     std::string text = BuildServerStatus();
-    if (!text.empty()) m_channel.Push(ClientMessage(std::move(text), 1));
+    if (text.empty()) return;
+    // Sent while disconnected, it is the connection's last: it says why the
+    // session ended when the host did not end it, as a failed login does.
+    if (!IsConnected()) {
+        const std::string reason = m_tradeClient.EndReason();
+        if (!reason.empty()) {
+            const std::string ended = dsptext::SessionEndText(reason);
+            xclog::WriteQuietly(m_logger, xclog::warning, ended);
+            text = ServerStatusWithText(std::move(text), ended);
+        }
+    }
+    m_channel.Push(ClientMessage(std::move(text), 1));
 }
 
 }  // namespace qxa

@@ -47,6 +47,13 @@ std::string CServerStatus::BuildServerStatus() {
     return out;
 }
 
+std::string ServerStatusWithText(std::string status, std::string_view text) {
+    constexpr std::string_view kEmptyEnd = "/>";
+    if (text.empty() || !status.starts_with("<server_status") || !status.ends_with(kEmptyEnd)) return status;
+    status.resize(status.size() - kEmptyEnd.size());
+    return status.append(">").append(XmlEscape(text)).append("</server_status>");
+}
+
 std::string OvernightStatusXml(bool overnight) {
     return overnight ? "<overnight status=\"true\"/>" : "<overnight status=\"false\"/>";
 }

@@ -2,6 +2,7 @@
 // The server_status message, built from the session's values in the cache and
 // the session record, and the overnight status that may precede it.
 #include <string>
+#include <string_view>
 
 #include "output/ServerStatusBuilder.h"
 
@@ -35,6 +36,11 @@ private:
     const IOutputHost& m_host;
     xclog::Logger& m_logger;
 };
+
+// The status with a text of its own, as the connection errors have theirs:
+// "<server_status .../>" becomes "<server_status ...>text</server_status>",
+// the text escaped. An empty text, or a status of another form, stays as it is.
+std::string ServerStatusWithText(std::string status, std::string_view text);
 
 // <overnight status="true"/> or <overnight status="false"/>.
 std::string OvernightStatusXml(bool overnight);

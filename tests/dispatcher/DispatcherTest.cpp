@@ -190,6 +190,23 @@ TEST(Dispatcher, ReadinessAndServerStatusComeFromTheirSources) {
     EXPECT_EQ(q[0].kind, 1);
 }
 
+// Sent while disconnected, the status is the connection's last: it says why
+// the session ended when the trade client gave it up, escaped as every text.
+TEST(Dispatcher, TheLastServerStatusSaysWhyTheSessionEnded) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    dsp.SendServerStatus();
+    dsp.TradeClient().OnRequestFailure("RQ_MAIN <bad> & more");
+    dsp.SendServerStatus();
+    const auto q = DrainQueue(dsp);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].text.substr(q[0].text.size() - 2), "/>");
+    EXPECT_NE(q[1].text.find(" connected=\"false\">Session ended: RQ_MAIN &lt;bad&gt; &amp; more</server_status>"),
+              std::string::npos)
+        << q[1].text;
+    EXPECT_EQ(q[1].kind, 1);
+}
+
 TEST(Dispatcher, CallbackModeKeepsUserDataGivenBefore) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
