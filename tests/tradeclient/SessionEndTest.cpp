@@ -3,6 +3,7 @@
 // it is kept for the host until the next connect.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "cache/OrderOps.h"
@@ -39,14 +40,23 @@ TEST(SessionEnd, TheCacheAndTheTemplatesAreEmptiedWhenTheSessionCloses) {
 
 namespace {
 
+// A session that has taken its snapshot.
+struct Polled {
+    Server s;
+    Harness h;
+    Polled() {
+        if (h.Login(s.Port()) != 0) throw std::runtime_error("login failed");
+        h.client->SetStaticDataLoaded();
+        if (MainRequest(*h.client) != 0) throw std::runtime_error("no snapshot");
+    }
+};
+
 // The session's end reason is the text of the failure that ended it, and it
 // stays after the close for the host's last status, until the next connect.
 TEST(SessionEnd, AFailedPollTellsWhyUntilTheNextConnect) {
-    Server s;
-    Harness h;
-    ASSERT_EQ(h.Login(s.Port()), 0);
-    h.client->SetStaticDataLoaded();
-    ASSERT_EQ(MainRequest(*h.client), 0);  // the snapshot
+    Polled p;
+    Server& s = p.s;
+    Harness& h = p.h;
     EXPECT_EQ(h.client->EndReason(), "");
     s.server.QueueMainReply({96});  // no event has this code
     EXPECT_EQ(RefreshMainData(*h.client), 0);
@@ -64,11 +74,9 @@ TEST(SessionEnd, AFailedPollTellsWhyUntilTheNextConnect) {
 // A poll the host's shutdown gives up fails, but that is no reason of the
 // session's own: the host ended it.
 TEST(SessionEnd, APollGivenUpForAShutdownGivesNoReason) {
-    Server s;
-    Harness h;
-    ASSERT_EQ(h.Login(s.Port()), 0);
-    h.client->SetStaticDataLoaded();
-    ASSERT_EQ(MainRequest(*h.client), 0);  // the snapshot
+    Polled p;
+    Server& s = p.s;
+    Harness& h = p.h;
     s.server.Misbehave(testserver::Misbehaviour::Stall, 1, 0, RQ_MAIN);
     int32_t polled = -2;
     std::thread poll([&] { polled = RefreshMainData(*h.client); });
