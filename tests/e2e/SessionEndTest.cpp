@@ -7,8 +7,10 @@
 #include "Session.h"
 #include "model/RequestCodes.h"
 #include "support/WaitFor.h"
+#include "testserver/EventEncoders.h"
 
 using namespace e2e;
+using qxa::testserver::Fault;
 using qxa::testserver::Misbehaviour;
 
 namespace {
@@ -55,13 +57,16 @@ TEST_F(SessionEndTest, AMalformedEventEndsTheSessionAndTheLastStatusSaysSo) {
 }
 
 TEST_F(SessionEndTest, ASecondAnswerToOnePollEndsTheSessionAndTheLastStatusSaysSo) {
-    // Room between the polls for the copy to arrive alone: one read never
-    // takes it with the next answer.
+    // The first poll after the snapshot carries a message, and its reply comes
+    // again once released. Room between the polls lets the copy arrive alone:
+    // one read never takes it with the next answer.
+    server.Script(Fault{Misbehaviour::RepeatReply, qxa::RQ_MAIN, 2});
+    server.QueueMainReply(testserver::EncodeServerMessage({0, "ops", 45000, "before the copy"}));
     pollDelayMs = 1000;
     ConnectReady();
     const size_t before = messages.Count();
-    server.Misbehave(Misbehaviour::RepeatReply, 1, 0, qxa::RQ_MAIN);
-    // The copy leaves once the reply is taken; the next poll finds it waiting.
+    // The client has taken the reply: only now does the copy leave.
+    ASSERT_GE(messages.WaitFor({"<messages>", "before the copy"}), 0) << Dump();
     ASSERT_TRUE(::WaitFor([&] { return server.StallsWaiting() == 1; }));
     server.ReleaseStalled();
     const std::string last = LastStatus(before);
