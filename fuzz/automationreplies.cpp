@@ -1,12 +1,16 @@
-// The replies of the automation interface's requests, and the deals of a
-// full subscription run, from outside bytes: a trade client logged in to the
-// test server on loopback sends one of them, and the server answers it with
-// the input's bytes (again for every further request of a list in several
-// replies). Any reply reads to an answer or fails with a text; a list asked
-// for again ends within its bound; nothing reads past the reply.
+// The replies of the automation interface's requests, of the margin positions
+// of a list of securities (RQ_MARGIN_POS_EX) and of the password change
+// (RQ_CHANGE_PWD), and the deals of a full subscription run, from outside
+// bytes: a trade client logged in to the test server on loopback sends one of
+// them, and the server answers it with the input's bytes (again for every
+// further request of a list in several replies). Any reply reads to an answer
+// or fails with a text; a list asked for again ends within its bound; nothing
+// reads past the reply; the margin positions name only held securities, and
+// only a refused password change carries the server's text.
 //
 // The input: its first byte chooses the request (taken modulo their number),
 // the rest is the reply body.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +26,10 @@
 #include "testserver/TestServer.h"
 #include "tradeclient/AccountRequests.h"
 #include "tradeclient/IndexListRequest.h"
+#include "tradeclient/MarginPosExRequest.h"
 #include "tradeclient/MarginPosRequests.h"
 #include "tradeclient/OptionFamilyRequests.h"
+#include "tradeclient/PasswordChange.h"
 #include "tradeclient/ReportRequests.h"
 #include "tradeclient/RequestExchange.h"
 #include "tradeclient/ServerConfigRequests.h"
@@ -68,11 +74,12 @@ struct Session {
 
     Session() {
         server.AddUser(kUser, kPassword);
-        // The deals' replies come from the input like the others.
-        server.SetHandler(RQ_GET_RPSREPO, [this](testserver::Connection&, CSocketStream& in, CSocketStream& out,
-                                                 testserver::ReplyOptions&) {
-            server.Automation().OnRequest(RQ_GET_RPSREPO, in, out);
-        });
+        // The deals' replies and the password change's come from the input like the others.
+        for (const uint8_t code : {RQ_GET_RPSREPO, RQ_CHANGE_PWD}) {
+            server.SetHandler(
+                code, [this, code](testserver::Connection&, CSocketStream& in, CSocketStream& out,
+                                   testserver::ReplyOptions&) { server.Automation().OnRequest(code, in, out); });
+        }
         if (!server.Start()) std::abort();
     }
     void Establish() {
@@ -201,6 +208,25 @@ const Play kPlays[] = {
          CSecInitRecord r;
          r.requestKind = RQ_SEC_INIT;
          SecInitVerifyRequest(c, r, 1);
+     }},
+    {RQ_MARGIN_POS_EX,
+     [](CTSClient& c, size_t) {
+         // Securities 1 and 2 are held, 9 is not: only a held one comes back, and
+         // no more of them than were asked for.
+         const std::vector<uint16_t> asked = {1, 9, 2};
+         const CMarginPosExReply r = MarginPosExRequest(c, asked, 7, true);
+         if (r.securities.size() > asked.size()) std::abort();
+         for (const MarginPosListEntry& e : r.securities)
+             if (e.secid != 1 && e.secid != 2) std::abort();
+     }},
+    {RQ_CHANGE_PWD,
+     [](CTSClient& c, size_t n) {
+         ChangePwdRecord r;
+         std::copy_n("old-pw", 6, r.szOldPWD.begin());
+         std::copy_n("new-pw", 6, r.szNewPWD.begin());
+         const int32_t status = ChangePwdRequest(c, r);
+         // Only a refusal with its text carries one, never longer than the reply.
+         if ((status != 2 && !r.resultText.empty()) || r.resultText.size() > n) std::abort();
      }},
 };
 

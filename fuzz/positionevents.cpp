@@ -6,7 +6,9 @@
 // through the message output. Any input reads to an end or fails with a text;
 // nothing reads past a reply; no position is kept under an id out of its range
 // nor with a register above 7; the client of account type 2 is never reported
-// as changed by its asset events; every client the dispatcher hears of is held.
+// as changed by its asset events (a multileg order or trade of its own, which
+// the reply's bytes may hold too, moves its positions and reports it); every
+// client the dispatcher hears of is held.
 //
 // The input is a list of records: an op byte, a length byte and that many
 // payload bytes. Op bit 7 ends the reply before the record; bit 3 puts the
@@ -25,6 +27,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/MultilegStore.h"
 #include "cache/PositionOps.h"
 #include "cache/TSCache.h"
 #include "output/BatchOutput.h"
@@ -111,6 +114,20 @@ void CheckPositions(const CacheStores& s) {
     }
 }
 
+// Whether a multileg order or trade of the reply names the client: its legs
+// moved the client's positions, which are then reported as changed.
+bool MultilegOfClient(const CacheStores& s, const CMainData& batch, uint32_t client) {
+    for (const uint32_t position : batch.m_MultilegTrades) {
+        const auto trade = s.multileg.GetMultilegTrade(position);
+        if (trade && static_cast<uint32_t>(trade->client) == client) return true;
+    }
+    for (const COrderChange& change : batch.m_Orders) {
+        const auto order = s.multileg.GetMultilegOrder(static_cast<uint32_t>(change.transactionId));
+        if (order && static_cast<uint32_t>(order->client) == client) return true;
+    }
+    return false;
+}
+
 void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOutput& output,
                const std::vector<uint8_t>& reply, uint32_t systemVersion) {
     if (reply.size() > CSocketStream::kMaxBody || !stream.SetExternalData(reply.data(), uint32_t(reply.size()))) return;
@@ -126,8 +143,10 @@ void ReadReply(testsupport::FakeEventHost& host, CSocketStream& stream, CBatchOu
     }
     if (stream.GetCursor() > stream.GetDataEnd()) std::abort();
     host.cache.Read([](const CacheStores& s) { CheckPositions(s); });
-    // The client of account type 2 is never reported as changed.
-    if (batch->m_ChangedPositions.count(kNotKept) != 0) std::abort();
+    // The client of account type 2 is reported as changed for its multileg dealings only.
+    if (batch->m_ChangedPositions.count(kNotKept) != 0 &&
+        !host.cache.Read([&](const CacheStores& s) { return MultilegOfClient(s, *batch, kNotKept); }))
+        std::abort();
     output.OnCallbackAtom(*batch, loop.Flags().snapshotEnd ? 1 : 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/QCryptoFunctions.h"
+
 namespace qxa {
 
 using namespace QCRYPTO;
@@ -34,6 +36,7 @@ uint32_t CCryptoContext::InitMS(const char* keyId, const char* password, const c
     if (!Begin(KIND_MS)) return kNoSessionObject;
     SystemTime now = CurrentSystemTime();
     ownResult = CreateMyCryptoMS(own, keyId, keyDirectory, password, &now);
+    if (ownResult == 0) providerType = ProviderType(KIND_MS);
     if (ownResult == 0)
         sessionResult = serverCertFile && *serverCertFile ? session->initSvr(own.get(), serverCertFile, nullptr)
                                                           : session->initCln(own.get(), nullptr);
@@ -44,6 +47,7 @@ uint32_t CCryptoContext::InitCP(const char* containerName, const char* serverCer
     if (!Begin(KIND_CP)) return kNoSessionObject;
     SystemTime now = CurrentSystemTime();
     ownResult = CreateMyCryptoCP(own, containerName, &now);
+    if (ownResult == 0) providerType = ProviderType(KIND_CP);
     if (ownResult == 0) sessionResult = session->initSvr(own.get(), serverCertFile, nullptr);
     return Finish();
 }
@@ -52,6 +56,7 @@ uint32_t CCryptoContext::InitSC(const char* keyId, const char* serverCertFile) {
     if (!Begin(KIND_SC)) return kNoSessionObject;
     SystemTime now = CurrentSystemTime();
     ownResult = CreateMyCryptoSC(own, keyId, &now);
+    if (ownResult == 0) providerType = ProviderType(KIND_SC);
     if (ownResult == 0) sessionResult = session->initSvr(own.get(), serverCertFile, nullptr);
     return Finish();
 }
@@ -63,6 +68,8 @@ uint32_t CCryptoContext::InitCPCA(const char* storeName, const char* serial, con
     if (ownResult == 0) {
         sessionResult = session->initSvr(own.get(), serverCertFile, nullptr);
         if (sessionResult == 0) certKind = getCertStoreKind(storeName, serial);
+        // The certificate's key names the provider, whichever store kind was chosen.
+        if (certKind > 0) providerType = ProviderType(static_cast<uint32_t>(certKind));
     }
     return Finish();
 }

@@ -63,8 +63,9 @@ public:
     // own-key object, is destroyed first.
     std::unique_ptr<QCRYPTO::IMyCRYPTO> own;
     std::unique_ptr<QCRYPTO::ICRYPTO> session;
-    // The provider type the login announces for kind 2 when the session asks
-    // for it (0 until a provider sets it).
+    // The provider type of the own key (kinds 1-3 and 6-8, from the kind's
+    // provider table; 0 for the others and until the own key is open): the
+    // login announces it for kind 2 when the session asks for it.
     uint32_t providerType = 0;
     // Kinds 6-8: the kind the certificate's key provider indicates; -1 when the
     // certificate is not found; 0 otherwise.

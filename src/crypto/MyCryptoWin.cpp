@@ -181,10 +181,14 @@ uint32_t cQMyCryptoWin::initSC(const char* keyId, SystemTime* time) {
 uint32_t cQMyCryptoWin::initCPCA(const char* storeName, const char* serial, SystemTime* time) {
     static const char* const kFunc = "cQMyCryptoWin::initCPCA";
     if (m_hCryptoProv) reset(true);
+    // A certificate's GOST key is decoded when the certificate is read, and only
+    // by the engine: it is loaded first, as for the container kinds.
+    const bool engine = csp::GostEngineReady();
     csp::Cert cert;
     const uint32_t r = _getCertFromStore(storeName, serial, cert);
     if (r != 0) return Fail(kFunc, "_getCertFromStore", r);
     m_nKind = provTypeToKind(getCertProvType(cert.get()));
+    if (!engine) return Fail(kFunc, "CryptAcquireCertificatePrivateKey", NTE_PROV_DLL_NOT_FOUND);
     // The key behind the certificate: the container that holds its private key.
     csp::PKey key = csp::ContainerKeyOf(cert.get());
     if (!key) return Fail(kFunc, "CryptAcquireCertificatePrivateKey", NTE_BAD_KEYSET);

@@ -17,6 +17,7 @@
 #include <openssl/ec.h>
 
 #include "crypto/CertRQClient.h"
+#include "crypto/CryptoContext.h"
 #include "crypto/CryptoError.h"
 #include "crypto/CryptoFactory.h"
 #include "crypto/CryptoWin.h"
@@ -285,6 +286,12 @@ TEST(ProviderGost, KindsTwoAndThreeExchangeTheSessionKeyAndCipherBothWays) {
         Pair p(c.kind, c.keyType);
         ASSERT_EQ(p.OpenUser(c.kind), 0u) << p.userOwn.getErrorWhat() << p.user.getErrorWhat();
         EXPECT_EQ(p.userOwn.Kind(), c.kind);
+        // The context of the kind names the kind's provider type.
+        CCryptoContext context;
+        ASSERT_EQ(c.kind == 2 ? context.InitCP("u1", p.serverCert.c_str()) : context.InitSC("u1", p.serverCert.c_str()),
+                  0u)
+            << context.GetErrorText();
+        EXPECT_EQ(context.providerType, c.kind == 2 ? 81u : 128u);
         ASSERT_EQ(p.Exchange(), 0u) << p.user.getErrorWhat();
         EXPECT_EQ(p.user.getBlockLen(), 64u);
         for (int round = 0; round < 3; ++round) {
@@ -358,6 +365,12 @@ TEST(ProviderGost, StoreKindsTakeTheirKindFromTheCertificateAndSignWithItsHash) 
         EXPECT_EQ(p.userOwn.Kind(), c.kind);
         ASSERT_EQ(p.user.initSvr(&p.userOwn, p.serverCert.c_str(), nullptr), 0u);
         ASSERT_EQ(p.Exchange(), 0u) << p.user.getErrorWhat();
+        // The context's kind is 6 for all three; the certificate's key names the provider type.
+        CCryptoContext context;
+        ASSERT_EQ(context.InitCPCA("MY", "0A01A2B3", p.serverCert.c_str()), 0u) << context.GetErrorText();
+        EXPECT_EQ(context.kind, 6u);
+        EXPECT_EQ(context.certKind, static_cast<int32_t>(c.kind));
+        EXPECT_EQ(context.providerType, c.provType);
 
         const char text[] = "signed transaction text";
         uint8_t signature[256];

@@ -3,7 +3,9 @@
 // server's key and certificate made at test time; connect logs in with the
 // signed challenge and the session key wrapped under the agreed key, the
 // packets go enciphered, a signed order is placed and cancelled, and a wrong
-// login, an altered signature or a missing container ends the login with its text.
+// login, an altered signature or a missing container ends the login with its text;
+// each kind also logs in from a host of its own that loads nothing of OpenSSL.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,29 @@ TEST_P(ProviderGost, LogsInPlacesAndCancelsASignedOrderAndDisconnects) {
     }
     EXPECT_EQ(Send("<command id=\"disconnect\"/>"), kSuccess);
     EXPECT_GE(messages.WaitFor({"<server_status", kConnectedFalse}), 0) << Dump();
+}
+
+// A host that does nothing with OpenSSL itself (this process loaded the GOST
+// engine for the server and the keys): the library loads what the kind needs,
+// for a store certificate as for a container, before it reads any GOST key.
+TEST_P(ProviderGost, LogsInInAHostThatNeverLoadedTheEngine) {
+    MakeUser();
+    const std::filesystem::path logs = dir.path() / "host-logs";
+    std::filesystem::create_directories(logs);
+    const std::filesystem::path command = dir.path() / "connect.xml";
+    std::ofstream(command) << ConnectXml("secret", Csp());
+    // The crypto root comes with the environment; no configuration may load the engine.
+    const std::string line =
+        "env -u OPENSSL_CONF " QXA_BINARY_DIR "/qxa_csp_host " + logs.string() + " " + command.string() + " 2>&1";
+    FILE* p = popen(line.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
+    const int status = pclose(p);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find(kConnectedTrue), std::string::npos) << output;
+    EXPECT_EQ(output.find("<error>"), std::string::npos) << output;
 }
 
 TEST_P(ProviderGost, ALoginOtherThanTheCertificatesUserIsRefusedAsAWrongPassword) {

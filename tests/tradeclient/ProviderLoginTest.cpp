@@ -2,18 +2,24 @@
 // scripted server end that speaks through the same fake session cipher: the
 // kind byte and certificate blob, the session key import, the signed
 // challenge, the handshake and header key of kind 4, and each way the
-// provider's failure ends the login with 9.
+// provider's failure ends the login with 9; kind 2 announces its provider type
+// when the session asks for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
 
+#include "crypto/CspCertificates.h"
+#include "crypto/GostKeys.h"
 #include "crypto/ProtocolConstants.h"
 #include "crypto/Sha1.h"
 #include "support/FakeCiphers.h"
 #include "support/Loopback.h"
+#include "support/TempDir.h"
+#include "support/TestPki.h"
 #include "tradeclient/Harness.h"
 
 using namespace qxa;
@@ -417,6 +423,58 @@ TEST(ProviderLogin, AHandshakeThatNeverEndsIsGivenUp) {
     EXPECT_EQ(h.client->ConnectAndLogin(p), kLoginFailed);
     EXPECT_EQ(steps.load(), 32);
     EXPECT_NE(h.LogText().find("RQ_HANDSHAKE: too many steps"), std::string::npos);
+}
+
+// Kind 2 with the provider-kind switch on: the kind byte is the provider type
+// that InitCP gave the context (81, the 2012 provider of 512-bit keys); with it
+// off, the kind itself. The server refuses the type, which ends the login there.
+TEST(ProviderLogin, KindTwoAnnouncesItsProviderTypeWhenTheSwitchIsOn) {
+    if (!csp::GostEngineReady()) GTEST_SKIP() << "GOST engine not installed";
+    testsupport::TempDir root{"qxa_kind2"};
+    csp::SetCryptoRoot(root.str());
+    const testpki::Key server = testpki::GostKey(NID_id_GostR3410_2012_512);
+    const testpki::Key user = testpki::GostKey(NID_id_GostR3410_2012_512);
+    ASSERT_TRUE(server && user);
+    const Bytes serverCert = testpki::Der(testpki::MakeCert(server.get(), "7F", "server").get());
+    const std::string serverCertPath = (root.path() / "server.cer").string();
+    std::ofstream(serverCertPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(serverCert.data()), static_cast<std::streamsize>(serverCert.size()));
+    const Bytes userCert =
+        testpki::Der(testpki::MakeCert(user.get(), "0A01B2", "trader", -3600, 86400, server.get()).get());
+    ASSERT_EQ(csp::SaveContainer("u1", user.get(), userCert.data(), userCert.size()), 0u);
+
+    const struct {
+        uint32_t kindSwitch;
+        uint8_t kindByte;
+    } cases[] = {{1, 81}, {0, 2}, {2, 2}};
+    for (const auto& c : cases) {
+        CCryptoContext context;
+        ASSERT_EQ(context.InitCP("u1", serverCertPath.c_str()), 0u) << context.GetErrorText();
+        uint8_t kindByte = 0;
+        Harness h;
+        h.record.cryptoKind = 2;
+        h.record.providerKindSwitch = c.kindSwitch;
+        {
+            looptest::Peer peer([&](int fd) {
+                ServerEnd e(fd);
+                ASSERT_EQ(e.Receive(), RQ_LOGIN);
+                char letter = 0;
+                uint16_t w1 = 0, w2 = 0, w3 = 0, largest = 0;
+                char login[13] = {};
+                ASSERT_TRUE(e.In().ReadChar(letter) && e.In().ReadWord(w1) && e.In().ReadWord(w2) &&
+                            e.In().ReadWord(w3) && e.In().ReadString(12, login) && e.In().ReadWord(largest) &&
+                            e.In().ReadByte(kindByte));
+                e.Out().WriteByte(kLoginFlagProviderType);
+                e.Reply(RQ_LOGIN);
+                e.Receive();
+            });
+            CConnectParams p = h.Settings(peer.Port());
+            p.cryptoContext = &context;
+            EXPECT_EQ(h.client->ConnectAndLogin(p), kLoginProviderNotSupported);
+        }
+        EXPECT_EQ(kindByte, c.kindByte) << "switch " << c.kindSwitch;
+    }
+    csp::SetCryptoRoot("");
 }
 
 }  // namespace
