@@ -8,6 +8,7 @@
 #include "cache/SymbolMap.h"
 #include "cache/SymbolUpdates.h"
 #include "platform/CodePage.h"
+#include "tradeclient/TransactionOps.h"
 
 using namespace autotest;
 using namespace qxa::automation;
@@ -133,6 +134,20 @@ TEST_F(TableExport, TheRowsRefuseADepthNoBookHas) {
     std::string message;
     ASSERT_TRUE(ExportQuotesRows(t.Client(), deepest, false, message, rows, set)) << message;
     EXPECT_EQ(rows.count, 7);  // SBER's three bids and two asks, RIZ6's lone line twice
+}
+
+// A session that is ending gives no rows: the call fails with the lost
+// connection's text, whatever the books hold.
+TEST_F(TableExport, TheRowsOfAnEndingSessionAreRefused) {
+    std::vector<QuoteRequestEntry> set = Set();
+    QuoteRows rows;
+    std::string message;
+    t.Client().Owner().abortEvent.Set();
+    EXPECT_FALSE(ExportQuotesRows(t.Client(), 5, false, message, rows, set));
+    t.Client().Owner().abortEvent.Reset();
+    EXPECT_EQ(message, ClientResultText(-2009));  // the lost connection's text
+    EXPECT_EQ(rows.count, 0);
+    EXPECT_TRUE(rows.rows.empty());
 }
 
 TEST_F(TableExport, TheTextFormWritesKeyedFieldsPerRow) {
