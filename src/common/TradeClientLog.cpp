@@ -37,7 +37,7 @@ bool RollOverLogFile(const std::string& name) {
     return !ec;
 }
 
-bool OpenTradeClientLog(platform::CloexecOfstream& stream, const char* name, int32_t truncate, int32_t headerMode) {
+bool OpenTradeClientLog(TradeClientLogStream& stream, const char* name, int32_t truncate, int32_t headerMode) {
     std::string path = name && *name ? name : kDefaultTradeClientLog;
     bool rollCheck = truncate == 0;
     const std::tm now = LocalNow();
@@ -63,6 +63,7 @@ bool OpenTradeClientLog(platform::CloexecOfstream& stream, const char* name, int
         stream.open(path, mode);
         if (!stream.is_open()) return false;
     }
+    const TsLogRawScope raw(stream);
     if (headerMode == 0) {
         if (!truncate) stream << "\n\n";
         char header[128];
@@ -89,6 +90,7 @@ std::ostream& TsLogLinePrefix(std::ostream& stream) {
     const time_t seconds = time_t(us / 1000000);
     std::tm parts{};
     if (!localtime_r(&seconds, &parts)) ClearBrokenDownTime(&parts);
+    const TsLogRawScope raw(stream);
     stream << TsLogLinePrefixText(parts.tm_hour, parts.tm_min, parts.tm_sec, int(us / 1000 % 1000),
                                   uint64_t(platform::CurrentThreadId()));
     return stream.flush();
@@ -97,6 +99,7 @@ std::ostream& TsLogLinePrefix(std::ostream& stream) {
 std::ostream& TsLogDateTimePrefix(std::ostream& stream) {
     const std::tm now = LocalNow();
     char buf[64];
+    const TsLogRawScope raw(stream);
     if (FormatTimeText(buf, sizeof buf, "\n%m/%d/%y %H:%M:%S ", &now) != 0) stream << buf;
     return stream.flush();
 }
@@ -105,9 +108,14 @@ std::ostream& TsLogTimeOfDay(std::ostream& stream, bool newLine) {
     const std::tm now = LocalNow();
     char buf[32];
     std::snprintf(buf, sizeof buf, "%2d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
-    if (newLine) stream << "\n";
+    if (newLine) TsLogLineBreak(stream);
     stream << buf;
     return stream.flush();
+}
+
+std::ostream& TsLogLineBreak(std::ostream& stream) {
+    const TsLogRawScope raw(stream);
+    return stream << '\n';
 }
 
 namespace {

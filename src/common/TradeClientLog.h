@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/CloexecOfstream.h"
+#include "common/TradeClientLogStream.h"
 
 namespace qxa {
 
@@ -21,11 +21,13 @@ constexpr const char* kDefaultTradeClientLog = "tsclient.log";
 // `truncate` the file is emptied and not rolled over. False when the name is
 // empty after formatting or the file cannot be opened. The file is opened
 // close-on-exec: the programs the host starts do not inherit it.
-bool OpenTradeClientLog(platform::CloexecOfstream& stream, const char* name, int32_t truncate, int32_t headerMode);
+bool OpenTradeClientLog(TradeClientLogStream& stream, const char* name, int32_t truncate, int32_t headerMode);
 
 // Replaces name + ".bak" by the file; true when the rename succeeded.
 bool RollOverLogFile(const std::string& name);
 
+// The entry prefix, the date prefix, the time of day's line break and a line break
+// of their own are the log's structure: written raw on a TradeClientLogStream.
 // Writes the entry prefix (local time, this thread's id) and flushes.
 std::ostream& TsLogLinePrefix(std::ostream& stream);
 // The prefix text itself: "\n09:05:07.042 {1A2C} ".
@@ -34,6 +36,8 @@ std::string TsLogLinePrefixText(int hour, int minute, int second, int millisecon
 std::ostream& TsLogDateTimePrefix(std::ostream& stream);
 // An optional line break, then the local time as "%2d:%02d:%02d", then flushes.
 std::ostream& TsLogTimeOfDay(std::ostream& stream, bool newLine);
+// A line break inside an entry.
+std::ostream& TsLogLineBreak(std::ostream& stream);
 
 void ClearBrokenDownTime(std::tm* time);
 

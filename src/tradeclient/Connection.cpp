@@ -92,7 +92,8 @@ void CTSClient::CloseStream(uint32_t connectionKind, const char* reason) {
             std::ostream& line = LogLine() << "Trade Stream Closed. ";
             if (reason) line << "Reason: '" << reason << "'. ";
             line << "S:" << sent << "/" << sendCalls << ", R:" << received << "/" << receiveCalls
-                 << ", E:" << reconnections << ", Rl:" << recoveries << "\n";
+                 << ", E:" << reconnections << ", Rl:" << recoveries;
+            TsLogLineBreak(line);
         }
         m_log.flush();
         m_log.close();

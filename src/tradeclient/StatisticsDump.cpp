@@ -1,5 +1,6 @@
 // The request statistics on the trade log: the main data polls by event code
 // and the other requests by request code.
+#include "common/TradeClientLog.h"
 #include "tradeclient/TSClient.h"
 
 #include "platform/Tick.h"
@@ -11,7 +12,8 @@ uint32_t CTSClient::DumpStatistics(bool resetRequestStatistics) {
     if (!main.IsEmpty()) {
         LogLine() << "== MAIN statistics: ==";
         LogLine() << "Requests:" << main.Count() << " Total:" << main.Total() << " Avg:" << main.Total() / main.Count()
-                  << "ms.\n";
+                  << "ms.";
+        TsLogLineBreak(m_log);
         for (const auto& [code, entry] : main.CodeCounts()) m_log << code << ":" << entry.count << " ";
         LogLine() << "======================";
     }

@@ -14,6 +14,8 @@ void DumpStreamTrace(CRWLock& clientLock, CSocketStream& stream, std::ostream& l
     CWriteGuard guard(clientLock, 0, &held);
     if (!held) return;
     TsLogLinePrefix(log);
+    // The trace is the log's own lines of numbers.
+    const TsLogRawScope raw(log);
     stream.DumpTrace(log);
 }
 

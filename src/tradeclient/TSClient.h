@@ -26,7 +26,7 @@
 #include "model/ClientLimits.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
-#include "platform/CloexecOfstream.h"
+#include "common/TradeClientLogStream.h"
 #include "platform/Event.h"
 #include "platform/Mutex.h"
 #include "risk/RiskTemplateStore.h"
@@ -216,7 +216,7 @@ private:
     CConnectParams m_settings QXA_GUARDED_BY(m_lock);  // never holds the password
     SessionGates m_gates;
     std::atomic<uint16_t> m_startupFlags{0};
-    platform::CloexecOfstream m_log QXA_GUARDED_BY(m_lock);
+    TradeClientLogStream m_log QXA_GUARDED_BY(m_lock);
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);
     CKeptBackOperations m_keptBack QXA_GUARDED_BY(m_lock);
     TransactionSession m_transactions QXA_GUARDED_BY(m_lock);

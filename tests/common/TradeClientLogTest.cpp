@@ -41,7 +41,7 @@ protected:
 TEST_F(TradeClientLogTest, RollsOverAtExactlyOneMebibyte) {
     const std::string log = Path("20240305_ts.log");
     Fill(log, kTradeClientLogRollSize - 1);
-    platform::CloexecOfstream s;
+    TradeClientLogStream s;
     ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 2));
     s.close();
     EXPECT_EQ(fs::file_size(log), kTradeClientLogRollSize);  // appended one "."
@@ -57,7 +57,7 @@ TEST_F(TradeClientLogTest, RollsOverAtExactlyOneMebibyte) {
 TEST_F(TradeClientLogTest, HeaderModesAndTruncation) {
     const std::string log = Path("a_ts.log");
     Fill(log, 5);
-    platform::CloexecOfstream s;
+    TradeClientLogStream s;
     ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 0));
     s.close();
     const std::string appended = Read(log);
@@ -84,7 +84,7 @@ TEST_F(TradeClientLogTest, DatedNamesAreFormattedAndNeverRolled) {
     strftime(expected, sizeof expected, "trade_%y%m%d.log", &parts);
     const std::string dated = Path(expected);
     Fill(dated, kTradeClientLogRollSize + 1);
-    platform::CloexecOfstream s;
+    TradeClientLogStream s;
     ASSERT_TRUE(OpenTradeClientLog(s, Path("trade_%y%m%d.log").c_str(), 0, 2));
     s.close();
     EXPECT_FALSE(fs::exists(dated + ".bak"));
@@ -95,7 +95,7 @@ TEST_F(TradeClientLogTest, DatedNamesAreFormattedAndNeverRolled) {
 // must not inherit it.
 TEST_F(TradeClientLogTest, TheLogIsOpenedCloseOnExec) {
     const std::string log = Path("tsclient.log");
-    platform::CloexecOfstream s;
+    TradeClientLogStream s;
     for (const int32_t truncate : {0, 1}) {
         ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), truncate, 0));
         EXPECT_EQ(testsupport::ClosedOnExec(log), std::optional<bool>(true)) << truncate;
@@ -104,7 +104,7 @@ TEST_F(TradeClientLogTest, TheLogIsOpenedCloseOnExec) {
 }
 
 TEST_F(TradeClientLogTest, FailedOpenReportsFalse) {
-    platform::CloexecOfstream s;
+    TradeClientLogStream s;
     EXPECT_FALSE(OpenTradeClientLog(s, Path("missing/dir/x.log").c_str(), 0, 0));
 }
 
@@ -126,4 +126,66 @@ TEST(TradeClientLogPrefix, EntryPrefix) {
     ClearBrokenDownTime(&parts);
     EXPECT_EQ(parts.tm_year, 0);
     ClearBrokenDownTime(nullptr);
+}
+
+// What an entry carries reaches the file with its control bytes escaped; the log's
+// own line breaks stay line breaks.
+TEST_F(TradeClientLogTest, AnEntrysControlBytesAreEscaped) {
+    const struct {
+        std::string text, written;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"del\x7f nul", "del\\x7f nul"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"line\r\n10:00:00.000 {1} forged\tcell", "line\\r\\n10:00:00.000 {1} forged\\tcell"},
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", "\xCF\xF0\xE8\xE2\xE5\xF2"},  // 8-bit text is text
+    };
+    const std::string log = Path("tsclient.log");
+    for (const auto& c : cases) {
+        TradeClientLogStream s;
+        ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 1, 1));
+        TsLogLinePrefix(s) << c.text;
+        s << 'X' << c.text[0];  // one character at a time goes the same way
+        s.close();
+        const std::string got = Read(log);
+        ASSERT_EQ(got.rfind('\n'), 0u) << got;  // the entry's own line break, and no other
+        const std::string expectedFirst = c.written.substr(0, c.text[0] == c.written[0] ? 1 : 4);
+        EXPECT_EQ(got.substr(got.find("} ") + 2), c.written + "X" + expectedFirst);
+    }
+}
+
+TEST_F(TradeClientLogTest, TheLogsOwnStructureIsWrittenRaw) {
+    const std::string log = Path("tsclient.log");
+    TradeClientLogStream s;
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 0));
+    TsLogLinePrefix(s) << "one\n";
+    TsLogLineBreak(s) << "two\x1b";
+    {
+        const TsLogRawScope outer(s);
+        { const TsLogRawScope inner(s); }
+        s << "\nthree";  // still raw: the inner scope gave back what it found
+    }
+    s << "\nfour";
+    s.close();
+    const std::string got = Read(log);
+    EXPECT_TRUE(
+        std::regex_match(got, std::regex("\n\nStart logging [^\n]*\n[^\n]* \\{[0-9A-F]+\\} one\\\\n\ntwo\\\\x1b\n"
+                                         "three\\\\nfour")))
+        << got;
+}
+
+TEST_F(TradeClientLogTest, WritingToAClosedLogFailsQuietly) {
+    const std::string log = Path("tsclient.log");
+    TradeClientLogStream s;
+    s << "nowhere";
+    EXPECT_TRUE(s.bad());
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 1, 1));
+    s.close();
+    s << "after";
+    EXPECT_TRUE(s.bad());
+    ASSERT_TRUE(OpenTradeClientLog(s, log.c_str(), 0, 1));
+    s << "again";
+    s.close();
+    EXPECT_EQ(Read(log), "again");
 }
