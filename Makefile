@@ -45,6 +45,12 @@ deps-bench: deps
 deps-format:
 	$(call install_missing,clang-format-14)
 
+# The install test reads the build's target graph from the CMake file API, whose
+# query must be there before the first configure.
+define file_api_query
+	@mkdir -p build/$(1)/.cmake/api/v1/query && touch build/$(1)/.cmake/api/v1/query/codemodel-v2
+endef
+
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
 
 # Fails, naming the places, on a source file that clang-format would change.
@@ -55,20 +61,24 @@ format: deps-format
 	$(FORMAT_FILES) | xargs clang-format-14 -i
 
 build: deps
+	$(call file_api_query,default)
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
 build-asan: deps
+	$(call file_api_query,asan)
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
 build-tsan: deps
+	$(call file_api_query,tsan)
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 
 # clang with its thread-safety analysis, every warning an error, under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 build-clang: deps-clang
+	$(call file_api_query,clang)
 	cmake --preset clang
 	cmake --build --preset clang -j $(JOBS)
 

@@ -1,6 +1,8 @@
 # The include check: fails when a file of src/<room>/ includes a header of a room
-# its room may not use (cmake/Rooms.cmake), or when a file outside src/platform/
-# includes a header of the operating system.
+# its room may not use (cmake/Rooms.cmake), when a file outside src/platform/
+# includes a header of the operating system, and when a file or an include goes
+# against a room's sub-rooms (a sub-folder the table does not name, a file or an
+# include at the root of a room kept in sub-rooms).
 #   cmake -DSOURCE_DIR=<tree with src/> -P cmake/CheckIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -19,6 +21,16 @@ foreach(file ${files})
     list(APPEND failures "src/${file}: not in a room of the table")
     continue()
   endif()
+  string(REGEX MATCH "^[^/]+/(.*)$" place "${file}")
+  set(place "${CMAKE_MATCH_1}")
+  if(place MATCHES "/")
+    string(REGEX MATCH "^[^/]+" part "${place}")
+    if(NOT part IN_LIST QXA_ROOM_PARTS_${room} OR place MATCHES "/.*/")
+      list(APPEND failures "src/${file}: not in a sub-room of ${room} (QXA_ROOM_PARTS_${room})")
+    endif()
+  elseif(room IN_LIST QXA_ROOMS_IN_PARTS)
+    list(APPEND failures "src/${file}: ${room} keeps its files in its sub-rooms (QXA_ROOM_PARTS_${room})")
+  endif()
   file(STRINGS ${SOURCE_DIR}/src/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${lines})
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
@@ -34,6 +46,15 @@ foreach(file ${files})
         list(APPEND failures "src/${file}: \"${header}\" is not a header of a room")
       elseif(NOT target IN_LIST QXA_ROOM_REACH_${room})
         list(APPEND failures "src/${file}: ${room} may not use ${target} (\"${header}\")")
+      else()
+        string(REGEX MATCH "^[^/]+/(.*)$" place "${header}")
+        set(place "${CMAKE_MATCH_1}")
+        string(REGEX MATCH "^[^/]+" part "${place}")
+        if(place MATCHES "/" AND (NOT part IN_LIST QXA_ROOM_PARTS_${target} OR place MATCHES "/.*/"))
+          list(APPEND failures "src/${file}: \"${header}\" is not in a sub-room of ${target}")
+        elseif(NOT place MATCHES "/" AND target IN_LIST QXA_ROOMS_IN_PARTS)
+          list(APPEND failures "src/${file}: \"${header}\" leaves out its sub-room of ${target}")
+        endif()
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
       set(header "${CMAKE_MATCH_1}")

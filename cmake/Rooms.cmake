@@ -19,6 +19,14 @@ set(QXA_ROOM_USES_dispatcher output tradeclient)
 set(QXA_ROOM_USES_commands dispatcher)
 set(QXA_ROOM_USES_api commands)
 
+# Sub-rooms: a room may keep its files in sub-folders, one per family
+# (src/<room>/<sub-room>/), each named in QXA_ROOM_PARTS_<room>; CONTRIBUTING.md
+# says what each holds. A room of QXA_ROOMS_IN_PARTS keeps every file in a
+# sub-room and is included through them only ("tradeclient/events/OrderEvents.h").
+# Inside a room any sub-room may use another: the room's core types (the
+# session, the cache's stores) hold members of most families and are taken by all.
+set(QXA_ROOMS_IN_PARTS "")
+
 # QXA_ROOM_REACH_<room>: the room itself and every room below it that it may use.
 foreach(room ${QXA_ROOMS})
   set(reach ${room})

@@ -24,3 +24,10 @@ set_target_properties(qxmlaccessor PROPERTIES LINK_DEPENDS ${QXA_VERSION_SCRIPT}
 # The outside crypto libraries are loaded by name from beside the library, in
 # the build tree and where it is installed.
 set_target_properties(qxmlaccessor PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+# They are built with it: a build of the library alone holds what it loads, and what
+# `cmake --install` puts beside it.
+foreach(crypto_library mespro sslpro)
+  if(TARGET ${crypto_library})
+    add_dependencies(qxmlaccessor ${crypto_library})
+  endif()
+endforeach()

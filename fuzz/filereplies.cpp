@@ -2,9 +2,11 @@
 // chooses: 0 the RQ_SEND_FILE status, 1 the RQ_GET_FILE entry, 2 the RQ_UPLOAD
 // answer, 3 the RQ_PACKET figures (for the ids of the next bytes), anything
 // else a main data reply whose file blocks (event 97) go to a file receiver
-// with folders of its own. Any input reads to an end or fails with a text;
-// nothing reads past a reply; the receiver writes nothing but files of safe
-// names in its folders, and never more than the size it was told.
+// with folders of its own and a key registration pending. Any input reads to
+// an end or fails with a text; nothing reads past a reply; the receiver writes
+// nothing but files of safe names in its folders, never more than the size it
+// was told, hands over no key answer beyond its bound and holds no memory
+// once no file is open.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,7 +15,9 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "crypto/CertificateReceiver.h"
 #include "model/ConnectionData.h"
 #include "support/FakeEventHost.h"
 #include "tradeclient/Downloader.h"
@@ -56,6 +60,16 @@ struct Folders {
     }
 };
 
+// Takes every answer while a registration is pending.
+class PendingRegistration final : public ICertificateReceiver {
+public:
+    int32_t ReceiveCertificate(uint32_t, const std::vector<uint8_t>& answer) override {
+        if (answer.size() > static_cast<size_t>(CDownloader::kMaxKeyAnswerSize)) std::abort();
+        return 1;
+    }
+    bool RegistrationPending() const override { return true; }
+};
+
 void EventsToReceiver(const uint8_t* data, size_t size) {
     static Folders folders;
     CSocketStream stream;
@@ -72,6 +86,8 @@ void EventsToReceiver(const uint8_t* data, size_t size) {
     for (const auto& block : batch.m_FileChunks)
         if (block->data.size() > size) std::abort();
     CConnectionData record;
+    PendingRegistration registration;
+    record.certClient = &registration;
     record.fileDirectories = {(folders.root / "a").string(), (folders.root / "b").string(),
                               (folders.root / "c").string()};
     // The answers to a key registration go to the current directory: ours
@@ -83,6 +99,7 @@ void EventsToReceiver(const uint8_t* data, size_t size) {
         DeliverFileBlocks(receiver, batch.m_FileChunks);
         if (receiver.IsReceiving() && receiver.TotalWritten() > static_cast<uint32_t>(CDownloader::kMaxFileSize))
             std::abort();
+        if (!receiver.IsReceiving() && receiver.HeldBytes() != 0) std::abort();
     }
     fs::current_path(before);
     folders.Check();

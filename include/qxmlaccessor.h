@@ -51,7 +51,11 @@ extern "C" {
  * registered callback, messages are dropped.
  *
  * The callback must not call UnInitialize (it is refused with an <error> element). A
- * C++ callback that throws loses only that message. */
+ * C++ callback that throws loses only that message. A callback that ends the thread
+ * (pthread_exit; an interpreter that finalises ends a thread that calls in) ends
+ * delivery: the messages waiting are dropped, and none is delivered until SetCallback
+ * or SetCallbackEx is called again. Once the library is being unloaded without
+ * UnInitialize (at the process's exit), no message is delivered at all. */
 typedef void (*QxaCallback)(const char* message);
 /* The same, with the user_data given to SetCallbackEx. */
 typedef void (*QxaCallbackEx)(const char* message, void* user_data);

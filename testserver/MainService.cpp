@@ -57,6 +57,11 @@ MainService::Snapshot MainService::CurrentSnapshot() {
     return m_current;
 }
 
+void MainService::SetSnapshotEndApart(bool apart) {
+    platform::MutexLock g(m_lock);
+    m_endApart = apart;
+}
+
 void MainService::SetLoadHint(uint8_t hint) {
     platform::MutexLock g(m_lock);
     m_loadHint = hint & kLoadHintMask;
@@ -123,7 +128,7 @@ void MainService::OnMain(Connection& c, CSocketStream&, CSocketStream& out, Repl
                 body.insert(body.end(), events[next].begin(), events[next].end());
                 ++next;
             }
-            if (next < events.size()) {
+            if (next < events.size() || (m_endApart && !body.empty())) {
                 const auto filler = MainFiller(static_cast<uint32_t>(body.size()), kSnapshotFill);
                 body.insert(body.end(), filler.begin(), filler.end());
             } else {

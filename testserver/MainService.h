@@ -63,6 +63,9 @@ public:
     void SetAccountEvents(std::vector<std::vector<uint8_t>> events);
     // The load hint 0 to 7 of every reply.
     void SetLoadHint(uint8_t hint);
+    // The snapshot's end goes in a reply of its own, after the one that
+    // brought its last events (filled to make the client poll again).
+    void SetSnapshotEndApart(bool apart);
     // The next reply's body is filled to this many bytes (no filler when its
     // events leave fewer than kMainFillerMin bytes to fill).
     void FillNextReply(uint32_t bodySize);
@@ -93,6 +96,7 @@ private:
     Snapshot m_current QXA_GUARDED_BY(m_lock);  // both, joined; none after a change
     std::optional<uint32_t> m_fill QXA_GUARDED_BY(m_lock);
     uint8_t m_loadHint QXA_GUARDED_BY(m_lock) = 0;
+    bool m_endApart QXA_GUARDED_BY(m_lock) = false;
     uint32_t m_polls QXA_GUARDED_BY(m_lock) = 0;
 };
 

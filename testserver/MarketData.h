@@ -1,9 +1,10 @@
 #pragma once
-// The moving part of the scripted market: resting book levels per security
-// and board, the tape of trades, the statistics of each board, the security
-// attributes and parameter changes, the candles the history request answers
-// with and the seeded ticker that keeps the market moving while a client is
-// subscribed. Prices are mantissas in the board's decimals, as on the wire.
+// The moving part of the scripted market: the book levels per security and
+// board that the trading books start with, the tape of trades, the statistics
+// of each board, the security attributes and parameter changes, the candles the
+// history request answers with and the seeded ticker that keeps the market
+// moving while a client is subscribed. Prices are mantissas in the board's
+// decimals, as on the wire.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -92,11 +93,10 @@ struct CandleRecord {
 };
 
 // Each `everyPolls`-th poll of a subscribed session moves every board it has
-// a subscription on: one trade at a best level, book changes, statistics.
+// a subscription on: one trade of the book at a best level (TradingService::ScriptedTrade).
 struct TickerRecord {
     uint32_t seed = 1;
     uint32_t everyPolls = 1;
-    int32_t startTime = 0;  // the time of the first generated trade; each next one second later
     // Parameter ids the generated statistics fill (absent: not sent).
     std::optional<uint8_t> last, bid, offer, volume;
 };

@@ -96,7 +96,9 @@ private:
         TickerRecord t;
         t.seed = As<uint32_t>(m_r.Number(e, "seed", 0, UINT32_MAX, true));
         t.everyPolls = As<uint32_t>(m_r.Number(e, "every-polls", 1, 1000000, false, 1));
-        t.startTime = As<int32_t>(m_r.Number(e, "start-time", 1, INT32_MAX, false, 1));
+        // `start-time` is taken from older files and not used: the ticker's trades
+        // are the books', at the server's clock.
+        m_r.Number(e, "start-time", 1, INT32_MAX, false, 1);
         auto param = [&](const char* name) -> std::optional<uint8_t> {
             if (!e.attribute(name)) return std::nullopt;
             return Column(e, name, m_r.Number(e, name, 0, 63, true));

@@ -1,6 +1,8 @@
 #include "testserver/MarketDataService.h"
 
 #include <algorithm>
+#include <climits>
+#include <set>
 
 #include "model/RequestCodes.h"
 #include "testserver/MarketEvents.h"
@@ -24,8 +26,25 @@ constexpr uint8_t kHistoryMoreFollows = 1;
 constexpr uint8_t kHistoryNothingHeld = 2;
 constexpr uint16_t kDealsEnd = 65535;
 constexpr uint32_t kDealsPortion = 65000;
+constexpr size_t kTicksPerEvent = 1000;
+constexpr uint8_t kYieldFlag = 1;  // of a security type's last byte: its levels carry a yield
 
 void Append(EventBytes& to, const EventBytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+TickEvent TickOf(const TradeRecord& t) {
+    TickEvent tick;
+    tick.secid = t.security;
+    tick.board = t.board;
+    tick.tradeNo = t.number;
+    tick.time = t.time;
+    tick.price = t.price;
+    tick.quantity = t.quantity;
+    tick.period = t.period;  // 0: the trade has no period, and the tick says so
+    if (t.side) tick.side = t.side;
+    tick.openInterest = t.openInterest.value_or(0);
+    tick.milliseconds = t.milliseconds.value_or(0);
+    return tick;
+}
 
 }  // namespace
 
@@ -33,6 +52,12 @@ void MarketDataService::SetMarket(const MarketModel& model) {
     platform::MutexLock g(m_lock);
     m_model = model;
     m_sessions.clear();
+    m_live.clear();
+}
+
+void MarketDataService::SetBookSource(std::function<std::vector<BookLevelSum>(uint16_t, uint16_t)> levels) {
+    platform::MutexLock g(m_lock);
+    m_levels = std::move(levels);
 }
 
 void MarketDataService::SetClock(std::function<int32_t()> now) {
@@ -64,7 +89,6 @@ MarketDataService::Session& MarketDataService::SessionOf(const Connection& c) {
     const auto [it, fresh] = m_sessions.try_emplace(SessionKey(c));
     Session& s = it->second;
     if (fresh) {
-        s.random.seed(m_model.marketData.ticker ? m_model.marketData.ticker->seed : 1);
         const int32_t now = m_now ? m_now() : 0;
         s.data = OnSessionDay(m_model.marketData, now);
         m_lastTradeDay = DayOf(now);
@@ -82,13 +106,65 @@ MarketDataService::Session& MarketDataService::SessionOf(const Connection& c) {
     return s;
 }
 
-LiveBoard& MarketDataService::Board(Session& s, const BoardKey& key) {
-    auto it = s.boards.find(key);
-    if (it == s.boards.end()) {
-        const SecurityRecord* security = Security(key.first);
-        it = s.boards.emplace(key, LiveBoard(s.data, key.first, key.second, security ? security->priceStep : 1)).first;
+BookView& MarketDataService::View(Session& s, const BoardKey& key) {
+    auto it = s.views.find(key);
+    if (it == s.views.end()) {
+        BookForm form = BookForm::Levels;
+        bool withYield = false;
+        if (const SecurityRecord* security = Security(key.first))
+            for (const SecTypeRecord& t : m_model.secTypes)
+                if (t.id == security->type) withYield = (t.lastByte & kYieldFlag) != 0;
+        for (const BookRecord& b : m_model.marketData.books)
+            if (b.security == key.first && b.board == key.second) form = b.form;
+        it = s.views.emplace(key, BookView(key.first, key.second, form, withYield)).first;
     }
     return it->second;
+}
+
+std::vector<TradeRecord> MarketDataService::Tape(const Session& s, const BoardKey& key) const {
+    std::vector<TradeRecord> tape;
+    for (const TradeRecord& t : s.data.trades)
+        if (t.security == key.first && t.board == key.second && t.deal == 0) tape.push_back(t);
+    if (const auto it = m_live.find(key); it != m_live.end())
+        tape.insert(tape.end(), it->second.trades.begin(), it->second.trades.end());
+    if (tape.size() > kTapeLimit) tape.erase(tape.begin(), tape.end() - static_cast<std::ptrdiff_t>(kTapeLimit));
+    return tape;
+}
+
+std::vector<BookLevelSum> MarketDataService::Levels(const BoardKey& key) const {
+    return m_levels ? m_levels(key.first, key.second) : std::vector<BookLevelSum>{};
+}
+
+std::map<uint8_t, int32_t> MarketDataService::Statistics(const BoardKey& key) const {
+    std::map<uint8_t, int32_t> values;
+    for (const QuotationRecord& q : m_model.marketData.quotations)
+        if (q.security == key.first && q.board == key.second) values.insert(q.values.begin(), q.values.end());
+    const std::optional<TickerRecord>& ticker = m_model.marketData.ticker;
+    if (!ticker) return values;
+    const auto live = m_live.find(key);
+    const bool traded = live != m_live.end() && !live->second.trades.empty();
+    if (ticker->last && traded) values[*ticker->last] = live->second.trades.back().price;
+    if (ticker->volume) {
+        // The day's volume: the file's figure (else its tape's), and every trade since.
+        int64_t volume = 0;
+        if (const auto it = values.find(*ticker->volume); it != values.end()) {
+            volume = it->second;
+        } else {
+            for (const TradeRecord& t : m_model.marketData.trades)
+                if (t.security == key.first && t.board == key.second && t.deal == 0) volume += t.quantity;
+        }
+        if (traded) volume += live->second.volume;
+        values[*ticker->volume] = static_cast<int32_t>(std::min<int64_t>(volume, INT32_MAX));
+    }
+    // The best bid and offer are the book's.
+    std::optional<int32_t> bid, offer;
+    for (const BookLevelSum& l : Levels(key)) {
+        if (l.side == 'B' && !bid) bid = l.price;
+        if (l.side == 'S' && !offer) offer = l.price;
+    }
+    if (ticker->bid && bid) values[*ticker->bid] = *bid;
+    if (ticker->offer && offer) values[*ticker->offer] = *offer;
+    return values;
 }
 
 const SecurityRecord* MarketDataService::Security(uint16_t id) const {
@@ -202,7 +278,17 @@ void MarketDataService::OnSubscribeTicks(Connection& c, CSocketStream& in) {
         if (!record) continue;
         for (const uint16_t b : Boards(*record, board)) {
             s.ticks[{security, b}] = true;
-            for (EventBytes& ticks : Board(s, {security, b}).TicksFrom(from)) s.outbox.push_back(std::move(ticks));
+            // The board's tape from that number on; the later trades come as they are made.
+            std::vector<TickEvent> ticks;
+            for (const TradeRecord& t : Tape(s, {security, b})) {
+                if (t.number < from) continue;
+                ticks.push_back(TickOf(t));
+                if (ticks.size() == kTicksPerEvent) {
+                    s.outbox.push_back(EncodeTicks(ticks));
+                    ticks.clear();
+                }
+            }
+            if (!ticks.empty()) s.outbox.push_back(EncodeTicks(ticks));
         }
     }
 }
@@ -239,9 +325,9 @@ void MarketDataService::OnDealsSubscribe(Connection& c, CSocketStream& in) {
 }
 
 void MarketDataService::FirstData(Session& s, const BoardKey& key, uint8_t kinds) {
-    LiveBoard& board = Board(s, key);
+    BookView& view = View(s, key);
     if (kinds & kSubscribeQuotations) {
-        EventBytes statistics = board.StatisticsEvent();
+        EventBytes statistics = view.Statistics(Statistics(key));
         if (!statistics.empty()) s.outbox.push_back(std::move(statistics));
         // The security's attributes and parameters come with its first board of quotations.
         bool first = true;
@@ -260,35 +346,41 @@ void MarketDataService::FirstData(Session& s, const BoardKey& key, uint8_t kinds
             }
         }
     }
-    if (kinds & kSubscribeQuotes) s.outbox.push_back(board.BookSnapshot());
+    if (kinds & kSubscribeQuotes) s.outbox.push_back(view.Snapshot(Levels(key)));
     if (kinds & kSubscribeAllTrades) {
-        for (EventBytes& trade : board.TapeEvents()) s.outbox.push_back(std::move(trade));
+        for (const TradeRecord& trade : Tape(s, key)) s.outbox.push_back(EncodeAllTrade(trade));
     }
 }
 
-void MarketDataService::Move(Session& s) {
-    const std::optional<TickerRecord>& ticker = s.data.ticker;
-    std::map<BoardKey, uint8_t> moving = s.subscribed;
+std::vector<std::pair<uint16_t, uint16_t>> MarketDataService::TickerMoves(const Connection& c) {
+    platform::MutexLock g(m_lock);
+    Session& s = SessionOf(c);
+    const std::optional<TickerRecord>& ticker = m_model.marketData.ticker;
+    std::set<BoardKey> moving;
+    for (const auto& [key, kinds] : s.subscribed) moving.insert(key);
     for (const auto& [key, on] : s.ticks)
-        if (on) moving.try_emplace(key, 0);
+        if (on) moving.insert(key);
     // The ticker counts the polls in which the session has something to move.
-    if (!ticker || moving.empty() || ++s.moves % ticker->everyPolls != 0) return;
-    for (const auto& [key, kinds] : moving) {
-        const BoardStep step = Board(s, key).Step(s.random, *ticker, ticker->startTime + s.steps);
-        if (step.trade.empty()) continue;
-        ++s.steps;
-        if ((kinds & kSubscribeQuotations) && !step.statistics.empty()) s.outbox.push_back(step.statistics);
-        if (kinds & kSubscribeQuotes) s.outbox.push_back(step.book);
-        if (kinds & kSubscribeAllTrades) s.outbox.push_back(step.trade);
-        if (s.ticks.count(key)) s.outbox.push_back(step.tick);
-    }
+    if (!ticker || moving.empty() || ++s.moves % ticker->everyPolls != 0) return {};
+    return {moving.begin(), moving.end()};
 }
 
 void MarketDataService::PublishTrade(const TradeRecord& trade) {
     platform::MutexLock g(m_lock);
-    for (auto& [key, s] : m_sessions) {
-        const auto it = s.subscribed.find({trade.security, trade.board});
-        if (it != s.subscribed.end() && (it->second & kSubscribeAllTrades)) s.outbox.push_back(EncodeAllTrade(trade));
+    const BoardKey key{trade.security, trade.board};
+    LiveTrades& live = m_live[key];
+    live.trades.push_back(trade);
+    live.volume += trade.quantity;
+    if (live.trades.size() > kTapeLimit) live.trades.pop_front();
+    for (auto& [id, s] : m_sessions) {
+        // A subscription whose first data has not gone out gets the trade with the tape.
+        const auto subscribed = s.subscribed.find(key);
+        const auto sent = s.sent.find(key);
+        if (subscribed != s.subscribed.end() && (subscribed->second & kSubscribeAllTrades) && sent != s.sent.end() &&
+            (sent->second & kSubscribeAllTrades))
+            s.outbox.push_back(EncodeAllTrade(trade));
+        if (const auto ticks = s.ticks.find(key); ticks != s.ticks.end() && ticks->second)
+            s.outbox.push_back(EncodeTicks({TickOf(trade)}));
     }
 }
 
@@ -300,8 +392,17 @@ EventBytes MarketDataService::TakeEvents(const Connection& c, uint32_t room) {
         const auto fresh = static_cast<uint8_t>(kinds & ~sent);
         if (fresh) FirstData(s, key, fresh);
         sent = kinds;
+        // What moved since the board last went out (nothing for what has just gone out whole).
+        BookView& view = View(s, key);
+        if (kinds & kSubscribeQuotations) {
+            EventBytes changed = view.StatisticsChanges(Statistics(key));
+            if (!changed.empty()) s.outbox.push_back(std::move(changed));
+        }
+        if (kinds & kSubscribeQuotes) {
+            EventBytes changed = view.Changes(Levels(key));
+            if (!changed.empty()) s.outbox.push_back(std::move(changed));
+        }
     }
-    Move(s);
     EventBytes events;
     while (!s.outbox.empty() && events.size() + s.outbox.front().size() <= room) {
         Append(events, s.outbox.front());

@@ -123,20 +123,6 @@ TestServer::TestServer() {
         EventBytes events = m_news.OnGetNews(in);
         if (!events.empty()) m_main.QueueReply(std::move(events));
     };
-    m_main.SetMarketSource([this](const Connection& c, uint32_t room) { return m_marketData.TakeEvents(c, room); });
-    m_marketData.SetClock([this] { return m_load.ServerTime(); });
-    m_handlers[RQ_SUBSCRIBE] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
-        m_marketData.OnSubscribe(c, in);
-    };
-    m_handlers[RQ_HISTORY_EXT] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
-        m_marketData.OnHistory(c, in);
-    };
-    m_handlers[RQ_SUBSCRIBE_TICKS] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
-        m_marketData.OnSubscribeTicks(c, in);
-    };
-    m_handlers[RQ_GET_RPSREPO] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
-        m_marketData.OnGetDeals(c, in, out);
-    };
     // The books' fills go to the market's all trades, outside the trading lock.
     const auto publishFills = [this] {
         for (const TradeFill& f : m_trading.TakeNewFills()) {
@@ -150,6 +136,28 @@ TestServer::TestServer() {
             trade.side = f.aggressorSide;
             m_marketData.PublishTrade(trade);
         }
+    };
+    // One book: what the quotes show is the trading book, and the ticker's trades
+    // are made in it (outside the market data's lock) before the poll's market data.
+    m_marketData.SetBookSource([this](uint16_t security, uint16_t board) { return m_trading.Levels(security, board); });
+    m_main.SetMarketSource([this, publishFills](const Connection& c, uint32_t room) {
+        for (const auto& [security, board] : m_marketData.TickerMoves(c))
+            m_trading.ScriptedTrade(security, board, m_load.ServerTime());
+        publishFills();
+        return m_marketData.TakeEvents(c, room);
+    });
+    m_marketData.SetClock([this] { return m_load.ServerTime(); });
+    m_handlers[RQ_SUBSCRIBE] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        m_marketData.OnSubscribe(c, in);
+    };
+    m_handlers[RQ_HISTORY_EXT] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        m_marketData.OnHistory(c, in);
+    };
+    m_handlers[RQ_SUBSCRIBE_TICKS] = [this](Connection& c, CSocketStream& in, CSocketStream&, ReplyOptions&) {
+        m_marketData.OnSubscribeTicks(c, in);
+    };
+    m_handlers[RQ_GET_RPSREPO] = [this](Connection& c, CSocketStream& in, CSocketStream& out, ReplyOptions&) {
+        m_marketData.OnGetDeals(c, in, out);
     };
     m_handlers[RQ_TRANSACT] = [this, publishFills](Connection& c, CSocketStream& in, CSocketStream& out,
                                                    ReplyOptions&) {

@@ -123,6 +123,7 @@ public:
     // reply; the next reply can be filled to a body size.
     void QueueMainReply(std::vector<uint8_t> events) { m_main.QueueReply(std::move(events)); }
     void SetMainLoadHint(uint8_t hint) { m_main.SetLoadHint(hint); }
+    void SetSnapshotEndApart(bool apart) { m_main.SetSnapshotEndApart(apart); }
     void FillNextMainReply(uint32_t bodySize) { m_main.FillNextReply(bodySize); }
     uint32_t MainPolls() const { return m_main.Polls(); }
     size_t MainSnapshotsHeld() const { return m_main.SnapshotsHeld(); }

@@ -42,7 +42,6 @@ MarketData OnSessionDay(const MarketData& data, int32_t serverTime) {
     const int32_t shift = (DayOf(serverTime) - *data.tradeDate) * kSecondsPerDay;
     for (TradeRecord& t : moved.trades) t.time += shift;
     for (CandleRecord& c : moved.candles) c.time += shift;
-    if (moved.ticker) moved.ticker->startTime += shift;
     return moved;
 }
 

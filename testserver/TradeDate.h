@@ -3,7 +3,8 @@
 // its times were written for (`trade-date`) is served to each session on the
 // day of the server's clock when the session's market data begins: every
 // scripted time keeps its time of day and moves by whole days, so that the
-// tape, the candles and the ticker carry the date the session's own trades do.
+// tape and the candles carry the date the session's own trades do (the
+// ticker's trades are the books', at the server's clock).
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,19 @@ struct BookEntry {
     char side = 'B';
     int32_t price = 0;
     int64_t balance = 0;
+    // The market's own: the market file's or the ticker's, an order no session placed.
+    bool scripted = false;
+    int32_t yield = 0;   // shown with its level when the board's levels carry one
+    std::string source;  // shown with its line (a book of lines), at most 4
+};
+
+// One price of a side as the market data shows it: the balances resting there.
+struct BookLevelSum {
+    char side = 'B';
+    int32_t price = 0;
+    int64_t quantity = 0;
+    int32_t yield = 0;   // of the level's first order
+    std::string source;  // of its first order that has one
 };
 
 // One resting order's part of a match.
@@ -32,6 +46,10 @@ class TradingBook {
 public:
     // Rests an order behind those already at its price.
     void Add(const BookEntry& entry);
+    // Rests the market's own quantity at a price: the last order there grows when
+    // it is the market's own too (so that the ticker's quantities do not pile up
+    // orders), else `entry` rests behind them. The order number that holds it.
+    int64_t AddScripted(const BookEntry& entry);
     // Takes an order off the book; false when it does not rest here.
     bool Remove(int64_t orderNo);
     // Fills `quantity` of an incoming order of `side` from the other side:
@@ -43,6 +61,11 @@ public:
     std::vector<BookEntry> Side(char side) const;
     // The best price of a side: the highest bid, the lowest ask; none when empty.
     std::optional<int32_t> Best(char side) const;
+    // What rests at one price of a side.
+    int64_t QuantityAt(char side, int32_t price) const;
+    // The prices of both sides with what rests at each: the bids from the best
+    // down, then the asks from the best up.
+    std::vector<BookLevelSum> Levels() const;
 
 private:
     // (price key, arrival): the price key is the price for asks and its

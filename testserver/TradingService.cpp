@@ -30,6 +30,11 @@ constexpr size_t kAuthorLength = 12;
 constexpr size_t kBrokerRefLength = 20;
 constexpr const char* kOffStep = "The price is not a multiple of the price step.";
 constexpr int32_t kPercentScale = 10000;  // percents with two decimals
+// The ticker's trade and the quantities it quotes.
+constexpr uint32_t kLargestScriptedTrade = 10;
+constexpr uint32_t kRequoteBase = 5;
+constexpr uint32_t kRequoteSpread = 46;
+constexpr uint32_t kGrowth = 5;
 
 bool Working(uint8_t status) { return status == OS_ACTIVE || status == OS_WATCHING; }
 
@@ -120,9 +125,33 @@ void TradingService::SetMarket(const MarketModel& model) {
     m_usTrades = model.usTrades;
     m_reports = model.reports;
     SetBilateral(model);
-    for (const RestingOrderRecord& o : model.orders) {
-        m_books[{o.security, o.board}].Add({m_nextOrderNo++, o.side, o.price, o.quantity});
+    // The books of the market data first, then the further resting orders.
+    for (const BookRecord& b : model.marketData.books) {
+        for (const BookLevel& l : b.levels) {
+            BookEntry e;
+            e.orderNo = m_nextOrderNo++;
+            e.side = l.ask ? kSideSell : kSideBuy;
+            e.price = l.price;
+            e.balance = l.quantity;
+            e.scripted = true;
+            e.yield = l.yield;
+            e.source = l.source;
+            m_books[{b.security, b.board}].Add(e);
+        }
     }
+    for (const RestingOrderRecord& o : model.orders) {
+        BookEntry e;
+        e.orderNo = m_nextOrderNo++;
+        e.side = o.side;
+        e.price = o.price;
+        e.balance = o.quantity;
+        e.scripted = true;
+        m_books[{o.security, o.board}].Add(e);
+    }
+    // One count for every trade of the books, after the file's tapes.
+    for (const TradeRecord& t : model.marketData.trades)
+        if (t.deal == 0) m_nextTradeNo = std::max(m_nextTradeNo, t.number + 1);
+    m_random.seed(model.marketData.ticker ? model.marketData.ticker->seed : 1);
 }
 
 void TradingService::RefuseNext(const Refusal& refusal) {
@@ -161,6 +190,66 @@ std::vector<BookEntry> TradingService::Book(uint16_t security, uint16_t board, c
     platform::MutexLock g(m_lock);
     const auto it = m_books.find({security, board});
     return it == m_books.end() ? std::vector<BookEntry>{} : it->second.Side(side);
+}
+
+std::vector<BookLevelSum> TradingService::Levels(uint16_t security, uint16_t board) const {
+    platform::MutexLock g(m_lock);
+    const auto it = m_books.find({security, board});
+    return it == m_books.end() ? std::vector<BookLevelSum>{} : it->second.Levels();
+}
+
+bool TradingService::ScriptedTrade(uint16_t security, uint16_t board, int32_t now) {
+    platform::MutexLock g(m_lock);
+    m_clock = now;
+    TradingBook& book = m_books[{security, board}];
+    bool hitAsk = m_random() % 2 == 1;
+    std::optional<int32_t> best = book.Best(hitAsk ? kSideSell : kSideBuy);
+    if (!best) {
+        hitAsk = !hitAsk;
+        best = book.Best(hitAsk ? kSideSell : kSideBuy);
+    }
+    if (!best) return false;
+    const char resting = hitAsk ? kSideSell : kSideBuy;
+    const char incoming = hitAsk ? kSideBuy : kSideSell;
+    const int64_t available = book.QuantityAt(resting, *best);
+    const auto quantity =
+        static_cast<int64_t>(1 + m_random() % std::min<int64_t>(available, int64_t{kLargestScriptedTrade}));
+    Traded others;
+    for (const BookFill& f : book.Match(incoming, *best, quantity)) {
+        TradeFill fill;
+        fill.tradeNo = m_nextTradeNo++;
+        fill.security = security;
+        fill.board = board;
+        fill.time = now;
+        fill.price = f.price;
+        fill.quantity = f.quantity;
+        fill.aggressorSide = incoming;
+        Rested(f, fill, others);
+    }
+    // The market quotes again where the trade left nothing, so that the book keeps its prices.
+    if (book.QuantityAt(resting, *best) == 0) {
+        BookEntry e;
+        e.orderNo = m_nextOrderNo;
+        e.side = resting;
+        e.price = *best;
+        e.balance = kRequoteBase + m_random() % kRequoteSpread;
+        if (book.AddScripted(e) == e.orderNo) ++m_nextOrderNo;
+    }
+    // The other side gains at one of its prices.
+    std::vector<int32_t> prices;
+    for (const BookLevelSum& l : book.Levels())
+        if (l.side == incoming) prices.push_back(l.price);
+    if (!prices.empty()) {
+        BookEntry e;
+        e.orderNo = m_nextOrderNo;
+        e.side = incoming;
+        e.price = prices[m_random() % prices.size()];
+        e.balance = 1 + m_random() % kGrowth;
+        if (book.AddScripted(e) == e.orderNo) ++m_nextOrderNo;
+    }
+    DeliverAll(std::move(others));
+    Watch(now);
+    return true;
 }
 
 std::vector<TradeFill> TradingService::Fills() const {
@@ -496,23 +585,8 @@ TradingService::Entered TradingService::Enter(const TradingContext& t, PlacedOrd
         fill.aggressorSide = b.side;
         fill.aggressorOrderNo = b.orderNo;
         fill.aggressorTransaction = order.transactionId;
-        fill.restingOrderNo = f.orderNo;
         entered.own.push_back(OwnTrade(order, fill));
-        if (PlacedOrder* resting = FindByNumber("", f.orderNo)) {
-            fill.restingTransaction = resting->transactionId;
-            resting->body.balance = static_cast<int32_t>(f.balance);
-            OrderChange change;
-            change.transactionId = resting->transactionId;
-            if (f.balance == 0) {
-                resting->body.status = OS_MATCHED;
-                change.status = OS_MATCHED;
-            }
-            change.balance = resting->body.balance;
-            entered.others.emplace_back(resting->login, EncodeOrderModify(change));
-            entered.others.emplace_back(resting->login, OwnTrade(*resting, fill));
-        }
-        m_last[{b.security, b.board}] = {fill.price, fill.tradeNo};
-        m_fills.push_back(fill);
+        Rested(f, fill, entered.others);
     }
     if (b.balance == 0) {
         b.status = OS_MATCHED;
@@ -521,9 +595,33 @@ TradingService::Entered TradingService::Enter(const TradingContext& t, PlacedOrd
         b.status = OS_CANCELLED;
         b.withdrawTime = t.now;
     } else {
-        book.Add({b.orderNo, b.side, b.price, b.balance});
+        BookEntry rest;
+        rest.orderNo = b.orderNo;
+        rest.side = b.side;
+        rest.price = b.price;
+        rest.balance = b.balance;
+        book.Add(rest);
     }
     return entered;
+}
+
+void TradingService::Rested(const BookFill& rested, TradeFill& fill, Traded& others) {
+    fill.restingOrderNo = rested.orderNo;
+    if (PlacedOrder* resting = FindByNumber("", rested.orderNo)) {
+        fill.restingTransaction = resting->transactionId;
+        resting->body.balance = static_cast<int32_t>(rested.balance);
+        OrderChange change;
+        change.transactionId = resting->transactionId;
+        if (rested.balance == 0) {
+            resting->body.status = OS_MATCHED;
+            change.status = OS_MATCHED;
+        }
+        change.balance = resting->body.balance;
+        others.emplace_back(resting->login, EncodeOrderModify(change));
+        others.emplace_back(resting->login, OwnTrade(*resting, fill));
+    }
+    m_last[{fill.security, fill.board}] = {fill.price, fill.tradeNo};
+    m_fills.push_back(fill);
 }
 
 EventBytes TradingService::OwnTrade(const PlacedOrder& order, const TradeFill& fill) {

@@ -50,11 +50,17 @@
 // no cover of a portfolio), a stop quantity in percent (6). A test scripts
 // further refusals, and every transaction processed is recorded, so that a
 // test can prove one ran once.
+//
+// The books are the market's one book per security and board: the market data
+// shows them (Levels), and the ticker's trades are trades of theirs
+// (ScriptedTrade): a scripted trader takes the best level of a side, which a
+// session's resting order there fills as any trade would.
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -155,8 +161,9 @@ struct OwnTradeSent {
 
 class TradingService {
 public:
-    // The books start anew with the file's resting orders; orders, sessions and
-    // the record are cleared.
+    // The books start anew with the file's books (`<market-data>`) and resting
+    // orders (`<orders>`); orders, sessions and the record are cleared. Trades
+    // are numbered on from the highest number of the file's tapes.
     void SetMarket(const MarketModel& model);
     // The positions each own trade moves; the trade's trader gets the changed
     // positions' events after the trade (set before the server starts).
@@ -185,6 +192,15 @@ public:
     std::optional<PlacedOrder> Order(uint32_t transactionId) const;
     // One side of a book in priority order.
     std::vector<BookEntry> Book(uint16_t security, uint16_t board, char side) const;
+    // A book by price, as the market data shows it (bids, then asks, each from the best).
+    std::vector<BookLevelSum> Levels(uint16_t security, uint16_t board) const;
+    // One move of the ticker on a board: a trader of the market takes 1 to 10 at
+    // the best level of a side the generator draws (a buyer the offer, a seller
+    // the bid; the other side when that one is empty), in time priority, as an
+    // incoming order would; a level it empties is quoted again at its price with
+    // 5 to 50, and a level of the other side gains 1 to 5. False when the book is
+    // empty. Its fills are fills of the book (Fills, TakeNewFills), at `now`.
+    bool ScriptedTrade(uint16_t security, uint16_t board, int32_t now);
     std::vector<TradeFill> Fills() const;
     // The fills since the last call, for the market's all trades.
     std::vector<TradeFill> TakeNewFills();
@@ -233,6 +249,9 @@ private:
     void DeliverAll(Traded events) QXA_REQUIRES(m_lock);
     // The own trade of one side of a fill, recorded for the trader's later sessions.
     EventBytes OwnTrade(const PlacedOrder& order, const TradeFill& fill) QXA_REQUIRES(m_lock);
+    // The resting side of a fill: a session's order is changed and gets its own
+    // trade (into `others`); the fill is recorded and is the board's last price.
+    void Rested(const BookFill& rested, TradeFill& fill, Traded& others) QXA_REQUIRES(m_lock);
     // Fires what the books and last prices now meet, until nothing more does.
     void Watch(int32_t now) QXA_REQUIRES(m_lock);
     bool Met(const PlacedOrder& order, int32_t now) const QXA_REQUIRES(m_lock);
@@ -286,7 +305,8 @@ private:
         int64_t tradeNo = 0;  // 0: set by a test
     };
     std::map<BoardKey, Last> m_last QXA_GUARDED_BY(m_lock);
-    int32_t m_clock QXA_GUARDED_BY(m_lock) = 0;  // the last server time seen
+    int32_t m_clock QXA_GUARDED_BY(m_lock) = 0;    // the last server time seen
+    std::mt19937 m_random QXA_GUARDED_BY(m_lock);  // the ticker's, seeded by the market file
     uint32_t m_nextTransaction QXA_GUARDED_BY(m_lock) = 1;
     int64_t m_nextOrderNo QXA_GUARDED_BY(m_lock) = 1;
     int64_t m_nextTradeNo QXA_GUARDED_BY(m_lock) = 1;

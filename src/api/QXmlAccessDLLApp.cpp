@@ -69,8 +69,12 @@ CQXmlAccessDLLApp::CQXmlAccessDLLApp()
     : m_dispatcher(std::make_unique<CSrvDsp>(m_logger)), m_registry(std::make_unique<CommandRegistry>(*m_dispatcher)) {}
 
 CQXmlAccessDLLApp::~CQXmlAccessDLLApp() {
-    // The library is being unloaded: its handlers must not outlive its code, nor the
-    // report ask an object that is gone.
+    // The library is being unloaded. Without UnInitialize first, the host may be gone
+    // already (an interpreter finalised before the process exits): from now on no
+    // message reaches its callback, neither what waits nor what the end of the
+    // connection brings.
+    m_dispatcher->EndCallbackDelivery();
+    // Its handlers must not outlive its code, nor the report ask an object that is gone.
     Minidump::SetDumpNotifier(nullptr);
     platform::UninstallFatalSignals();
 }

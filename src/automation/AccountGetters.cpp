@@ -1,11 +1,15 @@
 #include "automation/AccountGetters.h"
 
 #include <cstring>
+#include <utility>
 
 #include "automation/WrapperRules.h"
 #include "cache/AccountTexts.h"
 #include "cache/SecurityOps.h"
+#include "cache/Security.h"
 #include "cache/TSCache.h"
+#include "model/FixedChars.h"
+#include "model/MarketBits.h"
 #include "tradeclient/ParameterText.h"
 #include "tradeclient/TransactionOps.h"
 
@@ -152,10 +156,28 @@ int32_t GetWebTrades(CTSClient& session, const CWebSelection& selection, CWebKey
                      });
 }
 
-int32_t GetTemplateInstruments(CTSClient& session, uint8_t templateId, std::map<uint16_t, CRiskInstrumentEntry>& out) {
+int32_t GetTemplateInstruments(CTSClient& session, uint8_t templateId, CTemplateInstrumentList& out) {
+    // A copy: the store's lock is held for the search only, and a template
+    // replaced meanwhile must not be read.
     CRiskTemplate risk;
     if (!session.Templates().Get(templateId, &risk)) return kWrongParameter;
-    out = risk.m_instruments;
+    CTemplateInstrumentList list;
+    list.templateId = templateId;
+    session.GetCache().Read([&](const CacheStores& s) {
+        for (const auto& [secid, entry] : risk.m_instruments) {
+            if (secid == kAllSecurities || !entry.m_coefficients.HasBase()) continue;
+            CTemplateInstrument item;
+            if (const CSecurity* security = s.securities.Get(secid)) {
+                item.marketBit = MarketToBit(security->m_byMarket, security->m_bySecType);
+                SetFixedChars(item.secCode, FixedCharsView(security->m_code));
+            } else {
+                SetFixedChars(item.secCode, "?????");
+            }
+            entry.m_coefficients.GetTotals(item.longTotal, item.shortTotal);
+            list.entries.push_back(item);
+        }
+    });
+    out = std::move(list);
     return kTsResultOk;
 }
 

@@ -58,9 +58,20 @@ int32_t GetWebStops(CTSClient& session, const CWebSelection& selection, CWebKey&
 int32_t GetWebTrades(CTSClient& session, const CWebSelection& selection, CWebKey& key, int32_t& counter,
                      std::vector<tagCWebTrade>& out, std::string& error);
 
-// No gate: 0 with the template's instruments by security id; -2005 for a
-// template the session does not hold.
-int32_t GetTemplateInstruments(CTSClient& session, uint8_t templateId, std::map<uint16_t, CRiskInstrumentEntry>& out);
+// One instrument of a risk template that has base coefficients.
+struct CTemplateInstrument {
+    uint32_t marketBit = 0;          // of the security's market and kind; 0 when it is not held
+    std::array<char, 26> secCode{};  // "?????" when the security is not held
+    double longTotal = 0;            // long + Rlong, each when present
+    double shortTotal = 0;           // short + Rshort, each when present
+};
+struct CTemplateInstrumentList {
+    uint8_t templateId = 0;
+    std::vector<CTemplateInstrument> entries;  // in security id order
+};
+// No gate: 0 with the template's id and one entry per instrument with base
+// coefficients; -2005 for a template the session does not hold.
+int32_t GetTemplateInstruments(CTSClient& session, uint8_t templateId, CTemplateInstrumentList& out);
 
 }  // namespace automation
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "cache/ClientStore.h"
 #include "cache/Security.h"
 #include "cache/SecurityOps.h"
+#include "cache/SymbolMap.h"
 #include "cache/SymbolUpdates.h"
 #include "model/ClientHoldings.h"
 #include "model/FixedChars.h"
@@ -17,6 +19,7 @@
 #include "platform/Cp1251Literal.h"
 #include "tradeclient/HoldingsRequests.h"
 #include "tradeclient/MarginPosRequests.h"
+#include "tradeclient/ParameterText.h"
 #include "tradeclient/SubscriptionRequests.h"
 #include "tradeclient/TransactionOps.h"
 
@@ -189,6 +192,12 @@ bool ExportQuotesRows(CTSClient& session, int32_t depth, bool changesOnly, std::
                       std::vector<QuoteRequestEntry>& set) {
     out = QuoteRows{};
     if (set.empty()) return false;
+    // No book holds more price levels than this: a deeper one is no book's,
+    // and its rows would be reserved for nothing. Refused before anything is subscribed.
+    if (depth > static_cast<int32_t>(CSymbolData::kMaxQuoteLevels)) {
+        message = ParameterErrorText(kTextUnknownParameter, "nDepth");
+        return false;
+    }
     const std::vector<Resolved> resolved = ResolveAndSubscribe(session, Form::Rows, set);
     if (session.Owner().abortEvent.IsSet()) {
         message = ClientResultText(kConnectionLost);
@@ -203,7 +212,12 @@ bool ExportQuotesRows(CTSClient& session, int32_t depth, bool changesOnly, std::
             count += std::size_t(depth < 0 ? 0 : depth) * 2;
     }
     if (count == 0) return true;
-    out.rows.reserve(count);
+    try {
+        out.rows.reserve(count);
+    } catch (const std::exception&) {
+        message = ClientResultText(kTsResultError);
+        return false;
+    }
     std::vector<CQuoteEntry> lines;
     for (std::size_t i = 0; i < set.size(); ++i) {
         double scale = 1;
@@ -259,9 +273,14 @@ std::optional<std::vector<HoldingExportRow>> ExportClientHoldings(CTSClient& ses
     using Rows = std::optional<std::vector<HoldingExportRow>>;
     const Rows rows = GatedRun(session, EndsSession(kSessionAndSnapshot), Rows(), [&]() -> Rows {
         std::vector<HoldingExportRow> out;
+        // The leading byte 0 asks for every position (the first page with the
+        // money block); the client and the kind byte 5 are the caller's fields
+        // of the record, not sent.
         CClientHoldingsRequest request;
-        request.kind = 5;
+        request.kind = 0;
         request.clientId = found->m_id;
+        request.callerValue = found->m_id;
+        request.callerByte = 5;
         request.securityId = CClientHoldingsRequest::kAllSecurities;
         for (;;) {
             const std::optional<CClientHoldings> page = ClientHoldingsRequest(session, request);

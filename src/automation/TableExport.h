@@ -76,7 +76,10 @@ struct MarginPosExportEntry {
 // the table cannot be made.
 bool ExportQuotesArray(CTSClient& session, int32_t depth, bool changesOnly, int32_t& result, std::string& message,
                        QuoteTable& out, std::vector<QuoteRequestEntry>& set);
-// False for an empty set, or with the text of -2009 when the connection is lost.
+// False for an empty set; with the text of -2009 when the connection is lost;
+// with the refusal of 'nDepth' for a depth above the levels a book holds
+// (nothing is subscribed then); with the text of -2000 when the rows cannot
+// be made.
 bool ExportQuotesRows(CTSClient& session, int32_t depth, bool changesOnly, std::string& message, QuoteRows& out,
                       std::vector<QuoteRequestEntry>& set);
 // Rows of "extid@..;board@..;seccode@..;price@..;yield@..;buy@..;sell@..~".

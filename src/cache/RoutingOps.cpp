@@ -1,6 +1,7 @@
 #include "cache/RoutingOps.h"
 
 #include <array>
+#include <cstring>
 
 namespace qxa {
 
@@ -42,6 +43,8 @@ std::optional<std::string> GetRoutingTextByCode(const CacheStores& stores, std::
 }
 
 uint8_t GetRoutingIdByCode(const CacheStores& stores, std::string_view clientCode, const char* text) {
+    // Automatic routing is every client's, known or not.
+    if (text != nullptr && std::strcmp(text, "Auto") == 0) return CRoutingSchemes::kAutoRouting;
     const CClient* record = stores.clients.Find(ClientIdOf(stores, clientCode));
     return record ? stores.routing.GetGroupRoutingId(record->m_routingScheme, text) : 0;
 }

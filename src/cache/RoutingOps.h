@@ -22,7 +22,8 @@ std::optional<std::string> GetRoutingText(const CacheStores& stores, uint32_t cl
 // The same by the client's code (cut to 12 characters); an empty or unknown
 // code finds only "AUTO".
 std::optional<std::string> GetRoutingTextByCode(const CacheStores& stores, std::string_view clientCode, uint8_t scheme);
-// The scheme of the text in the client's group ("Auto" is 240); 0 when none.
+// The scheme of the text in the client's group; "Auto" is 240 without any
+// look-up, for any code. 0 when none.
 uint8_t GetRoutingIdByCode(const CacheStores& stores, std::string_view clientCode, const char* text);
 
 }  // namespace qxa

@@ -23,6 +23,7 @@ void CSessionValues::SetServerTimeZone(const uint8_t* zone16) {
 
 void CSessionValues::SetServerTimeZone(const TimeZoneRecord& zone) {
     serverTimeZone = zone;
+    serverTimeZoneGiven = true;
     TimeZoneRecord utc;
     std::optional<int32_t> difference;
     if (FindTimeZone("UTC", utc)) difference = TimeZoneDifference(&zone, &utc, 0);
@@ -87,8 +88,17 @@ void CSessionValues::ClearSession() {
     timeDiff = 0;
     timeDiffSamples = 0;
     serverTimeZone = TimeZoneRecord{};
+    serverTimeZoneGiven = false;
     fortsSession = 0;
     flagLetters[0] = 0;
+}
+
+void CSessionValues::KeepServerFacts(const CSessionValues& ended) {
+    serverSysVersion = ended.serverSysVersion;
+    serverBuild = ended.serverBuild;
+    serverTimeZone = ended.serverTimeZone;
+    serverTimeZoneGiven = ended.serverTimeZoneGiven;
+    zoneOffset = ended.zoneOffset;
 }
 
 }  // namespace qxa

@@ -31,6 +31,8 @@ struct CSessionValues {
     uint32_t loginExtValue = 0;
     std::array<char, kFlagLettersMax + 1> flagLetters{};
     TimeZoneRecord serverTimeZone{};
+    // The server gave the zone: the all-zero key is a zone of its own too.
+    bool serverTimeZoneGiven = false;
     int32_t zoneOffset = 0;  // seconds, server zone minus UTC
     uint32_t timeDiffKnown = 0;
     int32_t timeDiff = 0;  // seconds
@@ -72,6 +74,9 @@ struct CSessionValues {
     // value and the last time-difference sample (the next login or time
     // synchronisation sets them again).
     void ClearSession();
+    // Takes over from an ended session what the server status tells of it: the
+    // system version, the build and the zone.
+    void KeepServerFacts(const CSessionValues& ended);
 
 private:
     bool ComputeTimeDiff();

@@ -14,7 +14,11 @@ void CTSCache::EndSession() {
     {
         CWriteGuard guard(m_lock);
         if (!m_stores.lists.Markets().empty()) m_sessionEnded = true;
+        // The server status that tells of the end still names the session's
+        // server, until the next connect's Clear.
+        const CSessionValues ended = m_stores.session;
         m_stores.Clear();
+        m_stores.session.KeepServerFacts(ended);
     }
     // What the session's records held goes back to the system, not only to the allocator.
     platform::ReleaseFreeMemory();

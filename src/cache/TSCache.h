@@ -39,7 +39,8 @@ public:
     void Clear(bool resetCurrencies);
     // Empties the cache when a session ends, so that its data are not kept until
     // the next connection. The network statistics stay for the ended session,
-    // until the next Clear starts a new one.
+    // until the next Clear starts a new one, and so do the server's system
+    // version, build and zone, for the server status.
     void EndSession();
     CConnectionData* GetOwner() const { return m_owner; }
 

@@ -1,7 +1,9 @@
 #include "cache/CacheGuard.h"
 #include "cache/TradeOps.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "cache/ClientTradeRecords.h"
 #include "cache/ReferenceLists.h"
@@ -53,6 +55,21 @@ bool PutTrade(CacheStores& stores, const CTradeTrade& trade, [[maybe_unused]] co
 
 int32_t GetLastTradeIndex(const CacheStores& stores) { return static_cast<int32_t>(stores.trades.Count()) - 1; }
 
+bool GetTradeAt(const CacheStores& stores, int32_t index, CTradeTrade* out) {
+    if (index < 0 || out == nullptr) return false;
+    const CTradeTrade* trade = stores.trades.At(static_cast<std::size_t>(index));
+    if (trade == nullptr) return false;
+    *out = *trade;
+    return true;
+}
+
+bool GetTradeByNumber(const CacheStores& stores, uint64_t number, CTradeTrade* out) {
+    // The store keeps signed numbers: one past their range is not held.
+    if (number > static_cast<uint64_t>(INT64_MAX)) return false;
+    const std::optional<uint32_t> position = stores.trades.PositionOfNumber(static_cast<int64_t>(number));
+    return position && GetTradeAt(stores, static_cast<int32_t>(*position), out);
+}
+
 UsTradeStored StoreUSTrade(CacheStores& stores, const CUSTrade& trade) {
     const auto stored = stores.usTrades.Put(trade);
     const uint8_t before = stored.previous ? stored.previous->status : 0;
@@ -87,14 +104,17 @@ int32_t GetTradeSettleSign(const CUSTrade* trade) {
 bool IsSettleKindGI(const CTradeTrade& trade) { return trade.tradeType == 'G' || trade.tradeType == 'I'; }
 
 bool PutTradeEvent(CacheStores& stores, const CTradeTrade& trade, uint64_t pointer, int32_t id) {
-    CCacheEvent event(kEventTrade, pointer, id);
-    if (!Trade2WEB(stores, trade, *event.Body<tagCWebTrade>(), nullptr)) {
-        // Retried by its number once the security is known.
-        stores.events.DeferEvent(kEventTrade, static_cast<uint64_t>(trade.tradeNo));
-        return false;
-    }
-    stores.events.QueueEvent(std::move(event));
-    return true;
+    // Its own report, whoever calls it: the subscription's replay as well as the fan-out.
+    return ReportFailures(__PRETTY_FUNCTION__, __FILE__, __LINE__, CExceptionReport::kOtherFailure, [&] {
+        CCacheEvent event(kEventTrade, pointer, id);
+        if (!Trade2WEB(stores, trade, *event.Body<tagCWebTrade>(), nullptr)) {
+            // Retried by its number once the security is known.
+            stores.events.DeferEvent(kEventTrade, static_cast<uint64_t>(trade.tradeNo));
+            return false;
+        }
+        stores.events.QueueEvent(std::move(event));
+        return true;
+    });
 }
 
 bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade) {

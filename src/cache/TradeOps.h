@@ -27,6 +27,12 @@ inline constexpr uint32_t kEventTrade = 4;
 bool PutTrade(CacheStores& stores, const CTradeTrade& trade, const char* user);
 // The position of the last trade stored; -1 when none.
 int32_t GetLastTradeIndex(const CacheStores& stores);
+// A copy of the trade at the position; false, `out` untouched, for a position
+// below 0 or not below the number of trades.
+bool GetTradeAt(const CacheStores& stores, int32_t index, CTradeTrade* out);
+// A copy of the first trade of the number (either side); false, `out`
+// untouched, when none is held.
+bool GetTradeByNumber(const CacheStores& stores, uint64_t number, CTradeTrade* out);
 
 struct UsTradeStored {
     uint32_t position = 0;
@@ -53,7 +59,8 @@ bool IsSettleKindGI(const CTradeTrade& trade);
 // trade's client; the result of the last one (false when there was none).
 bool QueueTradeEvent(CacheStores& stores, const CTradeTrade& trade);
 // The event of one subscriber; false, the trade deferred by its number, when
-// its security is not held yet.
+// its security is not held yet. A failure leaves as a report of this
+// operation ("Trade" for one that is no std::exception).
 bool PutTradeEvent(CacheStores& stores, const CTradeTrade& trade, uint64_t pointer, int32_t id);
 
 }  // namespace qxa

@@ -56,9 +56,13 @@ public:
     }
     // The first record of the number (either side); none when it is not held.
     std::optional<Record> GetByNumber(int64_t number) const {
+        const std::optional<uint32_t> position = PositionOfNumber(number);
+        return position ? std::optional<Record>(m_records[*position]) : std::nullopt;
+    }
+    std::optional<uint32_t> PositionOfNumber(int64_t number) const {
         const auto it = m_byKey.lower_bound(CTradeKey{number, 0});
         if (it == m_byKey.end() || it->first.tradeNo != number) return std::nullopt;
-        return m_records[it->second];
+        return it->second;
     }
     std::optional<uint32_t> PositionOf(const CTradeKey& key) const {
         const auto it = m_byKey.find(key);

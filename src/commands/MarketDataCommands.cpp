@@ -17,6 +17,7 @@
 #include "platform/Cp1251Literal.h"
 #include "tradeclient/SubscriptionRequests.h"
 #include "tradeclient/TSClient.h"
+#include "tradeclient/TickTableRequests.h"
 
 namespace qxa {
 
@@ -265,8 +266,9 @@ bool SubscribeTicksCommand(CommandContext& context, TiXmlElement& command, std::
     CWriteGuard guard(client.GetLock());
     return RequestTicks(
         command, context.Cache(),
+        // Kept in the tick table: a recovered connection asks for them again.
         [&client](uint8_t filter, const std::vector<TicksSubscriptionEntry>& list) {
-            return SubscribeTicks(client, filter, list) == 1;
+            return SubscribeCommandTicks(client, filter, list) == 1;
         },
         output);
 }

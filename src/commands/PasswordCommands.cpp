@@ -27,6 +27,11 @@ constexpr const char* kWrongOld = "Wrong oldpass specified.";
 // Nothing reached the server: saying so spares the client a password it would
 // take for changed.
 constexpr const char* kNotSent = "The request was not sent to the server.";
+// The exchange broke off after the request left: the trader must not take the
+// old password for the one that holds.
+constexpr const char* kFateUnknown =
+    "The exchange broke off after the request was sent: the server may have taken the new password; if the old one "
+    "is refused at the next connect, connect with the new one.";
 constexpr std::size_t kRulesLeast = 6;
 
 // The classes of the C locale, on bytes: bytes above 127 are in none.
@@ -36,6 +41,14 @@ bool IsPunctuation(unsigned char c) { return c > ' ' && c < 127 && !IsLetter(c) 
 
 void CopyField(const std::string& text, std::array<char, kPasswordFieldSize>& field) {
     std::copy_n(text.data(), std::min(text.size(), field.size()), field.begin());
+}
+
+// The parsed command keeps no password once it is copied: the document is freed later, unwiped.
+void WipePasswordAttributes(TiXmlElement& command) {
+    for (TiXmlAttribute* a = command.FirstAttribute(); a; a = a->Next()) {
+        // The value belongs to the attribute, which is not const: it may be written in place.
+        if (a->NameTStr() == "oldpass" || a->NameTStr() == "newpass") WipeText(const_cast<std::string&>(a->ValueStr()));
+    }
 }
 
 }  // namespace
@@ -54,21 +67,20 @@ bool CheckPasswordRules(const std::string& text, uint8_t rulesSwitch) {
     return letter && digit && punctuation;
 }
 
-bool ChangePass(const TiXmlElement& command, uint8_t rulesSwitch, const PasswordChanger& change, std::string& output) {
+bool ChangePass(TiXmlElement& command, uint8_t rulesSwitch, const PasswordChanger& change, std::string& output) {
     const char* oldAttribute = command.Attribute("oldpass");
     const char* newAttribute = command.Attribute("newpass");
-    if (!oldAttribute) {
-        output = kNoOld;
-        return false;
-    }
-    if (!newAttribute) {
-        output = kNoNew;
-        return false;
-    }
-    std::string oldPass = oldAttribute;
-    std::string newPass = newAttribute;
+    const bool hasOld = oldAttribute != nullptr;
+    const bool hasNew = newAttribute != nullptr;
+    std::string oldPass = hasOld ? oldAttribute : "";
+    std::string newPass = hasNew ? newAttribute : "";
+    WipePasswordAttributes(command);
     const char* refusal = nullptr;
-    if (oldPass.empty()) {
+    if (!hasOld) {
+        refusal = kNoOld;
+    } else if (!hasNew) {
+        refusal = kNoNew;
+    } else if (oldPass.empty()) {
         refusal = kNoOld;
     } else if (oldPass.size() > kPasswordFieldSize || newPass.size() > kPasswordFieldSize) {
         refusal = kTooLong;
@@ -98,6 +110,8 @@ bool ChangePass(const TiXmlElement& command, uint8_t rulesSwitch, const Password
         output = kWrongOld;
     } else if (result == kChangePwdNotSent) {
         output = kNotSent;
+    } else if (result == kChangePwdUnknown) {
+        output = kFateUnknown;
     } else {
         output = record.resultText;
     }

@@ -24,7 +24,8 @@ using PasswordChanger = std::function<int32_t(ChangePwdRecord& record)>;
 
 // The command's work: true with the output untouched when the server took the
 // new password, else false with the reason (empty when the server gave none).
-bool ChangePass(const TiXmlElement& command, uint8_t rulesSwitch, const PasswordChanger& change, std::string& output);
+// Both password attributes of the command are wiped once read.
+bool ChangePass(TiXmlElement& command, uint8_t rulesSwitch, const PasswordChanger& change, std::string& output);
 
 bool ChangePassCommand(CommandContext& context, TiXmlElement& command, std::string& output);
 

@@ -30,6 +30,7 @@ char g_dumpPath[kPathMax + 1] = {};
 char g_dumpTag[kTagMax + 1] = {};
 std::atomic<uint32_t> g_dumpType{0};
 std::atomic<filelog::ILogger*> g_logTarget{nullptr};
+std::atomic<filelog::ILogger*> g_peToolLogTarget{nullptr};
 std::atomic<INotifier*> g_notifier{nullptr};
 std::atomic<bool> g_writerReady{false};
 std::atomic<bool> g_stackOverflow{false};
@@ -120,7 +121,12 @@ int32_t InitCrashHandler(const char* directory, filelog::ILogger* logTarget, boo
         return 0;
     }
     platform::PrepareCrashBacktrace();
-    platform::SetCrashReportHook(&Hook);
+    if (!platform::SetCrashReportHook(&Hook)) {
+        // Half a handler would write reports for some signals and not others: none.
+        platform::SetCrashReportHook(nullptr);
+        CrashLog(3, "InitCrashHandler: sigaction() failed");
+        return -2;
+    }
     CrashLog(8, "InitCrashHandler: %s", g_dumpPath);
     return 1;
 }
@@ -163,15 +169,15 @@ CrashFilterFn DummySetUnhandledExceptionFilter(CrashFilterFn filter) {
     return &CrashFilter;
 }
 
-int32_t CrashLog(int32_t level, const char* format, ...) {
+namespace {
+
+// CrashLog's rules, for either module's target.
+[[gnu::format(printf, 3, 0)]] int32_t LogToTarget(filelog::ILogger* target, int32_t level, const char* format,
+                                                  va_list arguments) {
     if (!format) return -1;
     char buffer[kLogBuffer];
-    va_list arguments;
-    va_start(arguments, format);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
     if (n < 0) return -1;
-    filelog::ILogger* target = g_logTarget.load();
     if (target == kSilent) return n;
     if (target) {
         target->Log(static_cast<uint32_t>(level), buffer, -1);
@@ -184,6 +190,26 @@ int32_t CrashLog(int32_t level, const char* format, ...) {
     std::fflush(out);
     return n;
 }
+
+}  // namespace
+
+int32_t CrashLog(int32_t level, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int32_t n = LogToTarget(g_logTarget.load(), level, format, arguments);
+    va_end(arguments);
+    return n;
+}
+
+int32_t PeToolLog(int32_t level, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int32_t n = LogToTarget(g_peToolLogTarget.load(), level, format, arguments);
+    va_end(arguments);
+    return n;
+}
+
+void SetPeToolLogTarget(filelog::ILogger* logger) { g_peToolLogTarget.store(logger); }
 
 const char* GetDumpFileName() { return g_dumpPath; }
 

@@ -29,7 +29,8 @@ inline constexpr std::size_t kPathMax = 259;
 inline constexpr std::size_t kTagMax = 127;
 inline constexpr const char* kReportExtension = ".crash";
 
-// 1 installed; 0 not, a debugger is attached; -1 the directory is unusable. A
+// 1 installed; 0 not, a debugger is attached; -1 the directory is unusable; -2 the
+// system refused the handler of a fatal signal (no report is written then). A
 // directory names where the report goes instead of the executable's folder.
 // `patchImports` is accepted and has no effect: the host's imports are never
 // rewritten, so a handler the host installs is its own.
@@ -50,6 +51,10 @@ CrashFilterFn DummySetUnhandledExceptionFilter(CrashFilterFn filter);
 // target, or without one to the standard error (levels up to 5) or output, and
 // nowhere while a notifier is set. The length written, -1 on a format failure.
 [[gnu::format(printf, 2, 3)]] int32_t CrashLog(int32_t level, const char* format, ...);
+// The twin of CrashLog for the messages of the import-table tools, with a target of
+// its own: a logger, null for the console (as CrashLog), or the value 1 for nowhere.
+[[gnu::format(printf, 2, 3)]] int32_t PeToolLog(int32_t level, const char* format, ...);
+void SetPeToolLogTarget(filelog::ILogger* logger);
 
 const char* GetDumpFileName();
 // A path (at most 259 characters), or, without one, a new name in the same folder:

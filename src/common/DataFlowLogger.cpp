@@ -223,12 +223,13 @@ bool MaskPassword(const std::string& text, std::string& out) {
     return true;
 }
 
-std::string GetTimestampText() {
-    const int64_t now = filelog::NowMs();
-    const std::tm t = filelog::LocalParts(now);
+std::string GetTimestampText() { return GetTimestampText(filelog::NowMs()); }
+
+std::string GetTimestampText(int64_t ms) {
+    const std::tm t = filelog::LocalParts(ms);
     char text[32];
     std::snprintf(text, sizeof text, "%02d%02d%02d-%02d%02d%02d.%03d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(now % 1000));
+                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ms % 1000));
     return text;
 }
 

@@ -116,5 +116,7 @@ bool MaskPassword(const std::string& text, std::string& out);
 
 // The local time now as YYMMDD-HHMMSS.mmm.
 std::string GetTimestampText();
+// The same of a time in milliseconds since 1970.
+std::string GetTimestampText(int64_t ms);
 
 }  // namespace qxa

@@ -137,6 +137,5 @@ bool DisposePostedMessage(uint32_t messageId, uint64_t /*parameter*/, std::uniqu
 inline void NoOpU32(uint32_t) {}
 inline void NoOpPtrU32(const void*, uint32_t) {}
 inline bool SecurityEventFlag(uint16_t) { return false; }
-inline bool CryptoKindUsesHeaderByte(uint32_t kind) { return kind == 2 || kind == 6 || kind == 7 || kind == 8; }
 
 }  // namespace qxa

@@ -396,18 +396,39 @@ constexpr std::string_view kSeverityColumns[] = {"] <trace>", "] <debug>", "] <i
                                                  "] <error>", "] <fatal>", "] <cmd>",  "] <bad_cmd>", "] <res>"};
 static_assert(std::size(kSeverityColumns) == std::size(kSeverityNames));
 
-// The text and the line's end. A record is one line, whatever its text holds: a CR
-// or LF inside it is written as the two characters \r or \n, so that neither a
-// command nor an error text can start a line that reads as one of ours; a final LF
-// of the text is written the same way.
+// A byte a terminal would act on rather than show: C0 controls and DEL.
+bool IsControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+bool HoldsControl(std::string_view text) {
+    for (const char c : text)
+        if (IsControl(c)) return true;
+    return false;
+}
+
+// The text and the line's end. A record is one line, whatever its text holds: a CR,
+// LF or tab inside it is written as the two characters \r, \n or \t, so that neither
+// a command nor an error text can start a line that reads as one of ours; a final LF
+// of the text is written the same way. Any other control byte (ESC, BEL, DEL, ...)
+// becomes \xHH: a server's text shown in a terminal must not drive it.
 void AppendOneLine(std::string& line, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
     for (const char c : text) {
-        if (c == '\n')
-            line += "\\n";
-        else if (c == '\r')
-            line += "\\r";
-        else
+        if (!IsControl(c)) {
             line += c;
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else {
+            const auto u = static_cast<unsigned char>(c);
+            const char escaped[] = {'\\', 'x', kHex[u >> 4], kHex[u & 0xF]};
+            line.append(escaped, sizeof escaped);
+        }
     }
     line += '\n';
 }
@@ -457,9 +478,8 @@ void AppendLine(std::string& line, const std::string& processColumn, SeverityLev
     const std::string_view severity = SeverityColumn(level, severityDigits);
     const char directionColumn[4] = {' ', '[', direction ? *direction : ' ', ']'};
     const size_t directionSize = direction ? sizeof directionColumn : 0;
-    // Most texts hold no line break: two scans at memchr's pace, then the line is
-    // made in one piece.
-    const bool plain = text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
+    // Most texts hold no control byte: one scan, then the line is made in one piece.
+    const bool plain = !HoldsControl(text);
     const size_t head = kStampSize + processColumn.size() + thread.size() + severity.size() + directionSize + 1;
     const size_t start = line.size();
     line.resize(start + head + (plain ? text.size() + 1 : 0));

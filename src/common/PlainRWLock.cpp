@@ -40,6 +40,11 @@ uint32_t PlainRWLock::ActiveReaders() const {
     return m_activeReaders;
 }
 
+uint32_t PlainRWLock::WaitingReaders() const {
+    platform::MutexLock lk(m_mutex);
+    return m_waitingReaders;
+}
+
 uint32_t PlainRWLock::WaitingWriters() const {
     platform::MutexLock lk(m_mutex);
     return m_waitingWriters;

@@ -21,8 +21,10 @@ public:
     void LockExclusive() QXA_ACQUIRE();
     void UnlockExclusive() QXA_RELEASE();
 
-    // Active readers, waiting writers and the writer, for tests.
+    // Active and waiting readers, waiting writers and the writer, for tests. A
+    // count of waiting threads counts only threads asleep in the lock.
     uint32_t ActiveReaders() const;
+    uint32_t WaitingReaders() const;
     uint32_t WaitingWriters() const;
     bool HeldExclusive() const;
 

@@ -27,6 +27,8 @@ int32_t CCertRQClient::ReceiveCertificate(uint32_t certificateFlag, const std::v
         ReceiveCertificate(certificateFlag, answer.data(), static_cast<uint32_t>(answer.size())));
 }
 
+bool CCertRQClient::RegistrationPending() const { return m_enroll->AwaitsAnswer(); }
+
 void CCertRQClient::CancelRequest() { m_enroll->CancelRequest(); }
 uint32_t CCertRQClient::DeleteKeySet(uint32_t deleteFiles) { return m_enroll->DeleteKeySet(deleteFiles); }
 bool CCertRQClient::DelCertFromSysStore(const char* storeName) { return m_enroll->DelCertFromSysStore(storeName); }

@@ -31,6 +31,7 @@ public:
     uint32_t ReceiveCertificate(uint32_t certificateFlag, const uint8_t* answer, uint32_t size);
     // The same for the file receiver, which holds the answer it downloaded.
     int32_t ReceiveCertificate(uint32_t certificateFlag, const std::vector<uint8_t>& answer) override;
+    bool RegistrationPending() const override;
     void CancelRequest();
     uint32_t DeleteKeySet(uint32_t deleteFiles);
     bool DelCertFromSysStore(const char* storeName);

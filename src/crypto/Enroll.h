@@ -33,6 +33,9 @@ public:
 
     int32_t Kind() const { return m_kind; }
     bool RequestPending() const { return m_requestPending; }
+    // A request made, neither cancelled nor answered yet (an answer taken or
+    // refused ends it), whose key still waits for its certificate.
+    bool AwaitsAnswer() const { return m_requestPending && m_deleteRequestCert && m_key != nullptr; }
     const std::string& ContainerName() const { return m_containerName; }
 
 protected:

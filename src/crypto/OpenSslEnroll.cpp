@@ -192,6 +192,8 @@ uint32_t OpenSslEnroll::CreateRequest(const char* keyDirectory, const char* orga
         m_key = std::move(key);
         if (commonName && *commonName) m_commonName = commonName;
         m_requestPending = true;
+        // This request's certificate is not installed yet, whatever an earlier one's was.
+        m_deleteRequestCert = true;
         return 0;
     } catch (const StepError& e) {
         SetError(e.code, e.step, kCreate);

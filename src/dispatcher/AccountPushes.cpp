@@ -106,8 +106,7 @@ void AccountPushes::PostClientPositions(const CClient& client, uint64_t generati
 
 void AccountPushes::RunClientPositions(const CClient& client, uint64_t generation, int64_t period) {
     if (!BeginRun(Kind::Client, client.m_id, generation)) return;
-    // Nothing to show ends the push. Until the position messages are written
-    // nothing is ever shown, so for now it ends here, after its first run.
+    // Nothing to show (positions off, or none of the client's to show) ends the push.
     if (!m_content.PushClientPositions(client, true) && EndRun(Kind::Client, client.m_id, generation)) return;
     PostClientPositions(client, generation, period, m_poster.Now() + period);
 }

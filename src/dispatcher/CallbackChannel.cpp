@@ -85,16 +85,39 @@ void CallbackChannel::SetCallbackEx(CallbackEx callback) {
 }
 
 void CallbackChannel::Use(Callback callback) {
-    platform::MutexLock lock(m_registrationMutex);
-    m_registration.mode = 0;
-    m_registration.callback = callback;
+    {
+        platform::MutexLock lock(m_registrationMutex);
+        m_registration.mode = 0;
+        m_registration.callback = callback;
+    }
+    ResumeDelivery();
 }
 
 void CallbackChannel::Use(CallbackEx callback, void* userData) {
-    platform::MutexLock lock(m_registrationMutex);
-    if (userData) m_registration.userData = userData;
-    m_registration.mode = 1;
-    m_registration.callbackEx = callback;
+    {
+        platform::MutexLock lock(m_registrationMutex);
+        if (userData) m_registration.userData = userData;
+        m_registration.mode = 1;
+        m_registration.callbackEx = callback;
+    }
+    ResumeDelivery();
+}
+
+void CallbackChannel::ResumeDelivery() {
+    if (!m_endedByHost.load(std::memory_order_acquire)) return;
+    platform::MutexLock guard(m_threadMutex);
+    if (!m_endedByHost.load()) return;  // another registration came first
+    // What a push let in as the delivery ended belongs to the host that ended it.
+    m_queue.DropAll();
+    m_endedByHost.store(false, std::memory_order_release);
+    // The thread in place is the one the host ended (Start makes none meanwhile),
+    // ended or at its very end: a fresh one takes over while the channel is started,
+    // otherwise Start makes it.
+    if (!m_started) return;
+    if (SpawnLocked())
+        xclog::WriteQuietly(m_logger, xclog::info, "Callback registered again: a new callback thread delivers");
+    else
+        xclog::WriteQuietly(m_logger, xclog::error, "Callback registered again: no callback thread could be started");
 }
 
 CallbackChannel::Registration CallbackChannel::GetRegistration() const {
@@ -110,7 +133,12 @@ thread_local bool t_ofConnection = false;
 
 void CallbackChannel::MarkThreadOfConnection(bool ofConnection) noexcept { t_ofConnection = ofConnection; }
 
+bool CallbackChannel::IsDelivering() const noexcept {
+    return !m_endedByHost.load(std::memory_order_acquire) && !m_deliveryEnded.load(std::memory_order_acquire);
+}
+
 void CallbackChannel::Push(ClientMessage message) {
+    if (!IsDelivering()) return;  // nobody to deliver it to
     message.connection = t_ofConnection ? m_connection.load(std::memory_order_acquire) : 0;
     // The thread looks for messages before it sleeps, so only a push that finds it
     // asleep has to wake it.
@@ -118,6 +146,14 @@ void CallbackChannel::Push(ClientMessage message) {
 }
 
 size_t CallbackChannel::DropQueued() { return m_queue.DropAll(); }
+
+void CallbackChannel::EndDelivery() {
+    if (m_deliveryEnded.exchange(true)) return;
+    if (const size_t dropped = m_queue.DropAll())
+        xclog::WriteQuietly(
+            m_logger, xclog::warning,
+            "Callback delivery ended without UnInitialize: " + std::to_string(dropped) + " waiting message(s) dropped");
+}
 
 size_t CallbackChannel::StartConnection() {
     if (++m_lastConnection == 0) ++m_lastConnection;  // 0 is no connection's
@@ -128,15 +164,22 @@ size_t CallbackChannel::StartConnection() {
 
 bool CallbackChannel::Start() {
     platform::MutexLock guard(m_threadMutex);
-    if (m_thread.joinable()) {
-        // A thread the client ended inside its callback is replaced.
-        if (!m_threadEnded.load()) return true;
-        m_thread.join();
-    }
+    m_started = true;
+    // After the host ended the thread, the next one comes with the host's next
+    // registration (ResumeDelivery): none calls the host before.
+    if (m_endedByHost.load()) return true;
+    if (m_thread.joinable() && !m_threadEnded.load()) return true;
+    m_started = SpawnLocked();
+    return m_started;
+}
+
+bool CallbackChannel::SpawnLocked() {
+    if (m_thread.joinable()) m_thread.join();
     m_threadEnded.store(false);
     try {
         m_thread = std::thread(&CallbackChannel::ThreadProc, this);
     } catch (const std::system_error&) {
+        m_threadEnded.store(true);
         return false;
     }
     // Messages queued while no thread ran (their signal was reset by the last stop)
@@ -170,32 +213,52 @@ bool CallbackChannel::Stop() {
     }
     m_queueEvent.Reset();
     m_stopFlag.store(false);
+    m_started = false;
     return true;
 }
 
+// How the thread ends, seen from its outermost frame: it returns, or it is unwound
+// past it, which only a host that ends the thread inside its callback does (the
+// loop lets no exception of its own out). The id is stored by the thread alone and
+// cleared however it ends: an id left behind could be the next thread's, which
+// would then pass for the channel's own.
+struct CallbackChannel::ThreadEnd {
+    CallbackChannel& channel;
+    bool returned = false;
+    ~ThreadEnd() {
+        if (!returned) channel.OnEndedByHost();
+        channel.m_threadId.store(std::thread::id());
+        channel.m_threadEnded.store(true);
+    }
+};
+
+void CallbackChannel::OnEndedByHost() noexcept {
+    // Set before the drop, so that what a push brings from now on is not queued for
+    // a thread that will not come back.
+    m_endedByHost.store(true, std::memory_order_release);
+    const size_t dropped = m_queue.DropAll();
+    try {
+        xclog::WriteQuietly(m_logger, xclog::warning,
+                            "Callback thread ended by the host inside its callback: " + std::to_string(dropped) +
+                                " waiting message(s) dropped, none delivered until SetCallback or SetCallbackEx");
+    } catch (...) {
+    }
+}
+
 QXA_CATCHES_FORCED_UNWIND void CallbackChannel::ThreadProc() {
-    // Stored by the thread alone, and cleared however it ends: an id left behind
-    // could be the next thread's, which would then pass for the channel's own.
-    struct Ended {
-        CallbackChannel& channel;
-        ~Ended() {
-            channel.m_threadId.store(std::thread::id());
-            channel.m_threadEnded.store(true);
-        }
-    };
     m_threadId.store(std::this_thread::get_id());
-    const Ended ended{*this};
+    ThreadEnd end{*this};
     try {
         platform::SetCurrentThreadName("clbk");
         RunLoop();
     } catch (const platform::ForcedUnwind&) {
-        xclog::WriteQuietly(m_logger, xclog::warning, "Callback thread ended by the client inside its callback");
         throw;
     } catch (const std::exception& e) {
         LogLoopFailure(m_logger, e.what());
     } catch (...) {
         LogLoopFailure(m_logger, nullptr);
     }
+    end.returned = true;
 }
 
 void CallbackChannel::DrainForStop(CallbackQueue::Hand& hand) {
@@ -211,19 +274,11 @@ void CallbackChannel::DrainForStop(CallbackQueue::Hand& hand) {
     }
 }
 
-QXA_CATCHES_FORCED_UNWIND void CallbackChannel::DeliverFromHand(CallbackQueue::Hand& hand) {
+void CallbackChannel::DeliverFromHand(CallbackQueue::Hand& hand) {
     if (!m_queue.TakeFromHand(hand)) return;  // dropped meanwhile
-    try {
-        Deliver(hand.Front());
-    } catch (const platform::ForcedUnwind&) {
-        // The hand dies with the thread: what is left in it no longer counts as queued.
-        size_t lost = 0;
-        for (++hand.next; m_queue.TakeFromHand(hand); ++hand.next) ++lost;
-        if (lost)
-            xclog::WriteQuietly(m_logger, xclog::warning,
-                                std::to_string(lost) + " message(s) taken for delivery were not delivered");
-        throw;
-    }
+    // Should the host end the thread in there, what is left in the hand is dropped
+    // with the queue (OnEndedByHost).
+    Deliver(hand.Front());
     ++hand.next;
 }
 
@@ -336,6 +391,8 @@ QXA_CATCHES_FORCED_UNWIND void CallbackChannel::RunLoop() {
 }
 
 QXA_CATCHES_FORCED_UNWIND void CallbackChannel::Deliver(const ClientMessage& message) {
+    // A host that ended delivery, or may be gone, is not called.
+    if (!IsDelivering()) return;
     // One reading of the registration per message, so the call and the log agree.
     const Registration registration = GetRegistration();
     const uint32_t mode = registration.mode;

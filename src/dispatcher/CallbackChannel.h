@@ -6,6 +6,12 @@
 // While the session record's recovery event is set, the channel reports the
 // reconnection ahead of everything queued; once it is over, a fresh status follows
 // if the dispatcher is ready. Both texts are the dispatcher's server status.
+//
+// A host that ends the thread inside its callback (an interpreter that finalises
+// ends a foreign thread that calls in) ends delivery: what waits is dropped, and
+// nothing reaches the host until it registers a callback again, which brings a
+// fresh thread. After EndDelivery (a library unloaded without UnInitialize, whose
+// host may be gone) nothing reaches the host at all.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -47,7 +53,8 @@ public:
     void SetCallbackEx(CallbackEx callback);
     // The whole change of one export at once, so that a message is never given to one
     // callback with another's user data, nor to no callback at all: mode 0 with the
-    // callback, or mode 1 with the callback and its user data.
+    // callback, or mode 1 with the callback and its user data. Either resumes a
+    // delivery the host ended.
     void Use(Callback callback);
     void Use(CallbackEx callback, void* userData);
     Registration GetRegistration() const;
@@ -64,6 +71,10 @@ public:
     static void MarkThreadOfConnection(bool ofConnection) noexcept;
     // Drops every queued message undelivered; answers how many.
     size_t DropQueued();
+    // Nothing more reaches the callback, neither what waits nor what comes; for good.
+    void EndDelivery();
+    // Whether a message pushed now may reach the callback.
+    bool IsDelivering() const noexcept;
     // A new connection: the messages of the earlier ones not delivered yet are
     // dropped (answers how many were still queued), the others stay, and what the
     // connection's threads push from now on belongs to the new one until
@@ -73,16 +84,25 @@ public:
     void EndConnection() { m_connection.store(0, std::memory_order_release); }
     CallbackQueue& Queue() { return m_queue; }
 
-    // Start: true when the thread runs (also when it ran already). Stop: delivers
-    // the messages queued when the thread sees the stop, then ends and joins the
-    // thread, and drops (with a warning line) what was pushed meanwhile; false,
-    // doing nothing, on the channel's own thread (it cannot wait for its own end).
+    // Start: true when the thread runs (also when it ran already), or when the host
+    // ended the last one: its successor then starts with the host's next
+    // registration. Stop: delivers the messages queued when the thread sees the
+    // stop, then ends and joins the thread, and drops (with a warning line) what was
+    // pushed meanwhile; false, doing nothing, on the channel's own thread (it cannot
+    // wait for its own end).
     bool Start();
     bool Stop();
     bool IsChannelThread() const;
     bool IsRunning();
 
 private:
+    struct ThreadEnd;
+    // A new thread in place of one that has ended; false when none could be made.
+    bool SpawnLocked() QXA_REQUIRES(m_threadMutex);
+    // The thread ended without returning: the host ended it inside its callback.
+    void OnEndedByHost() noexcept;
+    // The host registered a callback again after it ended the thread.
+    void ResumeDelivery();
     void ThreadProc();
     void RunLoop();
     enum { kRecovery = 0, kLatch = 1, kQueue = 2 };
@@ -95,8 +115,9 @@ private:
     void GatherBriefly() const noexcept;
     // Delivers the head of the hand unless a drop discarded the hand.
     void DeliverFromHand(CallbackQueue::Hand& hand);
-    // One message to the client's callback, with its log line. Throws nothing but
-    // the forced unwind of a client that ends the thread inside its callback.
+    // One message to the client's callback, with its log line, unless delivery has
+    // ended. Throws nothing but the forced unwind of a client that ends the thread
+    // inside its callback.
     void Deliver(const ClientMessage& message);
 
     CSrvDsp& m_dispatcher;
@@ -111,8 +132,11 @@ private:
     uint32_t m_lastConnection = 0;          // StartConnection's alone
     platform::Mutex m_threadMutex;          // start and stop from client threads
     std::thread m_thread QXA_GUARDED_BY(m_threadMutex);
-    std::atomic<std::thread::id> m_threadId{};  // of the running thread, none once it ended
-    std::atomic<bool> m_threadEnded{false};     // the thread has returned or was ended
+    bool m_started QXA_GUARDED_BY(m_threadMutex) = false;  // from Start to Stop
+    std::atomic<std::thread::id> m_threadId{};             // of the running thread, none once it ended
+    std::atomic<bool> m_threadEnded{false};                // the thread has returned or was ended
+    std::atomic<bool> m_endedByHost{false};                // until a callback is registered again
+    std::atomic<bool> m_deliveryEnded{false};              // EndDelivery: for good
 };
 
 }  // namespace qxa

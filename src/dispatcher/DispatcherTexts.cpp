@@ -29,6 +29,8 @@ const std::string_view kAuthPinExpired = "<authentication status=\"pin_expired\"
 const std::string_view kAuthPinWrong = "<authentication status=\"pin_wrong\"/>";
 const std::string_view kAuthPinExceeded = "<authentication status=\"pin_exceeded\"/>";
 
+std::string SessionEndText(std::string_view reason) { return "Session ended: " + std::string(reason); }
+
 std::string AuthUnknownResponse(int32_t status) {
     return "<authentication status=\"error\">Unknown server response (" + std::to_string(status) + ")</authentication>";
 }

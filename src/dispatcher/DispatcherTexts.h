@@ -21,6 +21,10 @@ extern const std::string_view kAlreadyDisconnecting;  // disconnect while Discon
 extern const std::string_view kThreadStartFailed;
 extern const std::string_view kPreviousConnectionBusy;
 
+// The text of the connection's last server status when the session ended of
+// its own accord: "Session ended: " and what ended it.
+std::string SessionEndText(std::string_view reason);
+
 // Kind-1 message when the connection's thread cannot be started.
 extern const std::string_view kFailedToStartThreads;
 

@@ -1,6 +1,8 @@
 #include "dispatcher/SrvDsp.h"
 
+#include "cache/TSCache.h"
 #include "common/XmlText.h"
+#include "dispatcher/DispatcherTexts.h"
 #include "dispatcher/PostedTasks.h"
 #include "output/ServerStatusBuilder.h"
 #include "tradeclient/ConnectionStatus.h"
@@ -12,6 +14,8 @@ CSrvDsp::CSrvDsp(xclog::Logger& logger) : m_logger(logger) {
     m_statusBuilder.store(&m_serverStatus);
     m_tradeClient.SetMainDataSink(this);
     m_tradeClient.SetChangedClientMarks(&m_outputAccounts);
+    // The security events and records name their zones as the messages do.
+    Cache().Write([this](CacheStores& s) { s.events.UseZoneNames(&m_zoneNames); });
     AddPostedTasks(m_postedCommands, *this);
 }
 
@@ -19,9 +23,14 @@ CSrvDsp::~CSrvDsp() {
     // UnInitialize has stopped the callback thread already. When the library is
     // unloaded without it, the thread still refers to this object: it is stopped
     // here, with the lines of a shutdown. On the thread itself the channel lets it go.
-    // A live connection is ended first: its thread uses the members.
+    // Nothing more is delivered: the host that did not end the library may be gone
+    // (an interpreter that has finalised). A live connection is ended first: its
+    // thread uses the members.
+    m_channel.EndDelivery();
     EndSession(std::chrono::milliseconds(-1));
     if (IsCallbackThreadRunning() && !IsCallbackThread()) Shutdown();
+    // The names go before the cache that points to them.
+    Cache().Write([](CacheStores& s) { s.events.UseZoneNames(nullptr); });
 }
 
 uint32_t CSrvDsp::GetConnectionStatus() const {
@@ -114,7 +123,18 @@ void CSrvDsp::SendOvernightStatus() { qxa::SendOvernightStatus(*this, Cache()); 
 
 void CSrvDsp::SendServerStatus() {
     std::string text = BuildServerStatus();
-    if (!text.empty()) m_channel.Push(ClientMessage(std::move(text), 1));
+    if (text.empty()) return;
+    // Sent while disconnected, it is the connection's last: it says why the
+    // session ended when the host did not end it, as a failed login does.
+    if (!IsConnected()) {
+        const std::string reason = m_tradeClient.EndReason();
+        if (!reason.empty()) {
+            const std::string ended = dsptext::SessionEndText(reason);
+            xclog::WriteQuietly(m_logger, xclog::warning, ended);
+            text = ServerStatusWithText(std::move(text), ended);
+        }
+    }
+    m_channel.Push(ClientMessage(std::move(text), 1));
 }
 
 }  // namespace qxa

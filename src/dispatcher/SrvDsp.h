@@ -120,6 +120,8 @@ public:
     bool Shutdown();
     bool IsCallbackThread() const { return m_channel.IsChannelThread(); }
     bool IsCallbackThreadRunning() { return m_channel.IsRunning(); }
+    // Nothing more reaches the client's callback (see CallbackChannel::EndDelivery).
+    void EndCallbackDelivery() { m_channel.EndDelivery(); }
     // A connect was accepted: drops the messages the last connection's threads pushed
     // that are still queued (not the answers of commands), resets the
     // session's abort event, the command event, the changed-client sets and a give-up.

@@ -216,9 +216,9 @@ void CSrvDsp::GiveUpWaits() {
 void CSrvDsp::ConnectionOver() {
     m_channel.EndConnection();
     // A file still arriving ends with its connection (an update file is kept
-    // to be continued); the poll that fed it held the same lock.
+    // to be continued) and its memory goes; the poll that fed it held the same lock.
     CWriteGuard guard(m_tradeClient.GetLock());
-    m_downloader.Close(false);
+    m_downloader.EndSession();
 }
 
 void CSrvDsp::OnCallbackAtom(CMainData& batch, bool snapshotEnd) {

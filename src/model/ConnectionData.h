@@ -9,10 +9,12 @@
 // look at while a session runs.
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "model/ProxySettings.h"
+#include "model/TickRecord.h"
 #include "platform/Event.h"
 #include "transport/NetStat.h"
 
@@ -85,6 +87,8 @@ public:
     std::string traceLogin;
     // The candles asked for when a subscription is sent again.
     uint16_t historyCount = 100;
+    // The newest ticks the tick table keeps per security and board.
+    std::size_t ticksKept = kDefaultTicksKept;
 
     // --- values of the main data events ---
     uint16_t sessionDate = 0;                   // packed (PackDate): the local date when the server last sent its date

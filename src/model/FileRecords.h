@@ -32,6 +32,8 @@ struct CFileInfo {
 };
 
 struct CFileData {
+    static constexpr std::size_t kNameMax = 256;
+
     std::array<uint32_t, 4> values{};
     std::array<char, 260> fileName{};  // at most 256 characters
     std::vector<uint8_t> data;         // the file's bytes; its size is the data length

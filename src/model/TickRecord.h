@@ -1,8 +1,13 @@
 #pragma once
 // One tick of the TICK event, as the batch carries it to the ticks message.
+#include <cstddef>
 #include <cstdint>
 
 namespace qxa {
+
+// The newest ticks the tick table keeps per security and board unless the
+// session record says otherwise: a busy pair trades all day long.
+inline constexpr std::size_t kDefaultTicksKept = 10000;
 
 struct CTickRecord {
     static constexpr uint16_t kNoBoard = 65535;

@@ -36,13 +36,22 @@ std::string CServerStatus::BuildServerStatus() {
     const TimeZoneRecord zone = session.serverTimeZone;
     std::string zoneName;
     // The name is the system's: escaped all the same, an attribute cannot be broken by it.
-    if (m_zoneNames.GetName(&zone, zoneName)) Attribute(out, "server_tz", XmlEscape(zoneName));
+    // A zone the server never gave is not named.
+    if (session.serverTimeZoneGiven && m_zoneNames.GetName(&zone, zoneName))
+        Attribute(out, "server_tz", XmlEscape(zoneName));
     Attribute(out, "id", std::to_string(unsigned{m_session.serverId.load()}));
     Attribute(out, "connected", m_host.IsReady() ? "true" : "false");
     if (m_session.recoveryEvent.IsSet() || m_session.IsRecoveryUntold()) Attribute(out, "recover", "true");
     out += "/>";
     LogHostMemory(m_logger);
     return out;
+}
+
+std::string ServerStatusWithText(std::string status, std::string_view text) {
+    constexpr std::string_view kEmptyEnd = "/>";
+    if (text.empty() || !status.starts_with("<server_status") || !status.ends_with(kEmptyEnd)) return status;
+    status.resize(status.size() - kEmptyEnd.size());
+    return status.append(">").append(XmlEscape(text)).append("</server_status>");
 }
 
 std::string OvernightStatusXml(bool overnight) {

@@ -2,6 +2,7 @@
 // The server_status message, built from the session's values in the cache and
 // the session record, and the overnight status that may precede it.
 #include <string>
+#include <string_view>
 
 #include "output/ServerStatusBuilder.h"
 
@@ -23,8 +24,9 @@ public:
         : m_cache(cache), m_session(session), m_zoneNames(zoneNames), m_host(host), m_logger(logger) {}
 
     // <server_status sys_ver="" build="" [server_tz=""] id="" connected="true|false" [recover="true"]/>:
-    // connected is true exactly when the connection is Ready, recover is there
-    // while the trade client recovers a lost connection. Logs the host's memory.
+    // server_tz only for a zone the server gave and the system names, connected
+    // is true exactly when the connection is Ready, recover is there while the
+    // trade client recovers a lost connection. Logs the host's memory.
     std::string BuildServerStatus() override;
 
 private:
@@ -34,6 +36,11 @@ private:
     const IOutputHost& m_host;
     xclog::Logger& m_logger;
 };
+
+// The status with a text of its own, as the connection errors have theirs:
+// "<server_status .../>" becomes "<server_status ...>text</server_status>",
+// the text escaped. An empty text, or a status of another form, stays as it is.
+std::string ServerStatusWithText(std::string status, std::string_view text);
 
 // <overnight status="true"/> or <overnight status="false"/>.
 std::string OvernightStatusXml(bool overnight);

@@ -28,6 +28,8 @@ constinit std::atomic<int> g_hookCount{0};
 constinit std::atomic<CrashReportHook> g_report{nullptr};
 // The actions in place before ours, to hand the signal on to.
 struct sigaction g_previous[kSignalCount];
+// Which signals our handler was installed for; under g_installMutex.
+bool g_ours[kSignalCount] = {};
 constinit std::atomic<bool> g_installed{false};
 // The thread whose hooks run now, 0 for none.
 constinit std::atomic<long> g_owner{0};
@@ -83,15 +85,20 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
     PassOn(signal, info, context);
 }
 
+// Installs ours where it is not in place yet, so that a signal the system refused
+// once is tried again at the next installation; true when ours handle them all.
 bool Install() {
     EnsureAltSignalStack();
     bool all = true;
     for (int i = 0; i < kSignalCount; ++i) {
+        if (g_ours[i]) continue;
         struct sigaction action {};
         action.sa_sigaction = &OnFatalSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
-        if (sigaction(kFatalSignals[i], &action, &g_previous[i]) != 0) {
+        if (sigaction(kFatalSignals[i], &action, &g_previous[i]) == 0) {
+            g_ours[i] = true;
+        } else {
             g_previous[i] = {};
             g_previous[i].sa_handler = SIG_DFL;
             all = false;
@@ -122,7 +129,7 @@ bool AddFatalSignalHook(FatalSignalHook hook) noexcept {
 bool SetCrashReportHook(CrashReportHook hook) noexcept {
     std::lock_guard<std::mutex> lock(g_installMutex);
     g_report.store(hook);
-    if (!hook || g_installed.load()) return true;
+    if (!hook) return true;
     return Install();
 }
 
@@ -139,6 +146,7 @@ void UninstallFatalSignals() noexcept {
         if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == &OnFatalSignal)
             sigaction(kFatalSignals[i], &g_previous[i], nullptr);
     }
+    for (bool& ours : g_ours) ours = false;
     g_installed.store(false);
 }
 

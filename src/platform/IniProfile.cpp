@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,21 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kOwnBufferSize = 256;
-// Profile lines are short; a longer one is read in part, never without bound.
+// Profile lines are short: of a longer one the first kLineMax characters are
+// kept and the rest is read past, so a line never takes more memory than that.
 constexpr std::size_t kLineMax = 65536;
+
+// The next line without its LF; false at the end of the file.
+bool ReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    bool any = false;
+    for (char c = 0; in.get(c);) {
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() < kLineMax) line.push_back(c);
+    }
+    return any;
+}
 
 std::string_view Trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -36,8 +50,7 @@ std::optional<std::string> Lookup(const char* section, const char* key, const ch
     if (!in) return std::nullopt;
     bool inSection = false;
     std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() > kLineMax) line.resize(kLineMax);
+    while (ReadLine(in, line)) {
         const std::string_view text = Trim(line);
         if (text.empty() || text.front() == ';') continue;
         if (text.front() == '[') {

@@ -12,9 +12,17 @@ namespace qxa {
 namespace platform {
 
 uint32_t ReceivingFile::Open(const std::string& path, bool truncate) {
-    Close();
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (truncate) flags |= O_TRUNC;
+    return OpenWith(path, flags);
+}
+
+uint32_t ReceivingFile::CreateNew(const std::string& path) {
+    return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW);
+}
+
+uint32_t ReceivingFile::OpenWith(const std::string& path, int flags) {
+    Close();
     // Read and write only: what arrives is data, never a program to run.
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return static_cast<uint32_t>(errno);
@@ -67,6 +75,22 @@ void ReceivingFile::Close() {
 
 uint32_t RenameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : static_cast<uint32_t>(errno);
+}
+
+uint32_t RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return static_cast<uint32_t>(errno);
+    // A file system without the flag: a new link fails the same way on a name taken.
+    if (::link(from.c_str(), to.c_str()) != 0) return static_cast<uint32_t>(errno);
+    ::unlink(from.c_str());
+    return 0;
+}
+
+PathEntry WhatStandsAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? PathEntry::None : PathEntry::Other;
+    if (S_ISLNK(st.st_mode)) return PathEntry::Link;
+    return S_ISREG(st.st_mode) ? PathEntry::File : PathEntry::Other;
 }
 
 void RemoveFile(const std::string& path) {

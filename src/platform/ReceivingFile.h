@@ -20,6 +20,9 @@ public:
     // Opens the file for writing at its end, creating it when missing (and
     // cutting it to 0 bytes with `truncate`); 0 or the error number.
     uint32_t Open(const std::string& path, bool truncate);
+    // Creates the file, which must not be there yet (nor a link in its
+    // place); 0 or the error number, EEXIST when something stands there.
+    uint32_t CreateNew(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     // All the bytes, or the error number.
     uint32_t Write(const uint8_t* data, std::size_t size);
@@ -30,11 +33,19 @@ public:
     void Close();
 
 private:
+    uint32_t OpenWith(const std::string& path, int flags);
+
     int m_fd = -1;
 };
 
 // 0 or the error number; a file at `to` is replaced.
 uint32_t RenameFile(const std::string& from, const std::string& to);
+// 0 or the error number; EEXIST when anything stands at `to`, which is left as it is.
+uint32_t RenameNoReplace(const std::string& from, const std::string& to);
+
+// What stands at a path, a link at its end not followed.
+enum class PathEntry { None, File, Link, Other };
+PathEntry WhatStandsAt(const std::string& path);
 // Removes a file (not a directory); a missing file is no error.
 void RemoveFile(const std::string& path);
 

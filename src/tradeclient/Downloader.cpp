@@ -42,22 +42,20 @@ bool CDownloader::Open(uint32_t state, uint32_t kind) {
     if (state != kUnchanged) m_state = state;
     if (kind != kUnchanged) m_kind = kind;
     const std::optional<std::string> folder = FileKindDirectory(m_owner, m_kind);
-    const char* refusal = nullptr;
-    if (!folder)
-        refusal = "no folder for its kind";
-    else if (!IsSafeServerFileName(m_fileName))
-        refusal = "its name would leave its folder";
-    else if (m_expectedSize < 0 || m_expectedSize > kMaxFileSize)
-        refusal = "its announced size is out of bounds";
-    if (refusal) {
+    std::string refusal = Refusal(folder);
+    if (refusal.empty()) {
+        m_path = platform::JoinPath(folder->c_str(), m_fileName.c_str());
+        m_partPath = m_path + kPartSuffix;
+        if (IsCreatedNew(m_kind)) refusal = TakenPlace();
+    }
+    if (!refusal.empty()) {
         Note(xclog::warning, "refused \"" + m_fileName + "\" (kind " + std::to_string(m_kind) + "): " + refusal);
         ClearFields();
         return false;
     }
-    m_path = platform::JoinPath(folder->c_str(), m_fileName.c_str());
-    m_partPath = m_path + kPartSuffix;
     // Only an update file is continued; the others start afresh.
-    const uint32_t error = m_file.Open(m_partPath, m_kind != kFileUpdate);
+    const uint32_t error =
+        IsCreatedNew(m_kind) ? m_file.CreateNew(m_partPath) : m_file.Open(m_partPath, m_kind != kFileUpdate);
     if (error != 0) {
         OnFileError(error);
         return false;
@@ -82,6 +80,30 @@ bool CDownloader::Open(uint32_t state, uint32_t kind) {
     m_refused = false;
     m_answer.clear();
     return true;
+}
+
+std::string CDownloader::Refusal(const std::optional<std::string>& folder) const {
+    if (!folder) return "no folder for its kind";
+    // An answer nobody asked for is not taken, whatever it holds.
+    if (IsKeyAnswer(m_kind) && !(m_owner.certClient && m_owner.certClient->RegistrationPending()))
+        return "no key registration is pending";
+    if (const char* name = ServerFileNameRefusal(m_fileName)) return name;
+    const int32_t bound = IsKeyAnswer(m_kind) ? kMaxKeyAnswerSize : kMaxFileSize;
+    if (m_expectedSize < 0 || m_expectedSize > bound) return "its announced size is out of bounds";
+    if (m_storedFiles >= kMaxStoredFiles)
+        return "the session has stored " + std::to_string(kMaxStoredFiles) + " files already";
+    return {};
+}
+
+std::string CDownloader::TakenPlace() const {
+    for (const std::string* at : {&m_path, &m_partPath}) {
+        switch (platform::WhatStandsAt(*at)) {
+            case platform::PathEntry::None: break;
+            case platform::PathEntry::Link: return "a link stands at \"" + *at + "\"";
+            default: return "\"" + *at + "\" is there already";
+        }
+    }
+    return {};
 }
 
 bool CDownloader::StartAt(uint32_t offset) {
@@ -178,6 +200,11 @@ void CDownloader::Close(bool clearPending) {
     }
 }
 
+void CDownloader::EndSession() {
+    Close(false);
+    m_storedFiles = 0;
+}
+
 void CDownloader::Reset(bool clearPending) {
     const bool wasOpen = m_file.IsOpen();
     m_file.Close();
@@ -242,7 +269,9 @@ void CDownloader::Settle() {
         return;
     }
     if (whole) {
-        if (const uint32_t error = platform::RenameFile(m_partPath, m_path); error != 0) {
+        const uint32_t error = IsCreatedNew(m_kind) ? platform::RenameNoReplace(m_partPath, m_path)
+                                                    : platform::RenameFile(m_partPath, m_path);
+        if (error != 0) {
             Note(xclog::error, "cannot store \"" + m_path + "\" (error " + std::to_string(error) + ")");
             platform::RemoveFile(m_partPath);
             return;
@@ -251,12 +280,14 @@ void CDownloader::Settle() {
             platform::SetFileWriteTime(m_path.c_str(), m_serverTime);
             m_lastUpdate = m_path;
         }
+        ++m_storedFiles;
         Note(xclog::info, "stored \"" + m_path + "\" (" + std::to_string(m_totalWritten) + " bytes)");
         return;
     }
     if (m_kind == kFileUpdate && !m_refused) {
         // Kept for the server to continue, under its time stamp.
         platform::SetFileWriteTime(m_partPath.c_str(), m_serverTime);
+        ++m_storedFiles;
         Note(xclog::info, "\"" + m_fileName + "\" stopped at " + std::to_string(m_totalWritten) + " of " +
                               std::to_string(m_expectedSize) + " bytes; kept to be continued");
         return;
@@ -272,16 +303,13 @@ void CDownloader::HandOverAnswer() {
         return;
     }
     const uint32_t flag = m_kind == kFileKeyAnswerMs ? 0 : 1;
-    if (!m_owner.certClient) {
-        Note(xclog::info, "the answer to the key registration is kept in \"" + m_path +
-                              "\": no certificate-request client takes it");
-        return;
-    }
+    // Open took the answer for a pending registration, so the client is there.
+    if (!m_owner.certClient) return;
     const int32_t taken = m_owner.certClient->ReceiveCertificate(flag, m_answer);
     Note(taken == 1 ? xclog::info : xclog::warning,
          taken == 1 ? "the certificate-request client took the key registration's answer"
                     : "the certificate-request client did not take the key registration's answer");
-    m_answer.clear();
+    ReleaseAnswer();
 }
 
 void CDownloader::ClearFields() {
@@ -296,7 +324,9 @@ void CDownloader::ClearFields() {
     m_totalWritten = 0;
     m_lastSeen = false;
     m_refused = false;
-    m_answer.clear();
+    ReleaseAnswer();
 }
+
+void CDownloader::ReleaseAnswer() { std::vector<uint8_t>().swap(m_answer); }
 
 }  // namespace qxa

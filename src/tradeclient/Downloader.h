@@ -2,15 +2,20 @@
 // The file receiver: stores the files the server sends, each kind in its
 // folder (FileKinds.h). A file is written under a temporary name (".part")
 // and takes its own name only once it has arrived whole, with the size the
-// server announced; a name that would leave its folder and a block beyond the
-// announced size end the transfer. An update file (kind 1) that stopped half
-// way is kept under the temporary name, with the server's time stamp, and a
-// later transfer of the same file continues it. Nothing received is ever
-// started: a program is stored as data.
+// server announced; a name that would leave its folder or is hidden, a block
+// beyond the announced size, and more files than a session may store end the
+// transfer. An update file (kind 1) that stopped half way is kept under the
+// temporary name, with the server's time stamp, and a later transfer of the
+// same file continues it. Nothing received is ever started: a program is
+// stored as data. The answer to a key registration is taken only while one is
+// pending, is held in memory within a small bound for the certificate-request
+// client, and its file in the current directory is only ever created new.
 //
 // One thread at a time uses the receiver (the poll's, under the trade
 // client's lock); only the pending kinds have a lock of their own.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +37,11 @@ public:
     static constexpr uint32_t kBufferStep = 102400;
     // No file the server sends is larger.
     static constexpr int32_t kMaxFileSize = 256 * 1024 * 1024;
+    // A key registration's answer is a certificate or two, a few kilobytes;
+    // it is held in memory whole, so it may be no larger than this.
+    static constexpr int32_t kMaxKeyAnswerSize = 1024 * 1024;
+    // The files one session may leave behind, stored or kept to be continued.
+    static constexpr uint32_t kMaxStoredFiles = 64;
     static constexpr const char* kPartSuffix = ".part";
 
     explicit CDownloader(CConnectionData& owner);
@@ -59,6 +69,9 @@ public:
     uint32_t Finish();
     void Close(bool clearPending);
     void Reset(bool clearPending);
+    // The session's end: a file still arriving ends (as Close), what it held
+    // is released and the next session may store its own files.
+    void EndSession();
     // Kind 1: notes the update file last received as the update path. 0.
     uint32_t Apply(uint32_t value, uint32_t kind, const char* arguments);
     bool AddPending(uint8_t kind);
@@ -71,16 +84,24 @@ public:
     uint32_t State() const { return m_state; }
     uint32_t TotalWritten() const { return m_totalWritten; }
     uint32_t LocalSize() const { return m_localSize; }
+    uint32_t StoredFiles() const { return m_storedFiles; }
+    // The memory held for received bytes and a key registration's answer.
+    size_t HeldBytes() const { return m_buffer.capacity() + m_answer.capacity(); }
     bool UpdateReady() const { return m_updateReady != 0; }
     const std::string& UpdatePath() const { return m_updatePath; }
 
 private:
+    // Why the announced file is not taken (nothing said of the folder's content yet); empty when it may be.
+    std::string Refusal(const std::optional<std::string>& folder) const;
+    // Why the announced file cannot be created new in its folder; empty when it can.
+    std::string TakenPlace() const;
     bool WriteHeld();
     // Where the file ends up: under its name when whole, kept half for a
     // resumption, or removed.
     void Settle();
     void ClearFields();
     void HandOverAnswer();
+    void ReleaseAnswer();
 
     uint32_t m_updateReady = 0;
     std::string m_updatePath;
@@ -105,6 +126,7 @@ private:
     bool m_refused = false;         // the server's blocks broke the announcement: nothing of it is kept
     std::vector<uint8_t> m_answer;  // a key registration's answer, handed over whole at its end
     std::string m_lastUpdate;       // the update file last received whole
+    uint32_t m_storedFiles = 0;     // in this session
 };
 
 }  // namespace qxa

@@ -4,16 +4,18 @@
 #include "tradeclient/FileEvents.h"
 
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "model/FileRecords.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
 
 namespace {
+
+static_assert(CFileData::kNameMax < std::tuple_size_v<decltype(CFileData::fileName)>);
 
 bool ReadValue(CSocketStream& s, uint32_t& value) {
     int32_t v = 0;
@@ -29,7 +31,7 @@ const char* ReadBlock(CSocketStream& s, CFileData& block) {
     block.values[0] = first & ~kFileBlockHeader;
     if (block.header) {
         if (!ReadValue(s, block.values[1]) || !ReadValue(s, block.values[2]) || !ReadValue(s, block.values[3]) ||
-            !ReadText(s, block.fileName))
+            !s.ReadString(CFileData::kNameMax, block.fileName.data()))
             return "ReadFile: incorrect buffer 2";
     }
     uint32_t length = 0;

@@ -28,6 +28,8 @@ bool IsKeyAnswer(uint32_t kind) {
     return kind == kFileKeyAnswerMs || kind == kFileKeyAnswerGost || kind == kFileKeyAnswerGost2;
 }
 
+bool IsCreatedNew(uint32_t kind) { return IsKeyAnswer(kind); }
+
 bool IsDroppedWhenEmpty(uint32_t kind) {
     return kind == kFileKeyRsa || kind == kFileKeyCryptoPro || kind == kFileCounterparties ||
            kind == kFileKeySignalCom || kind == kFileKeyCryptoPro256 || kind == kFileKeyCryptoPro512;

@@ -30,5 +30,9 @@ std::optional<std::string> FileKindDirectory(const CConnectionData& owner, uint3
 bool IsKeyAnswer(uint32_t kind);
 // The server's public keys and the counterparty list: an empty one is not kept.
 bool IsDroppedWhenEmpty(uint32_t kind);
+// Kinds whose file is only ever created new, never over a file or a link
+// already there: those of the current directory, which is not the server's
+// folder but the host's (the answers to a key registration).
+bool IsCreatedNew(uint32_t kind);
 
 }  // namespace qxa

@@ -47,28 +47,30 @@ uint8_t SendFile(CTSClient& session, CUploadRecord& record) {
     CSocketStream& s = session.Stream();
     s.Reset(true);
     constexpr const char* kWriteFailed = "RQ_SEND_FILE write failed";
-    if (record.sent < 0) record.sent = 0;
+    // The record moves on only once its chunk went out and was answered: a
+    // failed send leaves it where it was, to send the same chunk again.
     // The first chunk is known by its state: a file without a header starts at 0 too.
-    if (record.state == CUploadRecord::kFirstChunk) {
+    const bool first = record.state == CUploadRecord::kFirstChunk;
+    if (first) {
         const std::string name = record.fileName.substr(0, CUploadRecord::kNameSent);
         const auto headerSize = static_cast<uint32_t>(record.header.size());
         if (!s.WriteByte(CUploadRecord::kFirstChunk) || !s.WritePacked32(static_cast<int32_t>(headerSize)) ||
             (headerSize && !s.WriteBytes(headerSize, record.header.data(), true)) ||
             !s.WriteString(CUploadRecord::kNameSent, name.c_str()))
             session.Fail(kWriteFailed, true);
-        record.state = 0;
-        record.sent = 0;
     } else if (!s.WriteByte(record.state)) {
         session.Fail(kWriteFailed, true);
     }
-    const auto sent = static_cast<uint32_t>(std::min<size_t>(static_cast<uint32_t>(record.sent), record.data.size()));
+    const int32_t from = first || record.sent < 0 ? 0 : record.sent;
+    const auto sent = static_cast<uint32_t>(std::min<size_t>(static_cast<uint32_t>(from), record.data.size()));
     const auto remaining = static_cast<uint32_t>(record.data.size() - sent);
     if (!s.WritePacked32(static_cast<int32_t>(remaining))) session.Fail(kWriteFailed, true);
     const uint32_t n = std::min(remaining, FreeInPacket(s));
     if (n > 0 && !s.WriteBytes(n, record.data.data() + sent, true)) session.Fail(kWriteFailed, true);
-    record.sent = static_cast<int32_t>(sent + n);
     const int32_t result = Execute(session, RQ_SEND_FILE, "RQ_SEND_FILE");
     if (!IsAnswer(kAnswered, result)) session.Fail("RQ_SEND_FILE return incorrect buffer", true);
+    record.state = 0;
+    record.sent = static_cast<int32_t>(sent + n);
     return ReadSendStatus(session);
 }
 

@@ -5,6 +5,7 @@
 // names, and the rule says which executor results are answers.
 #include <cstdint>
 #include <exception>
+#include <string>
 
 #include "tradeclient/TSClient.h"
 
@@ -36,6 +37,9 @@ struct RequestRule {
 
 bool GatesOpen(const CTSClient& session, uint8_t gates);
 
+// The end reason of a failure that is no standard exception.
+inline constexpr const char* kUnknownRequestFailure = "unknown exception";
+
 // Whether the executor's result answers the request under its rule.
 inline bool IsAnswer(const RequestRule& rule, int32_t executorResult) { return executorResult >= rule.leastAnswer; }
 
@@ -45,15 +49,18 @@ inline bool IsAnswer(const RequestRule& rule, int32_t executorResult) { return e
 template <typename Result, typename Run>
 Result GatedRun(CTSClient& session, const RequestRule& rule, Result failed, Run&& run) {
     if (!GatesOpen(session, rule.gates)) return failed;
+    std::string reason;
     try {
         return run();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (rule.onError == OnRequestError::PassOn) throw;
+        reason = e.what();
     } catch (...) {
         if (rule.onError == OnRequestError::PassOn || rule.onError == OnRequestError::EndSessionOnStdError) throw;
+        reason = kUnknownRequestFailure;
     }
-    // The request has logged its failure.
-    if (rule.onError != OnRequestError::KeepSession) session.OnRequestFailure();
+    // The request has logged its failure; its text is the session's end reason.
+    if (rule.onError != OnRequestError::KeepSession) session.OnRequestFailure(reason);
     return failed;
 }
 

@@ -207,7 +207,7 @@ int32_t CTSClient::LoginLocked(CConnectParams& settings) {
     m_stream.ResetWrite();
     r = ExecuteRequest(RQ_PWD, "RQ_PWD", kLoginTimeoutMs);
     if (r < 0) {
-        if (m_stream.HasSessionKey()) {
+        if (m_stream.HasCryptoError()) {
             LogLine() << m_stream.GetContextErrorText();
             m_stream.AttachContext(nullptr);
             return kLoginCryptoFailure;

@@ -55,6 +55,10 @@ enum CycleZone : int {
     kZoneSnapshotDone = 5,
 };
 
+// The session's end reasons the server's own events give.
+constexpr const char* kServerGoingDown = "Server is to be down.";
+constexpr const char* kClosedByServer = "Connection closed by server.";
+
 // A reply without events has an empty body.
 constexpr RequestRule kMainRule{kGateSession, OnRequestError::EndSession, 0};
 
@@ -192,6 +196,10 @@ int32_t MainRequest(CTSClient& session) {
         }
 
         zone = kZoneHandOver;
+        // A second answer to this poll that has landed meanwhile means this
+        // reply may answer another one: the session ends before its data reach
+        // the host. One that lands later is found at the next request.
+        session.DropWaitingReplies("RQ_MAIN");
         CallbackAtom(session, *batch, flags.snapshotEnd);
         batch.reset();
         zone = kZoneHandedOver;
@@ -205,12 +213,12 @@ int32_t MainRequest(CTSClient& session) {
         if (flags.serverGoingDown) {
             session.LogLine() << "Server is to be down. ";
             pollAgain = false;
-            session.OnRequestFailure();
+            session.OnRequestFailure(kServerGoingDown);
         }
         if (flags.connectionClosed) {
             session.LogLine() << "Connection closed by server. ";
             pollAgain = false;
-            session.OnRequestFailure();
+            session.OnRequestFailure(kClosedByServer);
         }
         if (flags.securitiesReceived != 0 || pendingReceived != 0 || flags.edpRateSeen) {
             // Rates that came before their securities are linked once these are known.

@@ -32,10 +32,14 @@ struct FieldKey {
 }  // namespace
 
 int32_t ChangePassword(CTSClient& session, ChangePwdRecord& record) {
-    return GatedRun(session, kChangePwdRule, kChangePwdNotSent, [&] { return ChangePwdRequest(session, record); });
+    bool handedOver = false;
+    const int32_t status = GatedRun(session, kChangePwdRule, kChangePwdNotSent,
+                                    [&] { return ChangePwdRequest(session, record, &handedOver); });
+    // A failure after the request left says nothing of what the server did with it.
+    return status == kChangePwdNotSent && handedOver ? kChangePwdUnknown : status;
 }
 
-int32_t ChangePwdRequest(CTSClient& session, ChangePwdRecord& record) {
+int32_t ChangePwdRequest(CTSClient& session, ChangePwdRecord& record, bool* handedOver) {
     CWriteGuard guard(session.GetLock());
     CSocketStream& stream = session.Stream();
     stream.Reset(true);
@@ -50,6 +54,7 @@ int32_t ChangePwdRequest(CTSClient& session, ChangePwdRecord& record) {
     }
     if (!written) session.Fail("RQ_CHANGE_PWD send failed", true);
     stream.ResetWrite();
+    if (handedOver) *handedOver = true;
     const int32_t length = session.ExecuteRequest(RQ_CHANGE_PWD, "RQ_CHANGE_PWD", kSessionTimeout);
     uint8_t status = 0;
     if (!IsAnswer(kChangePwdRule, length) || !stream.ReadByte(status))

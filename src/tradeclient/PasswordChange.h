@@ -34,16 +34,21 @@ struct ChangePwdRecord {
 inline constexpr int32_t kChangePwdChanged = 0;
 inline constexpr int32_t kChangePwdWrongOld = 1;
 // Nothing was changed because nothing was asked: no session, no accepted
-// snapshot, or the exchange failed (the session then ends).
+// snapshot, or the request could not be written.
 inline constexpr int32_t kChangePwdNotSent = -1;
+// The request went to the server and the exchange failed after it (a time-out,
+// a lost connection, a malformed reply): the server may have taken the new
+// password. The session then ends.
+inline constexpr int32_t kChangePwdUnknown = -2;
 
 // Sends the change while the session is established and the snapshot accepted:
-// the server's status (any other value it sends comes back as it is) or
-// kChangePwdNotSent.
+// the server's status (any other value it sends comes back as it is),
+// kChangePwdNotSent or kChangePwdUnknown.
 int32_t ChangePassword(CTSClient& session, ChangePwdRecord& record);
-// The exchange; it takes the lock itself. Throws "RQ_CHANGE_PWD send failed",
-// "RQ_CHANGE_PWD incorrect server buffer", "RQ_CHANGE_PWD incorrect server
-// buffer 2" or the executor's failure.
-int32_t ChangePwdRequest(CTSClient& session, ChangePwdRecord& record);
+// The exchange; it takes the lock itself. `handedOver`, when given, is set once
+// the request goes to the executor: from then on the server may have it. Throws
+// "RQ_CHANGE_PWD send failed", "RQ_CHANGE_PWD incorrect server buffer",
+// "RQ_CHANGE_PWD incorrect server buffer 2" or the executor's failure.
+int32_t ChangePwdRequest(CTSClient& session, ChangePwdRecord& record, bool* handedOver = nullptr);
 
 }  // namespace qxa

@@ -136,6 +136,8 @@ private:
     bool m_released = false;
 };
 
+void CTSClient::DropWaitingReplies(const char* name) { DropUnsolicitedReplies(*this, name); }
+
 bool CTSClient::SessionGateOpen(uint32_t code) const { return IsSessionEstablished() || IsSessionFree(code); }
 
 uint32_t CTSClient::PerTryBudget(const CDeadline& total) const {

@@ -68,8 +68,10 @@ int32_t InquireSecurity(CTSClient& session, uint32_t client) {
         added = static_cast<int32_t>(
             session.GetCache().Write([client](CacheStores& s) { return InquirePositionSecurities(s, client); }));
     } catch (...) {
-        session.LogLine() << "InquireSecurity: the unknown securities of the positions were not collected";
-        session.OnRequestFailure();
+        constexpr const char* kNotCollected =
+            "InquireSecurity: the unknown securities of the positions were not collected";
+        session.LogLine() << kNotCollected;
+        session.OnRequestFailure(kNotCollected);
         return -1;
     }
     if (added != 0) InquirePendingSecurities(session, nullptr);

@@ -44,6 +44,10 @@ int32_t CTSClient::ConnectAndLogin(CConnectParams& settings) {
         logPath = m_settings.logPath.data();
     }
     m_closeRequested.Reset();
+    {
+        platform::MutexLock lock(m_endReasonLock);
+        m_endReason.clear();
+    }
     // A new session starts without subscriptions.
     m_resubscribe = false;
     m_cache.Clear(true);
@@ -85,10 +89,20 @@ void CTSClient::WriteStreamTrace() {
     qxa::DumpStreamTrace(m_lock, m_stream, m_log);
 }
 
-void CTSClient::OnRequestFailure() {
+void CTSClient::OnRequestFailure(std::string_view reason) {
+    // A failure the host's disconnect caused is no reason of the session's own.
+    if (!reason.empty() && !m_giveUp.Asked() && !m_closeRequested.IsSet()) {
+        platform::MutexLock lock(m_endReasonLock);
+        if (m_endReason.empty()) m_endReason = reason;
+    }
     ClearGates();
     m_owner->abortEvent.Set();
     LogoutRequest();
+}
+
+std::string CTSClient::EndReason() const {
+    platform::MutexLock lock(m_endReasonLock);
+    return m_endReason;
 }
 
 void CTSClient::OnSnapshotAccepted() {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "cache/TSCache.h"
 #include "common/RWLock.h"
@@ -26,6 +28,7 @@
 #include "model/ConnectionData.h"
 #include "platform/CloexecOfstream.h"
 #include "platform/Event.h"
+#include "platform/Mutex.h"
 #include "risk/RiskTemplateStore.h"
 #include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/ConnectionStatus.h"
@@ -85,8 +88,14 @@ public:
 
     // --- the gates ---
     const SessionGates& Gates() const { return m_gates; }
-    // Clears the gates, signals the record's abort event and logs out.
-    void OnRequestFailure();
+    // Clears the gates, signals the record's abort event and logs out. The
+    // reason is what ended the session; the first one of a session is kept,
+    // unless a shutdown or a close from another thread caused the failure.
+    void OnRequestFailure(std::string_view reason = {});
+    // Why the session ended of its own accord (a protocol fault, a connection
+    // that could not be restored, the server's end): empty while it holds and
+    // when the host ended it. Kept until the next connect.
+    std::string EndReason() const;
     // Opens the snapshot gate, and logs it, only while the session is established.
     void OnSnapshotAccepted() QXA_REQUIRES(m_lock);
     void SetStaticDataLoaded();
@@ -143,6 +152,10 @@ public:
     int32_t Reconnect(uint32_t budgetMs) QXA_REQUIRES(m_lock);
     int32_t Relogin(uint32_t budgetMs) QXA_REQUIRES(m_lock);
     CSocketStream& Stream() QXA_REQUIRES(m_lock) { return m_stream; }
+    // Receives and drops the whole replies that wait on the socket, as before
+    // every request: a poll's reply among them is a second answer to one poll
+    // and fails the session ("RQ_MAIN second answer to one request").
+    void DropWaitingReplies(const char* name) QXA_REQUIRES(m_lock);
     uint32_t RequestCounter() const QXA_REQUIRES(m_lock) { return m_requestCounter; }
 
     // --- the trade log ---
@@ -207,6 +220,10 @@ private:
     CSocketStream m_stream QXA_GUARDED_BY(m_lock);
     CKeptBackOperations m_keptBack QXA_GUARDED_BY(m_lock);
     TransactionSession m_transactions QXA_GUARDED_BY(m_lock);
+    // A leaf lock: a failing request on any thread writes the reason, the
+    // dispatcher reads it for the session's last status.
+    mutable platform::Mutex m_endReasonLock;
+    std::string m_endReason QXA_GUARDED_BY(m_endReasonLock);
 };
 
 }  // namespace qxa

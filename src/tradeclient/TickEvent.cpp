@@ -6,6 +6,7 @@
 
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
+#include "model/ConnectionData.h"
 #include "model/TickRecord.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/TickEvent.h"
@@ -70,12 +71,23 @@ void ReadTicks(CEventContext& c) {
             c.batch.m_Ticks.push_back(tick);
         }
         step = 8;
-        // The tick table keeps the ticks of its subscriptions, so that a resend
-        // after a recovered connection goes on from the last one received.
-        if (c.batch.m_Ticks.size() > first) {
-            c.host.Cache().Write([&](CacheStores& s) {
-                for (size_t i = first; i < c.batch.m_Ticks.size(); ++i) s.ticks.AddTick(c.batch.m_Ticks[i]);
+        // The tick table keeps the newest ticks of its subscriptions, and notes
+        // the last tick of the subscribe_ticks pairs, so that a resend after a
+        // recovered connection goes on from the last one received. Without
+        // either the ticks only go to the client: no writer's lock for them.
+        if (c.batch.m_Ticks.size() > first &&
+            c.host.Cache().Read([](const CacheStores& s) { return s.ticks.WantsTicks(); })) {
+            const size_t kept = c.host.Session().ticksKept;
+            const auto bounded = c.host.Cache().Write([&](CacheStores& s) {
+                for (size_t i = first; i < c.batch.m_Ticks.size(); ++i) {
+                    s.ticks.AddTick(c.batch.m_Ticks[i], kept);
+                    s.ticks.NoteTick(c.batch.m_Ticks[i]);
+                }
+                return s.ticks.TakeBoundsReached();
             });
+            for (const auto& [secid, board] : bounded)
+                c.host.LogLine() << "Tick table: secid " << secid << " board " << board << " keeps its newest " << kept
+                                 << " ticks";
         }
     } catch (const TickFailure&) {
         c.host.LogLine() << "CTSClient::ReadTicks exception. Last step was: " << step;

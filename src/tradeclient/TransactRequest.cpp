@@ -1,6 +1,5 @@
 #include "tradeclient/TransactRequest.h"
 
-#include "tradeclient/TradeDumps.h"
 #include <string_view>
 
 #include "cache/MultilegOps.h"
@@ -171,7 +170,7 @@ void SetTag(CacheStores& s, uint32_t id, int32_t tag) {
 bool WriteSigned(CTSClient& session, const std::string& bytes) QXA_REQUIRES(session.GetLock()) {
     CSocketStream& stream = session.Stream();
     if (stream.WriteSignature(nullptr, bytes.data(), static_cast<uint32_t>(bytes.size()))) return true;
-    if (!stream.HasSessionKey()) session.Fail("RQ_TRANSACT write failed", true);
+    if (!stream.HasCryptoError()) session.Fail("RQ_TRANSACT write failed", true);
     session.LogLine() << stream.GetContextErrorText();
     return false;
 }
@@ -274,16 +273,17 @@ void DumpTransactionLine(CTSClient& session, const CTransaction& t, const CTrans
     WriteDump(session.LogLine(), "Dump Transaction:", text);
 }
 
-TransactOutcome TransactExchange(CTSClient& session, const CTransaction& t) QXA_REQUIRES(session.GetLock()) {
-    TransactOutcome out;
-    CConnectionData& owner = session.Owner();
-    if (owner.abortEvent.IsSet()) return out;
+// The steps of one transaction's exchange. A step that ends the exchange early
+// (nothing sent, or the server refused) returns false with the outcome set; a
+// failed exchange throws from session.Fail.
 
-    uint32_t movedKey = 0;
-    const bool signs = owner.cryptoKind != 0;
-    const bool coverAsked = signs && session.Transactions().ShortSaleCover();
+// What the body and the text need from the cache, with the short-sale cover
+// amount when the session signs and the setting asks for cover texts.
+TransactionFacts LookUpFacts(CTSClient& session, const CTransaction& t, uint32_t& movedKey)
+    QXA_REQUIRES(session.GetLock()) {
+    const bool coverAsked = session.Owner().cryptoKind != 0 && session.Transactions().ShortSaleCover();
     const auto& covers = session.Transactions().CoverAmounts();
-    TransactionFacts facts = session.GetCache().Read([&](const CacheStores& s) {
+    return session.GetCache().Read([&](const CacheStores& s) {
         TransactionFacts f = LookUpTransactionFacts(s, t, movedKey);
         if (coverAsked) {
             const auto at = covers.find({static_cast<uint32_t>(t.order.client), t.order.secId});
@@ -291,64 +291,89 @@ TransactOutcome TransactExchange(CTSClient& session, const CTransaction& t) QXA_
         }
         return f;
     });
+}
 
-    // A value that does not fit its field is refused before anything is built:
-    // the text's counter steps only for a text that goes out.
-    if (std::string refusal = CheckTransactionValues(t, facts); !refusal.empty()) {
-        out.status = TransactOutcome::Status::Refused;
-        out.text = std::move(refusal);
-        return out;
-    }
+bool Refuse(TransactOutcome& out, std::string text) {
+    out.status = TransactOutcome::Status::Refused;
+    out.text = std::move(text);
+    return false;
+}
 
-    CSocketStream& stream = session.Stream();
-    stream.Reset(true);
-    const std::string trader = session.Settings().login.data();
-    // The signed text's moment: read for a signed request only, the clock's
-    // conversion costs more than the rest of an unsigned body.
+// A value that does not fit its field is refused before anything is built:
+// the text's counter steps only for a text that goes out.
+bool CheckValues(const CTransaction& t, const TransactionFacts& facts, TransactOutcome& out) {
+    if (std::string refusal = CheckTransactionValues(t, facts); !refusal.empty())
+        return Refuse(out, std::move(refusal));
+    return true;
+}
+
+// The signed text's header and its moment; none when the session does not sign.
+// The moment is read for a signed request only: the clock's conversion costs
+// more than the rest of an unsigned body.
+struct SignedText {
     TextMoment moment;
-    std::optional<TransactionText> text;
-    if (signs) {
-        moment = session.Transactions().TextNow();
-        text.emplace(t, facts, trader, moment, owner.textCounter);
-    }
-    const BodyOutcome body = WriteTransactionBody(stream, t, facts);
-    if (body.status == BodyOutcome::Status::Refused) {
-        out.status = TransactOutcome::Status::Refused;
-        out.text = body.text;
-        return out;
-    }
-    if (!body.Ok()) session.Fail(body.text.c_str(), true);
+    TransactionText text;
+};
 
-    if (text) {
-        text->AppendKindPart(t, facts);
-        if (!stream.WritePacked32(static_cast<int32_t>(moment.SecondsOfDay())) ||
-            !stream.WritePacked32(static_cast<int32_t>(text->Id())))
-            session.Fail("RQ_TRANSACT send failed", true);
-        if (!WriteSigned(session, text->Bytes())) {
-            out.status = TransactOutcome::Status::SigningFailed;
-            return out;
-        }
-        const int64_t cover = facts.coverAmount.value_or(0);
-        for (const bool buy : {true, false}) {
-            if (cover < 1) break;
-            const std::optional<std::string> coverText =
-                ShortSaleCoverText(buy, cover, facts, trader, moment, owner.textCounter);
-            if (!coverText || !stream.WritePacked32(static_cast<int32_t>(owner.textCounter)))
-                session.Fail("RQ_TRANSACT send failed 2", true);
-            if (!WriteSigned(session, *coverText)) {
-                out.status = TransactOutcome::Status::SigningFailed;
-                return out;
-            }
-            session.LogLine() << "Short-sale cover text signed: " << (buy ? "BUY" : "SELL") << " " << cover
-                              << " of security " << t.order.secId << " for client " << t.order.client
-                              << ", ID=" << owner.textCounter;
-        }
+std::optional<SignedText> StartText(CTSClient& session, const CTransaction& t, const TransactionFacts& facts,
+                                    const std::string& trader) QXA_REQUIRES(session.GetLock()) {
+    CConnectionData& owner = session.Owner();
+    if (owner.cryptoKind == 0) return std::nullopt;
+    const TextMoment moment = session.Transactions().TextNow();
+    return SignedText{moment, TransactionText(t, facts, trader, moment, owner.textCounter)};
+}
+
+bool WriteBody(CTSClient& session, const CTransaction& t, const TransactionFacts& facts, TransactOutcome& out)
+    QXA_REQUIRES(session.GetLock()) {
+    const BodyOutcome body = WriteTransactionBody(session.Stream(), t, facts);
+    if (body.status == BodyOutcome::Status::Refused) return Refuse(out, body.text);
+    if (!body.Ok()) session.Fail(body.text.c_str(), true);
+    return true;
+}
+
+bool SigningFailed(TransactOutcome& out) {
+    out.status = TransactOutcome::Status::SigningFailed;
+    return false;
+}
+
+// The text with the kind's keys, its clock and id, and its signature; then the
+// short sale's cover texts, each with its id and signature.
+bool WriteTexts(CTSClient& session, const CTransaction& t, const TransactionFacts& facts, SignedText& signedText,
+                const std::string& trader, TransactOutcome& out) QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    CConnectionData& owner = session.Owner();
+    TransactionText& text = signedText.text;
+    const TextMoment& moment = signedText.moment;
+    text.AppendKindPart(t, facts);
+    if (!stream.WritePacked32(static_cast<int32_t>(moment.SecondsOfDay())) ||
+        !stream.WritePacked32(static_cast<int32_t>(text.Id())))
+        session.Fail("RQ_TRANSACT send failed", true);
+    if (!WriteSigned(session, text.Bytes())) return SigningFailed(out);
+    const int64_t cover = facts.coverAmount.value_or(0);
+    for (const bool buy : {true, false}) {
+        if (cover < 1) break;
+        const std::optional<std::string> coverText =
+            ShortSaleCoverText(buy, cover, facts, trader, moment, owner.textCounter);
+        if (!coverText || !stream.WritePacked32(static_cast<int32_t>(owner.textCounter)))
+            session.Fail("RQ_TRANSACT send failed 2", true);
+        if (!WriteSigned(session, *coverText)) return SigningFailed(out);
+        session.LogLine() << "Short-sale cover text signed: " << (buy ? "BUY" : "SELL") << " " << cover
+                          << " of security " << t.order.secId << " for client " << t.order.client
+                          << ", ID=" << owner.textCounter;
     }
-    stream.ResetWrite();
+    return true;
+}
+
+void Exchange(CTSClient& session) QXA_REQUIRES(session.GetLock()) {
+    session.Stream().ResetWrite();
     // Below 1 no reply came: the stream holds the request, not an answer.
     if (session.ExecuteRequest(RQ_TRANSACT, "RQ_TRANSACT", kSessionTimeout) < 1)
         session.Fail("RQ_TRANSACT no reply", true);
+}
 
+// The answer's resume code; a refusal's figures and text end the exchange.
+bool ReadAnswer(CTSClient& session, const CTransaction& t, TransactOutcome& out) QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
     CTransactionResult& r = out.result;
     if (!stream.ReadByte(r.resumeCode)) {
         DumpTransactionLine(session, t, nullptr);
@@ -356,28 +381,142 @@ TransactOutcome TransactExchange(CTSClient& session, const CTransaction& t) QXA_
     }
     r.subBroker = 0;
     out.status = TransactOutcome::Status::Answered;
-    if (r.resumeCode != RSM_OK) {
-        if (!ReadRefusal(stream, r.resumeCode, RefusalHasSubBroker(t.kind), owner.subBroker != 0, t.kind == TRN_STOP,
-                         r))
-            session.Fail("RQ_TRANSACT GetResume return incorrect buffer", true);
-        return out;
-    }
+    if (r.resumeCode == RSM_OK) return true;
+    if (!ReadRefusal(stream, r.resumeCode, RefusalHasSubBroker(t.kind), session.Owner().subBroker != 0,
+                     t.kind == TRN_STOP, r))
+        session.Fail("RQ_TRANSACT GetResume return incorrect buffer", true);
+    return false;
+}
 
-    const auto idAndTime = [&] {
-        int64_t id = 0;
-        int32_t time = 0;
-        if (!stream.ReadPacked64(id) || !stream.ReadPacked32(time)) return false;
-        r.orderId = static_cast<uint64_t>(id);
-        r.acceptTime = static_cast<uint32_t>(time);
-        return true;
-    };
-    const auto packetId = [&] {
-        int32_t packet = 0;
-        if (!stream.ReadPacked32(packet)) return false;
-        r.packetId = static_cast<uint32_t>(packet);
-        return true;
-    };
-    const std::string login = trader;
+// The figures of an acceptance.
+bool ReadIdAndTime(CSocketStream& stream, CTransactionResult& r) {
+    int64_t id = 0;
+    int32_t time = 0;
+    if (!stream.ReadPacked64(id) || !stream.ReadPacked32(time)) return false;
+    r.orderId = static_cast<uint64_t>(id);
+    r.acceptTime = static_cast<uint32_t>(time);
+    return true;
+}
+
+bool ReadPacketId(CSocketStream& stream, CTransactionResult& r) {
+    int32_t packet = 0;
+    if (!stream.ReadPacked32(packet)) return false;
+    r.packetId = static_cast<uint32_t>(packet);
+    return true;
+}
+
+// What each accepted kind does to the cache (and, for a covered short sale, to
+// the session's record of the covered amounts).
+
+void TakeNewOrder(CTSClient& session, const CTransaction& t, const TransactionFacts& facts, const std::string& login,
+                  CTransactionResult& r) QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    const bool withPacket = t.kind == TRN_NEWORDER || t.kind == TRN_CCP_REPO_ORDER;
+    if (!ReadIdAndTime(stream, r) || (withPacket && !ReadPacketId(stream, r)))
+        session.Fail(AcceptedFailure(t.kind).c_str(), true);
+    const bool fillAuthor = withPacket || t.kind == TRN_AUCTION_MKT_ORDER;
+    if (t.kind == TRN_NEWORDER && facts.coverAmount.value_or(0) > 0) {
+        int64_t& recorded =
+            session.Transactions().CoverAmounts()[{static_cast<uint32_t>(t.order.client), t.order.secId}];
+        if (*facts.coverAmount > recorded) recorded = *facts.coverAmount;
+    }
+    const CTradeOrder order = NewOrder(t, r, withPacket);
+    session.GetCache().Write([&](CacheStores& s) {
+        SetOrder(s, order, nullptr, 0, login.c_str(), fillAuthor);
+        MarkOrdersPending(s, {order.transactionId}, kPendingAnswered);
+    });
+}
+
+void TakeExpiration(CTSClient& session, const CTransaction& t, CTransactionResult& r) QXA_REQUIRES(session.GetLock()) {
+    if (!ReadIdAndTime(session.Stream(), r)) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+}
+
+// One report per reported trade the cache holds: the report's id with the
+// trade's security, board and firms.
+void TakeReports(CTSClient& session, const CTransaction& t, CTransactionResult& r) QXA_REQUIRES(session.GetLock()) {
+    if (!ReadIdAndTime(session.Stream(), r)) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+    const std::size_t entries = t.kind == TRN_SIMPLECLEARING ? 1 : t.order.tradeNo.size();
+    const uint32_t reportId = r.TransactionId();
+    session.GetCache().Write([&](CacheStores& s) {
+        for (std::size_t i = 0; i < entries; ++i) {
+            const std::optional<CUSTrade> us = s.usTrades.Get(ReportedTrade(t.order, i));
+            if (!us) continue;
+            CTradeReport report;
+            report.transactionId = reportId;
+            report.secId = us->trade.secId;
+            report.boardId = us->trade.boardId;
+            report.firmCode = us->firmCode;
+            report.cpFirmCode = us->cpFirmCode;
+            report.thirdFirmCode = us->thirdFirmCode;
+            s.reports.PutReport(report);
+        }
+    });
+}
+
+void TakeMultileg(CTSClient& session, const CTransaction& t, CTransactionResult& r) QXA_REQUIRES(session.GetLock()) {
+    if (!ReadIdAndTime(session.Stream(), r)) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+    CMultilegOrder order = MultilegOrderOf(t.legs);
+    order.stateClass = 1;
+    order.transactionId = r.TransactionId();
+    session.GetCache().Write([&](CacheStores& s) { return SetMultilegOrder(s, order); });
+}
+
+void TakeMultilegCancel(CTSClient& session, const CTransaction& t) QXA_REQUIRES(session.GetLock()) {
+    session.GetCache().Write(
+        [&](CacheStores& s) { s.multileg.SetMultilegOrderFlag(t.targetTransactionId, kMultilegCancelSent); });
+}
+
+void TakeStop(CTSClient& session, const CTransaction& t, const std::string& login, CTransactionResult& r)
+    QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    if (!ReadIdAndTime(stream, r) || !ReadPacketId(stream, r)) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+    CTradeStop stop;
+    stop.body = t.stop;
+    stop.body.stopPacketId = r.packetId;
+    stop.kind = TRN_STOP;
+    stop.transactionId = r.TransactionId();
+    stop.acceptTime = static_cast<int32_t>(r.acceptTime);
+    stop.status = OS_WATCHING;
+    stop.stateFlags = 8;
+    session.GetCache().Write([&](CacheStores& s) { SetStopOrder(s, stop, 0, login.c_str()); });
+}
+
+void TakeMove(CTSClient& session, const CTransaction& t, uint32_t movedKey, CTransactionResult& r)
+    QXA_REQUIRES(session.GetLock()) {
+    // A move accepted without its new id cannot be reported: it is a failure, not id 0.
+    if (!ReadIdAndTime(session.Stream(), r))
+        session.Fail("RQ_TRANSACT TRN_MOVE_ORDER RSM_OK return incorrect buffer", true);
+    session.GetCache().Write([&](CacheStores& s) {
+        if (movedKey == 0) return;
+        SetTag(s, movedKey, t.order.orderTag);
+        MarkOrdersPending(s, {movedKey}, kPendingWait);
+    });
+}
+
+void TakeCancel(CTSClient& session, const CTransaction& t) QXA_REQUIRES(session.GetLock()) {
+    session.GetCache().Write([&](CacheStores& s) {
+        if (t.kind == TRN_CANCELORDER) SetTag(s, t.targetTransactionId, t.order.orderTag);
+        if (t.kind == TRN_CANCELSTOP) SetTag(s, t.targetTransactionId, t.stop.stopTag);
+        MarkOrdersPending(s, {t.targetTransactionId}, kPendingWait);
+    });
+}
+
+// A group cancel answers the ids it cancelled: a base and the steps from it.
+void TakeGroupCancel(CTSClient& session, const CTransaction& t, CTransactionResult& r) QXA_REQUIRES(session.GetLock()) {
+    CSocketStream& stream = session.Stream();
+    int32_t base = 0;
+    if (!stream.ReadPacked32(base)) session.Fail(AcceptedFailure(t.kind).c_str(), true);
+    for (int32_t delta = 0; stream.ReadPacked32(delta);)
+        r.ids.push_back(static_cast<uint32_t>(base) + static_cast<uint32_t>(delta));
+    session.GetCache().Write([&](CacheStores& s) {
+        if (t.groupTag != -1)
+            for (uint32_t id : r.ids) SetTag(s, id, t.groupTag);
+        MarkOrdersPending(s, r.ids, kPendingWait);
+    });
+}
+
+void TakeAcceptance(CTSClient& session, const CTransaction& t, const TransactionFacts& facts, uint32_t movedKey,
+                    const std::string& login, CTransactionResult& r) QXA_REQUIRES(session.GetLock()) {
     switch (t.kind) {
         case TRN_NEWORDER:
         case TRN_CCP_REPO_ORDER:
@@ -388,110 +527,41 @@ TransactOutcome TransactExchange(CTSClient& session, const CTransaction& t) QXA_
         case TRN_NEWEXTREPO:
         case TRN_NEWEXTCREPO:
         case TRN_NEWOTCORDER:
-        case TRN_CCP_REPOM: {
-            const bool withPacket = t.kind == TRN_NEWORDER || t.kind == TRN_CCP_REPO_ORDER;
-            if (!idAndTime() || (withPacket && !packetId())) session.Fail(AcceptedFailure(t.kind).c_str(), true);
-            const bool fillAuthor = withPacket || t.kind == TRN_AUCTION_MKT_ORDER;
-            if (t.kind == TRN_NEWORDER && facts.coverAmount.value_or(0) > 0) {
-                int64_t& recorded =
-                    session.Transactions().CoverAmounts()[{static_cast<uint32_t>(t.order.client), t.order.secId}];
-                if (*facts.coverAmount > recorded) recorded = *facts.coverAmount;
-            }
-            const CTradeOrder order = NewOrder(t, r, withPacket);
-            session.GetCache().Write([&](CacheStores& s) {
-                SetOrder(s, order, nullptr, 0, login.c_str(), fillAuthor);
-                MarkOrdersPending(s, {order.transactionId}, kPendingAnswered);
-            });
-            break;
-        }
+        case TRN_CCP_REPOM: return TakeNewOrder(session, t, facts, login, r);
         case TRN_NEW_EXPIRATION:
-        case TRN_UPDATE_EXPIRATION:
-            if (!idAndTime()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
-            break;
+        case TRN_UPDATE_EXPIRATION: return TakeExpiration(session, t, r);
         case TRN_NEWREPORT4:
         case TRN_COMPLEX_REPORT:
         case TRN_CANCEL_TRADES:
-        case TRN_SIMPLECLEARING: {
-            if (!idAndTime()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
-            // One report per reported trade the cache holds: the report's id
-            // with the trade's security, board and firms.
-            const std::size_t entries = t.kind == TRN_SIMPLECLEARING ? 1 : t.order.tradeNo.size();
-            const uint32_t reportId = r.TransactionId();
-            session.GetCache().Write([&](CacheStores& s) {
-                for (std::size_t i = 0; i < entries; ++i) {
-                    const std::optional<CUSTrade> us = s.usTrades.Get(ReportedTrade(t.order, i));
-                    if (!us) continue;
-                    CTradeReport report;
-                    report.transactionId = reportId;
-                    report.secId = us->trade.secId;
-                    report.boardId = us->trade.boardId;
-                    report.firmCode = us->firmCode;
-                    report.cpFirmCode = us->cpFirmCode;
-                    report.thirdFirmCode = us->thirdFirmCode;
-                    s.reports.PutReport(report);
-                }
-            });
-            break;
-        }
-        case TRN_MULTILEG: {
-            if (!idAndTime()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
-            CMultilegOrder order = MultilegOrderOf(t.legs);
-            order.stateClass = 1;
-            order.transactionId = r.TransactionId();
-            session.GetCache().Write([&](CacheStores& s) { return SetMultilegOrder(s, order); });
-            break;
-        }
-        case TRN_CANCEL_MULTILEG:
-            session.GetCache().Write(
-                [&](CacheStores& s) { s.multileg.SetMultilegOrderFlag(t.targetTransactionId, kMultilegCancelSent); });
-            break;
-        case TRN_STOP: {
-            if (!idAndTime() || !packetId()) session.Fail(AcceptedFailure(t.kind).c_str(), true);
-            CTradeStop stop;
-            stop.body = t.stop;
-            stop.body.stopPacketId = r.packetId;
-            stop.kind = TRN_STOP;
-            stop.transactionId = r.TransactionId();
-            stop.acceptTime = static_cast<int32_t>(r.acceptTime);
-            stop.status = OS_WATCHING;
-            stop.stateFlags = 8;
-            session.GetCache().Write([&](CacheStores& s) { SetStopOrder(s, stop, 0, login.c_str()); });
-            break;
-        }
-        case TRN_MOVE_ORDER:
-            // A move accepted without its new id cannot be reported: it is a failure, not id 0.
-            if (!idAndTime()) session.Fail("RQ_TRANSACT TRN_MOVE_ORDER RSM_OK return incorrect buffer", true);
-            session.GetCache().Write([&](CacheStores& s) {
-                if (movedKey == 0) return;
-                SetTag(s, movedKey, t.order.orderTag);
-                MarkOrdersPending(s, {movedKey}, kPendingWait);
-            });
-            break;
+        case TRN_SIMPLECLEARING: return TakeReports(session, t, r);
+        case TRN_MULTILEG: return TakeMultileg(session, t, r);
+        case TRN_CANCEL_MULTILEG: return TakeMultilegCancel(session, t);
+        case TRN_STOP: return TakeStop(session, t, login, r);
+        case TRN_MOVE_ORDER: return TakeMove(session, t, movedKey, r);
         case TRN_CANCELORDER:
         case TRN_CANCELSTOP:
         case TRN_CANCELRPSORDER:
         case TRN_CANCELREPORT4:
-        case TRN_CANCELOTCORDER:
-            session.GetCache().Write([&](CacheStores& s) {
-                if (t.kind == TRN_CANCELORDER) SetTag(s, t.targetTransactionId, t.order.orderTag);
-                if (t.kind == TRN_CANCELSTOP) SetTag(s, t.targetTransactionId, t.stop.stopTag);
-                MarkOrdersPending(s, {t.targetTransactionId}, kPendingWait);
-            });
-            break;
-        case TRN_ZAP: {
-            int32_t base = 0;
-            if (!stream.ReadPacked32(base)) session.Fail(AcceptedFailure(t.kind).c_str(), true);
-            for (int32_t delta = 0; stream.ReadPacked32(delta);)
-                r.ids.push_back(static_cast<uint32_t>(base) + static_cast<uint32_t>(delta));
-            session.GetCache().Write([&](CacheStores& s) {
-                if (t.groupTag != -1)
-                    for (uint32_t id : r.ids) SetTag(s, id, t.groupTag);
-                MarkOrdersPending(s, r.ids, kPendingWait);
-            });
-            break;
-        }
-        default: break;
+        case TRN_CANCELOTCORDER: return TakeCancel(session, t);
+        case TRN_ZAP: return TakeGroupCancel(session, t, r);
+        default: return;
     }
+}
+
+TransactOutcome TransactExchange(CTSClient& session, const CTransaction& t) QXA_REQUIRES(session.GetLock()) {
+    TransactOutcome out;
+    if (session.Owner().abortEvent.IsSet()) return out;
+    uint32_t movedKey = 0;
+    const TransactionFacts facts = LookUpFacts(session, t, movedKey);
+    if (!CheckValues(t, facts, out)) return out;
+    session.Stream().Reset(true);
+    const std::string trader = session.Settings().login.data();
+    std::optional<SignedText> text = StartText(session, t, facts, trader);
+    if (!WriteBody(session, t, facts, out)) return out;
+    if (text && !WriteTexts(session, t, facts, *text, trader, out)) return out;
+    Exchange(session);
+    if (!ReadAnswer(session, t, out)) return out;
+    TakeAcceptance(session, t, facts, movedKey, trader, out.result);
     return out;
 }
 

@@ -62,7 +62,7 @@ public:
     uint32_t GetSendMode() const { return m_sendMode; }
     uint32_t GetReceiveMode() const { return m_recvMode; }
     // True when the attached context reports an error of either of its objects.
-    bool HasSessionKey() const;
+    bool HasCryptoError() const;
     // The context's error text (empty without a context).
     std::string GetContextErrorText() const;
 

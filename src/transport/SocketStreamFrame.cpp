@@ -54,7 +54,7 @@ void CSocketStream::ApplyWriteLimit() {
     if (m_bufferEnd > limit) m_bufferEnd = limit;
 }
 
-bool CSocketStream::HasSessionKey() const {
+bool CSocketStream::HasCryptoError() const {
     return m_context && (m_context->ownResult != 0 || m_context->sessionResult != 0);
 }
 

@@ -137,3 +137,17 @@ TEST_F(MarginPositionsExTest, RefusalsSendNothing) {
     EXPECT_TRUE(t.Client().IsSessionEstablished());
     t.Client().Owner().abortEvent.Reset();
 }
+
+// More ids than one request holds (three bytes of client and flag, then two
+// bytes an id, in 65520): the list is not cut short, the request is not sent
+// and its failure names the list.
+TEST_F(MarginPositionsExTest, AListLongerThanARequestHoldsFailsUnsent) {
+    std::string list;
+    for (int i = 0; i < 32761; ++i) list += i % 2 ? "TQBR:SBER," : "TQBR:BOND,";
+    EXPECT_EQ(Call(t, list.c_str()), -2000);
+    EXPECT_TRUE(t.Has("RQ_MARGIN_POS_EX SecList write failed"));
+    EXPECT_FALSE(t.Has("RQ_MARGIN_POS_EX write failed"));
+    EXPECT_TRUE(t.Sent(RQ_MARGIN_POS_EX).empty());
+    EXPECT_FALSE(t.Client().IsSessionEstablished());
+    EXPECT_TRUE(result.rows.empty());
+}

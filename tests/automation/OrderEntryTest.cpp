@@ -174,6 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"venue not of the scheme", [](auto& p) { p.szVenue = "BROKER"; },
                     "{8} Invalid parameter 'szVenue'."},
         RefusalCase{"unknown client", [](auto& p) { p.szClient = "C2"; }, "{8} Invalid parameter 'szClient'."},
+        // Automatic routing is every client's: the client itself is what is refused.
+        RefusalCase{"automatic routing for an unknown client",
+                    [](auto& p) {
+                        p.szClient = "C2";
+                        p.szVenue = "Auto";
+                    },
+                    "{8} Invalid parameter 'szClient'."},
         RefusalCase{"no trading", [](auto& p) { p.szSecCode = "DEAD"; },
                     "{22} Transactions unavailable for this instrument."},
         RefusalCase{"market price without the right",

@@ -5,8 +5,10 @@
 #include "Scripted.h"
 #include "automation/TableExport.h"
 #include "cache/SecurityStore.h"
+#include "cache/SymbolMap.h"
 #include "cache/SymbolUpdates.h"
 #include "platform/CodePage.h"
+#include "tradeclient/TransactionOps.h"
 
 using namespace autotest;
 using namespace qxa::automation;
@@ -112,6 +114,42 @@ TEST_F(TableExport, ChangesOnlyGiveNoRowsWhenNoBookChanged) {
     EXPECT_FALSE(ExportQuotesRows(t.Client(), 5, false, message, rows, none));
 }
 
+// A depth deeper than any book is refused with the parameter's text before
+// anything is reserved or asked; the deepest book any board holds is not.
+TEST_F(TableExport, TheRowsRefuseADepthNoBookHas) {
+    const auto deepest = static_cast<int32_t>(CSymbolData::kMaxQuoteLevels);
+    for (const int32_t depth : {deepest + 1, INT32_MAX}) {
+        SCOPED_TRACE(depth);
+        std::vector<QuoteRequestEntry> set = Set();
+        QuoteRows rows;
+        std::string message;
+        EXPECT_FALSE(ExportQuotesRows(t.Client(), depth, false, message, rows, set));
+        EXPECT_NE(message.find("'nDepth'"), std::string::npos) << message;
+        EXPECT_EQ(rows.count, 0);
+        EXPECT_TRUE(rows.rows.empty());
+        EXPECT_EQ(set[0].secid, 65535);  // not even resolved
+    }
+    std::vector<QuoteRequestEntry> set = Set();
+    QuoteRows rows;
+    std::string message;
+    ASSERT_TRUE(ExportQuotesRows(t.Client(), deepest, false, message, rows, set)) << message;
+    EXPECT_EQ(rows.count, 7);  // SBER's three bids and two asks, RIZ6's lone line twice
+}
+
+// A session that is ending gives no rows: the call fails with the lost
+// connection's text, whatever the books hold.
+TEST_F(TableExport, TheRowsOfAnEndingSessionAreRefused) {
+    std::vector<QuoteRequestEntry> set = Set();
+    QuoteRows rows;
+    std::string message;
+    t.Client().Owner().abortEvent.Set();
+    EXPECT_FALSE(ExportQuotesRows(t.Client(), 5, false, message, rows, set));
+    t.Client().Owner().abortEvent.Reset();
+    EXPECT_EQ(message, ClientResultText(-2009));  // the lost connection's text
+    EXPECT_EQ(rows.count, 0);
+    EXPECT_TRUE(rows.rows.empty());
+}
+
 TEST_F(TableExport, TheTextFormWritesKeyedFieldsPerRow) {
     std::vector<QuoteRequestEntry> set = {Set()[2]};
     std::u16string text;
@@ -167,6 +205,64 @@ TEST_F(TableExport, TheMarginListRefusesAnItemWithoutColonAndKeepsSixteen) {
     EXPECT_STREQ((*positions)[0].secCode.data(), "S20");
     EXPECT_EQ((*positions)[15].secid, 35);
     EXPECT_EQ(t.Sent(RQ_MARGIN_POS_LIST).size(), 1u);
+}
+
+// One holdings record of the client without the extras: the six quantities,
+// the variation margin and every part (an expiration position of -1 has no
+// second field).
+Bytes HoldingsRecord(uint32_t client, uint16_t secid, int64_t base, int64_t expiration) {
+    return J({P(client),
+              W(secid),
+              P(base + 1),
+              P(base + 2),
+              P(base + 3),
+              P(base + 4),
+              P(base + 5),
+              P(base + 6),
+              P(base + 7),
+              {0x0F},
+              P(expiration),
+              expiration >= 0 ? P(3) : Bytes{},
+              P(base + 8),
+              P(base + 9),
+              P(base + 10),
+              P(base + 11),
+              P(base + 12),
+              P(base + 13)});
+}
+
+// The first request asks with the leading byte 0 for every security and its
+// reply brings the money block; a reply without the end of the list is
+// followed by a request from the last record's security.
+TEST(TableExportHoldings, TwoPagesFromTheLeadingByteZero) {
+    Session t;
+    t.Script(RQ_CLIENT_HOLDINGS);
+    t.Client().GetCache().Write([](CacheStores& s) {
+        mdtest::FillMarket(s);
+        CClient client;
+        client.m_id = 300;
+        SetFixedChars(client.m_code, "C1");
+        s.clients.Put(client);
+    });
+    const Bytes money = J({P(1), P(2), P(3), P(4), P(5), P(6), P(7), P(8)});
+    t.Reply(RQ_CLIENT_HOLDINGS,
+            {J({money, HoldingsRecord(300, mdtest::kShare, 100, -1), HoldingsRecord(300, mdtest::kFuture, 200, 9)}),
+             J({HoldingsRecord(300, mdtest::kBond, 300, 4), {0x18}})});
+    int32_t result = 0;
+    std::string message = "untouched";
+    const auto rows = ExportClientHoldings(t.Client(), "C1", result, message);
+    ASSERT_TRUE(rows) << platform::Cp1251ToUtf8(message);
+    EXPECT_EQ(t.Sent(RQ_CLIENT_HOLDINGS),
+              (std::vector<Bytes>{{0x00, 0xC1, 0x12, 0xFF, 0xFF}, {0x00, 0xC1, 0x12, 0x00, 0x02}}));
+    EXPECT_TRUE(message.empty());
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_STREQ((*rows)[0].secCode.data(), "SBER");
+    EXPECT_EQ((*rows)[0].values, (std::array<int64_t, 10>{101, 104, 105, 106, 107, 0, 109, 110, 111, 112}));
+    EXPECT_STREQ((*rows)[1].secCode.data(), "RIZ6");
+    EXPECT_EQ((*rows)[1].values, (std::array<int64_t, 10>{201, 204, 205, 206, 207, 9, 209, 210, 211, 212}));
+    EXPECT_STREQ((*rows)[2].secCode.data(), "BOND");
+    EXPECT_EQ((*rows)[2].values, (std::array<int64_t, 10>{301, 304, 305, 306, 307, 4, 309, 310, 311, 312}));
+    EXPECT_TRUE(t.Client().IsSessionEstablished());
 }
 
 TEST(TableExportGates, AnUnknownClientIsRefusedWithItsCode) {

@@ -310,6 +310,50 @@ TEST(AccountGetters, WebSelections) {
     w.unionMode = true;
     EXPECT_EQ(GetWebOrders(t.Client(), w, key, counter, orders, error), -2005);
     EXPECT_NE(error.find("szClUnion"), std::string::npos);
-    std::map<uint16_t, CRiskInstrumentEntry> instruments;
+    CTemplateInstrumentList instruments;
     EXPECT_EQ(GetTemplateInstruments(t.Client(), 9, instruments), -2005);
+}
+
+// The template's instruments with base coefficients, each with its
+// security's market bit and code ("?????" and 0 for one the cache does not
+// hold) and the long and short totals of what is present; one without base
+// coefficients is left out.
+TEST(AccountGetters, TemplateInstrumentsAreThoseWithBaseCoefficients) {
+    Session t;
+    t.Client().GetCache().Write([](CacheStores& s) { mdtest::FillMarket(s); });
+    CRiskTemplate risk;
+    CRiskInstrumentEntry future;  // RIZ6, market 4
+    future.m_coefficients.Set(kCoefLong, 0.2);
+    future.m_coefficients.Set(kCoefRLong, 0.05);
+    future.m_coefficients.Set(kCoefShort, 0.3);
+    risk.m_instruments[mdtest::kFuture] = future;
+    CRiskInstrumentEntry extendedOnly;  // SBER: no base coefficients
+    extendedOnly.m_coefficients.Set(kCoefLongX, 0.5);
+    extendedOnly.m_coefficients.Set(kCoefShortX, 0.5);
+    risk.m_instruments[mdtest::kShare] = extendedOnly;
+    CRiskInstrumentEntry unheld;  // a security the cache does not hold
+    unheld.m_coefficients.Set(kCoefRShort, 0.02);
+    risk.m_instruments[77] = unheld;
+    risk.m_instruments[65535] = future;  // no security
+    t.Client().Templates().Put(4, risk);
+
+    CTemplateInstrumentList list;
+    list.entries.resize(5);  // replaced, not added to
+    ASSERT_EQ(GetTemplateInstruments(t.Client(), 4, list), 0);
+    EXPECT_EQ(list.templateId, 4);
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].marketBit, 16u);
+    EXPECT_STREQ(list.entries[0].secCode.data(), "RIZ6");
+    EXPECT_DOUBLE_EQ(list.entries[0].longTotal, 0.25);
+    EXPECT_DOUBLE_EQ(list.entries[0].shortTotal, 0.3);
+    EXPECT_EQ(list.entries[1].marketBit, 0u);
+    EXPECT_STREQ(list.entries[1].secCode.data(), "?????");
+    EXPECT_DOUBLE_EQ(list.entries[1].longTotal, 0.0);
+    EXPECT_DOUBLE_EQ(list.entries[1].shortTotal, 0.02);
+
+    // A template without any such instrument gives an empty list.
+    t.Client().Templates().Put(5, CRiskTemplate{});
+    ASSERT_EQ(GetTemplateInstruments(t.Client(), 5, list), 0);
+    EXPECT_EQ(list.templateId, 5);
+    EXPECT_TRUE(list.entries.empty());
 }

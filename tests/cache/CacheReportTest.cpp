@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cache/CacheGuard.h"
 #include "cache/CacheReport.h"
 
 using namespace qxa;
@@ -49,6 +50,34 @@ TEST(CacheReport, ACaughtFailureBecomesAReportOfThePlace) {
     const CExceptionReport other = Caught([] { throw 5; });
     EXPECT_EQ(other.Message(), "Trade");
     EXPECT_EQ(other.Line(), 42u);
+}
+
+// The guard of an operation: its body's value passes, a report passes as it
+// is, a library exception gives its text, anything else the operation's own
+// text (PutTrade none, Trade2WEB "Trade-0", the others "Trade"), each with the
+// operation's place.
+TEST(CacheReport, TheGuardGivesEachOperationsOwnTextForAnyOtherFailure) {
+    const auto guarded = [](const char* otherText, auto body) -> CExceptionReport {
+        try {
+            ReportFailures("bool Op()", "op.cpp", 9, otherText, body);
+        } catch (const CExceptionReport& report) {
+            return report;
+        }
+        return CExceptionReport("not thrown", nullptr, nullptr, 0);
+    };
+    for (const char* text : {"", "Trade-0", CExceptionReport::kOtherFailure}) {
+        const CExceptionReport other = guarded(text, [] { throw 5; });
+        EXPECT_EQ(other.Message(), text);
+        EXPECT_EQ(other.Function(), "bool Op()");
+        EXPECT_EQ(other.File(), "op.cpp");
+        EXPECT_EQ(other.Line(), 9u);
+        EXPECT_EQ(guarded(text, [] { throw std::runtime_error("no pit"); }).Message(), "no pit");
+        const CExceptionReport inner = guarded(text, [] { throw CExceptionReport("inner", "void In()", "in.cpp", 3); });
+        EXPECT_EQ(inner.Message(), "inner");
+        EXPECT_EQ(inner.Line(), 3u);
+    }
+    EXPECT_STREQ(CExceptionReport::kOtherFailure, "Trade");
+    EXPECT_EQ(ReportFailures("f", "f.cpp", 1, "", [] { return 42; }), 42);
 }
 
 TEST(CacheReport, Describe) {

@@ -128,6 +128,49 @@ TEST(CacheEvent, PositionFillsAndTheirRegisterCodes) {
     EXPECT_EQ(other.Body<CWebPosition>(), nullptr);
 }
 
+// A list entry goes to each all-clients subscriber of the kind, with its value,
+// code and text cut to their fields; a client's own subscriber gets none.
+TEST(EventQueue, AListEntryGoesToEachAllClientsSubscriberWithItsFields) {
+    CacheStores s;
+    EXPECT_FALSE(QueueListEntryEvent(s, 7, "CODE", "text"));  // nobody subscribes
+    EXPECT_EQ(s.events.GetQueuedEventCount(), 0u);
+    s.events.SubscribeEvents({kAllClients, int32_t(kEventListEntry), 4}, 0x40);
+    s.events.SubscribeEvents({kAllClients, int32_t(kEventListEntry), 5}, 0x50);
+    s.events.SubscribeEvents({1, int32_t(kEventListEntry), 6}, 0x60);
+    s.events.SubscribeEvents({kAllClients, int32_t(kEventOrder), 7}, 0x70);
+    const std::string text(40, 'x');
+    EXPECT_TRUE(QueueListEntryEvent(s, 7, "A-CODE-OF-FIFTEEN", text.c_str()));
+    EXPECT_TRUE(QueueListEntryEvent(s, 9, nullptr, nullptr));
+    const auto& q = s.events.GetQueuedEvents();
+    ASSERT_EQ(q.size(), 4u);
+    std::set<std::pair<int32_t, uint64_t>> to;
+    for (size_t i = 0; i < q.size(); ++i) {
+        EXPECT_EQ(q[i].kind, kEventListEntry);
+        to.emplace(q[i].subscriber, q[i].key);
+        const CListEntryBody& body = *q[i].Body<CListEntryBody>();
+        if (i < 2) {
+            EXPECT_EQ(body.value, 7);
+            EXPECT_STREQ(body.code.data(), "A-CODE-OF-FI");
+            EXPECT_EQ(std::string(body.text.data()), std::string(30, 'x'));
+        } else {
+            EXPECT_EQ(body.value, 9);
+            EXPECT_STREQ(body.code.data(), "");
+            EXPECT_STREQ(body.text.data(), "");
+        }
+    }
+    EXPECT_EQ(to, (std::set<std::pair<int32_t, uint64_t>>{{4, 0x40}, {5, 0x50}}));
+
+    s.events.ClearQueue();
+    EXPECT_TRUE(PutListEntryEvent(s, 3, "ONE", "Entry", 0x99, 12));  // to the subscriber given
+    ASSERT_EQ(s.events.GetQueuedEventCount(), 1u);
+    const CCacheEvent& one = s.events.GetQueuedEvents()[0];
+    EXPECT_EQ(one.subscriber, 12);
+    EXPECT_EQ(one.key, 0x99u);
+    EXPECT_EQ(one.Body<CListEntryBody>()->value, 3);
+    EXPECT_STREQ(one.Body<CListEntryBody>()->code.data(), "ONE");
+    EXPECT_STREQ(one.Body<CListEntryBody>()->text.data(), "Entry");
+}
+
 TEST(EventQueue, NothingIsQueuedWithoutASubscriberButPasswordResults) {
     CacheStores s;
     FillEverything(s);

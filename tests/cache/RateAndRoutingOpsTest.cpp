@@ -107,6 +107,8 @@ TEST(RoutingOps, AClientsGroupNamesItsSchemes) {
     EXPECT_EQ(GetRoutingIdByCode(s, "C5", "Auto"), 240);
     EXPECT_EQ(GetRoutingIdByCode(s, "C5", "AUTO"), 0);
     EXPECT_EQ(GetRoutingIdByCode(s, "nobody", "DARK"), 0);
+    EXPECT_EQ(GetRoutingIdByCode(s, "nobody", "Auto"), 240);  // without any look-up
+    EXPECT_EQ(GetRoutingIdByCode(s, "", "Auto"), 240);
 
     CRoutingSchemeList out;
     EXPECT_FALSE(GetRoutingSchemesFor(s, 50, 5, true, out));  // security not held

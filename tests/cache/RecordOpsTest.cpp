@@ -11,7 +11,9 @@
 #include "cache/ClientOps.h"
 #include "cache/RecordKeys.h"
 #include "cache/RecordLists.h"
+#include "cache/MarketDataOps.h"
 #include "cache/SecurityOps.h"
+#include "cache/SymbolDataCopy.h"
 #include "cache/TradeOps.h"
 #include "model/PackedDate.h"
 #include "model/SecRef.h"
@@ -165,8 +167,106 @@ TEST_F(DerivativeSecurities, MarketsSpecialsAndBoards) {
     EXPECT_EQ(s.securities.Get(5)->GetSlotState(9, 1), 0);
     std::map<uint32_t, CQuoteEntry> quotes;
     EXPECT_EQ(s.securities.Get(5)->UpdateSymbolData(quotes, 1, kQuotesFromTable), 0);
-    s.securities.ClearSecurityQuotes(5);
-    s.securities.ClearSecurityQuotes(99);
+    s.securities.ClearSecurityQuotes(99);  // not held: nothing to do
+}
+
+// A share of one board with market data there: quotes, parameter values, an
+// own trade and a minute series with history. The security's forwards and the
+// cache's copy give that data, and clearing the quotes leaves the rest.
+class HeldMarketData : public ::testing::Test {
+protected:
+    static constexpr uint16_t kShare = 5;
+    static constexpr uint16_t kOther = 6;
+    static constexpr uint8_t kMinute = 1;
+    static constexpr int32_t kVolatilityAt = 7;  // the position of column id 24
+
+    void SetUp() override {
+        FillLists(s);
+        CCandleKind minute;
+        minute.id = kMinute;
+        minute.period = 60;
+        s.lists.PutCandleKind(minute);
+        ASSERT_TRUE(PutSecurity(s, Record(kShare, 1, "SBER", "Sber", {1})));
+        ASSERT_TRUE(PutSecurity(s, Record(kOther, 1, "GAZP", "Gazp", {1})));
+        for (const uint16_t secid : {kShare, kOther}) {
+            s.securities.PutQuote(secid, {100, 0, 5, -2}, 1);
+            s.securities.PutQuote(secid, {101, 3, -2, 7}, 1);
+        }
+        std::vector<int32_t> values(kColumnIds.size(), kNoValue);
+        values[kVolatilityAt] = 2750;
+        values[0] = 11;
+        UpdateSecParams(s, kShare, values, 1);
+        CTradeTrade trade;
+        trade.secId = kShare;
+        trade.boardId = 1;
+        trade.client = 1;
+        trade.tradeNo = 500;
+        trade.side = 'B';
+        trade.price = 10100;
+        PutTrade(s, trade, nullptr);
+    }
+    const CSecurity& Share() { return *s.securities.Get(kShare); }
+    CacheStores s;
+};
+
+TEST_F(HeldMarketData, TheForwardsGiveTheBoardsData) {
+    std::map<uint32_t, CQuoteEntry> quotes;
+    ASSERT_EQ(Share().UpdateSymbolData(quotes, 1, kQuotesFromTable), 2);
+    EXPECT_EQ(quotes[100], (CQuoteEntry{100, 0, 5, -2}));
+    EXPECT_EQ(quotes[101], (CQuoteEntry{101, 3, -2, 7}));
+    std::map<uint32_t, CQuoteEntry> copy{{1, {}}};  // what the caller held goes
+    EXPECT_EQ(UpdateSymbolData(s, kShare, 1, copy), 2);
+    EXPECT_EQ(copy, quotes);
+    EXPECT_EQ(UpdateSymbolData(s, 99, 1, copy), 0);
+
+    const auto values = Share().GetSymbolValues(1);
+    ASSERT_TRUE(values.has_value());
+    ASSERT_EQ(values->size(), kColumnIds.size());
+    EXPECT_EQ((*values)[0], 11);
+    EXPECT_EQ((*values)[kVolatilityAt], 2750);
+    EXPECT_EQ((*values)[1], kNoValue);
+
+    CValueColumns columns;
+    columns.volatility = kVolatilityAt;
+    EXPECT_EQ(Share().GetVolatility(columns), 2750);  // board 65534: the only board
+    columns.volatility = 1;
+    EXPECT_EQ(Share().GetVolatility(columns), kNoValue);  // the stored value, "no value" included
+
+    const auto own = Share().Symbols().GetOwnTrades(1);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own.begin()->second.tradeNo, 500);
+    EXPECT_EQ(own.begin()->second.price, 10100);
+    EXPECT_EQ(own.begin()->first.client, 1);
+    EXPECT_EQ(own.begin()->first.side, 'B');
+}
+
+TEST_F(HeldMarketData, TheFirstCandleTimeAndTheSlotStateOfASeriesWithHistory) {
+    const std::vector<CCandle> block{{120, 1, 2, 3, 1, 4, 5, 0}, {180, 2, 2, 2, 2, 1, 1, 0}};
+    ASSERT_TRUE(MergeHistory(s, kShare, 1, kMinute, 7, 3, block, 0));  // a request still running
+    EXPECT_EQ(Share().GetSlotState(1, kMinute), 3);
+    EXPECT_EQ(Share().GetSlotState(1, 9), 255);      // no slot of that kind
+    EXPECT_EQ(Share().GetSlotState(2, kMinute), 0);  // no data on that board
+    uint32_t first = 0;
+    EXPECT_TRUE(Share().Symbols().GetFirstCandleTime(1, kMinute, &first));
+    EXPECT_EQ(first, 120u);
+
+    const std::vector<CCandle> older{{60, 9, 9, 9, 9, 1, 1, 0}};
+    ASSERT_TRUE(MergeHistory(s, kShare, 1, kMinute, 7, 0, older, 0));  // the request done
+    EXPECT_EQ(Share().GetSlotState(1, kMinute), 0);
+    first = 0;
+    EXPECT_FALSE(Share().Symbols().GetFirstCandleTime(1, kMinute, &first));
+    EXPECT_EQ(first, 60u);
+    EXPECT_FALSE(Share().Symbols().GetFirstCandleTime(kBoardFirst, kMinute, nullptr));  // the only board
+}
+
+TEST_F(HeldMarketData, ClearingASecuritysQuotesEmptiesItsBoardAlone) {
+    ASSERT_EQ(Share().Symbols().GetBookVersion(1), 2u);  // one per quote
+    s.securities.ClearSecurityQuotes(kShare);
+    std::map<uint32_t, CQuoteEntry> quotes;
+    EXPECT_EQ(Share().UpdateSymbolData(quotes, 1, kQuotesFromTable), 0);
+    EXPECT_EQ(Share().Symbols().GetBookVersion(1), 0u);
+    EXPECT_EQ(Share().Symbols().GetOwnTrades(1).size(), 1u);  // not market data
+    EXPECT_EQ(UpdateSymbolData(s, kOther, 1, quotes), 2);
 }
 
 TEST(CacheFunctions, SmallFigures) {

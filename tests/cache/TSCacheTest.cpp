@@ -152,6 +152,7 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
         EXPECT_FALSE(s.session.HasServerFlagLetter('A'));
         EXPECT_EQ(s.session.zoneOffset, 0);
         EXPECT_TRUE(s.session.serverTimeZone == TimeZoneRecord{});
+        EXPECT_FALSE(s.session.serverTimeZoneGiven);
         EXPECT_EQ(s.session.GetServerTimeDiff(nullptr), 0u);
         EXPECT_EQ(s.session.fortsSession, 0u);
         EXPECT_TRUE(s.lists.Markets().empty());
@@ -174,6 +175,36 @@ TEST(TSCache, ClearLeavesExactlyItsSurvivors) {
 }
 
 // --- the guard of Read and Write ---
+
+// The server status that tells of a session's end still names the session's
+// server: the end of a session keeps its system version, build and zone, and
+// only the next connect's Clear drops them.
+TEST(TSCache, TheEndOfASessionKeepsWhatTheServerStatusTellsOfIt) {
+    CConnectionData owner;
+    CTSCache c(&owner);
+    c.Write([](CacheStores& s) {
+        cachetest::FillLoginValues(s.session);
+        s.session.SetServerTimeZone(TimeZoneRecord{-180});
+        s.lists.PutMarket(MarketOne());
+    });
+    c.EndSession();
+    c.Read([](const CacheStores& s) {
+        EXPECT_TRUE(s.lists.Markets().empty());
+        EXPECT_EQ(s.session.serverMode, 0);  // the rest of the session is gone
+        EXPECT_EQ(s.session.serverSysVersion, 619u);
+        EXPECT_EQ(s.session.serverBuild, 77u);
+        EXPECT_TRUE(s.session.serverTimeZoneGiven);
+        EXPECT_TRUE(s.session.serverTimeZone == TimeZoneRecord{-180});
+        EXPECT_EQ(s.session.zoneOffset, 10800);
+    });
+    c.Clear(true);
+    c.Read([](const CacheStores& s) {
+        EXPECT_EQ(s.session.serverSysVersion, 0u);
+        EXPECT_EQ(s.session.serverBuild, 0u);
+        EXPECT_FALSE(s.session.serverTimeZoneGiven);
+        EXPECT_TRUE(s.session.serverTimeZone == TimeZoneRecord{});
+    });
+}
 
 TEST(TSCache, EitherSideReentersOnItsOwnThread) {
     CTSCache c(nullptr);

@@ -103,6 +103,66 @@ TEST(TickTable, UseCountsKeepTheTicksUntilTheLastSubscriberGoes) {
     EXPECT_TRUE(t.Empty());
 }
 
+// Past its bound a pair keeps its newest ticks, says so once per subscription,
+// and goes on from its newest trade; another pair's ticks are its own.
+TEST(TickTable, APairKeepsItsNewestTicksToTheBound) {
+    CTickTable t;
+    t.AddTickSubscription(7, 1, 0);
+    t.AddTickSubscription(9, 1, 0);
+    for (int64_t n = 1; n <= 3; ++n) EXPECT_TRUE(t.AddTick(Tick(7, 1, n), 3));
+    EXPECT_TRUE(t.TakeBoundsReached().empty());
+    EXPECT_TRUE(t.AddTick(Tick(9, 1, 1), 3));
+    EXPECT_TRUE(t.AddTick(Tick(7, 1, 4), 3));
+    EXPECT_TRUE(t.AddTick(Tick(7, 1, 5), 3));
+    EXPECT_EQ(Numbers(t.GetTicks(7, 1)), (std::vector<int64_t>{3, 4, 5}));
+    EXPECT_EQ(Numbers(t.GetTicks(9, 1)), (std::vector<int64_t>{1}));
+    EXPECT_EQ(t.TickCount(), 4u);
+    EXPECT_EQ(t.TakeBoundsReached(), (std::vector<CTickTable::Pair>{{7, 1}}));
+    EXPECT_TRUE(t.AddTick(Tick(7, 1, 6), 3));
+    EXPECT_TRUE(t.TakeBoundsReached().empty());  // once
+    EXPECT_FALSE(t.AddTick(Tick(7, 1, 2), 3));   // older than the newest: still refused
+    EXPECT_EQ(t.Entries(), (std::vector<CTickTableEntry>{{7, 1, 6}, {9, 1, 1}}));
+
+    // A new subscription of the pair starts afresh, and may say it again.
+    EXPECT_TRUE(t.RemoveTickSubscription(7, 1));
+    EXPECT_EQ(t.TickCount(), 1u);
+    t.AddTickSubscription(7, 1, 10);
+    for (int64_t n = 11; n <= 12; ++n) t.AddTick(Tick(7, 1, n), 1);
+    EXPECT_EQ(Numbers(t.GetTicks(7, 1)), (std::vector<int64_t>{12}));
+    EXPECT_EQ(t.TakeBoundsReached(), (std::vector<CTickTable::Pair>{{7, 1}}));
+
+    // Without a bound given, the default one.
+    CTickTable d;
+    d.AddTickSubscription(7, 1, 0);
+    for (int64_t n = 1; n <= static_cast<int64_t>(kDefaultTicksKept) + 5; ++n) d.AddTick(Tick(7, 1, n));
+    EXPECT_EQ(d.TickCount(), kDefaultTicksKept);
+    EXPECT_EQ(d.GetTicks(7, 1).front().tradeNo, 6);
+}
+
+// The subscribe_ticks pairs: each goes on after the newest tick seen of it; a
+// pair named again starts from its new number; the filter is the last command's.
+TEST(TickTable, TheRequestedPairsGoOnAfterTheNewestTickSeen) {
+    CTickTable t;
+    EXPECT_FALSE(t.WantsTicks());
+    t.NoteRequested(1, {{7, 1, 100}, {9, 1, 0}});
+    EXPECT_TRUE(t.WantsTicks());
+    EXPECT_TRUE(t.Empty());  // no subscription of the table
+    EXPECT_EQ(t.RequestedFilter(), 1);
+    t.NoteTick(Tick(7, 1, 150));
+    t.NoteTick(Tick(7, 1, 120));  // an older one moves nothing
+    t.NoteTick(Tick(8, 1, 500));  // not asked for
+    t.NoteTick(Tick(9, 1, -1));
+    EXPECT_EQ(t.Requested(), (std::vector<CTickTableEntry>{{7, 1, 151}, {9, 1, 0}}));
+    EXPECT_FALSE(t.AddTick(Tick(7, 1, 160)));  // the table keeps nothing for them
+    EXPECT_EQ(t.TickCount(), 0u);
+    t.NoteRequested(0, {{7, 1, 5}, {8, 2, 40}});
+    EXPECT_EQ(t.Requested(), (std::vector<CTickTableEntry>{{7, 1, 5}, {8, 2, 40}, {9, 1, 0}}));
+    EXPECT_EQ(t.RequestedFilter(), 0);
+    t.Clear();
+    EXPECT_TRUE(t.Requested().empty());
+    EXPECT_FALSE(t.WantsTicks());
+}
+
 TEST(TickTable, ClearOfTheStoresEmptiesIt) {
     CacheStores s;
     s.ticks.AddTickSubscription(7, 1, 0);

@@ -4,7 +4,12 @@
 // trades that wait for their security.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "OrderFixture.h"
+#include "cache/EventBodies.h"
 #include "cache/MultilegOps.h"
 #include "cache/PositionOps.h"
 #include "cache/TradeOps.h"
@@ -201,6 +206,61 @@ TEST_F(TradePositions, UsTradeReserveWhilePendingThenSettled) {
     EXPECT_DOUBLE_EQ(p.averagePrice, 0.0);  // not reckoned for US-form trades
     StoreUSTrade(s, us);                    // settled once only
     EXPECT_EQ(Position().GetSoldFigure(1), 30);
+}
+
+// What a position event told: its subscriber, client, register, security and quantities.
+struct Seen {
+    int32_t subscriber;
+    std::string client, settlement, code;
+    int64_t before, after;
+    friend bool operator==(const Seen&, const Seen&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Seen& s) {
+        return out << s.subscriber << " " << s.client << " " << s.settlement << " " << s.code << " " << s.before << "->"
+                   << s.after;
+    }
+};
+
+// A trade that moves a position queues one event per changed register, for
+// the trading client and each aggregate it belongs to; a repeated trade, a
+// US-form trade still pending and a trade with nobody subscribed queue none.
+TEST_F(TradePositions, TheEventsOfThePositionsATradeMoves) {
+    // Client 2 holds 10 of the aggregate's 10 before anybody subscribes.
+    ASSERT_TRUE(PutClientBelongs(s, 1, 9, true));
+    ASSERT_TRUE(PutClientBelongs(s, 2, 9, true));
+    ASSERT_TRUE(PutTrade(s, Trade(1, 'B', 1, 100, kSec, 2), "user"));
+    EXPECT_EQ(s.events.GetQueuedEventCount(), 0u);
+    s.events.SubscribeEvents({kAllClients, int32_t(kEventPosition), 1}, 10);
+    s.events.SubscribeEvents({kAllClients, int32_t(kEventTrade), 2}, 20);
+
+    const auto positionEvents = [&] {
+        std::vector<Seen> seen;
+        for (const CCacheEvent& e : s.events.GetQueuedEvents()) {
+            if (e.kind != kEventPosition) continue;
+            const CWebPosition& p = *e.Body<CWebPosition>();
+            EXPECT_EQ(p.money, 0);
+            seen.push_back({e.subscriber, p.clientCode.data(), p.settlement.data(), p.secCode.data(), p.oldQuantity,
+                            p.newQuantity});
+        }
+        s.events.ClearQueue();
+        return seen;
+    };
+
+    ASSERT_TRUE(PutTrade(s, Trade(2, 'B', 5, 12345), "user"));
+    EXPECT_EQ(positionEvents(), (std::vector<Seen>{{1, "C", "T0", "SBER", 0, 50}, {1, "AGG", "T0", "SBER", 10, 60}}));
+    ASSERT_TRUE(PutTrade(s, Trade(3, 'S', 2, 12345), "user"));
+    EXPECT_EQ(positionEvents(), (std::vector<Seen>{{1, "C", "T0", "SBER", 50, 30}, {1, "AGG", "T0", "SBER", 60, 40}}));
+    EXPECT_FALSE(PutTrade(s, Trade(3, 'S', 2, 12345), "user"));
+    EXPECT_TRUE(positionEvents().empty());
+
+    CUSTrade us;
+    us.trade = Trade(5, 'S', 0, 100, kSec, 2);
+    us.amounts2[0] = 3;
+    us.status = kUsTradePending;
+    StoreUSTrade(s, us);
+    EXPECT_TRUE(positionEvents().empty());  // a reserve, not a balance
+    us.status = kUsTradeSettled;
+    StoreUSTrade(s, us);
+    EXPECT_EQ(positionEvents(), (std::vector<Seen>{{1, "C", "T0", "SBER", 10, -20}, {1, "AGG", "T0", "SBER", 40, 10}}));
 }
 
 }  // namespace

@@ -194,6 +194,47 @@ TEST(TradeStore, GetLastTradeIndexOfNoTradesIsMinusOne) {
     EXPECT_EQ(GetLastTradeIndex(s), -1);
 }
 
+// A trade is copied out by its position or by its number; a position outside
+// the list or a number not held gives false and leaves the record as it was.
+TEST(TradeStore, ATradeIsCopiedByItsPositionOrItsNumber) {
+    CacheStores s;
+    CTradeTrade sold = Trade(100, 'S', 8);
+    sold.commission = 44;
+    PutTrade(s, Trade(50, 'B'), nullptr);
+    PutTrade(s, sold, nullptr);
+    PutTrade(s, Trade(100, 'B'), nullptr);  // the same number, the other side
+
+    CTradeTrade out;
+    out.tradeNo = -7;
+    for (const int32_t index : {-1, 3, INT32_MIN}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(GetTradeAt(s, index, &out));
+        EXPECT_EQ(out.tradeNo, -7);
+    }
+    ASSERT_TRUE(GetTradeAt(s, 1, &out));
+    EXPECT_EQ(out.tradeNo, 100);
+    EXPECT_EQ(out.side, 'S');
+    EXPECT_EQ(out.client, 8u);
+    EXPECT_EQ(out.commission, 44);
+    EXPECT_FALSE(GetTradeAt(s, 0, nullptr));
+
+    out = CTradeTrade{};
+    out.tradeNo = -7;
+    for (const uint64_t number : {uint64_t{0}, uint64_t{99}, uint64_t{101}, ~uint64_t{0}}) {
+        SCOPED_TRACE(number);
+        EXPECT_FALSE(GetTradeByNumber(s, number, &out));
+        EXPECT_EQ(out.tradeNo, -7);
+    }
+    // The first of the number in key order: the buy, though the sale came first.
+    ASSERT_TRUE(GetTradeByNumber(s, 100, &out));
+    EXPECT_EQ(out.tradeNo, 100);
+    EXPECT_EQ(out.side, 'B');
+    EXPECT_EQ(out.client, 7u);
+    ASSERT_TRUE(GetTradeByNumber(s, 50, &out));
+    EXPECT_EQ(out.tradeNo, 50);
+    EXPECT_EQ(out.price, 12345);
+}
+
 TEST(UsTradeStore, ATradeIsReplacedByNumberAndSide) {
     CacheStores s;
     EXPECT_EQ(StoreUSTrade(s, UsTrade(10, 'B', 'P')).position, 0u);

@@ -83,6 +83,7 @@ struct StepCase {
     uint8_t market;
     int32_t step;
     const char* message;  // nullptr: accepted
+    int32_t mantissa;     // when accepted
 };
 
 class ParseValueSteps : public testing::TestWithParam<StepCase> {};
@@ -94,7 +95,7 @@ TEST_P(ParseValueSteps, RefusesAMantissaOffTheStep) {
     const StepCase& c = GetParam();
     const ValueStepRule rule{c.market, &BandStep};
     if (!c.message) {
-        EXPECT_NO_THROW(ParseValueByRule(c.text, 2, &rule, c.step, true, false));
+        EXPECT_EQ(ParseValueByRule(c.text, 2, &rule, c.step, true, false), c.mantissa);
         return;
     }
     try {
@@ -107,13 +108,13 @@ TEST_P(ParseValueSteps, RefusesAMantissaOffTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ParseValueSteps,
-    testing::Values(StepCase{"12.34", 0, 5, "Invalid price value (1234) - illegal price step."},
-                    StepCase{"12.35", 0, 5, nullptr}, StepCase{"12.34", 0, 1, nullptr},
-                    StepCase{"12.34", 0, -3, nullptr}, StepCase{"12.34", 0, 0, nullptr},
-                    StepCase{"101.50", 12, 0, "Invalid price value (10150) - illegal step for this price."},
-                    StepCase{"101", 12, 0, nullptr}, StepCase{"102", 12, 0, nullptr},
-                    StepCase{"100.99", 12, 0, nullptr}, StepCase{"0.01", 12, 0, nullptr},
-                    StepCase{"12.34", 12, 5, "Invalid price value (1234) - illegal step for this price."}));
+    testing::Values(StepCase{"12.34", 0, 5, "Invalid price value (1234) - illegal price step.", 0},
+                    StepCase{"12.35", 0, 5, nullptr, 1235}, StepCase{"12.34", 0, 1, nullptr, 1234},
+                    StepCase{"12.34", 0, -3, nullptr, 1234}, StepCase{"12.34", 0, 0, nullptr, 1234},
+                    StepCase{"101.50", 12, 0, "Invalid price value (10150) - illegal step for this price.", 0},
+                    StepCase{"101", 12, 0, nullptr, 10100}, StepCase{"102", 12, 0, nullptr, 10200},
+                    StepCase{"100.99", 12, 0, nullptr, 10099}, StepCase{"0.01", 12, 0, nullptr, 1},
+                    StepCase{"12.34", 12, 5, "Invalid price value (1234) - illegal step for this price.", 0}));
 
 TEST(ParseValue, ChecksNeedASecurity) {
     try {

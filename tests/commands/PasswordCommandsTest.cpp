@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -28,7 +30,7 @@ struct Sent {
 bool RunChange(const std::string& xml, uint8_t rules, Sent& sent, std::string& output) {
     TiXmlDocument doc;
     doc.Parse(xml.c_str());
-    const TiXmlElement* command = doc.RootElement();
+    TiXmlElement* command = doc.RootElement();
     EXPECT_NE(command, nullptr) << xml;
     return ChangePass(
         *command, rules,
@@ -119,8 +121,12 @@ TEST(ChangePass, FillsTheRecordAndReadsTheServersAnswer) {
         {"refused with a text", 2, "Too recent", false, "Too recent"},
         {"refused without a text", 2, "", false, ""},
         {"unknown status", 7, "", false, ""},
-        // A closed gate or a failed exchange is no success.
+        // A closed gate is no success, and neither is an exchange that failed
+        // once the request had left, whose outcome nobody knows.
         {"not sent", kChangePwdNotSent, "", false, "The request was not sent to the server."},
+        {"outcome unknown", kChangePwdUnknown, "", false,
+         "The exchange broke off after the request was sent: the server may have taken the new password; if the old "
+         "one is refused at the next connect, connect with the new one."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,4 +152,42 @@ TEST(ChangePass, PasswordsOfTwentyCharactersFillTheirFields) {
     EXPECT_TRUE(RunChange(xml, 1, sent, output));
     EXPECT_EQ(sent.oldField, oldPass);
     EXPECT_EQ(sent.newField, newPass);
+}
+
+// The parsed command keeps neither password once the command has read them,
+// whether it refuses them or sends them: their bytes are overwritten in place.
+TEST(ChangePass, WipesBothPasswordsInTheParsedCommand) {
+    struct Case {
+        const char* attributes;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"oldpass=\"Old-Secret-1\" newpass=\"New-Secret-2 that is far too long\"", false},
+        {"oldpass=\"Old-Secret-1\" newpass=\"New-Secret-2\"", true},
+        {"newpass=\"New-Secret-2\"", false},
+        // Long enough to live outside the text object.
+        {"oldpass=\"Old-Secret-1-abcdefg\" newpass=\"New-Secret-2\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        TiXmlDocument doc;
+        doc.Parse(Cmd(c.attributes).c_str());
+        TiXmlElement* command = doc.RootElement();
+        ASSERT_NE(command, nullptr);
+        // Where the texts lie, as the parser stored them.
+        std::vector<std::pair<const char*, size_t>> texts;
+        for (const TiXmlAttribute* a = command->FirstAttribute(); a; a = a->Next())
+            if (a->NameTStr() != "id") texts.emplace_back(a->Value(), a->ValueStr().size());
+        int calls = 0;
+        std::string output;
+        ChangePass(
+            *command, 0,
+            [&calls](ChangePwdRecord&) {
+                ++calls;
+                return kChangePwdChanged;
+            },
+            output);
+        EXPECT_EQ(calls, c.sends ? 1 : 0);
+        for (const auto& [at, size] : texts) EXPECT_EQ(std::string(at, size), std::string(size, '\0'));
+    }
 }

@@ -1,7 +1,17 @@
 // The crash handler's pieces that need no crash: the report's name, the throttle,
-// the renaming, and where its messages go.
+// the renaming, where its messages go, and the answer of an installation the
+// system refused.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -105,6 +115,41 @@ TEST(CrashLog, GoesToTheTargetOrNowhere) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to the error stream\r\n");
 }
 
+// The import-table tools' messages: CrashLog's rules with a target of their own.
+TEST(PeToolLog, GoesToItsOwnTargetOrNowhere) {
+    RecordingLogger tools;
+    RecordingLogger crash;
+    Minidump::SetPeToolLogTarget(&tools);
+    Minidump::SetCrashLogTarget(&crash);
+    EXPECT_EQ(Minidump::PeToolLog(3, "Can't load DLL: %s", "libx.so"), 23);
+    EXPECT_EQ(Minidump::CrashLog(3, "crash"), 5);
+    // At most 511 characters are kept; the answer is the whole length.
+    EXPECT_EQ(Minidump::PeToolLog(1, "%s", std::string(600, 'y').c_str()), 600);
+    EXPECT_EQ(tools.lines, (std::vector<std::string>{"3 Can't load DLL: libx.so", "1 " + std::string(511, 'y')}));
+    EXPECT_EQ(crash.lines, std::vector<std::string>{"3 crash"});
+
+    // The value 1 silences it alone.
+    Minidump::SetPeToolLogTarget(reinterpret_cast<filelog::ILogger*>(uintptr_t{1}));
+    EXPECT_EQ(Minidump::PeToolLog(8, "Invalid delay load attribute(s)"), 31);
+    EXPECT_EQ(Minidump::CrashLog(8, "heard"), 5);
+    EXPECT_EQ(tools.lines.size(), 2u);
+    EXPECT_EQ(crash.lines.back(), "8 heard");
+
+    // Without a target: the console by level, nothing while a notifier is set.
+    Minidump::SetCrashLogTarget(nullptr);
+    Minidump::SetPeToolLogTarget(nullptr);
+    SilentNotifier notifier;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Minidump::SetDumpNotifier(&notifier);
+    Minidump::PeToolLog(3, "quiet");
+    Minidump::SetDumpNotifier(nullptr);
+    Minidump::PeToolLog(5, "Can't load Function: %s from DLL: %s", "f", "libx.so");
+    Minidump::PeToolLog(6, "note");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "note\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't load Function: f from DLL: libx.so\r\n");
+}
+
 TEST(DumpFileName, ARenameKeepsTheFolderAndCountsUp) {
     Minidump::SetDumpFileName("/var/crash/host-240315-093005.crash");
     EXPECT_STREQ(Minidump::GetDumpFileName(), "/var/crash/host-240315-093005.crash");
@@ -121,6 +166,46 @@ TEST(DumpFileName, ARenameKeepsTheFolderAndCountsUp) {
     Minidump::SetDumpTag(std::string(200, 'x').c_str());
     Minidump::SetDumpFileName(nullptr);
     EXPECT_NE(std::string(Minidump::GetDumpFileName()).find(std::string(127, 'x') + "[4]-"), std::string::npos);
+}
+
+// From here on the system refuses every change of the action of `signal` (EPERM),
+// as a sandbox of the host's may.
+bool RefuseSignalAction(int signal) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rt_sigaction, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(signal), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Each in a process of its own: the installation is process-wide.
+TEST(InitCrashHandler, AnswersAFailureWhenTheSystemRefusesTheHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!RefuseSignalAction(SIGSEGV)) std::_Exit(99);
+            RecordingLogger logger;
+            const int32_t result = Minidump::InitCrashHandler(nullptr, &logger, true, 0);
+            // Tried again, it is refused again: the other signals' handlers, in place
+            // since the first try, do not make it an installation.
+            const int32_t again = Minidump::InitCrashHandler(nullptr, &logger, true, 0);
+            const bool logged = logger.lines == std::vector<std::string>(2, "3 InitCrashHandler: sigaction() failed");
+            std::_Exit(logged && again == result ? 10 - result : 98);
+        },
+        ::testing::ExitedWithCode(12), "");
+    EXPECT_EXIT(
+        {
+            RecordingLogger logger;
+            const int32_t result = Minidump::InitCrashHandler(nullptr, &logger, true, 0);
+            std::_Exit(logger.lines.size() == 1 && logger.lines[0].rfind("8 InitCrashHandler: /", 0) == 0 ? 10 - result
+                                                                                                          : 98);
+        },
+        ::testing::ExitedWithCode(9), "");
 }
 
 }  // namespace

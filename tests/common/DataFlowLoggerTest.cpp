@@ -9,6 +9,7 @@
 
 #include "common/DataFlowLogger.h"
 #include "support/LogFiles.h"
+#include "support/TzScope.h"
 
 using namespace qxa;
 using namespace qxa::smartlog;
@@ -160,11 +161,27 @@ TEST(MaskPassword, ReplacesTheFirstPasswordsContent) {
     EXPECT_EQ(out, "<a><password>*");
 }
 
-TEST(TimestampText, HasItsShape) {
-    const std::string t = GetTimestampText();
-    ASSERT_EQ(t.size(), 17u);
-    EXPECT_EQ(t[6], '-');
-    EXPECT_EQ(t[13], '.');
+TEST(TimestampText, OfAFixedTimeInTheLocalZone) {
+    const int64_t seconds = 20816LL * 86400 + 3 * 3600 + 4 * 60 + 5;  // 2026-12-29 03:04:05 UTC
+    {
+        TzScope utc("UTC");
+        EXPECT_EQ(GetTimestampText(seconds * 1000 + 67), "261229-030405.067");
+        EXPECT_EQ(GetTimestampText(seconds * 1000 + 5), "261229-030405.005");
+        EXPECT_EQ(GetTimestampText(0), "700101-000000.000");
+    }
+    TzScope east("UTC-3");  // three hours ahead
+    EXPECT_EQ(GetTimestampText(seconds * 1000 + 999), "261229-060405.999");
+    EXPECT_EQ(GetTimestampText((20816LL * 86400 - 1) * 1000), "261229-025959.000");
+}
+
+TEST(TimestampText, NowIsTheClocksTime) {
+    TzScope utc("UTC");
+    const int64_t before = filelog::NowMs();
+    const std::string now = GetTimestampText();
+    const int64_t after = filelog::NowMs();
+    ASSERT_EQ(now.size(), 17u);
+    EXPECT_GE(now, GetTimestampText(before));
+    EXPECT_LE(now, GetTimestampText(after));
 }
 
 }  // namespace

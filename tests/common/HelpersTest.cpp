@@ -142,7 +142,6 @@ TEST(Helpers, Hooks) {
     EXPECT_EQ(freed, 1);
     std::unique_ptr<Notice> none;
     EXPECT_TRUE(DisposePostedMessage(77, 0, none));
-    for (uint32_t k = 0; k < 10; ++k) EXPECT_EQ(CryptoKindUsesHeaderByte(k), k == 2 || k >= 6 ? k <= 8 : false) << k;
     EXPECT_FALSE(SecurityEventFlag(5));
 }
 

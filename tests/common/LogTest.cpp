@@ -305,14 +305,21 @@ TEST(LogFiles, TheWriterWritesARecordSoonAfterTheCall) {
 }
 
 struct LineBreakCase {
-    const char* text;
+    std::string text;
     const char* written;
 };
 
 // One record is one line in either file: a line break inside a text cannot start a
-// line that reads as a record of its own.
-TEST(LogFiles, ALineBreakInATextIsWrittenAsBackslashAndLetter) {
+// line that reads as a record of its own, and no other control byte reaches the file
+// as it came, so that a terminal showing the log does not obey a server's text.
+TEST(LogFiles, AControlByteInATextIsWrittenEscaped) {
+    using namespace std::string_literals;
     const LineBreakCase cases[] = {
+        {"\x1b[2J\x1b]0;title\x07 file.txt", "\\x1b[2J\\x1b]0;title\\x07 file.txt"},
+        {"del\x7f tab\tend", "del\\x7f tab\\tend"},
+        {"nul\0soh\x01us\x1f space ~"s, "nul\\x00soh\\x01us\\x1f space ~"},
+        // Bytes from 0x80 up are Windows-1251 letters: as they are.
+        {"\xc0\xff\x98", "\xc0\xff\x98"},
         {"two\nlines", "two\\nlines"},
         {"<command id=\"x\" a=\"1\n153000.000000 [1] [clbk] <cmd> [I] forged\"/>",
          "<command id=\"x\" a=\"1\\n153000.000000 [1] [clbk] <cmd> [I] forged\"/>"},

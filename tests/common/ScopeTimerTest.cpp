@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/Log.h"
 #include "common/ScopeTimer.h"
+#include "support/LogFiles.h"
 
 using namespace qxa;
+using namespace testsupport;
 
 namespace {
 
@@ -45,6 +48,20 @@ TEST(ScopeTimer, ARunningTimerIsStoppedWhenItGoes) {
         EXPECT_EQ(timer.RecordText(), "");
     }
     EXPECT_EQ(g_next, 2u);  // the destructor took the stop time
+}
+
+// The closing record goes to the general log at info: the tag and the time,
+// the time alone without a tag, and nothing when no time went by.
+TEST(ScopeTimer, ItsClosingRecordIsLoggedWhenItGoes) {
+    TempDir dir;
+    xclog::InitLogSinks(dir.str(), 3);
+    Readings({1000, 13999, 2000, 9000, 7000, 7000});
+    { ScopeTimer timer("order", true, FakeClock); }
+    { ScopeTimer timer("", true, FakeClock); }
+    { ScopeTimer timer("idle", true, FakeClock); }
+    { ScopeTimer timer("never", false, FakeClock); }
+    xclog::RemoveAllSinks();
+    EXPECT_EQ(Tails(DspLog(dir.path())), (std::vector<std::string>{"<info> order 12 us", "<info> 7 us"}));
 }
 
 TEST(TimingLine, StampThreadTagAndText) {

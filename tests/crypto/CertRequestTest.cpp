@@ -169,6 +169,35 @@ TEST(CertRequest, ASecondKeyReplacesTheFirstFilesWhole) {
     EXPECT_EQ(own.initMS("k1", directory.c_str(), "pw", nullptr), 0u) << own.getErrorWhat();
 }
 
+// A registration is pending from its request to its answer, taken or refused,
+// or to its cancelling; the file receiver takes an answer only meanwhile.
+TEST(CertRequest, ARegistrationIsPendingUntilItsAnswerOrItsCancelling) {
+    {
+        Issued k;
+        EXPECT_FALSE(k.client.RegistrationPending());
+        k.Request();
+        EXPECT_TRUE(k.client.RegistrationPending());
+        // An empty answer or one with the wrong flag is no answer.
+        EXPECT_EQ(k.client.ReceiveCertificate(0, k.answer.data(), 0), 0u);
+        EXPECT_EQ(k.client.ReceiveCertificate(1, k.answer.data(), static_cast<uint32_t>(k.answer.size())), 0u);
+        EXPECT_TRUE(k.client.RegistrationPending());
+        ASSERT_EQ(k.client.ReceiveCertificate(0, k.answer.data(), static_cast<uint32_t>(k.answer.size())), 1u);
+        EXPECT_FALSE(k.client.RegistrationPending());
+    }
+    {
+        Issued k;
+        k.Request();
+        testpki::Key other = testpki::RsaKey(1024);
+        const std::vector<uint8_t> foreign = testpki::Der(testpki::MakeCert(other.get(), "05", "Ivanov").get());
+        EXPECT_EQ(k.client.ReceiveCertificate(0, foreign.data(), static_cast<uint32_t>(foreign.size())), 0u);
+        EXPECT_FALSE(k.client.RegistrationPending());
+    }
+    Issued k;
+    k.Request();
+    k.client.CancelRequest();
+    EXPECT_FALSE(k.client.RegistrationPending());
+}
+
 TEST(CertRequest, DeletingTheKeySetOfAMissingSubdirectoryLeavesItEmpty) {
     Issued k;
     // The request deleted the key set first: the subdirectory was made and stays empty.

@@ -1,14 +1,22 @@
 // The key files of the RSA kind: their layout, the writer's limits, and the
 // reader's checks of every length and of the check value.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "TestHex.h"
 #include "crypto/CryptoError.h"
 #include "crypto/CspKeys.h"
+#include "crypto/KeyFileStore.h"
 #include "crypto/KeyFiles.h"
 #include "crypto/Sha1.h"
+#include "support/TempDir.h"
 #include "support/TestPki.h"
 
 using namespace qxa;
@@ -129,6 +137,98 @@ TEST(KeyFiles, AWrongPasswordIsBadDataOrAMismatchNeverAKey) {
         badData += opened.code == QCRYPTO::NTE_BAD_DATA;
     }
     EXPECT_GT(badData, 10);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+csp::KeyFileImage SomeFiles() {
+    csp::KeyFileImage files;
+    files.data.assign(100, 0x5A);
+    files.header.assign(24, 0x01);
+    return files;
+}
+
+void Touch(const fs::path& path) { std::ofstream(path) << "keep"; }
+
+// Within its scope a file of this process grows no further than the limit: a
+// write past it fails (EFBIG) instead of raising its signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
+
+// A save whose second file cannot be written takes the first away again, and
+// the subdirectory with it when nothing else is left there; what it did not
+// write stays. Each failure names its step and gives the system's cause.
+TEST(KeyFileStore, AFailedWriteLeavesNoFileOfTheSave) {
+    testsupport::TempDir dir;
+    const char* step = nullptr;
+
+    // The header's name is taken by a directory (with a file the save must not touch).
+    fs::create_directories(dir.path() / "k1" / csp::kKeyHeaderFile);
+    Touch(dir.path() / "k1" / csp::kKeyHeaderFile / "other");
+    EXPECT_EQ(csp::SaveKeyFiles(dir.str().c_str(), "k1", SomeFiles(), step), uint32_t(EISDIR));
+    EXPECT_STREQ(step, csp::kKeyHeaderFile);
+    EXPECT_FALSE(fs::exists(dir.path() / "k1" / csp::kKeyDataFile));
+    EXPECT_TRUE(fs::exists(dir.path() / "k1" / csp::kKeyHeaderFile / "other"));
+
+    // The same straight in the key directory.
+    fs::create_directories(dir.path() / csp::kKeyHeaderFile);
+    Touch(dir.path() / csp::kKeyHeaderFile / "other");
+    EXPECT_EQ(csp::SaveKeyFiles(dir.str().c_str(), nullptr, SomeFiles(), step), uint32_t(EISDIR));
+    EXPECT_STREQ(step, csp::kKeyHeaderFile);
+    EXPECT_FALSE(fs::exists(dir.path() / csp::kKeyDataFile));
+
+    // The files may grow no further than 30 bytes: the header is cut short
+    // after the data went in whole. Both go, and the subdirectory the save made.
+    {
+        FileSizeLimit limit(30);
+        csp::KeyFileImage files;
+        files.data.assign(20, 0x5A);
+        files.header.assign(40, 0x01);
+        EXPECT_EQ(csp::SaveKeyFiles(dir.str().c_str(), "k2", files, step), uint32_t(EFBIG));
+    }
+    EXPECT_STREQ(step, csp::kKeyHeaderFile);
+    EXPECT_FALSE(fs::exists(dir.path() / "k2"));
+
+    // The first file fails: the second is never written, and an old header stays.
+    fs::create_directories(dir.path() / "k3" / csp::kKeyDataFile);
+    Touch(dir.path() / "k3" / csp::kKeyDataFile / "other");
+    Touch(dir.path() / "k3" / csp::kKeyHeaderFile);
+    EXPECT_EQ(csp::SaveKeyFiles(dir.str().c_str(), "k3", SomeFiles(), step), uint32_t(EISDIR));
+    EXPECT_STREQ(step, csp::kKeyDataFile);
+    EXPECT_EQ(fs::file_size(dir.path() / "k3" / csp::kKeyHeaderFile), 4u);
+
+    // The subdirectory cannot be made: a file holds its name.
+    Touch(dir.path() / "k4");
+    EXPECT_EQ(csp::SaveKeyFiles(dir.str().c_str(), "k4/sub", SomeFiles(), step), uint32_t(ENOTDIR));
+    EXPECT_STREQ(step, "CreateSubdir");
+
+    // And a save that works writes both whole.
+    EXPECT_EQ(csp::SaveKeyFiles(dir.str().c_str(), "k5", SomeFiles(), step), 0u);
+    EXPECT_STREQ(step, "");
+    EXPECT_EQ(fs::file_size(dir.path() / "k5" / csp::kKeyDataFile), 100u);
+    EXPECT_EQ(fs::file_size(dir.path() / "k5" / csp::kKeyHeaderFile), 24u);
 }
 
 }  // namespace

@@ -475,8 +475,11 @@ TEST(ProviderGost, ARequestOfKindTwoMakesTheContainerKeyAndTheAnswerJoinsIt) {
     const std::vector<uint8_t> answer = testpki::Der(testpki::SignRequest(req.get(), issuer.get(), "0B17").get());
     // Kind 2 takes its answer with the certificate flag 1 only.
     EXPECT_EQ(client.ReceiveCertificate(0, answer.data(), static_cast<uint32_t>(answer.size())), 0u);
+    EXPECT_TRUE(client.RegistrationPending());
     ASSERT_EQ(client.ReceiveCertificate(1, answer.data(), static_cast<uint32_t>(answer.size())), 1u)
         << client.GetWhat();
+    // Installed: the registration has its answer.
+    EXPECT_FALSE(client.RegistrationPending());
     now = CurrentSystemTime();
     ASSERT_EQ(own.initCP("k2", &now), 0u) << own.getErrorWhat();
     uint8_t serial[2];
@@ -487,6 +490,13 @@ TEST(ProviderGost, ARequestOfKindTwoMakesTheContainerKeyAndTheAnswerJoinsIt) {
     own.reset(true);
     EXPECT_EQ(client.DeleteKeySet(1), 1u);
     EXPECT_FALSE(std::filesystem::exists(root.dir.path() / "containers" / "QUARVEL_k2"));
+    // The next request awaits an answer of its own.
+    std::string next;
+    ASSERT_EQ(client.CreateRequest("", "O=Firm, C=RU", "Ivanov", "k2b", "", 2, next, nullptr), 0u) << client.GetWhat();
+    EXPECT_TRUE(client.RegistrationPending());
+    client.CancelRequest();
+    EXPECT_FALSE(client.RegistrationPending());
+    EXPECT_EQ(client.DeleteKeySet(1), 1u);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The dispatcher's record, its reporting texts and the callback queue, without the thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "Support.h"
+#include "cache/CacheEvents.h"
 #include "cache/SecurityOps.h"
+#include "cache/WebSecurity.h"
+#include "cache/WebSecurityList.h"
 #include "common/CallbackQueue.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/FixedChars.h"
@@ -186,6 +190,23 @@ TEST(Dispatcher, ReadinessAndServerStatusComeFromTheirSources) {
     EXPECT_EQ(q[0].kind, 1);
 }
 
+// Sent while disconnected, the status is the connection's last: it says why
+// the session ended when the trade client gave it up, escaped as every text.
+TEST(Dispatcher, TheLastServerStatusSaysWhyTheSessionEnded) {
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    dsp.SendServerStatus();
+    dsp.TradeClient().OnRequestFailure("RQ_MAIN <bad> & more");
+    dsp.SendServerStatus();
+    const auto q = DrainQueue(dsp);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].text.substr(q[0].text.size() - 2), "/>");
+    EXPECT_NE(q[1].text.find(" connected=\"false\">Session ended: RQ_MAIN &lt;bad&gt; &amp; more</server_status>"),
+              std::string::npos)
+        << q[1].text;
+    EXPECT_EQ(q[1].kind, 1);
+}
+
 TEST(Dispatcher, CallbackModeKeepsUserDataGivenBefore) {
     xclog::Logger logger;
     CSrvDsp dsp(logger);
@@ -235,6 +256,41 @@ TEST(Dispatcher, AMarketOrderPermitGoesToTheClientAtOnce) {
     EXPECT_EQ(q[0].text, "<marketord secid=\"12\" permit=\"yes\" seccode=\"GAZP\"/>");
     EXPECT_EQ(q[1].text, "<marketord secid=\"13\" permit=\"no\" seccode=\"\"/>");
     for (const ClientMessage& m : q) EXPECT_EQ(m.kind, 0);
+}
+
+// The security events and the security records of its cache name their zones
+// with the dispatcher's zone names, which nobody else hands to the cache.
+TEST(Dispatcher, TheSecuritiesOfItsCacheNameTheirZones) {
+    TimeZoneRecord moscow{};
+    moscow.bias = -180;
+    std::array<char, CTimeZoneNames::kNameMax + 1> name{};
+    ASSERT_TRUE(ReadTimeZoneRegistry(moscow, name.data(), name.size()));
+    const std::string expected = name.data();
+    ASSERT_FALSE(expected.empty());
+
+    xclog::Logger logger;
+    CSrvDsp dsp(logger);
+    dsp.Cache().Write([&](CacheStores& s) {
+        s.events.SubscribeEvents({kAllClients, int32_t(kEventSecurity), 1}, 10);
+        CSecurityData sec;
+        sec.m_wSymbol = 12;
+        sec.m_byMarket = 1;
+        sec.m_classLetter = 'Q';
+        sec.m_zoneKey = moscow;
+        SetFixedChars(sec.m_code, "GAZP");
+        PutSecurity(s, sec);
+    });
+    const auto [event, records] = dsp.Cache().Read([](const CacheStores& s) {
+        std::string queued;
+        for (const CCacheEvent& e : s.events.GetQueuedEvents())
+            if (const CWebSecurity* web = e.Body<CWebSecurity>()) queued = web->zoneName.data();
+        std::vector<CWebSecurity> all;
+        GetWebSecurities(s, 0xFFFFFFFFu, all);
+        return std::make_pair(queued, all);
+    });
+    EXPECT_EQ(event, expected);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(std::string(records[0].zoneName.data()), expected);
 }
 
 TEST(Dispatcher, TheReadersMarksReachItsSetsOfChangedClients) {

@@ -2,6 +2,9 @@
 // poll no longer end the session, and with no folder configured for them the
 // library writes nothing and says why in its log.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Session.h"
 #include "testserver/EventEncoders.h"
@@ -38,4 +41,71 @@ TEST_F(SessionTest, FileBlocksKeepTheSessionAndWriteNothingUnconfigured) {
     EXPECT_NE(log.find("File receiver: refused \"../escape.sh\" (kind 2): no folder for its kind"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("Invalid Event ID"), std::string::npos) << log;
+}
+
+namespace {
+
+// The process's current directory for the time of a test: the answers to a
+// key registration would be stored there.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& to) : m_before(std::filesystem::current_path()) {
+        std::filesystem::current_path(to);
+    }
+    ~CurrentDirectory() { std::filesystem::current_path(m_before); }
+
+private:
+    std::filesystem::path m_before;
+};
+
+std::string Text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Nothing through the exported functions starts a key registration: an
+// answer the server sends anyway is refused, whatever its name, and the host's
+// files in the current directory stay as they were.
+TEST_F(SessionTest, KeyAnswersNobodyAskedForAreRefusedAndReplaceNothing) {
+    const std::filesystem::path cwdPath = dir.path() / "cwd";
+    std::filesystem::create_directory(cwdPath);
+    CurrentDirectory cwd(cwdPath);
+    for (const char* own : {".bashrc", "answer.p7b"}) std::ofstream(cwdPath / own) << "the host's own";
+    ConnectReady();
+    const struct {
+        uint8_t kind;
+        const char* name;
+    } answers[] = {{3, ".bashrc"}, {4, "answer.p7b"}, {8, "fresh.p7b"}};
+    uint32_t id = 1;
+    for (const auto& a : answers) {
+        testserver::OfferedFile answer;
+        answer.kind = a.kind;
+        answer.id = id;
+        answer.name = a.name;
+        answer.data.assign(300, 5);
+        server.Files().Offer(answer);
+        ASSERT_TRUE(server.Files().Push(id++));
+    }
+    server.QueueMainReply(testserver::EncodeServerMessage({0, "ops", 45000, "after the answers"}));
+    ASSERT_GE(messages.WaitFor({"after the answers"}), 0) << Dump();
+    server.QueueMainReply(testserver::EncodeServerMessage({0, "ops", 45001, "still here"}));
+    ASSERT_GE(messages.WaitFor({"still here"}), 0) << Dump();
+    EXPECT_EQ(Text(cwdPath / ".bashrc"), "the host's own");
+    EXPECT_EQ(Text(cwdPath / "answer.p7b"), "the host's own");
+    EXPECT_FALSE(std::filesystem::exists(cwdPath / "fresh.p7b"));
+    EXPECT_FALSE(std::filesystem::exists(cwdPath / "fresh.p7b.part"));
+    std::string log;
+    for (const auto& a : answers) {
+        const std::string line = "File receiver: refused \"" + std::string(a.name) + "\" (kind " +
+                                 std::to_string(a.kind) + "): no key registration is pending";
+        // The log's writer follows a moment later.
+        EXPECT_TRUE(WaitFor([&] {
+            log = testsupport::ReadRaw(testsupport::DspLog(dir.path()));
+            return log.find(line) != std::string::npos;
+        })) << line
+            << "\n"
+            << log;
+    }
 }

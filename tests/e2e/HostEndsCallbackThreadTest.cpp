@@ -1,7 +1,8 @@
 // A host that ends the thread its callback runs on, as an interpreter does when
 // it finalises while our thread calls into it: the thread ends by a forced
-// unwind, which the library lets pass; the library goes on, and the process may
-// exit without UnInitialize.
+// unwind, which the library lets pass; the library goes on without calling the
+// host until it registers its callback again, and the process may exit without
+// UnInitialize.
 #include <pthread.h>
 
 #include <gtest/gtest.h>
@@ -46,28 +47,61 @@ size_t Received() {
 
 }  // namespace
 
-TEST(HostEndsCallbackThread, TheLibraryGoesOnAndStartsAFreshThread) {
+bool DspLogHas(const TempDir& dir, const std::string& part) {
+    return WaitFor([&] {
+        for (const std::string& line : Lines(DspLog(dir.path())))
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    });
+}
+
+constexpr const char* kEndedLine =
+    "Callback thread ended by the host inside its callback: 0 waiting message(s) dropped, none delivered until "
+    "SetCallback or SetCallbackEx";
+
+// Ends the callback thread with the first message, then lets the library go on.
+void EndTheThreadWithAMessage(const TempDir& dir) {
+    g_endThread.store(true);
+    const int ended = g_ended.load();
+    EXPECT_EQ(Take(SendCommand(kVersion)), kSuccess);
+    ASSERT_TRUE(WaitFor([&] { return g_ended.load() == ended + 1; }));
+    ASSERT_TRUE(DspLogHas(dir, kEndedLine));
+    g_endThread.store(false);
+}
+
+// The host ended delivery: nothing reaches it, the messages of the meantime are
+// dropped, until it registers its callback again, which a fresh thread serves.
+TEST(HostEndsCallbackThread, DeliveryEndsUntilTheCallbackIsRegisteredAgain) {
     TempDir dir;
     ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>");
     ASSERT_TRUE(SetCallback(&OnMessage));
+    EndTheThreadWithAMessage(dir);
+    // Commands are still answered; their messages reach nobody.
     EXPECT_EQ(Take(SendCommand(kVersion)), kSuccess);
-    ASSERT_TRUE(WaitFor([] { return g_ended.load() == 1; }));
-    // Commands are still answered, and UnInitialize (from the thread that is
-    // not the channel's) ends the library.
     EXPECT_EQ(Take(SendCommand(kVersion)), kSuccess);
+    ASSERT_TRUE(SetCallback(&OnMessage));
+    EXPECT_EQ(Take(SendCommand(kVersion)), kSuccess);
+    ASSERT_TRUE(WaitFor([] { return Received() >= 1; }));
+    // UnInitialize (from the thread that is not the channel's) delivers what waits
+    // and ends the library.
     EXPECT_EQ(Take(UnInitialize()), "<null>");
+    EXPECT_EQ(Received(), 1u);
 
-    // Initialised again, the callback runs on a new thread.
-    g_endThread.store(false);
+    // Once more, and the library initialised again in between: the new thread
+    // delivers nothing either until the callback is registered again.
+    ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>");
+    EndTheThreadWithAMessage(dir);
+    EXPECT_EQ(Take(UnInitialize()), "<null>");
     ASSERT_EQ(Take(Initialize(dir.str().c_str(), 3)), "<null>");
     EXPECT_EQ(Take(SendCommand(kVersion)), kSuccess);
-    EXPECT_TRUE(WaitFor([] { return Received() >= 1; }));
+    ASSERT_TRUE(SetCallbackEx([](const char* message, void*) { OnMessage(message); }, nullptr));
+    EXPECT_EQ(Take(SendCommand(kVersion)), kSuccess);
+    ASSERT_TRUE(WaitFor([] { return Received() >= 2; }));
     EXPECT_EQ(Take(UnInitialize()), "<null>");
     SetCallback(nullptr);
     std::lock_guard<std::mutex> lock(g_mutex);
-    ASSERT_FALSE(g_received.empty());
-    EXPECT_EQ(g_received[0], "<connector_version>6.19.2.21.8</connector_version>");
-    EXPECT_EQ(g_ended.load(), 1);
+    EXPECT_EQ(g_received, std::vector<std::string>(2, "<connector_version>6.19.2.21.8</connector_version>"));
+    EXPECT_EQ(g_ended.load(), 2);
 }
 
 TEST(HostEndsCallbackThread, TheProcessExitsWithoutUnInitialize) {

@@ -119,6 +119,35 @@ TEST_F(MarketDataTest, TicksComeFromTheTradeNumberAsked) {
     EXPECT_EQ(ticks.find("<tradeno>1002</tradeno>"), std::string::npos) << ticks;
 }
 
+// The server forgets a connection's tick lists with the connection: after a
+// dropped connection the library asks for them again from the trade after the
+// last one received, so that the ticks go on and none comes twice.
+TEST_F(MarketDataTest, TicksAreAskedForAgainAfterADroppedConnection) {
+    ConnectReady();
+    ASSERT_EQ(Send("<command id=\"subscribe_ticks\"><security secid=\"1\" tradeno=\"1003\"/></command>"), kSuccess);
+    ASSERT_GE(messages.WaitFor({"<ticks>", "<tradeno>1004</tradeno>"}), 0) << Dump();
+    const uint32_t connections = server.ConnectionsAccepted();
+    server.Script(Fault{Misbehaviour::DropBeforeProcessing, qxa::RQ_MAIN});
+    ASSERT_TRUE(::WaitFor([&] { return server.ProcessedCount(qxa::RQ_SUBSCRIBE_TICKS) >= 2u; })) << Dump();
+    EXPECT_EQ(server.ConnectionsAccepted(), connections + 1);
+    // The market moves on the ticks asked for: they come on the new connection too.
+    const uint32_t polls = server.MainPolls();
+    ASSERT_TRUE(::WaitFor([&] { return server.MainPolls() > polls + 3; })) << Dump();
+    const size_t resent = messages.Count();
+    ASSERT_GE(messages.WaitFor({"<ticks>", "<tradeno>"}, resent), 0) << Dump();
+
+    std::vector<int64_t> numbers;
+    for (const std::string& m : messages.All()) {
+        if (m.rfind("<ticks>", 0) != 0) continue;
+        const std::string open = "<tradeno>";
+        for (size_t at = m.find(open); at != std::string::npos; at = m.find(open, at + 1))
+            numbers.push_back(std::stoll(m.substr(at + open.size())));
+    }
+    ASSERT_GE(numbers.size(), 3u) << Dump();
+    EXPECT_EQ(numbers.front(), 1003);
+    for (size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]) << i << "\n" << Dump();
+}
+
 TEST_F(MarketDataTest, HistoryGivesTheCandlesOldestFirst) {
     ConnectReady();
     ASSERT_EQ(Send("<command id=\"gethistorydata\" secid=\"1\" period=\"1\" count=\"10\" reset=\"true\"/>"), kSuccess);

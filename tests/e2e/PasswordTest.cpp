@@ -6,9 +6,12 @@
 #include <string>
 
 #include "Session.h"
+#include "model/RequestCodes.h"
 #include "support/WaitFor.h"
 
 using namespace e2e;
+using qxa::testserver::Fault;
+using qxa::testserver::Misbehaviour;
 
 namespace {
 
@@ -34,6 +37,10 @@ protected:
 std::string Refusal(const std::string& text) {
     return "<result success=\"false\"><message>" + text + "</message></result>";
 }
+
+const char* const kMayHaveTaken =
+    "The exchange broke off after the request was sent: the server may have taken the new password; if the old one "
+    "is refused at the next connect, connect with the new one.";
 
 }  // namespace
 
@@ -81,3 +88,56 @@ TEST_F(PasswordTest, RefusalsCarryTheirReasons) {
     server.SetSessionOptions(options);
     ConnectReady();
 }
+
+namespace {
+
+struct LossCase {
+    const char* name;
+    Misbehaviour loss;
+};
+
+class PasswordLoss : public PasswordTest, public ::testing::WithParamInterface<LossCase> {};
+
+// The server took the new password, its answer was lost and the session could
+// not be resumed: the answer says the server may have taken it (it did), the
+// session ends with its reason, and the new password is the one that holds.
+TEST_P(PasswordLoss, TheAnswerSaysTheServerMayHaveTakenTheNewPassword) {
+    ConnectReady();
+    server.Script(Fault{Misbehaviour::Bye, qxa::RQ_RECOVER});
+    server.Script(Fault{GetParam().loss, qxa::RQ_CHANGE_PWD});
+    const size_t before = messages.Count();
+    EXPECT_EQ(Change("secret", "Fresh-Pass9"), Refusal(kMayHaveTaken));
+    EXPECT_EQ(server.PasswordChanges(), 1u);
+    EXPECT_GE(
+        messages.WaitFor({"<server_status", " connected=\"false\">Session ended: Recover unavailable.</"}, before), 0)
+        << Dump();
+    ASSERT_TRUE(WaitUntilNotConnected());
+    const size_t again = messages.Count();
+    ASSERT_EQ(Send(ConnectXml("Fresh-Pass9")), kSuccess);
+    EXPECT_GE(messages.WaitFor({"<server_status", kConnectedTrue}, again), 0) << Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Password, PasswordLoss,
+                         ::testing::Values(
+                             // Processed, its reply lost with the connection.
+                             LossCase{"ReplyLost", Misbehaviour::DropAfterProcessing},
+                             // Processed, half of its reply came.
+                             LossCase{"ReplyCut", Misbehaviour::CutReply}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// An answer without its status byte: the server had the request, so the
+// outcome is unknown; the session ends and its last status says why.
+TEST_F(PasswordTest, AMalformedAnswerLeavesTheOutcomeUnknownAndTheLastStatusSaysWhy) {
+    ConnectReady();
+    server.SetHandler(qxa::RQ_CHANGE_PWD, [](testserver::Connection&, qxa::CSocketStream&, qxa::CSocketStream&,
+                                             testserver::ReplyOptions&) {});
+    const size_t before = messages.Count();
+    EXPECT_EQ(Change("secret", "Fresh-Pass9"), Refusal(kMayHaveTaken));
+    EXPECT_GE(
+        messages.WaitFor(
+            {"<server_status", " connected=\"false\">Session ended: RQ_CHANGE_PWD incorrect server buffer</"}, before),
+        0)
+        << Dump();
+}
+
+}  // namespace

@@ -89,6 +89,25 @@ TEST_F(PositionsTest, TheFirstSnapshotGivesEveryClientsOpeningMoneyAndSecurities
         << Dump();
 }
 
+// The positions come in a reply before the one that ends the snapshot: that
+// reply's batch reports nothing yet, and nothing of it is lost: the batch that
+// completes the snapshot reports every client's positions.
+class PositionsBeforeTheSnapshotsEnd : public PositionsTest {
+protected:
+    void Edit(std::string&) override { server.SetSnapshotEndApart(true); }
+};
+
+TEST_F(PositionsBeforeTheSnapshotsEnd, AreShownOnceTheSnapshotIsAccepted) {
+    ConnectReady();
+    EXPECT_NE(WaitLine("money_position", "C001", {"<saldoin>1000000.0</saldoin>", "<saldo>1000000.0</saldo>"}), "")
+        << Dump();
+    EXPECT_NE(
+        WaitLine("sec_position", "C001", {"<seccode>ALFA</seccode>", "<saldoin>500</saldoin>", "<saldo>500</saldo>"}),
+        "")
+        << Dump();
+    EXPECT_NE(WaitLine("money_position", "C002", {"<saldoin>250000.5</saldoin>"}), "") << Dump();
+}
+
 TEST_F(PositionsTest, ARestingBuyHoldsMoneyAndItsCancelGivesItBackExactly) {
     ConnectReady();
     const std::string before = WaitLine("money_position", "C001", {"<saldo>1000000.0</saldo>"});

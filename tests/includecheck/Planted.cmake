@@ -3,6 +3,7 @@
 #   cmake -DSOURCE_DIR=<project> -DWORK_DIR=<scratch> -P Planted.cmake
 cmake_minimum_required(VERSION 3.25)
 
+# The tree with `text` appended to src/<file> (a file it makes when there is none).
 function(expect_failure name file text)
   set(tree ${WORK_DIR}/${name})
   file(REMOVE_RECURSE ${tree})
@@ -24,4 +25,29 @@ expect_failure(sibling risk/OptionMath.cpp "#include \"output/Anything.h\"")
 expect_failure(unknown model/ConnectionData.h "#include \"elsewhere/Thing.h\"")
 expect_failure(os crypto/Sha1.cpp "#include <unistd.h>")
 expect_failure(os_strings common/Helpers.cpp "#include <strings.h>")
+expect_failure(stray_folder risk/stray/Stray.h "#pragma once")
+
+# The rooms kept in sub-rooms: the rules hold inside a sub-room, and a file or an
+# include must name its sub-room.
+include(${SOURCE_DIR}/cmake/Rooms.cmake)
+foreach(room ${QXA_ROOMS_IN_PARTS})
+  list(GET QXA_ROOM_PARTS_${room} 0 part)
+  file(GLOB sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/${room}/${part}/*.cpp)
+  list(SORT sources)
+  list(GET sources 0 source)
+  string(REGEX REPLACE "\\.cpp$" ".h" header "${source}")
+  string(REGEX MATCH "[^/]+$" name "${header}")
+  set(flat "${room}/${name}")
+  # The first room of the table this room may not use.
+  foreach(other ${QXA_ROOMS})
+    if(NOT other IN_LIST QXA_ROOM_REACH_${room})
+      break()
+    endif()
+  endforeach()
+  expect_failure(${room}_upward ${source} "#include \"${other}/Anything.h\"")
+  expect_failure(${room}_flat_include ${source} "#include \"${flat}\"")
+  expect_failure(${room}_unknown_part ${source} "#include \"${room}/elsewhere/Thing.h\"")
+  expect_failure(${room}_root_file ${room}/Stray.h "#pragma once")
+  expect_failure(${room}_stray_folder ${room}/${part}/deeper/Stray.h "#pragma once")
+endforeach()
 message(STATUS "Include check: every planted include was caught")

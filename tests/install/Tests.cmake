@@ -11,7 +11,9 @@ if(TARGET qxmlaccessor)
       string(APPEND QXA_CLIENT_FLAGS " -fsanitize-link-c++-runtime -lstdc++")
     endif()
   endif()
-  # It also runs the example against the installed test server.
+  # It also runs the examples against the installed test server. It follows the
+  # examples' recipe, and reads from the CMake file API which targets that recipe builds.
+  file(WRITE ${PROJECT_BINARY_DIR}/.cmake/api/v1/query/codemodel-v2 "")
   add_test(NAME install COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
            -DWORK_DIR=${PROJECT_BINARY_DIR}/install_test -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/install
            -DEXAMPLES_DIR=${PROJECT_SOURCE_DIR}/examples -DLIBDIR=${CMAKE_INSTALL_LIBDIR}

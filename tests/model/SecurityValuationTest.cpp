@@ -127,6 +127,35 @@ TEST(SecurityValues, OrderValuesByKind) {
     EXPECT_EQ(swap.GetOrderValue(1, 2, 10, false, false, 100), 0);
 }
 
+// The order value with the pit's accrued interest on the price term; futures,
+// options, market 14, swaps and a missing pit keep the plain order value.
+TEST(SecurityValues, OrderValuesWithAccruedInterest) {
+    CSecurityData bond = Security(1, kKindBond, Pit(1, 1, 10, 0.5, 3));
+    EXPECT_EQ(bond.GetOrderValueWithAccrued(1, 2, 101, false, false, 100), 1070);  // 2 x 10 x (50.5 + 3)
+    EXPECT_EQ(bond.GetOrderValueWithAccrued(1, -2, 101, true, false, 100), -1070);
+    EXPECT_EQ(bond.GetOrderValueWithAccrued(1, 0, 101, false, false, 100), 0);
+    EXPECT_EQ(bond.GetOrderValueWithAccrued(9, 2, 101, false, false, 100), 0);  // no pit
+    EXPECT_EQ(bond.GetOrderValue(1, 2, 101, false, false, 100), 1010);          // without the interest
+
+    // Half away from zero: 1 x 10 x (0.25 x 5 + 0) = 12.5.
+    EXPECT_EQ(Security(1, kKindShare, Pit(1, 1, 10, 0.25)).GetOrderValueWithAccrued(1, 1, 5, false, false, 100), 13);
+    // A share of a derivatives market counts a lot of 1.
+    EXPECT_EQ(Security(4, kKindShare, Pit(1, 1, 10, 0.5, 3)).GetOrderValueWithAccrued(1, 2, 101, false, false, 100),
+              107);
+
+    CSecurityData future = Security(4, kKindFuture, Pit(1, 1, 10, 2.0, 3));
+    future.m_futBuyDeposit = 700;
+    EXPECT_EQ(future.GetOrderValueWithAccrued(1, 3, 100, false, false, 100), 2100);  // the deposit
+    EXPECT_EQ(future.GetOrderValueWithAccrued(1, 3, 100, false, true, 100), 600);    // by price, no interest
+    CSecurityData option = Security(4, kKindOption, Pit(1, 1, 1, 1.5, 3));
+    option.m_strike = 200;
+    EXPECT_EQ(option.GetOrderValueWithAccrued(1, 2, 100, false, true, 100), 600);
+    CSecurityData m14 = Security(14, kKindShare, Pit(1, 1, 1, 1.0, 2));
+    EXPECT_EQ(m14.GetOrderValueWithAccrued(1, 2, 10, false, false, 50), 120000);
+    CSecurityData swap = Security(15, kKindSwap, Pit(1, 1, 10, 0.5, 3));
+    EXPECT_EQ(swap.GetOrderValueWithAccrued(1, 2, 10, false, false, 100), 0);
+}
+
 TEST(SecurityValues, PositionValues) {
     CSecurityData bond = Security(1, kKindBond, Pit(1, 1, 10, 0.5, 3));
     EXPECT_EQ(bond.GetPositionValue(1, 2, 100, true, true), 1060);

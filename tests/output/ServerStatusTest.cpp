@@ -88,6 +88,37 @@ TEST(ServerStatus, RecoveryAttributeFollowsTheEvent) {
     EXPECT_EQ(status.BuildServerStatus().find("recover"), std::string::npos);
 }
 
+// Only a zone the server gave is named: an empty cache's all-zero key is a
+// zone the system names too ("UTC"), but no server said so.
+TEST(ServerStatus, AZoneTheServerNeverGaveIsNotNamed) {
+    CConnectionData session;
+    session.serverId = 1;
+    CTSCache cache(&session);
+    CTimeZoneNames names([](const TimeZoneRecord&, char* out, size_t size) {
+        std::snprintf(out, size, "UTC");
+        return true;
+    });
+    test::RecordingHost host;
+    xclog::Logger logger;
+    CServerStatus status(cache, session, names, host, logger);
+    EXPECT_EQ(status.BuildServerStatus(), "<server_status sys_ver=\"0\" build=\"0\" id=\"1\" connected=\"false\"/>");
+    cache.Write([&](CacheStores& s) { return s.session.SetServerTimeZone(Zone(0)); });
+    EXPECT_EQ(status.BuildServerStatus(),
+              "<server_status sys_ver=\"0\" build=\"0\" server_tz=\"UTC\" id=\"1\" connected=\"false\"/>");
+}
+
+TEST(ServerStatus, ATextOfItsOwnIsEscapedInsideTheElement) {
+    const std::string status = "<server_status sys_ver=\"0\" build=\"0\" id=\"1\" connected=\"false\"/>";
+    EXPECT_EQ(ServerStatusWithText(status, "Session ended: <b>&\"x\""),
+              "<server_status sys_ver=\"0\" build=\"0\" id=\"1\" connected=\"false\">Session ended: "
+              "&lt;b&gt;&amp;&quot;x&quot;</server_status>");
+    EXPECT_EQ(ServerStatusWithText(status, ""), status);
+    // Another form is left as it is.
+    const std::string error = "<server_status connected=\"error\">Failed</server_status>";
+    EXPECT_EQ(ServerStatusWithText(error, "more"), error);
+    EXPECT_EQ(ServerStatusWithText("", "more"), "");
+}
+
 TEST(ServerStatus, OvernightFromTheCacheFlag) {
     CTSCache cache(nullptr);
     test::RecordingHost host;

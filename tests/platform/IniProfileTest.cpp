@@ -43,6 +43,57 @@ TEST_F(IniProfile, NumbersTakeTheLeadingDigits) {
     EXPECT_EQ(IniReadInt("LOGS1", "number", "", 9), 9u);
 }
 
+// A line longer than the 65536 characters kept is cut there, and the lines
+// after it are read as ever.
+TEST(IniProfileLines, ALongLineIsCutAndTheNextOnesRead) {
+    testsupport::TempDir dir;
+    const std::string file = (dir.path() / "long.ini").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[S]\nlong=" << std::string(70000, 'v') << "\n" << std::string(100000, ';') << "\nafter=7\nlast=z";
+    }
+    std::string value(80000, '\0');
+    IniReadText("S", "long", file.c_str(), value.data(), uint32_t(value.size()));
+    EXPECT_EQ(std::string(value.c_str()), std::string(65536 - 5, 'v'));
+    EXPECT_EQ(IniReadInt("S", "after", file.c_str(), 9), 7u);
+    char buffer[8];
+    EXPECT_STREQ(IniReadText("S", "last", file.c_str(), buffer, sizeof buffer), "z");  // no LF at the end
+}
+
+// The peak of the resident set since it was last reset, in bytes; 0 when the
+// kernel does not tell.
+size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            size_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+// A line of 32 MiB is read past, not held: the read leaves the peak of the
+// resident set about where it was.
+TEST(IniProfileLines, AHugeLineIsNeverHeld) {
+    testsupport::TempDir dir;
+    const std::string file = (dir.path() / "huge.ini").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        const std::string chunk(1 << 20, 'v');
+        out << "[S]\nhuge=";
+        for (int i = 0; i < 32; ++i) out << chunk;
+        out << "\nafter=7\n";
+    }
+    if (!(std::ofstream("/proc/self/clear_refs") << "5") || PeakResidentBytes() == 0)
+        GTEST_SKIP() << "the kernel keeps no resettable peak here";
+    const size_t before = PeakResidentBytes();
+    EXPECT_EQ(IniReadInt("S", "after", file.c_str(), 9), 7u);
+    EXPECT_LT(PeakResidentBytes() - before, size_t{8} << 20);
+}
+
 TEST(WidePath, AFileIsReadByItsUtf16Name) {
     testsupport::TempDir dir;
     const std::u16string name = u"\u0444\u0430\u0439\u043B.bin";  // "файл.bin"

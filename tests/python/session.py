@@ -16,17 +16,28 @@ WAIT_SECONDS = 30
 KEPT_CALLBACK = None
 
 
+CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_void_p)
+CALLBACK_EX = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p)
+
+
 def load(path):
     lib = ctypes.CDLL(path)
-    # Every char* the library hands out is kept as a pointer, not as a Python
-    # string: FreeMemory must get back the very pointer the library gave.
-    for name in ("Initialize", "SendCommand", "UnInitialize"):
-        getattr(lib, name).restype = ctypes.c_void_p
-    lib.Initialize.argtypes = [ctypes.c_char_p, ctypes.c_uint]
-    lib.SendCommand.argtypes = [ctypes.c_char_p]
-    lib.FreeMemory.argtypes = [ctypes.c_void_p]
-    lib.FreeMemory.restype = ctypes.c_bool
-    lib.SetCallback.restype = ctypes.c_bool
+    # Every export declared. Every char* the library hands out is kept as a
+    # pointer, not as a Python string: FreeMemory must get back the very pointer
+    # the library gave.
+    text = ctypes.c_void_p
+    for name, restype, argtypes in (
+            ("Initialize", text, [ctypes.c_char_p, ctypes.c_uint]),
+            ("InitializeEx", text, [ctypes.c_char_p]),
+            ("SetCallback", ctypes.c_bool, [CALLBACK]),
+            ("SetCallbackEx", ctypes.c_bool, [CALLBACK_EX, ctypes.c_void_p]),
+            ("SendCommand", text, [ctypes.c_char_p]),
+            ("FreeMemory", ctypes.c_bool, [ctypes.c_void_p]),
+            ("UnInitialize", text, []),
+            ("SetLogLevel", text, [ctypes.c_uint]),
+            ("GetServiceInfo", ctypes.c_int, [ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p)])):
+        getattr(lib, name).restype = restype
+        getattr(lib, name).argtypes = argtypes
     return lib
 
 
@@ -70,8 +81,6 @@ def session(proc, library, logs, password):
 
     # Runs on the library's callback thread: copy, free, hand over. The callback
     # must not raise and must return quickly.
-    CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_void_p)
-
     def on_message(pointer):
         messages.put(take(lib, pointer))
 
@@ -106,7 +115,12 @@ def commands(lib, messages, port, password):
 
     send("<command id=\"connect\"><host>127.0.0.1</host><port>%s</port><login>python</login>"
          "<password>%s</password></command>" % (port, password))
-    wait_for("<server_status", 'connected="true"')
+    # Ready, or the login's failure with its text.
+    status = wait_for("<server_status")
+    while 'connected="true"' not in status:
+        if 'connected="error"' in status or 'recover="true"' not in status:
+            raise RuntimeError("connect: " + status)
+        status = wait_for("<server_status")
     print("connected")
     send("<command id=\"get_securities\"/>")
     securities = wait_for("<securities>")

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/RequestCodes.h"
+#include "testserver/MainService.h"
 #include "testserver/MarketFile.h"
 #include "testserver/RawClient.h"
 #include "testserver/TestServer.h"
@@ -114,6 +115,32 @@ TEST(MainSnapshot, ASessionsCopyGoesOnceItsEndWentOutAndNoSecondSnapshotFollows)
     EXPECT_EQ(second.polls, first.polls);
     EXPECT_EQ(second.bytes, first.bytes);
     EXPECT_EQ(server.MainSnapshotsHeld(), 0u);
+    server.Stop();
+}
+
+// Asked for, the end comes in a reply of its own: the reply of the last
+// events is filled to make the client poll again, the next holds the end alone.
+TEST(MainSnapshot, TheEndApartComesInAReplyOfItsOwn) {
+    MarketModel model;
+    std::string error;
+    ASSERT_TRUE(ParseMarket(kMarket, model, error)) << error;
+    SecurityRecord security;
+    security.id = 1;
+    security.code = "S1";
+    security.boards = {1};
+    model.securities.push_back(security);
+    TestServer server;
+    server.SetMarket(model);
+    server.SetSnapshotEndApart(true);
+    ASSERT_TRUE(server.AddUser("alice", "secret"));
+    ASSERT_TRUE(server.Start());
+    Session alice(server.Port(), "alice");
+    const Bytes first = alice.Poll();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first.back(), kSnapshotEndCode);
+    EXPECT_GE(first.size(), static_cast<size_t>(kSnapshotFill));
+    EXPECT_EQ(alice.Poll(), Bytes{kSnapshotEndCode});
+    EXPECT_TRUE(alice.Poll().empty());
     server.Stop();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/RequestCodes.h"
-#include "testserver/LiveBoard.h"
+#include "testserver/BookView.h"
 #include "testserver/MarketEvents.h"
 #include "testserver/MarketFile.h"
 #include "testserver/RawClient.h"
@@ -193,61 +193,97 @@ TEST_F(MarketServer, QuotationsBringTheStatisticsAndOnceTheSecuritysAttributes) 
     EXPECT_EQ(Poll(c), EncodeStatLine(1, 2, {{4, 99}}));
 }
 
-TEST_F(MarketServer, TheTickerMovesSubscribedBoardsOnlyAndTheSameSeedGivesTheSameMarket) {
-    Serve(R"(<ticker seed="5" every-polls="2" start-time="2000" last="4" volume="9"/>)");
+// The all trades of a poll, one event each.
+std::vector<Bytes> AllTrades(const Bytes& poll) {
+    std::vector<Bytes> trades;
+    for (size_t at = 0; at + 3 <= poll.size();) {
+        EXPECT_EQ(poll[at], kEventAllTrade);
+        const size_t end = at + 3 + ((size_t(poll[at + 1]) << 8) | poll[at + 2]);
+        trades.emplace_back(poll.begin() + std::ptrdiff_t(at),
+                            poll.begin() + std::ptrdiff_t(std::min(end, poll.size())));
+        at = end;
+    }
+    return trades;
+}
+
+TEST_F(MarketServer, TheTickerMovesSubscribedBoardsOnlyAndEverySessionSeesOneMarket) {
+    Serve(R"(<ticker seed="5" every-polls="2" last="4" volume="9"/>)");
     Client a(m_server.Port()), b(m_server.Port());
     LogIn(a, "alice");
     LogIn(b, "bob");
     EXPECT_TRUE(Poll(a).empty());  // the ticker moves nothing nobody is subscribed to
+    EXPECT_TRUE(m_server.Trading().Fills().empty());
     for (Client* c : {&a, &b}) Request(*c, RQ_SUBSCRIBE, Entry(1, 1, kSubscribeAllTrades));
     std::vector<Bytes> seenA, seenB;
     for (int i = 0; i < 6; ++i) {
-        seenA.push_back(Poll(a));
-        seenB.push_back(Poll(b));
+        for (const Bytes& t : AllTrades(Poll(a))) seenA.push_back(t);
+        for (const Bytes& t : AllTrades(Poll(b))) seenB.push_back(t);
     }
+    for (const Bytes& t : AllTrades(Poll(a))) seenA.push_back(t);  // the trade of b's last poll
+    // One market: each session's every second poll made a trade of the book, and both were sent all of them.
+    const std::vector<TradeFill> fills = m_server.Trading().Fills();
+    ASSERT_EQ(fills.size(), 6u);
     EXPECT_EQ(seenA, seenB);
-    // The first poll after the subscription has the tape; each second poll one new trade, numbered on from the tape.
-    const Bytes tape =
-        Cat({EncodeAllTrade(Trade(1, 10, 1000, 100, 1)), EncodeAllTrade(Trade(1, 11, 1001, 101, 2, 'B'))});
-    ASSERT_GE(seenA[0].size(), tape.size());
-    EXPECT_EQ(Bytes(seenA[0].begin(), seenA[0].begin() + std::ptrdiff_t(tape.size())), tape);
-    size_t trades = 0;
-    for (const Bytes& poll : seenA) {
-        for (size_t at = 0; at + 8 < poll.size(); at += 3 + ((size_t(poll[at + 1]) << 8) | poll[at + 2])) {
-            ASSERT_EQ(poll[at], kEventAllTrade);
-            const Bytes head(poll.begin() + std::ptrdiff_t(at) + 3, poll.begin() + std::ptrdiff_t(at) + 7);
-            EXPECT_EQ(head, (Bytes{0, 1, 0, 1}));  // security 1 on board 1 only
-            ++trades;
-        }
+    // First the tape, then the trades of the book, numbered on from the file's tapes (the highest is 20).
+    const std::vector<Bytes> tape = {EncodeAllTrade(Trade(1, 10, 1000, 100, 1)),
+                                     EncodeAllTrade(Trade(1, 11, 1001, 101, 2, 'B'))};
+    ASSERT_EQ(seenA.size(), tape.size() + fills.size());
+    EXPECT_EQ(std::vector<Bytes>(seenA.begin(), seenA.begin() + 2), tape);
+    for (size_t i = 0; i < fills.size(); ++i) {
+        EXPECT_EQ(fills[i].tradeNo, int64_t(21 + i));
+        EXPECT_EQ(fills[i].security, 1);
+        EXPECT_EQ(fills[i].board, 1);  // security 1 on board 1 only
+        EXPECT_EQ(seenA[2 + i], EncodeAllTrade(Trade(1, fills[i].tradeNo, fills[i].time, fills[i].price,
+                                                     int32_t(fills[i].quantity), fills[i].aggressorSide)));
     }
-    EXPECT_EQ(trades, 2u + 3u);
-    // Generated trade 12 follows the tape's 11: p64 12 is C0.
-    bool twelve = false;
-    for (const Bytes& poll : seenA)
-        for (size_t at = 0; at + 8 < poll.size(); ++at)
-            if (poll[at] == kEventAllTrade && poll[at + 3] == 0 && poll[at + 4] == 1 && poll[at + 7] == 0xC0)
-                twelve = true;
-    EXPECT_TRUE(twelve);
 
     // Switched off: nothing more, also when the ticker's turn comes.
     Request(a, RQ_SUBSCRIBE, Entry(1, 1, 0));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Poll(a).empty()) << i;
+    EXPECT_EQ(m_server.Trading().Fills().size(), 6u);
+}
+
+TEST_F(MarketServer, TheSameSeedAndTheSamePollsGiveTheSameMarket) {
+    std::string error;
+    ASSERT_TRUE(
+        ParseMarket(std::string(kHead) + R"(<ticker seed="5" last="4" bid="6" volume="9"/>)" + kData, m_model, error))
+        << error;
+    std::vector<Bytes> runs[2];
+    for (std::vector<Bytes>& run : runs) {
+        TestServer server;
+        server.SetMarket(m_model);
+        ClockOptions clock;
+        clock.fixedTime = 5000;
+        server.SetClock(clock);
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(server.AddUser("alice", "secret"));
+        Client c(server.Port());
+        LogIn(c);
+        Request(c, RQ_SUBSCRIBE, Entry(1, 1, kSubscribeQuotations | kSubscribeQuotes | kSubscribeAllTrades));
+        for (int i = 0; i < 10; ++i) run.push_back(Poll(c));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    for (const Bytes& poll : runs[0]) EXPECT_FALSE(poll.empty());
 }
 
 TEST_F(MarketServer, TheTickerMovesTheBookAndTheStatistics) {
-    Serve(R"(<ticker seed="5" start-time="2000" last="4" bid="6" volume="9"/>)");
+    Serve(R"(<ticker seed="5" last="4" bid="6" volume="9"/>)");
     Client c(m_server.Port());
     LogIn(c);
     Request(c, RQ_SUBSCRIBE, Entry(1, 1, kSubscribeQuotations | kSubscribeQuotes));
+    // The poll's trade comes first; then the statistics, the attributes and the book as they stand after it.
     const Bytes first = Poll(c);
-    // The statistics, the attributes, the book, then the first move: statistics and book again.
+    ASSERT_EQ(m_server.Trading().Fills().size(), 1u);
     EXPECT_EQ(first.front(), kEventStatLine);
-    const Bytes book =
-        Cat({EncodeClearBook(1, 1), EncodeBook(1, 1, {Level(false, 100, 5), Level(true, 101, 3)}, false)});
+    std::vector<BookLevel> levels;
+    for (const BookLevelSum& l : m_server.Trading().Levels(1, 1))
+        levels.push_back(Level(l.side == 'S', l.price, int32_t(l.quantity)));
+    const Bytes book = Cat({EncodeClearBook(1, 1), EncodeBook(1, 1, levels, false)});
     EXPECT_NE(std::search(first.begin(), first.end(), book.begin(), book.end()), first.end());
     for (int i = 0; i < 5; ++i) {
         const Bytes moved = Poll(c);
         ASSERT_FALSE(moved.empty()) << i;
+        // The volume moves with every trade; the book with what the trade took.
         EXPECT_EQ(moved.front(), kEventStatLine) << i;
         EXPECT_NE(std::find(moved.begin(), moved.end(), kEventBook), moved.end()) << i;
     }
@@ -405,30 +441,62 @@ TEST(SampleMarket, SendsEachAttributeEventInAndOutsideAWrapper) {
 
 namespace {
 
-// A level the ticker's trade empties leaves the levels form with the quantity
-// -1 (packed: sign bit and magnitude 1, the byte 0x18), first in the event.
-TEST(LiveBoardBook, ALevelThatLeavesGoesOutWithMinusOne) {
-    MarketData data;
-    BookRecord book;
-    book.security = 1;
-    book.board = 2;
-    BookLevel bid;
-    bid.price = 100;
-    bid.quantity = 1;
-    BookLevel ask;
-    ask.ask = true;
-    ask.price = 110;
-    ask.quantity = 1;
-    book.levels = {bid, ask};
-    data.books.push_back(book);
-    LiveBoard board(data, 1, 2, 10);
-    std::mt19937 random(7);
-    const BoardStep step = board.Step(random, TickerRecord{}, 1000);
+BookLevelSum Sum(char side, int32_t price, int64_t quantity, const char* source = "") {
+    BookLevelSum l;
+    l.side = side;
+    l.price = price;
+    l.quantity = quantity;
+    l.source = source;
+    return l;
+}
+
+// Levels: a level that leaves goes out with the quantity -1 (packed: sign bit
+// and magnitude 1, the byte 0x18), first in the event; then those new or changed.
+TEST(BookViewChanges, ALevelThatLeavesGoesOutWithMinusOneAndOnlyChangesFollow) {
+    BookView view(1, 2, BookForm::Levels, false);
+    EXPECT_EQ(view.Snapshot({Sum('B', 100, 1), Sum('S', 110, 1)}),
+              Cat({EncodeClearBook(1, 2), EncodeBook(1, 2, {Level(false, 100, 1), Level(true, 110, 1)}, false)}));
+    EXPECT_TRUE(view.Changes({Sum('B', 100, 1), Sum('S', 110, 1)}).empty());
     const Bytes bidGone = {7, 0x00, 0x01, 0x00, 0x02, 'B', 0x41, 0x06, 0x18};
-    const Bytes askGone = {7, 0x00, 0x01, 0x00, 0x02, 'S', 0xE1, 0x06, 0x18};
-    ASSERT_GE(step.book.size(), bidGone.size());
-    const Bytes head(step.book.begin(), step.book.begin() + static_cast<std::ptrdiff_t>(bidGone.size()));
-    EXPECT_TRUE(head == bidGone || head == askGone);
+    const Bytes changes = view.Changes({Sum('B', 90, 4), Sum('S', 110, 3)});
+    EXPECT_EQ(changes, EncodeBook(1, 2, {Level(false, 100, -1), Level(false, 90, 4), Level(true, 110, 3)}, false));
+    ASSERT_GE(changes.size(), bidGone.size());
+    EXPECT_EQ(Bytes(changes.begin(), changes.begin() + std::ptrdiff_t(bidGone.size())), bidGone);
+}
+
+// Lines: line 0 holds a side's best price; a price that leaves empties the
+// last line (quantity 0), and the lines after it are sent again.
+TEST(BookViewChanges, LinesFollowThePricesOfEachSide) {
+    BookView view(2, 2, BookForm::Lines, false);
+    BookLineEvent clear, bid, ask;
+    clear.clear = true;
+    bid.line = 0;
+    bid.price = 50;
+    bid.quantity = 2;
+    bid.source = "S";
+    ask.ask = true;
+    ask.price = 51;
+    ask.quantity = 2;
+    EXPECT_EQ(view.Snapshot({Sum('B', 50, 2, "S"), Sum('S', 51, 2)}), EncodeAmBook(2, {clear, bid, ask}));
+    // A better bid: it takes line 0, the old best moves to line 1.
+    BookLineEvent first, second;
+    first.price = 52;
+    first.quantity = 1;
+    first.source = "";
+    second.line = 1;
+    second.price = 50;
+    second.quantity = 2;
+    second.source = "S";
+    EXPECT_EQ(view.Changes({Sum('B', 52, 1), Sum('B', 50, 2, "S"), Sum('S', 51, 2)}), EncodeAmBook(2, {first, second}));
+    // It leaves again: line 0 back to 50, line 1 no longer live.
+    BookLineEvent back, gone;
+    back.price = 50;
+    back.quantity = 2;
+    back.source = "S";
+    gone.line = 1;
+    gone.quantity = 0;
+    EXPECT_EQ(view.Changes({Sum('B', 50, 2, "S"), Sum('S', 51, 2)}), EncodeAmBook(2, {back, gone}));
+    EXPECT_TRUE(view.Changes({Sum('B', 50, 2, "S"), Sum('S', 51, 2)}).empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // one before it listens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -54,12 +55,17 @@ TEST(MarketFile, SampleLoadsWhole) {
     const testserver::MarketData& d = m.marketData;
     ASSERT_TRUE(d.ticker.has_value());
     EXPECT_EQ(d.ticker->last, std::optional<uint8_t>(14));  // the last price's parameter id
-    ASSERT_EQ(d.books.size(), 3u);
+    ASSERT_EQ(d.books.size(), 4u);
     EXPECT_EQ(d.books[2].form, testserver::BookForm::Lines);
     EXPECT_EQ(d.books[2].levels[0].source, "MM1");
+    // RTSF, the one security whose orders move (market 4), has a book, a tape and statistics.
+    EXPECT_EQ(std::make_pair(d.books[3].security, d.books[3].board), std::make_pair(uint16_t{5}, uint16_t{5}));
+    EXPECT_TRUE(std::any_of(d.trades.begin(), d.trades.end(), [](const auto& t) { return t.security == 5; }));
     EXPECT_FALSE(d.trades.empty());
     EXPECT_FALSE(d.candles.empty());
-    EXPECT_EQ(d.quotations.size(), 4u);
+    EXPECT_EQ(d.quotations.size(), 5u);
+    // The books are the market data's: no resting order repeats them.
+    EXPECT_TRUE(m.orders.empty());
     std::map<uint8_t, std::set<bool>> attributes;
     for (const auto& a : d.attributes) attributes[a.event].insert(a.wrapped);
     for (const uint8_t event : {10, 11, 12, 13, 14, 56, 67, 78})
@@ -95,7 +101,6 @@ TEST(MarketFile, MarketDataLandsWhereItBelongs) {
     ASSERT_TRUE(d.ticker.has_value());
     EXPECT_EQ(d.ticker->seed, 16u);
     EXPECT_EQ(d.ticker->everyPolls, 3u);
-    EXPECT_EQ(d.ticker->startTime, 5000);
     EXPECT_FALSE(d.ticker->volume.has_value());
     ASSERT_EQ(d.books.size(), 2u);
     EXPECT_TRUE(d.books[0].withYield);  // its type's last byte has the yield bit

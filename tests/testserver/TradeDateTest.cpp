@@ -19,20 +19,17 @@ TEST(TradeDate, ParsesADayOfTheCalendarOnly) {
         EXPECT_EQ(ParseTradeDate(bad), std::nullopt) << bad;
 }
 
-TEST(TradeDate, MovesTradesCandlesAndTheTickerByWholeDays) {
+TEST(TradeDate, MovesTradesAndCandlesByWholeDays) {
     MarketData data;
     data.tradeDate = 19797;  // 15.03.2024
     data.trades.push_back(TradeRecord{});
     data.trades[0].time = 19797 * kSecondsPerDay + 36062;  // 10:01:02
     data.candles.push_back(CandleRecord{});
     data.candles[0].time = 19797 * kSecondsPerDay + 36000;
-    data.ticker = TickerRecord{};
-    data.ticker->startTime = 19797 * kSecondsPerDay + 36300;
     const int32_t later = 20228 * kSecondsPerDay + 41400;  // 20.05.2025 11:30:00
     const MarketData moved = OnSessionDay(data, later);
     EXPECT_EQ(moved.trades[0].time, 20228 * kSecondsPerDay + 36062);
     EXPECT_EQ(moved.candles[0].time, 20228 * kSecondsPerDay + 36000);
-    EXPECT_EQ(moved.ticker->startTime, 20228 * kSecondsPerDay + 36300);
     // On the day itself nothing moves; without a trade date nothing moves either.
     EXPECT_EQ(OnSessionDay(data, 19797 * kSecondsPerDay + 1).trades[0].time, data.trades[0].time);
     data.tradeDate.reset();

@@ -1,10 +1,11 @@
 // The market file's resting orders: they land in file order, the sample's
-// mirror its books, and a bad order is refused with its line and fault.
+// books are its trading books, and a bad order is refused with its line and fault.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "testserver/MarketFile.h"
 #include "testserver/TestServer.h"
@@ -85,21 +86,21 @@ TEST(TradingFile, UsTradesAndReportsOfATrader) {
               std::make_tuple(1, 2, 3, 'A', 'K'));
 }
 
-TEST(TradingFile, TheSamplesOrdersMirrorItsBooks) {
+// The sample's books are the books orders trade against: each level of its
+// market data rests as an order of the market's, and nothing else rests there.
+TEST(TradingFile, TheSamplesBooksAreTheTradingBooks) {
     MarketModel m;
     std::string error;
     ASSERT_TRUE(LoadMarketFile(QXA_SOURCE_DIR "/testserver/market.xml", m, error)) << error;
+    TestServer server;
+    server.SetMarket(m);
+    ASSERT_FALSE(m.marketData.books.empty());
     for (const BookRecord& book : m.marketData.books) {
-        size_t resting = 0;
-        for (const RestingOrderRecord& o : m.orders) {
-            if (o.security != book.security || o.board != book.board) continue;
-            ++resting;
-            const bool listed = std::any_of(book.levels.begin(), book.levels.end(), [&](const BookLevel& l) {
-                return l.price == o.price && l.quantity == o.quantity && (l.ask ? 'S' : 'B') == o.side;
-            });
-            EXPECT_TRUE(listed) << o.security << " " << o.price;
-        }
-        EXPECT_EQ(resting, book.levels.size()) << book.security;
+        std::vector<std::tuple<char, int32_t, int64_t>> file, trading;
+        for (const BookLevel& l : book.levels) file.emplace_back(l.ask ? 'S' : 'B', l.price, l.quantity);
+        for (const BookLevelSum& l : server.Trading().Levels(book.security, book.board))
+            trading.emplace_back(l.side, l.price, l.quantity);
+        EXPECT_EQ(trading, file) << book.security;  // the file lists each side from its best
     }
 }
 

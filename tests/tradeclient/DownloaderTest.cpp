@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "crypto/CertificateReceiver.h"
+#include "FakeCertificateClient.h"
+#include "common/Log.h"
 #include "model/ConnectionData.h"
+#include "support/LogFiles.h"
 #include "support/TempDir.h"
 #include "tradeclient/Downloader.h"
 
 using namespace qxa;
+using tstest::FakeCertificateClient;
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,26 +48,30 @@ private:
     fs::path m_before;
 };
 
-class FakeCertificateClient final : public ICertificateReceiver {
+// The library's log for the time of a test, read back.
+class LogRecorder {
 public:
-    int32_t ReceiveCertificate(uint32_t flag, const std::vector<uint8_t>& answer) override {
-        flags.push_back(flag);
-        answers.push_back(answer);
-        return 1;
-    }
-    std::vector<uint32_t> flags;
-    std::vector<Bytes> answers;
+    LogRecorder() { xclog::InitLogSinks(m_dir.str(), 3); }
+    ~LogRecorder() { xclog::RemoveAllSinks(); }
+    std::string Text() const { return testsupport::ReadRaw(testsupport::DspLog(m_dir.path())); }
+    bool Has(const std::string& text) const { return Text().find(text) != std::string::npos; }
+
+private:
+    testsupport::TempDir m_dir{"qxa_downloader_log"};
 };
 
+// Receives files; a registration is pending for its certificate-request client.
 struct Receiver {
     testsupport::TempDir dir{"qxa_downloader"};
     CConnectionData record;
+    FakeCertificateClient certClient;
     std::unique_ptr<CDownloader> receiver;
 
     Receiver() {
         for (const char* sub : {"updates", "programs", "keys", "cwd"}) fs::create_directory(dir.path() / sub);
         record.fileDirectories = {(dir.path() / "updates").string(), (dir.path() / "programs").string(),
                                   (dir.path() / "keys").string() + "/"};
+        record.certClient = &certClient;
         receiver = std::make_unique<CDownloader>(record);
     }
     fs::path Under(const char* sub) const { return dir.path() / sub; }
@@ -272,8 +279,7 @@ TEST(Downloader, AKeyRegistrationAnswerIsHandedOverWhole) {
         SCOPED_TRACE(c.kind);
         Receiver r;
         CurrentDirectory cwd(r.Under("cwd"));
-        FakeCertificateClient client;
-        r.record.certClient = &client;
+        FakeCertificateClient& client = r.certClient;
         const Bytes answer = Range(3000, 9);
         ASSERT_TRUE(r.Open(c.kind, "answer.p7b", 3000));
         EXPECT_EQ(r.Send(answer, true, 700), 1u);
@@ -285,19 +291,150 @@ TEST(Downloader, AKeyRegistrationAnswerIsHandedOverWhole) {
     {
         Receiver r;
         CurrentDirectory cwd(r.Under("cwd"));
-        FakeCertificateClient client;
-        r.record.certClient = &client;
+        FakeCertificateClient& client = r.certClient;
         ASSERT_TRUE(r.Open(3, "answer.p7b", 3000));
         EXPECT_EQ(r.Send(Range(1500), true), 0u);
         EXPECT_TRUE(client.answers.empty());
         EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
     }
-    // Without a certificate-request client the answer stays in its file.
+}
+
+// A key registration's answer lands in the host's current directory: it is
+// taken only for a pending registration, never over or through what is
+// there, never under a hidden name; and the receiver goes on after each refusal.
+TEST(Downloader, AKeyAnswerIsRefusedUnlessItComesNewForAPendingRegistration) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"no client", "answer.p7b", "no key registration is pending"},
+        {"none pending", "answer.p7b", "no key registration is pending"},
+        {"hidden", ".bashrc", "its name starts with \".\""},
+        {"existing", "notes.txt", "\"./notes.txt\" is there already"},
+        {"link", "link.p7b", "a link stands at \"./link.p7b\""},
+        {"dangling link", "gone.p7b", "a link stands at \"./gone.p7b\""},
+        {"existing part", "half.p7b", "\"./half.p7b.part\" is there already"},
+        {"too large", "big.p7b", "its announced size is out of bounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogRecorder log;
+        Receiver r;
+        const fs::path cwdPath = r.Under("cwd");
+        CurrentDirectory cwd(cwdPath);
+        const std::string mine = "the host's own";
+        for (const char* own : {".bashrc", "notes.txt", "half.p7b.part"}) std::ofstream(cwdPath / own) << mine;
+        std::ofstream(r.dir.path() / "target") << mine;
+        fs::create_symlink(r.dir.path() / "target", cwdPath / "link.p7b");
+        fs::create_symlink(r.dir.path() / "nowhere", cwdPath / "gone.p7b");
+        if (std::string(c.what) == "no client") r.record.certClient = nullptr;
+        if (std::string(c.what) == "none pending") r.certClient.pending = false;
+        const int32_t size = std::string(c.what) == "too large" ? CDownloader::kMaxKeyAnswerSize + 1 : 10;
+
+        EXPECT_FALSE(r.Open(3, c.name, size));
+        EXPECT_EQ(r.Send(Range(10), true), 0u);
+        EXPECT_TRUE(r.certClient.answers.empty());
+        EXPECT_TRUE(log.Has("File receiver: refused \"" + std::string(c.name) + "\" (kind 3): " + c.refusal))
+            << log.Text();
+        for (const char* own : {".bashrc", "notes.txt", "half.p7b.part"}) {
+            std::ifstream in(cwdPath / own);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), mine) << own;
+        }
+        std::ifstream target(r.dir.path() / "target");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), mine);
+        EXPECT_TRUE(fs::is_symlink(cwdPath / "link.p7b"));
+        EXPECT_FALSE(fs::exists(r.dir.path() / "nowhere"));
+        if (std::string(c.name) != "half.p7b") {
+            EXPECT_FALSE(fs::exists(cwdPath / (std::string(c.name) + ".part")));
+        }
+        // The receiver goes on: a sound answer for a pending registration is taken.
+        r.record.certClient = &r.certClient;
+        r.certClient.pending = true;
+        r.certClient.answers.clear();
+        EXPECT_TRUE(r.Open(4, "fresh.p7b", 10));
+        EXPECT_EQ(r.Send(Range(10), true), 1u);
+        EXPECT_EQ(r.certClient.answers, std::vector<Bytes>{Range(10)});
+        EXPECT_EQ(Content(cwdPath / "fresh.p7b"), Range(10));
+    }
+}
+
+// A file that appears under the answer's name while the answer arrives stays as it is.
+TEST(Downloader, AKeyAnswerNeverTakesTheNameOfAFileMadeMeanwhile) {
     Receiver r;
     CurrentDirectory cwd(r.Under("cwd"));
-    ASSERT_TRUE(r.Open(4, "answer.p7b", 10));
+    ASSERT_TRUE(r.Open(3, "answer.p7b", 20));
+    EXPECT_EQ(r.Send(Range(10), false), 1u);
+    std::ofstream(r.Under("cwd") / "answer.p7b") << "mine";
+    // The answer still goes to the registration, from memory.
     EXPECT_EQ(r.Send(Range(10), true), 1u);
-    EXPECT_EQ(Content(r.Under("cwd") / "answer.p7b"), Range(10));
+    EXPECT_EQ(r.certClient.answers.size(), 1u);
+    std::ifstream in(r.Under("cwd") / "answer.p7b");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+    EXPECT_FALSE(fs::exists(r.Under("cwd") / "answer.p7b.part"));
+}
+
+// Hidden names are refused for every kind, in the folders made for them too.
+TEST(Downloader, HiddenNamesAreRefusedForEveryKind) {
+    Receiver r;
+    CurrentDirectory cwd(r.Under("cwd"));
+    for (uint32_t kind = 1; kind <= 11; ++kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_FALSE(r.Open(kind, ".profile", 10));
+        EXPECT_FALSE(r.Open(kind, ".hidden.part", 10));
+    }
+    EXPECT_EQ(r.FilesUnder(r.dir.path()), 0u);
+}
+
+// What an answer held is released when it ends, however it ends.
+TEST(Downloader, AKeyAnswerHoldsNoMemoryOnceItEnds) {
+    Receiver r;
+    CurrentDirectory cwd(r.Under("cwd"));
+    const Bytes answer = Range(200000, 4);
+    ASSERT_TRUE(r.Open(3, "whole.p7b", static_cast<int32_t>(answer.size())));
+    EXPECT_EQ(r.Send(answer, true, 30000), 1u);
+    ASSERT_EQ(r.certClient.answers.size(), 1u);
+    EXPECT_EQ(r.receiver->HeldBytes(), 0u);
+    // Bytes beyond the announcement end it.
+    ASSERT_TRUE(r.Open(4, "over.p7b", 100000));
+    EXPECT_EQ(r.Send(Range(150000), false, 30000), 0u);
+    EXPECT_EQ(r.receiver->HeldBytes(), 0u);
+    // The session ends half way.
+    ASSERT_TRUE(r.Open(8, "half.p7b", 200000));
+    EXPECT_EQ(r.Send(Range(100000), false, 30000), 1u);
+    EXPECT_GT(r.receiver->HeldBytes(), 0u);
+    r.receiver->EndSession();
+    EXPECT_EQ(r.receiver->HeldBytes(), 0u);
+    EXPECT_EQ(r.certClient.answers.size(), 1u);
+    EXPECT_EQ(r.FilesUnder(r.Under("cwd")), 1u);
+}
+
+TEST(Downloader, ASessionStoresABoundedNumberOfFiles) {
+    LogRecorder log;
+    Receiver r;
+    for (uint32_t i = 0; i < CDownloader::kMaxStoredFiles; ++i) {
+        ASSERT_TRUE(r.Open(2, "f" + std::to_string(i), 1)) << i;
+        ASSERT_EQ(r.Send(Range(1), true), 1u);
+    }
+    // Every kind is refused once the places are taken.
+    EXPECT_FALSE(r.Open(1, "upd.bin", 10));
+    EXPECT_FALSE(r.Open(2, "one-more", 1));
+    EXPECT_TRUE(log.Has("File receiver: refused \"one-more\" (kind 2): the session has stored " +
+                        std::to_string(CDownloader::kMaxStoredFiles) + " files already"))
+        << log.Text();
+    EXPECT_EQ(r.FilesUnder(r.dir.path()), CDownloader::kMaxStoredFiles);
+    // The next session stores its own.
+    r.receiver->EndSession();
+    ASSERT_TRUE(r.Open(2, "one-more", 1));
+    EXPECT_EQ(r.Send(Range(1), true), 1u);
+    // An update file that stopped half way takes a place as well.
+    for (uint32_t i = 1; i < CDownloader::kMaxStoredFiles; ++i) {
+        ASSERT_TRUE(r.Open(1, "u" + std::to_string(i), 10)) << i;
+        ASSERT_EQ(r.Send(Range(5), false), 1u);
+        r.receiver->Close(false);
+    }
+    EXPECT_FALSE(r.Open(2, "last", 1));
 }
 
 TEST(Downloader, PendingKinds) {

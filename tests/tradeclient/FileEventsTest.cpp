@@ -63,3 +63,23 @@ TEST(FileEvent, AShortEventFailsThePollWithItsText) {
         EXPECT_TRUE(run->batch.m_FileChunks.empty());
     }
 }
+
+// The file's name holds at most 256 characters; one more fails the block.
+TEST(FileEvent, TheNameHoldsAtMost256Characters) {
+    const Bytes values = {0xA0, 0x00, 0x84, 0x67, 0x45, 0x23, 0x01};
+    for (const size_t length : {size_t{256}, size_t{257}}) {
+        SCOPED_TRACE(length);
+        Bytes name(length, 'n');
+        name.push_back(0x00);
+        const auto run = RunEvents(Join({{97}, kHeaderKind1, values, name, {0x00}}));
+        if (length == 256) {
+            ASSERT_EQ(run->thrown, "") << run->Log();
+            ASSERT_EQ(run->batch.m_FileChunks.size(), 1u);
+            EXPECT_EQ(Name(*run->batch.m_FileChunks[0]), std::string(256, 'n'));
+        } else {
+            EXPECT_EQ(run->thrown, "ReadFile failed");
+            EXPECT_TRUE(run->Logged("ReadFile: incorrect buffer 2")) << run->Log();
+            EXPECT_TRUE(run->batch.m_FileChunks.empty());
+        }
+    }
+}

@@ -113,6 +113,31 @@ TEST(FileRequests, SendFileWritesTheFirstChunkThenStateZeroChunks) {
     EXPECT_TRUE(files[2].whole);
 }
 
+// A chunk whose send failed was not taken: the record stays where it was, so
+// that the same chunk goes again, the first one with its header and name.
+TEST(FileRequests, AFailedSendLeavesTheRecordWhereItWas) {
+    Session t;
+    CUploadRecord record;
+    record.header = {0xAA, 0xBB};
+    record.sent = -2;
+    record.fileName = "big.bin";
+    record.data = Range(150000);
+    t.s.server.Misbehave(testserver::Misbehaviour::Bye, 1, 0, RQ_SEND_FILE);
+    EXPECT_EQ(ThrownBy([&] { SendFile(*t.h.client, record); }), "BYE");
+    EXPECT_EQ(record.state, CUploadRecord::kFirstChunk);
+    EXPECT_EQ(record.sent, -2);
+
+    Session u;
+    record.state = CUploadRecord::kFirstChunk;
+    EXPECT_EQ(SendFile(*u.h.client, record), 1u);
+    const int32_t carried = record.sent;
+    ASSERT_GT(carried, 0);
+    u.s.server.Misbehave(testserver::Misbehaviour::Bye, 1, 0, RQ_SEND_FILE);
+    EXPECT_EQ(ThrownBy([&] { SendFile(*u.h.client, record); }), "BYE");
+    EXPECT_EQ(record.state, 0u);
+    EXPECT_EQ(record.sent, carried);
+}
+
 TEST(FileRequests, SendFileSendsNothingBeforeTheReferenceData) {
     Session t(false);
     CUploadRecord record;

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "FakeCertificateClient.h"
 #include "Harness.h"
+#include "common/Log.h"
 #include "platform/FileFacts.h"
+#include "support/LogFiles.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Downloader.h"
 #include "tradeclient/MainRequest.h"
@@ -44,15 +47,18 @@ private:
     fs::path m_before;
 };
 
+// A session whose receiver has its folders, and a key registration pending.
 struct FileSession {
     Server s;
     Harness h;
     testsupport::TempDir files{"qxa_files"};
+    FakeCertificateClient certClient;
     CDownloader downloader{h.record};
 
     FileSession() {
         for (const char* sub : {"updates", "programs", "keys", "cwd"}) fs::create_directory(files.path() / sub);
         h.record.fileDirectories = {Under("updates").string(), Under("programs").string(), Under("keys").string()};
+        h.record.certClient = &certClient;
         CConnectParams p = h.Settings(s.Port());
         p.downloader = &downloader;
         if (h.client->ConnectAndLogin(p) != 0) throw std::runtime_error("login failed");
@@ -194,4 +200,58 @@ TEST(FileTransfer, HostileNamesAndSizesAreRefusedAndTheSessionGoesOn) {
     EXPECT_EQ(t.FilesEverywhere(), 1u);
     // The session still answers.
     EXPECT_GE(MainRequest(*t.h.client), 0);
+}
+
+// Key registration answers the server sends into the host's current
+// directory: none is taken without a pending registration, under a hidden
+// name, over a file there or through a link; each refusal is logged, the
+// host's files stay as they were and the session goes on.
+TEST(FileTransfer, KeyAnswersNeverReplaceTheHostsFiles) {
+    testsupport::TempDir logs{"qxa_files_log"};
+    xclog::InitLogSinks(logs.str(), 3);
+    FileSession t;
+    const fs::path cwdPath = t.Under("cwd");
+    CurrentDirectory cwd(cwdPath);
+    const Bytes mine = Range(40, 77);
+    for (const char* own : {".bashrc", "profile.txt"})
+        std::ofstream(cwdPath / own, std::ios::binary)
+            .write(reinterpret_cast<const char*>(mine.data()), static_cast<std::streamsize>(mine.size()));
+    std::ofstream(t.files.path() / "target", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mine.data()), static_cast<std::streamsize>(mine.size()));
+    fs::create_symlink(t.files.path() / "target", cwdPath / "linked.p7b");
+
+    // No registration pending: even a fresh name is refused.
+    t.certClient.pending = false;
+    t.Files().Offer(File(3, 1, "unasked.p7b", Range(500, 1)));
+    ASSERT_TRUE(t.Files().Push(1));
+    ASSERT_TRUE(t.PollAll());
+    t.certClient.pending = true;
+    uint32_t id = 2;
+    for (const char* name : {".bashrc", "profile.txt", "linked.p7b"}) {
+        t.Files().Offer(File(4, id, name, Range(500, 2)));
+        ASSERT_TRUE(t.Files().Push(id++));
+    }
+    // A sound answer after them all is taken.
+    t.Files().Offer(File(8, id, "answer.p7b", Range(700, 3), 300));
+    ASSERT_TRUE(t.Files().Push(id));
+    ASSERT_TRUE(t.PollAll());
+    EXPECT_TRUE(t.h.client->IsSessionEstablished());
+    EXPECT_GE(MainRequest(*t.h.client), 0);
+    xclog::FlushLogs();
+    const std::string log = testsupport::ReadRaw(testsupport::DspLog(logs.path()));
+    xclog::RemoveAllSinks();
+
+    for (const char* line : {"File receiver: refused \"unasked.p7b\" (kind 3): no key registration is pending",
+                             "File receiver: refused \".bashrc\" (kind 4): its name starts with \".\"",
+                             "File receiver: refused \"profile.txt\" (kind 4): \"./profile.txt\" is there already",
+                             "File receiver: refused \"linked.p7b\" (kind 4): a link stands at \"./linked.p7b\""})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(Content(cwdPath / ".bashrc"), mine);
+    EXPECT_EQ(Content(cwdPath / "profile.txt"), mine);
+    EXPECT_EQ(Content(t.files.path() / "target"), mine);
+    EXPECT_TRUE(fs::is_symlink(cwdPath / "linked.p7b"));
+    EXPECT_FALSE(fs::exists(cwdPath / "unasked.p7b"));
+    ASSERT_EQ(t.certClient.answers.size(), 1u);
+    EXPECT_EQ(t.certClient.answers[0], Range(700, 3));
+    EXPECT_EQ(Content(cwdPath / "answer.p7b"), Range(700, 3));
 }

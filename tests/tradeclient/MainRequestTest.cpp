@@ -141,6 +141,8 @@ TEST_P(ServerEnds, TheSessionAfterTheHandOver) {
     EXPECT_FALSE(p.h.client->IsSessionEstablished());
     EXPECT_TRUE(p.h.record.abortEvent.IsSet());
     EXPECT_GE(LineIndex(p.h.LogText(), GetParam().logged), 0);
+    // The host hears why, without the log line's trailing blank.
+    EXPECT_EQ(p.h.client->EndReason() + " ", GetParam().logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainRequest, ServerEnds,
@@ -160,6 +162,7 @@ TEST(MainRequest, AnUnknownEventOutsideAWrapperEndsTheSession) {
     const std::string log = p.h.LogText();
     EXPECT_GE(LineIndex(log, "RQ_MAIN Invalid Event ID"), 0);
     EXPECT_GE(LineIndex(log, "Unknown Exception. Event: #1: 96, previous: 17, zone: 1"), 0) << log;
+    EXPECT_EQ(p.h.client->EndReason(), "RQ_MAIN Invalid Event ID");
 }
 
 TEST(MainRequest, AnUnknownEventInsideAWrapperIsSkipped) {

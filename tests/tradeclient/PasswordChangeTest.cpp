@@ -105,7 +105,7 @@ TEST(ChangePwdRequest, SendsTheDigestsOfBothPasswordsAndReadsTheStatus) {
     for (const char* secret : {"pa55word", "n3w#Word", "ABCDEFGHIJ"}) EXPECT_EQ(log.find(secret), std::string::npos);
 }
 
-TEST(ChangePwdRequest, AReplyWithoutItsFieldsEndsTheSession) {
+TEST(ChangePwdRequest, AReplyWithoutItsFieldsLeavesTheOutcomeUnknownAndEndsTheSession) {
     struct Case {
         const char* name;
         Bytes reply;
@@ -126,8 +126,11 @@ TEST(ChangePwdRequest, AReplyWithoutItsFieldsEndsTheSession) {
         AcceptSnapshot(*h.client);
         ChangePwdRecord record;
         Fill(record, "pa55word", "n3w#Word");
-        EXPECT_EQ(ChangePassword(*h.client, record), kChangePwdNotSent);
+        // The server had the request: whether it took the new password is not known.
+        EXPECT_EQ(ChangePassword(*h.client, record), kChangePwdUnknown);
+        EXPECT_EQ(script.requests, 1);
         EXPECT_FALSE(h.client->IsSessionEstablished());
+        EXPECT_EQ(h.client->EndReason(), c.logged);
         h.client->Close(0, nullptr);
         EXPECT_NE(h.LogText().find(c.logged), std::string::npos) << h.LogText();
     }

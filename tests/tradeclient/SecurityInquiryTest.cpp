@@ -11,6 +11,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/PositionOps.h"
+#include "cache/TradeOps.h"
 #include "model/FixedChars.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
@@ -268,6 +269,33 @@ TEST(SecurityInquiry, APositionThatWaitedForItsSecurityIsAppliedWhenItArrives) {
     ASSERT_TRUE(position);
     EXPECT_EQ(position->GetFigures(1)[0], 40);
     EXPECT_EQ(t.Cache().Read([](const CacheStores& s) { return s.assets.PendingCount(); }), 1u);
+}
+
+// A trade of a security the cache did not hold could not become an event: the
+// inquiry that brings the security builds it then.
+TEST(SecurityInquiry, AnEventThatWaitedForItsSecurityIsQueuedWhenItArrives) {
+    Session t;
+    CTradeTrade trade;
+    trade.secId = 10;
+    trade.boardId = 1;
+    trade.client = 5;
+    trade.tradeNo = 300;
+    trade.side = 'B';
+    trade.quantity = 1;
+    t.Cache().Write([&](CacheStores& s) {
+        s.events.SubscribeEvents({kAllClients, int32_t(kEventTrade), 1}, 10);
+        return PutTrade(s, trade, nullptr);
+    });
+    ASSERT_EQ(t.Cache().Read([](const CacheStores& s) { return s.events.GetDeferredEventCount(); }), 1u);
+    t.Pend({10});
+    ASSERT_EQ(InquirePendingSecurities(*t.h.client, nullptr), 1);
+    const auto queued = t.Cache().Read([](const CacheStores& s) {
+        std::vector<std::pair<uint32_t, int32_t>> kinds;  // {kind, subscriber}
+        for (const CCacheEvent& e : s.events.GetQueuedEvents()) kinds.emplace_back(e.kind, e.subscriber);
+        return kinds;
+    });
+    EXPECT_EQ(queued, (std::vector<std::pair<uint32_t, int32_t>>{{kEventTrade, 1}}));
+    EXPECT_EQ(t.Cache().Read([](const CacheStores& s) { return s.events.GetDeferredEventCount(); }), 0u);
 }
 
 // After the snapshot: the securities every client's positions name and the

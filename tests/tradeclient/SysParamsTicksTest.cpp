@@ -2,8 +2,10 @@
 // on replies written by the test server's encoders and by hand.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/DateTime.h"
@@ -163,6 +165,66 @@ TEST(Ticks, ACutTickFailsThePollAndKeepsTheTicksBeforeIt) {
     EXPECT_EQ(run->thrown, "TICK: incorrect buffer 2");
     EXPECT_TRUE(run->Logged("\nCTSClient::ReadTicks exception. Last step was: 3")) << run->Log();
     EXPECT_EQ(run->batch.m_Ticks.size(), 1u);
+}
+
+// The ticks of one event run while this thread holds the cache's reader side:
+// a writer's lock the reader asks for is refused, and the run says so.
+std::unique_ptr<EventRun> RunTicksUnderReadLock(bool subscribed) {
+    const std::vector<testserver::TickEvent> ticks{{3, 1, 5, 1709600000, 10, 1, 'N', 'B', 0, 0},
+                                                   {3, 1, 6, 1709600001, 11, 1, 'N', 'S', 0, 0}};
+    const Bytes body = testserver::EncodeTicks(ticks);
+    auto run = std::make_unique<EventRun>();
+    EXPECT_TRUE(run->stream.SetExternalData(body.data(), static_cast<uint32_t>(body.size())));
+    if (subscribed) run->host.cache.Write([](CacheStores& s) { return s.ticks.AddTickSubscription(3, 1, 0); });
+    CEventLoop loop(run->stream, run->host, run->stat, run->batch);
+    run->host.cache.Read([&](const CacheStores&) {
+        try {
+            loop.Run();
+        } catch (const std::exception& e) {
+            run->thrown = e.what();
+        }
+        return 0;
+    });
+    return run;
+}
+
+// Ticks nobody keeps only go to the client: the reader leaves the cache's
+// writer side alone. With a subscription it asks for it (and here is refused).
+TEST(Ticks, TheReaderTakesTheCachesWriterSideOnlyForTicksTheTableWants) {
+    const auto nobody = RunTicksUnderReadLock(false);
+    EXPECT_EQ(nobody->thrown, "");
+    EXPECT_EQ(nobody->batch.m_Ticks.size(), 2u);
+    const auto wanted = RunTicksUnderReadLock(true);
+    EXPECT_NE(wanted->thrown, "");
+}
+
+// The table keeps the newest ticks of a pair to the session's bound and says
+// so once; the trade to go on from is still the newest one.
+TEST(Ticks, TheTableKeepsTheNewestTicksToTheSessionsBound) {
+    std::vector<testserver::TickEvent> ticks;
+    for (int64_t n = 5; n <= 9; ++n) ticks.push_back({3, 1, n, 1709600000, 10, 1, 'N', 'B', 0, 0});
+    ticks.push_back({4, 1, 1, 1709600000, 10, 1, 'N', 'B', 0, 0});  // a pair nobody asked for
+    const auto run = RunEvents(testserver::EncodeTicks(ticks), [](EventRun& r) {
+        r.host.session.ticksKept = 2;
+        r.host.cache.Write([](CacheStores& s) {
+            s.ticks.AddTickSubscription(3, 1, 0);
+            return s.ticks.AddTickSubscription(3, 2, 0);
+        });
+    });
+    ASSERT_EQ(run->thrown, "");
+    EXPECT_EQ(run->batch.m_Ticks.size(), 6u);  // every tick still goes to the client
+    const auto [kept, entries, count] = run->host.cache.Read([](const CacheStores& s) {
+        std::vector<int64_t> numbers;
+        for (const CTickListItem& t : s.ticks.GetTicks(3, 1)) numbers.push_back(t.tradeNo);
+        return std::make_tuple(numbers, s.ticks.Entries(), s.ticks.TickCount());
+    });
+    EXPECT_EQ(kept, (std::vector<int64_t>{8, 9}));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(entries, (std::vector<CTickTableEntry>{{3, 1, 9}, {3, 2, 0}}));
+    const std::string line = "Tick table: secid 3 board 1 keeps its newest 2 ticks";
+    const std::string log = run->Log();
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
 }
 
 Bytes SecInit(uint8_t code, const std::string& message) {

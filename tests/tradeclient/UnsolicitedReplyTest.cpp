@@ -7,14 +7,19 @@
 #include <unistd.h>
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
+#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/MainRequest.h"
+#include "transport/NetSocket.h"
 
 using namespace qxa;
 using namespace tstest;
@@ -103,6 +108,57 @@ TEST(UnsolicitedReply, APollsReplyLandingWhileTheNextPollWaitsEndsTheSession) {
     EXPECT_FALSE(h.client->IsSessionEstablished());
     // The genuine answer's data never passed for another poll's.
     for (const auto& batch : sink.batches) EXPECT_NE(batch, std::vector<CEventKindPair>{CEventKindPair(22, 0)});
+}
+
+// Lets a test act while a poll's events are read: event 50 reaches it.
+struct DepoMarks final : IChangedClientMarks {
+    std::function<void()> onDepo;
+    bool IsAutoPositions() const override { return false; }
+    void MarkPositionsChanged(std::string_view) override {}
+    void MarkLimitsChanged(std::string_view) override {}
+    void MarkDepoChanged(uint32_t) override {
+        if (onDepo) onDepo();
+    }
+};
+
+// The stray copy is taken for the next poll's answer, but the genuine answer
+// lands behind it before that poll's data go out: one of the two is a second
+// answer, and the session ends before the copy's data reach the host.
+TEST(UnsolicitedReply, ASecondAnswerThatLandsBeforeThePollsDataGoOutKeepsThemFromTheHost) {
+    Server s;
+    Harness h;
+    NoticeSink sink;
+    DepoMarks marks;
+    h.client->SetMainDataSink(&sink);
+    h.client->SetChangedClientMarks(&marks);
+    ASSERT_EQ(h.Login(s.Port()), 0);
+    h.client->SetStaticDataLoaded();
+    ASSERT_EQ(MainRequest(*h.client), 0);  // the snapshot
+
+    s.server.Misbehave(Misbehaviour::RepeatReplyLate, 1, 0, RQ_MAIN);
+    s.server.QueueMainReply({50, 0x30, 0x02});  // client 3's securities changed
+    EXPECT_EQ(MainRequest(*h.client), 0);
+    ASSERT_EQ(sink.batches.size(), 2u);
+    s.server.QueueMainReply({22, 1});
+    transport::SocketHandle socket = transport::kInvalidSocket;
+    {
+        CWriteGuard g(h.client->GetLock());
+        socket = h.client->Stream().GetSocket();
+    }
+    bool genuineWaiting = false;
+    bool released = false;
+    // The copy's event: the genuine answer is let go and is there before the batch goes out.
+    marks.onDepo = [&] {
+        if (std::exchange(released, true)) return;
+        if (!WaitFor([&] { return s.server.StallsWaiting() == 1; })) return;
+        s.server.ReleaseStalled();
+        genuineWaiting = WaitFor([&] { return transport::net::HasBytesWaiting(socket); });
+    };
+    EXPECT_EQ(RefreshMainData(*h.client), 0);
+    EXPECT_TRUE(genuineWaiting);
+    EXPECT_EQ(sink.batches.size(), 2u);  // the copy's data never reached the host
+    EXPECT_FALSE(h.client->IsSessionEstablished());
+    EXPECT_EQ(h.client->EndReason(), "RQ_MAIN second answer to one request");
 }
 
 // The copy of a transaction's reply that comes while the next poll waits: it

@@ -432,7 +432,7 @@ TEST(SocketStream, SessionCipherWithEightByteHeader) {
     ASSERT_GE(RecvAll(e.server), 0);
     EXPECT_EQ(Bytes(e.server.Body(), e.server.Body() + e.server.BodySize()), body);
     EXPECT_EQ(e.server.m_requestCode, 7);
-    EXPECT_FALSE(e.server.HasSessionKey());
+    EXPECT_FALSE(e.server.HasCryptoError());
     EXPECT_EQ(e.server.GetContextErrorText(), "");
     e.client.AttachContext(nullptr);
     e.server.AttachContext(nullptr);
@@ -552,7 +552,7 @@ TEST(SocketStream, HeaderKeyGostHeaderSessionBody) {
         EXPECT_EQ(Exchange(e, {1}, true), -1);
         EXPECT_EQ(transport::GetSocketError(), transport::kStreamCipher);
         EXPECT_EQ(c2->sessionResult, QCRYPTO::QC_SSL);
-        EXPECT_TRUE(e.server.HasSessionKey());
+        EXPECT_TRUE(e.server.HasCryptoError());
     }
     e.client.AttachContext(nullptr);
     e.server.AttachContext(nullptr);
@@ -692,7 +692,7 @@ TEST(SocketStream, OwnKeyBlobsAndSignature) {
     const auto before = s.GetCursor();
     EXPECT_FALSE(s.WriteSignature(nullptr, data, sizeof data));
     EXPECT_EQ(s.GetCursor(), before);
-    EXPECT_TRUE(s.HasSessionKey());
+    EXPECT_TRUE(s.HasCryptoError());
     EXPECT_EQ(s.GetContextErrorText(), "FakeOwnKey::signData: refused: no key\n");
     // Blobs that do not fit are refused whole.
     std::vector<uint8_t> fill(s.GetBufferEnd() - s.GetCursor() - 4, 0);
