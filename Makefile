@@ -34,8 +34,9 @@ deps:
 deps-fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 
+# clang and its sanitizer runtimes (the clang build runs the tests under ASan and UBSan).
 deps-clang: deps
-	$(call install_missing,clang-14)
+	$(call install_missing,clang-14 libclang-rt-14-dev)
 
 deps-bench: deps
 	$(call install_missing,$(BENCH_PACKAGES))
@@ -74,7 +75,8 @@ build-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 
-# clang with its thread-safety analysis; every warning is an error.
+# clang with its thread-safety analysis, every warning an error, under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 build-clang: deps-clang
 	$(call file_api_query,clang)
 	cmake --preset clang
@@ -97,14 +99,14 @@ bench: deps-bench
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b" $(BENCH_ARGS) || exit 1; }; done; true
 
-# Each fuzz target runs for a bounded time; a crash fails the target.
+# Each fuzz target runs for a bounded time, FUZZ_JOBS of them side by side; a
+# target that fails fails the step (fuzz/run-targets.sh). Builds the fuzz targets only.
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_TARGETS := $(patsubst fuzz/%.cpp,fuzz_%,$(wildcard fuzz/*.cpp))
 fuzz: deps-fuzz
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
-	@for f in build/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); n=$${n#fuzz_}; \
-	  mkdir -p build/fuzz/corpus/$$n; seeds=""; [ -d fuzz/corpus/$$n ] && seeds=fuzz/corpus/$$n; \
-	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$n $$seeds || exit 1; done; true
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	fuzz/run-targets.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The demo client against the test server with the sample market; DEMO_ARGS=--verbose
 # prints each message's XML. Builds only what it runs: the library, the test server and

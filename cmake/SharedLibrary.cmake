@@ -18,7 +18,7 @@ set_target_properties(qxmlaccessor PROPERTIES
 
 # Only the nine exports leave the library.
 set(QXA_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/qxmlaccessor.map)
-target_link_options(qxmlaccessor PRIVATE -Wl,--version-script=${QXA_VERSION_SCRIPT} -Wl,--no-undefined)
+target_link_options(qxmlaccessor PRIVATE -Wl,--version-script=${QXA_VERSION_SCRIPT} ${QXA_NO_UNDEFINED})
 set_target_properties(qxmlaccessor PROPERTIES LINK_DEPENDS ${QXA_VERSION_SCRIPT})
 
 # The outside crypto libraries are loaded by name from beside the library, in

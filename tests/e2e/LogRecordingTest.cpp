@@ -24,9 +24,9 @@ std::string Masked(std::string text, int port, const std::string& directory) {
     static const std::regex memory("Host RAM: .*");
     static const std::regex serverTime("Server time:[0-9/]+ [0-9:]+, RQL:[0-9]+, Diff\\*10:-?[0-9]+");
     // The trace of the last request before the disconnection: the order's, or a poll's
-    // that came after it.
+    // that came after it, which writes no body and may read the order's events (a line each).
     static const std::regex dailyName("[0-9]{8}_ts\\.log");
-    static const std::regex trace("\nRQ: [0-9]+\nSG: [^\n]*\nWR: [^\n]*\nRD: [^\n]*\nLFT: [0-9]+\n");
+    static const std::regex trace("\nRQ: [0-9]+\nSG: [^\n]*\n(?:WR: [^\n]*\n)?RD: [^\n]*\n(?:[^\n]*\n)*?LFT: [0-9]+\n");
     text = std::regex_replace(text, stamp, "$1T [P] [N]");
     text = std::regex_replace(text, named, "$1T [P] [");
     text = std::regex_replace(text, tsStamp, "\nT {N}");

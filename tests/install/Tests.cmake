@@ -6,6 +6,10 @@ if(TARGET qxmlaccessor)
   set(QXA_CLIENT_FLAGS "")
   if(QXA_SANITIZE)
     set(QXA_CLIENT_FLAGS "-fsanitize=${QXA_SANITIZE} -fno-omit-frame-pointer")
+    # With clang, and the C++ part of UndefinedBehaviorSanitizer (CMakeLists.txt).
+    if(CMAKE_C_COMPILER_ID STREQUAL "Clang" AND QXA_SANITIZE MATCHES "undefined")
+      string(APPEND QXA_CLIENT_FLAGS " -fsanitize-link-c++-runtime -lstdc++")
+    endif()
   endif()
   # It also runs the examples against the installed test server. It follows the
   # examples' recipe, and reads from the CMake file API which targets that recipe builds.
