@@ -23,6 +23,9 @@ constexpr uint32_t kMaxPacketSize = 65520;
 constexpr uint32_t kMaxSeconds = std::numeric_limits<int32_t>::max() / 1000;
 constexpr uint32_t kMaxInt32 = std::numeric_limits<int32_t>::max();
 constexpr uint32_t kMaxPort = 65535;
+// Ticks the tick table may keep per security and board: a bound on what a busy pair
+// holds, not a figure any session needs.
+constexpr uint32_t kMaxTicksKept = 1000000;
 
 // The text of an element that holds one; null for a missing element or one without text.
 const char* TextOf(const TiXmlElement& parent, const char* name) {
@@ -77,8 +80,8 @@ public:
         if (!Login() || !Server()) return kConnectParamsMalformed;
         // Read while disconnected: the state machine refuses a connect otherwise.
         if (!ParseCsp(m_cmd, false, m_setup.csp, m_error)) return kConnectParamsCrypto;
-        if (!TimeOuts() || !PushPeriods() || !PacketSize() || !RefreshPeriod() || !Proxy() || !Language() || !Flags() ||
-            !Notes() || !Password() || !Settings())
+        if (!TimeOuts() || !PushPeriods() || !PacketSize() || !TicksKept() || !RefreshPeriod() || !Proxy() ||
+            !Language() || !Flags() || !Notes() || !Password() || !Settings())
             return kConnectParamsMalformed;
         return kConnectParamsOk;
     }
@@ -147,6 +150,13 @@ private:
         if (!Number("packet_size", 1, kMaxPacketSize, "Incorrect packet_size format", size)) return false;
         // Room for the header, in whole cipher blocks.
         m_session.packetSize = size ? (*size + 8) / 8 * 8 : kMaxPacketSize;
+        return true;
+    }
+
+    bool TicksKept() {
+        std::optional<uint32_t> kept;
+        if (!Number("ticks_kept", 1, kMaxTicksKept, "Incorrect ticks_kept format", kept)) return false;
+        m_session.ticksKept = kept.value_or(kDefaultTicksKept);
         return true;
     }
 

@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Incorrect packet_size format"},
         ErrorRow{"PacketSizeOverflow", WithBase("<packet_size>4294967295</packet_size>"), -2005,
                  "Incorrect packet_size format"},
+        ErrorRow{"TicksKeptZero", WithBase("<ticks_kept>0</ticks_kept>"), -2005, "Incorrect ticks_kept format"},
+        ErrorRow{"TicksKeptOverLimit", WithBase("<ticks_kept>1000001</ticks_kept>"), -2005,
+                 "Incorrect ticks_kept format"},
         ErrorRow{"RqdelayWithoutText", WithBase("<rqdelay/>"), -2005, "Incorrect rqdelay format"},
         ErrorRow{"RqdelayLetter", WithBase("<rqdelay>fast</rqdelay>"), -2005, "Incorrect rqdelay format"},
         ErrorRow{"ProxyType", WithBase("<proxy addr=\"p\" port=\"1080\"/>"), -2005, "Cannot find type of proxy."},
@@ -184,7 +187,7 @@ TEST_F(ConnectParameters, AMinimalCommandFillsTheSettings) {
 TEST_F(ConnectParameters, NumbersAreStoredInTheirUnits) {
     ASSERT_EQ(Parse(kBase + "<session_timeout>120</session_timeout><request_timeout>2147483</request_timeout>"
                             "<push_u_limits>30</push_u_limits><push_pos_equity>0</push_pos_equity>"
-                            "<rqdelay>250</rqdelay>"),
+                            "<rqdelay>250</rqdelay><ticks_kept>1000000</ticks_kept>"),
               0)
         << error;
     EXPECT_EQ(Session().sessionTimeout, 120000);
@@ -192,6 +195,10 @@ TEST_F(ConnectParameters, NumbersAreStoredInTheirUnits) {
     EXPECT_EQ(dsp.GetUnitedLimitsPushPeriod(), 30u);
     EXPECT_EQ(dsp.GetPositionsPushPeriod(), 0u);
     EXPECT_EQ(Stored().options.refreshPeriod, 250u);
+    EXPECT_EQ(Session().ticksKept, 1000000u);
+    // Absent, the default again: not what the last connect set.
+    ASSERT_EQ(Parse(kBase), 0) << error;
+    EXPECT_EQ(Session().ticksKept, kDefaultTicksKept);
 }
 
 TEST_F(ConnectParameters, PacketSizeGetsRoomForTheHeaderInWholeBlocks) {
