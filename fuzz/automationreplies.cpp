@@ -29,15 +29,15 @@
 #include "tradeclient/MarginPosExRequest.h"
 #include "tradeclient/MarginPosRequests.h"
 #include "tradeclient/OptionFamilyRequests.h"
-#include "tradeclient/PasswordChange.h"
 #include "tradeclient/ReportRequests.h"
-#include "tradeclient/RequestExchange.h"
 #include "tradeclient/ServerConfigRequests.h"
 #include "tradeclient/SettleCodeRequests.h"
 #include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TickListRequests.h"
 #include "tradeclient/TraderRequests.h"
+#include "tradeclient/session/PasswordChange.h"
+#include "tradeclient/session/RequestExchange.h"
+#include "tradeclient/session/TSClient.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;

@@ -28,7 +28,7 @@
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
 #include "tradeclient/StaticDataLoad.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;

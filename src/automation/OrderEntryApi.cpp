@@ -11,7 +11,7 @@
 #include "cache/SecurityOps.h"
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa::automation {
 

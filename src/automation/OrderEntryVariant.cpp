@@ -11,7 +11,7 @@
 #include "cache/CacheStores.h"
 #include "model/TradeCodes.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa::automation {
 

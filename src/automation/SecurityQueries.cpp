@@ -2,7 +2,7 @@
 
 #include "cache/AutomationQueries.h"
 #include "cache/TSCache.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa::automation {
 

@@ -13,7 +13,7 @@
 #include "cache/TSCache.h"
 #include "tradeclient/HistoryRequests.h"
 #include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa::automation {
 

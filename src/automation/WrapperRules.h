@@ -2,7 +2,7 @@
 // The gates of the automation wrappers and what an exception out of their
 // request does. Each wrapper is one GatedRun over a request of the trade
 // client; only the rule and the failure value differ.
-#include "tradeclient/GatedRun.h"
+#include "tradeclient/session/GatedRun.h"
 
 namespace qxa::automation {
 

@@ -16,8 +16,8 @@
 #include "dispatcher/CommandContext.h"
 #include "platform/Cp1251Literal.h"
 #include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TickTableRequests.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -11,7 +11,7 @@
 #include "dispatcher/CommandContext.h"
 #include "platform/Cp1251Literal.h"
 #include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -14,7 +14,7 @@
 #include "dispatcher/CommandContext.h"
 #include "model/TradeCodes.h"
 #include "output/OutputTime.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

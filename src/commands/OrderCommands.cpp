@@ -17,7 +17,7 @@
 #include "common/XmlEscape.h"
 #include "dispatcher/CommandContext.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

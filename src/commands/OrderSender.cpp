@@ -1,7 +1,7 @@
 #include "commands/OrderSender.h"
 
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TransactionOps.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

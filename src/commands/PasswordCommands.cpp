@@ -5,7 +5,7 @@
 
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

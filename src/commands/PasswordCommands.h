@@ -9,7 +9,7 @@
 
 #include <tinyxml.h>
 
-#include "tradeclient/PasswordChange.h"
+#include "tradeclient/session/PasswordChange.h"
 
 namespace qxa {
 

@@ -15,7 +15,7 @@
 #include "model/FixedChars.h"
 #include "risk/RiskClient.h"
 #include "risk/RiskTemplateStore.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -13,7 +13,7 @@
 #include "dispatcher/PostedCommands.h"
 #include "output/SecuritiesMessages.h"
 #include "tradeclient/SecSpecRequest.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

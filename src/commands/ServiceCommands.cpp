@@ -6,8 +6,8 @@
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
-#include "tradeclient/ServerTime.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/ServerTime.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

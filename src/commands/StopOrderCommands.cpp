@@ -11,7 +11,7 @@
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

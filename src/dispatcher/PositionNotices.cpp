@@ -7,7 +7,7 @@
 #include "common/Helpers.h"
 #include "dispatcher/SrvDsp.h"
 #include "output/MessageFragments.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

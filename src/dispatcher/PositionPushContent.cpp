@@ -8,8 +8,8 @@
 #include "common/Log.h"
 #include "output/SecPositionElement.h"
 #include "output/UnitedLimitsMessage.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -5,7 +5,7 @@
 #include "dispatcher/DispatcherTexts.h"
 #include "dispatcher/PostedTasks.h"
 #include "output/ServerStatusBuilder.h"
-#include "tradeclient/ConnectionStatus.h"
+#include "tradeclient/session/ConnectionStatus.h"
 
 namespace qxa {
 

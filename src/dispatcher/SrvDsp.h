@@ -47,7 +47,7 @@
 #include "tradeclient/Downloader.h"
 #include "tradeclient/MainDataSink.h"
 #include "tradeclient/SecurityInquiry.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 
@@ -74,7 +74,7 @@ public:
     void SetConnectionStatus(const IConnectionStatus* source) { m_connectionStatus.store(source); }
     void SetServerStatusBuilder(IServerStatusBuilder* builder) { m_statusBuilder.store(builder); }
 
-    // Readiness: one of the statuses of tradeclient/ConnectionStatus.h.
+    // Readiness: one of the statuses of tradeclient/session/ConnectionStatus.h.
     uint32_t GetConnectionStatus() const;
     bool IsReady() const override;
     // Set only while disconnected, so the output of a session reads it unchanged.

@@ -18,10 +18,10 @@
 #include "output/MessageFragments.h"
 #include "output/ReferenceMessages.h"
 #include "platform/Tick.h"
-#include "tradeclient/LoginExt.h"
 #include "tradeclient/MainRequest.h"
 #include "tradeclient/SecurityInquiry.h"
 #include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/session/LoginExt.h"
 
 namespace qxa {
 

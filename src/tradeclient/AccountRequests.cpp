@@ -2,8 +2,8 @@
 // list of records that ends with its end record or with the reply's data.
 #include "tradeclient/AccountRequests.h"
 
-#include "tradeclient/RequestExchange.h"
 #include "tradeclient/TextField.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

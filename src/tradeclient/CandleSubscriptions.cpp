@@ -7,7 +7,7 @@
 
 #include "cache/SubscriptionOps.h"
 #include "cache/TSCache.h"
-#include "tradeclient/RequestExchange.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -2,7 +2,7 @@
 // The candle part of a full subscription run: the pending candle changes go
 // out as RQ_HISTORY_EXT (148) entries, as many per request as fit, and the
 // boards' candle use counts and slots follow them; the list is emptied.
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

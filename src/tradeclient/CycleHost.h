@@ -4,7 +4,7 @@
 // the exchange, under the client's lock.
 #include "tradeclient/EventReader.h"
 #include "tradeclient/StreamTraceDump.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -8,7 +8,7 @@
 #include "common/Log.h"
 #include "tradeclient/CycleHost.h"
 #include "tradeclient/MarketTradeEvents.h"
-#include "tradeclient/RequestExchange.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

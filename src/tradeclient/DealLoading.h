@@ -5,7 +5,7 @@
 // of the kind is on (both are off unless a caller sets them).
 #include <cstdint>
 
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -10,8 +10,8 @@
 #include "cache/ClientRights.h"
 #include "risk/RiskPackets.h"
 #include "tradeclient/FileReplies.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

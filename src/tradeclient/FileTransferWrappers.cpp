@@ -2,8 +2,8 @@
 
 #include "crypto/CryptoContext.h"
 #include "tradeclient/FileRequests.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -3,8 +3,8 @@
 #include "tradeclient/HistoryRequests.h"
 
 #include "cache/SubscriptionOps.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "cache/TSCache.h"
-#include "tradeclient/GatedRun.h"
 #include "tradeclient/SecurityInquiry.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -3,7 +3,7 @@
 #include "cache/TSCache.h"
 #include "platform/Tick.h"
 #include "tradeclient/AccountRequests.h"
-#include "tradeclient/RequestExchange.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -2,8 +2,8 @@
 
 #include "cache/SubscriptionOps.h"
 #include "cache/TSCache.h"
-#include "tradeclient/RequestExchange.h"
 #include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -25,15 +25,15 @@
 #include "tradeclient/EventDispatch.h"
 #include "tradeclient/FileDelivery.h"
 #include "tradeclient/GateCheck.h"
-#include "tradeclient/GatedRun.h"
+#include "tradeclient/session/GatedRun.h"
 #include "tradeclient/ReferenceEvents.h"
 #include "tradeclient/SecurityInquiry.h"
-#include "tradeclient/ServerTime.h"
+#include "tradeclient/session/ServerTime.h"
 #include "tradeclient/StreamTraceDump.h"
 #include "tradeclient/SubscriptionRequests.h"
 #include "tradeclient/TickTableRequests.h"
 #include "tradeclient/TemplateRequests.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

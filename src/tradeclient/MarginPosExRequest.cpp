@@ -1,7 +1,7 @@
 #include "tradeclient/MarginPosExRequest.h"
 
 #include "cache/TSCache.h"
-#include "tradeclient/RequestExchange.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -3,8 +3,8 @@
 // of the main data request.
 #include "tradeclient/NewsRequests.h"
 
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

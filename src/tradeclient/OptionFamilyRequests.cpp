@@ -1,6 +1,6 @@
 #include "tradeclient/OptionFamilyRequests.h"
 
-#include "tradeclient/RequestExchange.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

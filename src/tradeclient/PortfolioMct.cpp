@@ -5,8 +5,8 @@
 #include "common/ErrorTexts.h"
 #include "common/Log.h"
 #include "risk/PortfolioMctValuation.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TransactionOps.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "cache/TSCache.h"
-#include "tradeclient/RequestExchange.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -8,10 +8,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "tradeclient/GatedRun.h"
 #include "tradeclient/SecSpecFields.h"
 #include "tradeclient/SecurityInquiry.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

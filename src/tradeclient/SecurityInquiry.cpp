@@ -12,10 +12,10 @@
 #include "cache/EventQueueOps.h"
 #include "cache/PositionOps.h"
 #include "common/Log.h"
-#include "tradeclient/GatedRun.h"
 #include "tradeclient/ReaderContext.h"
 #include "tradeclient/SecurityReader.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "tradeclient/RequestExchange.h"
 #include "tradeclient/TransactionOps.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "cache/TSCache.h"
-#include "tradeclient/RequestExchange.h"
 #include "tradeclient/TextField.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

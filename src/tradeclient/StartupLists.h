@@ -5,7 +5,7 @@
 // list's text. The caller holds the session's lock.
 #include <cstdint>
 
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -5,9 +5,9 @@
 
 #include <stdexcept>
 
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/ServerTime.h"
 #include "tradeclient/StartupLists.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/ServerTime.h"
 
 namespace qxa {
 

@@ -3,7 +3,7 @@
 // the start-up data, the clock again.
 #include <cstdint>
 
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

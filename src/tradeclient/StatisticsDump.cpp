@@ -1,7 +1,7 @@
 // The request statistics on the trade log: the main data polls by event code
 // and the other requests by request code.
 #include "common/TradeClientLog.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 #include "platform/Tick.h"
 

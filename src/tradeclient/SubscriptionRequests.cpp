@@ -10,10 +10,10 @@
 #include "cache/SubscriptionOps.h"
 #include "tradeclient/CandleSubscriptions.h"
 #include "tradeclient/DealLoading.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/RequestRoom.h"
 #include "tradeclient/SecSpecRequest.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/RequestRoom.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

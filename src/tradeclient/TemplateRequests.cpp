@@ -8,8 +8,8 @@
 
 #include "cache/CacheStores.h"
 #include "risk/RiskTemplateStore.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TemplatePieces.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

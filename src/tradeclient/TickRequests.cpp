@@ -3,9 +3,9 @@
 // several, each with the filter byte first. The reply carries nothing.
 #include "tradeclient/TickRequests.h"
 
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/RequestRoom.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/RequestRoom.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cache/TSCache.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TickRequests.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

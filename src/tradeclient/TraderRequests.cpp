@@ -8,8 +8,8 @@
 #include "crypto/Sha1.h"
 #include "tradeclient/ClientEvents.h"
 #include "tradeclient/ParameterText.h"
-#include "tradeclient/RequestExchange.h"
 #include "tradeclient/TransactionOps.h"
+#include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

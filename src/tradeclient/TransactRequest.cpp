@@ -7,11 +7,11 @@
 #include "cache/RoutingOps.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/OrderBodyReader.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TradeDumps.h"
 #include "tradeclient/TransactionBodies.h"
 #include "tradeclient/TransactionKinds.h"
 #include "tradeclient/TransactionText.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -9,8 +9,8 @@
 #include "common/ProcessSwitches.h"
 #include "model/TradeCodes.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

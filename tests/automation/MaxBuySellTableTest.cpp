@@ -14,8 +14,8 @@
 #include "model/MarketBits.h"
 #include "model/Pit.h"
 #include "tradeclient/PortfolioMct.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/session/TSClient.h"
 
 using namespace qxa;
 using qxa::test::Holding;

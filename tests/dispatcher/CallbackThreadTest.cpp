@@ -11,7 +11,7 @@
 #include "Support.h"
 #include "dispatcher/SrvDsp.h"
 #include "output/ServerStatusBuilder.h"
-#include "tradeclient/ConnectionStatus.h"
+#include "tradeclient/session/ConnectionStatus.h"
 
 using namespace qxa;
 

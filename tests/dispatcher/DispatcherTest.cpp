@@ -17,8 +17,8 @@
 #include "model/FixedChars.h"
 #include "output/ServerStatusBuilder.h"
 #include "tradeclient/ChangedClientMarks.h"
-#include "tradeclient/ConnectionStatus.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/ConnectionStatus.h"
+#include "tradeclient/session/TSClient.h"
 
 using namespace qxa;
 

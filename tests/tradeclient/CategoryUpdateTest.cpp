@@ -6,7 +6,7 @@
 
 #include "model/ConnectionData.h"
 #include "tradeclient/CategoryEvents.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 using namespace qxa;
 

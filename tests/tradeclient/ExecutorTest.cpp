@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "tradeclient/Harness.h"
-#include "tradeclient/ConnectionErrors.h"
+#include "tradeclient/session/ConnectionErrors.h"
 
 using namespace qxa;
 using namespace tstest;

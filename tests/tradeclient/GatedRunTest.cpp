@@ -1,6 +1,6 @@
 // The gated run of a request: the gates it needs, what each rule makes of an
 // exception, and which executor results are answers.
-#include "tradeclient/GatedRun.h"
+#include "tradeclient/session/GatedRun.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "support/LogFiles.h"
 #include "support/TempDir.h"
 #include "testserver/TestServer.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace tstest {
 

@@ -12,8 +12,8 @@
 #include "testserver/MarketFile.h"
 #include "testserver/StartupData.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/LoginExt.h"
 #include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/session/LoginExt.h"
 
 using namespace qxa;
 using namespace tstest;

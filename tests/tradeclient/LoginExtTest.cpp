@@ -10,7 +10,7 @@
 #include "model/LoginExtParams.h"
 #include "testserver/ServerFrame.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/LoginExt.h"
+#include "tradeclient/session/LoginExt.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Harness.h"
-#include "tradeclient/PasswordChange.h"
+#include "tradeclient/session/PasswordChange.h"
 
 using namespace tstest;
 

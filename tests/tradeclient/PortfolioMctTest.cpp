@@ -9,8 +9,8 @@
 #include "cache/ClientOps.h"
 #include "model/FixedChars.h"
 #include "tradeclient/PortfolioMct.h"
-#include "tradeclient/TSClient.h"
 #include "tradeclient/TransactionOps.h"
+#include "tradeclient/session/TSClient.h"
 
 using namespace qxa;
 

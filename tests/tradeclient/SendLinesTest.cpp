@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "tradeclient/ConnectionErrors.h"
 #include "tradeclient/Harness.h"
+#include "tradeclient/session/ConnectionErrors.h"
 
 using namespace qxa;
 using namespace tstest;

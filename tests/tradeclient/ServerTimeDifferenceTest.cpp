@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "tradeclient/ServerTimeDifference.h"
+#include "tradeclient/session/ServerTimeDifference.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "support/TzScope.h"
 #include "tradeclient/LoadTestServer.h"
-#include "tradeclient/ServerTime.h"
+#include "tradeclient/session/ServerTime.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -9,9 +9,9 @@
 
 #include "model/ReferenceRecords.h"
 #include "tradeclient/LoadTestServer.h"
-#include "tradeclient/ServerTime.h"
 #include "tradeclient/StartupLists.h"
 #include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/session/ServerTime.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -19,7 +19,7 @@
 #include "model/FixedChars.h"
 #include "model/Pit.h"
 #include "platform/Event.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 using namespace qxa;
 using qxa::test::Holding;

@@ -1,5 +1,5 @@
 // The client object: its life, its gates and the facade the dispatcher calls.
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 #include <chrono>
 #include <stdexcept>

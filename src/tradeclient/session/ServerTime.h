@@ -2,7 +2,7 @@
 // The server's clock and the difference to our own, kept in the cache.
 #include <cstdint>
 
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

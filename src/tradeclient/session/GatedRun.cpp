@@ -1,4 +1,4 @@
-#include "tradeclient/GatedRun.h"
+#include "tradeclient/session/GatedRun.h"
 
 namespace qxa {
 

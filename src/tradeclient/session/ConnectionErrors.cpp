@@ -1,4 +1,4 @@
-#include "tradeclient/ConnectionErrors.h"
+#include "tradeclient/session/ConnectionErrors.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // The server's clock: RQ_TIME brings its wall time and its zone; the
 // difference to our own wall clock goes into the cache, where the times the
 // client reports are corrected with it.
-#include "tradeclient/ServerTime.h"
+#include "tradeclient/session/ServerTime.h"
 
 #include <array>
 #include <optional>
 #include <stdexcept>
 
 #include "common/DateTime.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/ServerTimeDifference.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/ServerTimeDifference.h"
 
 namespace qxa {
 

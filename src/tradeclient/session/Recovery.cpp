@@ -7,9 +7,9 @@
 
 #include "crypto/CryptoContext.h"
 #include "model/SecretWipe.h"
-#include "tradeclient/ConnectionErrors.h"
-#include "tradeclient/ServerTarget.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/ConnectionErrors.h"
+#include "tradeclient/session/ServerTarget.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -1,11 +1,11 @@
-#include "tradeclient/PasswordChange.h"
+#include "tradeclient/session/PasswordChange.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "crypto/Sha1.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -20,9 +20,9 @@
 #include "model/SecretWipe.h"
 #include "model/ServerVersionInfo.h"
 #include "platform/HostInfo.h"
-#include "tradeclient/ClientVersion.h"
-#include "tradeclient/HeaderKey.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/ClientVersion.h"
+#include "tradeclient/session/HeaderKey.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

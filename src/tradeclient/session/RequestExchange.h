@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/RequestRoom.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/RequestRoom.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -1,15 +1,15 @@
 // The second login step: RQ_LOGIN_EXT opens it, asks how it stands and
 // submits the code the user typed. The client keeps no state of the step; the
 // dispatcher walks it with the actions the server answers.
-#include "tradeclient/LoginExt.h"
+#include "tradeclient/session/LoginExt.h"
 
 #include <array>
 #include <cstring>
 #include <stdexcept>
 
 #include "model/LoginExtParams.h"
-#include "tradeclient/GatedRun.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/GatedRun.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "tradeclient/ServerTarget.h"
+#include "tradeclient/session/ServerTarget.h"
 
 namespace qxa {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "tradeclient/TSClient.h"
-#include "tradeclient/HeaderKey.h"
+#include "tradeclient/session/TSClient.h"
+#include "tradeclient/session/HeaderKey.h"
 
 namespace qxa {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/ProxySettings.h"
-#include "tradeclient/GiveUpSignal.h"
+#include "tradeclient/session/GiveUpSignal.h"
 #include "transport/NetConnect.h"
 
 namespace qxa {

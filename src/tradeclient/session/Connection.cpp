@@ -5,9 +5,9 @@
 #include "common/TradeClientLog.h"
 #include "common/Version.h"
 #include "crypto/CryptoContext.h"
-#include "tradeclient/ClientVersion.h"
-#include "tradeclient/ServerTarget.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/ClientVersion.h"
+#include "tradeclient/session/ServerTarget.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tradeclient/ConnectionErrors.h"
-#include "tradeclient/TSClient.h"
+#include "tradeclient/session/ConnectionErrors.h"
+#include "tradeclient/session/TSClient.h"
 
 namespace qxa {
 
