@@ -27,7 +27,7 @@
 #include "crypto/SharedGostCipher.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 #include "tradeclient/session/TSClient.h"
 #include "transport/SocketStream.h"
 

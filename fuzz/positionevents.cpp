@@ -34,7 +34,7 @@
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"
 #include "tradeclient/EventDispatch.h"
-#include "tradeclient/ChangedClientMarks.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 

@@ -16,7 +16,7 @@
 #include "dispatcher/NotesDocument.h"
 #include "output/AccountBook.h"
 #include "output/OrderNotes.h"
-#include "tradeclient/ChangedClientMarks.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
 
 namespace qxa {
 

@@ -45,8 +45,8 @@
 #include "platform/CriticalSection.h"
 #include "platform/ThreadSafety.h"
 #include "tradeclient/Downloader.h"
-#include "tradeclient/MainDataSink.h"
-#include "tradeclient/SecurityInquiry.h"
+#include "tradeclient/poll/MainDataSink.h"
+#include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

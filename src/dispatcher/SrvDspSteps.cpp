@@ -18,9 +18,9 @@
 #include "output/MessageFragments.h"
 #include "output/ReferenceMessages.h"
 #include "platform/Tick.h"
-#include "tradeclient/MainRequest.h"
-#include "tradeclient/SecurityInquiry.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/MainRequest.h"
+#include "tradeclient/poll/SecurityInquiry.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 #include "tradeclient/session/LoginExt.h"
 
 namespace qxa {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cache/TSCache.h"
-#include "tradeclient/SecurityInquiry.h"
+#include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"
 #include "transport/SocketStream.h"

@@ -12,7 +12,7 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/ChangedClientMarks.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -19,7 +19,7 @@
 #include "model/CurrencyCode.h"
 #include "model/FixedChars.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/ChangedClientMarks.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

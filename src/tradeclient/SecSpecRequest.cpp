@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "tradeclient/SecSpecFields.h"
-#include "tradeclient/SecurityInquiry.h"
+#include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"
 

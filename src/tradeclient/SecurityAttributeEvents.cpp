@@ -8,10 +8,10 @@
 
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
-#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/EventReader.h"
 #include "tradeclient/EventTable.h"
-#include "tradeclient/MainDataSink.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
+#include "tradeclient/poll/MainDataSink.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -13,12 +13,12 @@
 #include "automation/TickSubscriptions.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainDataSink.h"
-#include "tradeclient/MainRequest.h"
 #include "tradeclient/MarketEventBytes.h"
-#include "tradeclient/StaticDataLoad.h"
 #include "tradeclient/SubscriptionRequests.h"
 #include "tradeclient/TickTableRequests.h"
+#include "tradeclient/poll/MainDataSink.h"
+#include "tradeclient/poll/MainRequest.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 
 using namespace qxa;
 using mdtest::J;

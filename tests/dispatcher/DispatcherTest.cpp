@@ -16,7 +16,7 @@
 #include "dispatcher/SrvDsp.h"
 #include "model/FixedChars.h"
 #include "output/ServerStatusBuilder.h"
-#include "tradeclient/ChangedClientMarks.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
 #include "tradeclient/session/ConnectionStatus.h"
 #include "tradeclient/session/TSClient.h"
 

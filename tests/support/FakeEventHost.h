@@ -10,8 +10,8 @@
 #include "cache/TSCache.h"
 #include "model/ConnectionData.h"
 #include "tradeclient/EventReader.h"
-#include "tradeclient/ChangedClientMarks.h"
-#include "tradeclient/MainDataSink.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
+#include "tradeclient/poll/MainDataSink.h"
 #include "transport/SocketStream.h"
 
 namespace testsupport {

@@ -12,7 +12,7 @@
 #include "support/RelayProxy.h"
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/MainRequest.h"
 
 using namespace qxa;
 using namespace tstest;

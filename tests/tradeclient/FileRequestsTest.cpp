@@ -12,10 +12,10 @@
 #include "risk/SummaryFixtures.h"
 #include "support/FakeCiphers.h"
 #include "testserver/MarketFile.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 #include "tradeclient/FileRequests.h"
 #include "tradeclient/FileTransferWrappers.h"
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/MainRequest.h"
 #include "tradeclient/Uploader.h"
 
 using namespace tstest;

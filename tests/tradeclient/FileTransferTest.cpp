@@ -18,7 +18,7 @@
 #include "support/LogFiles.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Downloader.h"
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/MainRequest.h"
 
 using namespace tstest;
 namespace fs = std::filesystem;

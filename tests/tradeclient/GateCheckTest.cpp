@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "tradeclient/GateCheck.h"
+#include "tradeclient/poll/GateCheck.h"
 
 using namespace qxa;
 

@@ -9,7 +9,7 @@
 
 #include "testserver/EventEncoders.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/MainRequest.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -12,7 +12,7 @@
 #include "testserver/MarketFile.h"
 #include "testserver/StartupData.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 #include "tradeclient/session/LoginExt.h"
 
 using namespace qxa;

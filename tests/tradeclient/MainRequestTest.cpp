@@ -10,7 +10,7 @@
 
 #include "common/LocalClock.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/MainRequest.h"
 
 using namespace qxa;
 using namespace tstest;

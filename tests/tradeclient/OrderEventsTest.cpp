@@ -18,9 +18,9 @@
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
 #include "tradeclient/MarketEventBytes.h"
 #include "tradeclient/TraceWord.h"
+#include "tradeclient/poll/MainRequest.h"
 
 using namespace qxa;
 using namespace mdtest;

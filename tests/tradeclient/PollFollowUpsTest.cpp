@@ -12,8 +12,8 @@
 #include "testserver/EventEncoders.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/MainRequest.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 
 using namespace qxa;
 using namespace tstest;

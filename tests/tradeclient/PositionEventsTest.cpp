@@ -13,8 +13,8 @@
 #include "cache/PositionOps.h"
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
-#include "tradeclient/ChangedClientMarks.h"
 #include "tradeclient/MarketEventBytes.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
 
 using namespace qxa;
 using namespace mdtest;

@@ -15,10 +15,10 @@
 #include "model/FixedChars.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
 #include "tradeclient/SecSpecRequest.h"
-#include "tradeclient/SecurityInquiry.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/MainRequest.h"
+#include "tradeclient/poll/SecurityInquiry.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 
 using namespace qxa;
 using namespace tstest;

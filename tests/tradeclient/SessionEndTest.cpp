@@ -11,7 +11,7 @@
 #include "risk/RiskTemplate.h"
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/MainRequest.h"
 
 using namespace qxa;
 using namespace tstest;

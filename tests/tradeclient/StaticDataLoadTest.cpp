@@ -9,8 +9,8 @@
 
 #include "model/ReferenceRecords.h"
 #include "tradeclient/LoadTestServer.h"
-#include "tradeclient/StartupLists.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/StartupLists.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 #include "tradeclient/session/ServerTime.h"
 
 using namespace qxa;

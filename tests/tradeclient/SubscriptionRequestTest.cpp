@@ -16,10 +16,10 @@
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/HistoryRequests.h"
-#include "tradeclient/MainRequest.h"
-#include "tradeclient/StaticDataLoad.h"
 #include "tradeclient/SubscriptionRequests.h"
 #include "tradeclient/TickRequests.h"
+#include "tradeclient/poll/MainRequest.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 
 using namespace qxa;
 using namespace tstest;

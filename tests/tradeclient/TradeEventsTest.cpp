@@ -17,8 +17,8 @@
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/MainRequest.h"
 #include "tradeclient/MarketEventBytes.h"
+#include "tradeclient/poll/MainRequest.h"
 
 namespace qxa {
 void PrintTo(const CTradeKey& key, std::ostream* os) { *os << "{" << key.tradeNo << ", '" << key.side << "'}"; }

@@ -17,8 +17,8 @@
 
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/ChangedClientMarks.h"
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/ChangedClientMarks.h"
+#include "tradeclient/poll/MainRequest.h"
 #include "transport/NetSocket.h"
 
 using namespace qxa;

@@ -1,4 +1,4 @@
-#include "tradeclient/GateCheck.h"
+#include "tradeclient/poll/GateCheck.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The initial load of a session: the server's clock, the reference lists of
 // the start-up data, then the clock again. Its success opens the gate of the
 // main data request.
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 
 #include <stdexcept>
 
-#include "tradeclient/StartupLists.h"
+#include "tradeclient/poll/StartupLists.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/ServerTime.h"
 

@@ -1,4 +1,4 @@
-#include "tradeclient/KeptBackOperations.h"
+#include "tradeclient/poll/KeptBackOperations.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The securities inquiry: RQ_INQUIRE_SECURITY for the security ids the readers
 // met without knowing them, the records of its reply into the cache, and the
 // replay of the operations kept back for those securities.
-#include "tradeclient/SecurityInquiry.h"
+#include "tradeclient/poll/SecurityInquiry.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "tradeclient/BuiltInColumns.h"
+#include "tradeclient/poll/BuiltInColumns.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // call for, the hand-over of the change batch, and the statistics. The whole
 // cycle holds the client's lock: the output reads the cache while no other
 // request can run.
-#include "tradeclient/MainRequest.h"
+#include "tradeclient/poll/MainRequest.h"
 
 #include <exception>
 #include <memory>
@@ -20,14 +20,14 @@
 #include "common/Log.h"
 #include "platform/Tick.h"
 #include "tradeclient/Downloader.h"
-#include "tradeclient/CycleHost.h"
+#include "tradeclient/poll/CycleHost.h"
 #include "tradeclient/CategoryEvents.h"
 #include "tradeclient/EventDispatch.h"
 #include "tradeclient/FileDelivery.h"
-#include "tradeclient/GateCheck.h"
+#include "tradeclient/poll/GateCheck.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/ReferenceEvents.h"
-#include "tradeclient/SecurityInquiry.h"
+#include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/ServerTime.h"
 #include "tradeclient/StreamTraceDump.h"
 #include "tradeclient/SubscriptionRequests.h"

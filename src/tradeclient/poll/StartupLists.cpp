@@ -4,7 +4,7 @@
 // marker, which the server cuts into RQ_STARTUP replies between any two
 // records: a reader that finds the current reply used up fetches the next one
 // and reads on.
-#include "tradeclient/StartupLists.h"
+#include "tradeclient/poll/StartupLists.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@
 #include "model/ReferenceRecords.h"
 #include "common/ProcessSwitches.h"
 #include "tradeclient/BoardFields.h"
-#include "tradeclient/BuiltInColumns.h"
-#include "tradeclient/StaticDataLoad.h"
+#include "tradeclient/poll/BuiltInColumns.h"
+#include "tradeclient/poll/StaticDataLoad.h"
 
 namespace qxa {
 
