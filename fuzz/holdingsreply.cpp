@@ -13,7 +13,7 @@
 
 #include "model/ClientHoldings.h"
 #include "model/ClientLimits.h"
-#include "tradeclient/HoldingsRequests.h"
+#include "tradeclient/requests/HoldingsRequests.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;

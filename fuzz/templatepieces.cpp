@@ -12,7 +12,7 @@
 
 #include "risk/RiskTemplate.h"
 #include "risk/RiskTemplateStore.h"
-#include "tradeclient/TemplatePieces.h"
+#include "tradeclient/requests/TemplatePieces.h"
 
 using namespace qxa;
 

@@ -1,7 +1,7 @@
 #include "automation/AccountWrappers.h"
 
 #include "automation/WrapperRules.h"
-#include "tradeclient/AccountRequests.h"
+#include "tradeclient/requests/AccountRequests.h"
 
 namespace qxa::automation {
 

@@ -5,8 +5,8 @@
 #include "automation/CallShape.h"
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
-#include "tradeclient/HoldingsRequests.h"
-#include "tradeclient/ParameterText.h"
+#include "tradeclient/requests/HoldingsRequests.h"
+#include "tradeclient/requests/ParameterText.h"
 
 namespace qxa::automation {
 

@@ -1,7 +1,7 @@
 #include "automation/MantissaConversion.h"
 
 #include "automation/OrderEntryShared.h"
-#include "tradeclient/ParameterText.h"
+#include "tradeclient/requests/ParameterText.h"
 
 namespace qxa::automation {
 

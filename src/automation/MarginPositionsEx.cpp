@@ -6,8 +6,8 @@
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
 #include "risk/SecurityList.h"
-#include "tradeclient/MarginPosExRequest.h"
-#include "tradeclient/ParameterText.h"
+#include "tradeclient/requests/MarginPosExRequest.h"
+#include "tradeclient/requests/ParameterText.h"
 
 namespace qxa::automation {
 

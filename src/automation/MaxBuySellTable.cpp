@@ -10,9 +10,9 @@
 #include "model/MarketBits.h"
 #include "risk/CachePortfolioMarket.h"
 #include "risk/PortfolioLoading.h"
-#include "tradeclient/ParameterText.h"
 #include "tradeclient/PortfolioMct.h"
 #include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/requests/ParameterText.h"
 
 namespace qxa::automation {
 

@@ -1,13 +1,13 @@
 #include "automation/ServerWrappers.h"
 
 #include "automation/WrapperRules.h"
-#include "tradeclient/IndexListRequest.h"
-#include "tradeclient/MarginPosRequests.h"
-#include "tradeclient/OptionFamilyRequests.h"
-#include "tradeclient/ServerConfigRequests.h"
-#include "tradeclient/SettleCodeRequests.h"
-#include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TickListRequests.h"
+#include "tradeclient/requests/IndexListRequest.h"
+#include "tradeclient/requests/MarginPosRequests.h"
+#include "tradeclient/requests/OptionFamilyRequests.h"
+#include "tradeclient/requests/ServerConfigRequests.h"
+#include "tradeclient/requests/SettleCodeRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
+#include "tradeclient/requests/TickListRequests.h"
 
 namespace qxa::automation {
 

@@ -11,8 +11,8 @@
 #include "cache/SubscriptionOps.h"
 #include "cache/SymbolDataCopy.h"
 #include "cache/TSCache.h"
-#include "tradeclient/HistoryRequests.h"
-#include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/requests/HistoryRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa::automation {

@@ -2,7 +2,7 @@
 
 #include "automation/WrapperRules.h"
 #include "cache/TSCache.h"
-#include "tradeclient/TickTableRequests.h"
+#include "tradeclient/requests/TickTableRequests.h"
 
 namespace qxa::automation {
 

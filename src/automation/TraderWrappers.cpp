@@ -1,8 +1,8 @@
 #include "automation/TraderWrappers.h"
 
 #include "automation/WrapperRules.h"
-#include "tradeclient/ReportRequests.h"
-#include "tradeclient/TraderRequests.h"
+#include "tradeclient/requests/ReportRequests.h"
+#include "tradeclient/requests/TraderRequests.h"
 
 namespace qxa::automation {
 

@@ -14,7 +14,7 @@
 #include "model/SecInitRecord.h"
 #include "model/ServerMessage.h"
 #include "model/TraderRecords.h"
-#include "tradeclient/LegacySubscriptions.h"
+#include "tradeclient/requests/LegacySubscriptions.h"
 
 namespace qxa {
 

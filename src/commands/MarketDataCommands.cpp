@@ -15,8 +15,8 @@
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TickTableRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
+#include "tradeclient/requests/TickTableRequests.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

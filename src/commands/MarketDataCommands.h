@@ -15,8 +15,8 @@
 #include <tinyxml.h>
 
 #include "model/UniSec.h"
-#include "tradeclient/HistoryRequests.h"
-#include "tradeclient/TickRequests.h"
+#include "tradeclient/requests/HistoryRequests.h"
+#include "tradeclient/requests/TickRequests.h"
 
 namespace qxa {
 

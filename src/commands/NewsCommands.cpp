@@ -8,7 +8,7 @@
 #include "common/MsvcInt.h"
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
-#include "tradeclient/NewsRequests.h"
+#include "tradeclient/requests/NewsRequests.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

@@ -10,7 +10,7 @@
 #include "commands/InstrumentResolver.h"
 #include "dispatcher/CommandContext.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

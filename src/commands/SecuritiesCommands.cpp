@@ -12,7 +12,7 @@
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"
 #include "output/SecuritiesMessages.h"
-#include "tradeclient/SecSpecRequest.h"
+#include "tradeclient/requests/SecSpecRequest.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

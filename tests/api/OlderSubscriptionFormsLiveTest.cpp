@@ -10,7 +10,7 @@
 #include "model/RequestCodes.h"
 #include "support/WaitFor.h"
 #include "testserver/MarketDataService.h"
-#include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
 
 using namespace qxa;
 

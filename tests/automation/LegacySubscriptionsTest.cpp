@@ -7,7 +7,7 @@
 #include "automation/Scripted.h"
 #include "cache/SubscriptionOps.h"
 #include "automation/ServerWrappers.h"
-#include "tradeclient/LegacySubscriptions.h"
+#include "tradeclient/requests/LegacySubscriptions.h"
 
 using namespace autotest;
 

@@ -14,11 +14,11 @@
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/MarketEventBytes.h"
-#include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TickTableRequests.h"
 #include "tradeclient/poll/MainDataSink.h"
 #include "tradeclient/poll/MainRequest.h"
 #include "tradeclient/poll/StaticDataLoad.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
+#include "tradeclient/requests/TickTableRequests.h"
 
 using namespace qxa;
 using mdtest::J;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tradeclient/Harness.h"
-#include "tradeclient/HoldingsRequests.h"
 #include "tradeclient/MarketEventBytes.h"
+#include "tradeclient/requests/HoldingsRequests.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -5,7 +5,7 @@
 
 #include "Harness.h"
 #include "support/WaitFor.h"
-#include "tradeclient/NewsRequests.h"
+#include "tradeclient/requests/NewsRequests.h"
 
 using namespace tstest;
 

@@ -15,10 +15,10 @@
 #include "model/FixedChars.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/SecSpecRequest.h"
 #include "tradeclient/poll/MainRequest.h"
 #include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/poll/StaticDataLoad.h"
+#include "tradeclient/requests/SecSpecRequest.h"
 
 using namespace qxa;
 using namespace tstest;

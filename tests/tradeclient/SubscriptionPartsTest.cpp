@@ -11,7 +11,7 @@
 #include "support/LogFiles.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/MarketEventBytes.h"
-#include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -15,11 +15,11 @@
 #include "cache/SubscriptionOps.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/HistoryRequests.h"
-#include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TickRequests.h"
 #include "tradeclient/poll/MainRequest.h"
 #include "tradeclient/poll/StaticDataLoad.h"
+#include "tradeclient/requests/HistoryRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
+#include "tradeclient/requests/TickRequests.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -11,8 +11,8 @@
 #include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
 #include "risk/RiskTemplateStore.h"
-#include "tradeclient/TemplatePieces.h"
-#include "tradeclient/TemplateRequests.h"
+#include "tradeclient/requests/TemplatePieces.h"
+#include "tradeclient/requests/TemplateRequests.h"
 
 using namespace tstest;
 

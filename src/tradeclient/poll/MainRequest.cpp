@@ -30,9 +30,9 @@
 #include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/ServerTime.h"
 #include "tradeclient/StreamTraceDump.h"
-#include "tradeclient/SubscriptionRequests.h"
-#include "tradeclient/TickTableRequests.h"
-#include "tradeclient/TemplateRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
+#include "tradeclient/requests/TickTableRequests.h"
+#include "tradeclient/requests/TemplateRequests.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

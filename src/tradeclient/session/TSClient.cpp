@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "common/TradeClientLog.h"
-#include "tradeclient/HoldingsRequests.h"
 #include "tradeclient/StreamTraceDump.h"
+#include "tradeclient/requests/HoldingsRequests.h"
 
 namespace qxa {
 

@@ -1,7 +1,7 @@
 // RQ_SUBSCRIBE_TICKS: the filter byte, then per security its id, board and
 // the trade number to start from; a list longer than one packet goes in
 // several, each with the filter byte first. The reply carries nothing.
-#include "tradeclient/TickRequests.h"
+#include "tradeclient/requests/TickRequests.h"
 
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/RequestRoom.h"

@@ -1,4 +1,4 @@
-#include "tradeclient/ParameterText.h"
+#include "tradeclient/requests/ParameterText.h"
 
 #include "common/ErrorTexts.h"
 

@@ -1,4 +1,4 @@
-#include "tradeclient/TraderRequests.h"
+#include "tradeclient/requests/TraderRequests.h"
 
 #include <array>
 #include <stdexcept>
@@ -7,8 +7,8 @@
 #include "cache/TSCache.h"
 #include "crypto/Sha1.h"
 #include "tradeclient/ClientEvents.h"
-#include "tradeclient/ParameterText.h"
 #include "tradeclient/TransactionOps.h"
+#include "tradeclient/requests/ParameterText.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

@@ -1,4 +1,4 @@
-#include "tradeclient/SettleCodeRequests.h"
+#include "tradeclient/requests/SettleCodeRequests.h"
 
 #include <algorithm>
 #include <array>

@@ -2,15 +2,15 @@
 // market-data kinds the client wants; only boards whose set changes are sent.
 // The reply carries nothing: the data arrive later as events of the main data
 // request.
-#include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
 
 #include <set>
 #include <vector>
 
 #include "cache/SubscriptionOps.h"
-#include "tradeclient/CandleSubscriptions.h"
-#include "tradeclient/DealLoading.h"
-#include "tradeclient/SecSpecRequest.h"
+#include "tradeclient/requests/CandleSubscriptions.h"
+#include "tradeclient/requests/DealLoading.h"
+#include "tradeclient/requests/SecSpecRequest.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/RequestRoom.h"
 #include "tradeclient/session/TSClient.h"

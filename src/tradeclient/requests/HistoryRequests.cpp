@@ -1,6 +1,6 @@
 // RQ_HISTORY_EXT asks for the candles of one kind; the candles arrive later
 // as history events of the main data request. The reply carries nothing.
-#include "tradeclient/HistoryRequests.h"
+#include "tradeclient/requests/HistoryRequests.h"
 
 #include "cache/SubscriptionOps.h"
 #include "tradeclient/session/GatedRun.h"

@@ -1,7 +1,7 @@
 // RQ_GETNEWS asks for the body of one news item or for the headers of older
 // items. The reply carries nothing: what was asked for arrives later as events
 // of the main data request.
-#include "tradeclient/NewsRequests.h"
+#include "tradeclient/requests/NewsRequests.h"
 
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"

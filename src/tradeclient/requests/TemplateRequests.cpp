@@ -1,6 +1,6 @@
 // RQ_INQUIRE_UT: one request per piece of a template's compressed document,
 // asking from the offset received so far.
-#include "tradeclient/TemplateRequests.h"
+#include "tradeclient/requests/TemplateRequests.h"
 
 #include <set>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 
 #include "cache/CacheStores.h"
 #include "risk/RiskTemplateStore.h"
-#include "tradeclient/TemplatePieces.h"
+#include "tradeclient/requests/TemplatePieces.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/CandleSubscriptions.h"
+#include "tradeclient/requests/CandleSubscriptions.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // RQ_CLIENT_HOLDINGS and RQ_CLIENT_LIMITS: the requests, their reply readers
 // and the paging of their lists.
-#include "tradeclient/HoldingsRequests.h"
+#include "tradeclient/requests/HoldingsRequests.h"
 
 #include <set>
 #include <utility>

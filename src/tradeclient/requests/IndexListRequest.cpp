@@ -1,8 +1,8 @@
-#include "tradeclient/IndexListRequest.h"
+#include "tradeclient/requests/IndexListRequest.h"
 
 #include "cache/TSCache.h"
 #include "platform/Tick.h"
-#include "tradeclient/AccountRequests.h"
+#include "tradeclient/requests/AccountRequests.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

@@ -1,8 +1,8 @@
-#include "tradeclient/LegacySubscriptions.h"
+#include "tradeclient/requests/LegacySubscriptions.h"
 
 #include "cache/SubscriptionOps.h"
 #include "cache/TSCache.h"
-#include "tradeclient/SubscriptionRequests.h"
+#include "tradeclient/requests/SubscriptionRequests.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

@@ -1,4 +1,4 @@
-#include "tradeclient/OptionFamilyRequests.h"
+#include "tradeclient/requests/OptionFamilyRequests.h"
 
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"

@@ -1,4 +1,4 @@
-#include "tradeclient/MarginPosExRequest.h"
+#include "tradeclient/requests/MarginPosExRequest.h"
 
 #include "cache/TSCache.h"
 #include "tradeclient/session/RequestExchange.h"

@@ -1,4 +1,4 @@
-#include "tradeclient/ReportRequests.h"
+#include "tradeclient/requests/ReportRequests.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "tradeclient/TemplatePieces.h"
+#include "tradeclient/requests/TemplatePieces.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // The account requests of an automation host: one exchange each, the reply a
 // list of records that ends with its end record or with the reply's data.
-#include "tradeclient/AccountRequests.h"
+#include "tradeclient/requests/AccountRequests.h"
 
 #include "tradeclient/TextField.h"
 #include "tradeclient/session/RequestExchange.h"

@@ -1,4 +1,4 @@
-#include "tradeclient/MarginPosRequests.h"
+#include "tradeclient/requests/MarginPosRequests.h"
 
 #include "cache/TSCache.h"
 #include "tradeclient/session/RequestExchange.h"

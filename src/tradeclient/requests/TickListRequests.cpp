@@ -1,4 +1,4 @@
-#include "tradeclient/TickListRequests.h"
+#include "tradeclient/requests/TickListRequests.h"
 
 #include <ctime>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tradeclient/TickRequests.h"
+#include "tradeclient/requests/TickRequests.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "tradeclient/DealLoading.h"
+#include "tradeclient/requests/DealLoading.h"
 
 #include <exception>
 #include <string>

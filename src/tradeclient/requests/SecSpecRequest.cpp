@@ -1,7 +1,7 @@
 // The security details request RQ_SEC_SPEC: the full records of the
 // securities a command asks about, written into the cache's security records
 // under the cache's write lock.
-#include "tradeclient/SecSpecRequest.h"
+#include "tradeclient/requests/SecSpecRequest.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "tradeclient/TickTableRequests.h"
+#include "tradeclient/requests/TickTableRequests.h"
 
 #include <tuple>
 #include <vector>
 
 #include "cache/TSCache.h"
-#include "tradeclient/TickRequests.h"
+#include "tradeclient/requests/TickRequests.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/ServerConfigRequests.h"
+#include "tradeclient/requests/ServerConfigRequests.h"
 
 #include <exception>
 #include <stdexcept>
