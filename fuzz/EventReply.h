@@ -11,7 +11,7 @@
 #include "cache/TSCache.h"
 #include "output/BatchOutput.h"
 #include "support/FakeEventHost.h"
-#include "tradeclient/EventDispatch.h"
+#include "tradeclient/events/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 

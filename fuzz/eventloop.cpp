@@ -7,7 +7,7 @@
 
 #include "cache/MainData.h"
 #include "support/FakeEventHost.h"
-#include "tradeclient/EventDispatch.h"
+#include "tradeclient/events/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 

@@ -21,10 +21,10 @@
 #include "model/ConnectionData.h"
 #include "support/FakeEventHost.h"
 #include "tradeclient/Downloader.h"
-#include "tradeclient/EventDispatch.h"
 #include "tradeclient/FileDelivery.h"
 #include "tradeclient/FileReplies.h"
 #include "tradeclient/ServerFileName.h"
+#include "tradeclient/events/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 

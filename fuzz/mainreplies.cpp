@@ -26,7 +26,7 @@
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"
 #include "testserver/EventEncoders.h"
-#include "tradeclient/EventDispatch.h"
+#include "tradeclient/events/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 #include "transport/XMessage.h"

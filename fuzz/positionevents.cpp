@@ -33,7 +33,7 @@
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"
-#include "tradeclient/EventDispatch.h"
+#include "tradeclient/events/EventDispatch.h"
 #include "tradeclient/poll/ChangedClientMarks.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"

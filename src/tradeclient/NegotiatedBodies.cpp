@@ -8,9 +8,9 @@
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/OrderBodyReader.h"
 #include "tradeclient/TextField.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

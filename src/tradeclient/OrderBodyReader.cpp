@@ -7,8 +7,8 @@
 #include "model/ConnectionData.h"
 #include "model/Pit.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/TailFields.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

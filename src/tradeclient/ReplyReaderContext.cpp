@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 
 namespace qxa {
 

@@ -6,7 +6,7 @@
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
 #include "cache/MainData.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 
 namespace qxa {
 

@@ -9,7 +9,7 @@
 
 #include "cache/TSCache.h"
 #include "model/ConnectionData.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "tradeclient/poll/ChangedClientMarks.h"
 #include "tradeclient/poll/MainDataSink.h"
 #include "transport/SocketStream.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/ConnectionData.h"
-#include "tradeclient/CategoryEvents.h"
+#include "tradeclient/events/CategoryEvents.h"
 #include "tradeclient/session/TSClient.h"
 
 using namespace qxa;

@@ -10,8 +10,8 @@
 #include "model/FixedChars.h"
 #include "support/AccountRecords.h"
 #include "testserver/AccountEvents.h"
-#include "tradeclient/ClientEvents.h"
 #include "tradeclient/MarketEventBytes.h"
+#include "tradeclient/events/ClientEvents.h"
 
 using namespace qxa;
 using namespace mdtest;

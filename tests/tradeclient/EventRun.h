@@ -8,7 +8,7 @@
 
 #include "support/FakeEventHost.h"
 #include "tradeclient/LoadTestServer.h"
-#include "tradeclient/EventDispatch.h"
+#include "tradeclient/events/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 

@@ -15,7 +15,7 @@
 #include "support/TzScope.h"
 #include "testserver/EventEncoders.h"
 #include "tradeclient/EventRun.h"
-#include "tradeclient/MessageEvent.h"
+#include "tradeclient/events/MessageEvent.h"
 
 using namespace qxa;
 using namespace evtest;

@@ -8,7 +8,7 @@
 
 #include "support/FakeEventHost.h"
 #include "testserver/EventEncoders.h"
-#include "tradeclient/EventDispatch.h"
+#include "tradeclient/events/EventDispatch.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 

@@ -12,7 +12,7 @@
 #include "common/ProcessSwitches.h"
 #include "tradeclient/EventRun.h"
 #include "testserver/EventEncoders.h"
-#include "tradeclient/SysParamsEvent.h"
+#include "tradeclient/events/SysParamsEvent.h"
 #include "transport/XMessage.h"
 
 using namespace qxa;

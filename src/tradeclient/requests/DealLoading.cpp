@@ -6,7 +6,7 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "common/Log.h"
-#include "tradeclient/MarketTradeEvents.h"
+#include "tradeclient/events/MarketTradeEvents.h"
 #include "tradeclient/poll/CycleHost.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"

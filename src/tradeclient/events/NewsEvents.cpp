@@ -9,8 +9,8 @@
 #include "cache/TSCache.h"
 #include "model/NewsBody.h"
 #include "model/NewsHeader.h"
-#include "tradeclient/EventReader.h"
-#include "tradeclient/NewsEvents.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/NewsEvents.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,14 +1,14 @@
 // Event 97: the first value, then, when its top bit says so, three more values
 // and the file's name, then the data length and the bytes. The length is
 // checked against what the reply still holds before anything is made for it.
-#include "tradeclient/FileEvents.h"
+#include "tradeclient/events/FileEvents.h"
 
 #include <memory>
 #include <tuple>
 #include <utility>
 
 #include "model/FileRecords.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,10 +1,10 @@
-#include "tradeclient/EventDispatch.h"
+#include "tradeclient/events/EventDispatch.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "cache/TSCache.h"
-#include "tradeclient/EventTable.h"
+#include "tradeclient/events/EventTable.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"
 

@@ -9,8 +9,8 @@
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 #include "model/SecInitRecord.h"
-#include "tradeclient/EventReader.h"
-#include "tradeclient/SecInitEvent.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/SecInitEvent.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/ClientEvents.h"
+#include "tradeclient/events/ClientEvents.h"
 
 #include <array>
 #include <stdexcept>
@@ -8,8 +8,8 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/TailFields.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -7,8 +7,8 @@
 #include "model/Pit.h"
 #include "model/SecurityData.h"
 #include "tradeclient/BoardFields.h"
-#include "tradeclient/EventReader.h"
-#include "tradeclient/ReferenceEvents.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/ReferenceEvents.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

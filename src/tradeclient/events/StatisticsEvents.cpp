@@ -1,6 +1,6 @@
 // Events 6 and 94: the values of a board's parameter columns and a security's
 // parameters, stored in the cache and recorded in the poll's batch.
-#include "tradeclient/StatisticsEvents.h"
+#include "tradeclient/events/StatisticsEvents.h"
 
 #include <array>
 #include <exception>
@@ -13,7 +13,7 @@
 #include "cache/TSCache.h"
 #include "model/Pit.h"
 #include "risk/OptionMath.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/ResultEvents.h"
+#include "tradeclient/events/ResultEvents.h"
 
 #include <array>
 #include <optional>
@@ -10,8 +10,8 @@
 #include "cache/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/TradeDumps.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

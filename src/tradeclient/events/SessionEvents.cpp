@@ -9,9 +9,9 @@
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
 #include "model/ConnectionData.h"
-#include "tradeclient/EventReader.h"
-#include "tradeclient/MessageEvent.h"
-#include "tradeclient/SessionEvents.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/MessageEvent.h"
+#include "tradeclient/events/SessionEvents.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

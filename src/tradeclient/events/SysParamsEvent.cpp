@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "tradeclient/EventReader.h"
-#include "tradeclient/SysParamsEvent.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/SysParamsEvent.h"
 #include "transport/SocketStream.h"
 #include "transport/XMessage.h"
 

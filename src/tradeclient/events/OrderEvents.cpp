@@ -1,4 +1,4 @@
-#include "tradeclient/OrderEvents.h"
+#include "tradeclient/events/OrderEvents.h"
 
 #include <atomic>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "cache/TSCache.h"
 #include "model/OrderStateText.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "tradeclient/TradeDumps.h"
 #include "tradeclient/OrderBodyReader.h"
 #include "transport/SocketStream.h"

@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 
 namespace qxa {
 

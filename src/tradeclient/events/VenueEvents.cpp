@@ -1,4 +1,4 @@
-#include "tradeclient/VenueEvents.h"
+#include "tradeclient/events/VenueEvents.h"
 
 #include <array>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "cache/RoutingEvents.h"
 #include "cache/TSCache.h"
 #include "model/OptionFamilies.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,7 +1,7 @@
 // Events 59, 60, 69, 108 and 109, the positions the server reports itself.
 // The readers copy what they need from the cache inside its lock and tell the
 // dispatcher (its changed sets) only after the lock is released.
-#include "tradeclient/PositionEvents.h"
+#include "tradeclient/events/PositionEvents.h"
 
 #include <array>
 #include <charconv>
@@ -18,7 +18,7 @@
 #include "model/ClientRecord.h"
 #include "model/CurrencyCode.h"
 #include "model/FixedChars.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "tradeclient/poll/ChangedClientMarks.h"
 #include "transport/SocketStream.h"
 

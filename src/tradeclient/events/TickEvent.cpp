@@ -8,8 +8,8 @@
 #include "common/DateTime.h"
 #include "model/ConnectionData.h"
 #include "model/TickRecord.h"
-#include "tradeclient/EventReader.h"
-#include "tradeclient/TickEvent.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/TickEvent.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/CategoryEvents.h"
+#include "tradeclient/events/CategoryEvents.h"
 
 #include <array>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "model/ClientRecord.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

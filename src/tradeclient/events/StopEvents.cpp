@@ -1,4 +1,4 @@
-#include "tradeclient/StopEvents.h"
+#include "tradeclient/events/StopEvents.h"
 
 #include <array>
 #include <optional>
@@ -9,8 +9,8 @@
 #include "cache/OrderPredicates.h"
 #include "cache/TSCache.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/OrderBodyReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/MultilegEvents.h"
+#include "tradeclient/events/MultilegEvents.h"
 
 #include <optional>
 
@@ -6,8 +6,8 @@
 #include "cache/MultilegOps.h"
 #include "cache/TSCache.h"
 #include "model/MultilegOrder.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/TextField.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -3,7 +3,7 @@
 // the cache counts the change, for the client and, when it is an aggregate
 // client, for each of its members; the dispatcher hears of it after the
 // cache's lock is released.
-#include "tradeclient/PositionChangeEvents.h"
+#include "tradeclient/events/PositionChangeEvents.h"
 
 #include <optional>
 #include <set>
@@ -11,7 +11,7 @@
 
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "tradeclient/poll/ChangedClientMarks.h"
 #include "transport/SocketStream.h"
 

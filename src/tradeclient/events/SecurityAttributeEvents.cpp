@@ -1,5 +1,5 @@
 // Events 10 to 14, 56, 67 and 78, each a security id and one attribute.
-#include "tradeclient/SecurityAttributeEvents.h"
+#include "tradeclient/events/SecurityAttributeEvents.h"
 
 #include <array>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include "cache/SecurityOps.h"
 #include "cache/TSCache.h"
-#include "tradeclient/EventReader.h"
-#include "tradeclient/EventTable.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/EventTable.h"
 #include "tradeclient/poll/ChangedClientMarks.h"
 #include "tradeclient/poll/MainDataSink.h"
 #include "transport/SocketStream.h"

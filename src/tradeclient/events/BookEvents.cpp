@@ -1,6 +1,6 @@
 // Events 7, 92 and 101: the depth of a security, stored in the cache's board
 // data and recorded in the poll's copy for the quotes output.
-#include "tradeclient/BookEvents.h"
+#include "tradeclient/events/BookEvents.h"
 
 #include <exception>
 #include <stdexcept>
@@ -11,7 +11,7 @@
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,6 +1,6 @@
 // Event 32, R_UPLOAD: one chunk of the data an upload request asked for.
-#include "tradeclient/EventReader.h"
-#include "tradeclient/UploadEvent.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/UploadEvent.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

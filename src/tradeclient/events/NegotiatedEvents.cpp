@@ -1,4 +1,4 @@
-#include "tradeclient/NegotiatedEvents.h"
+#include "tradeclient/events/NegotiatedEvents.h"
 
 #include <optional>
 
@@ -7,7 +7,7 @@
 #include "cache/OrderPredicates.h"
 #include "cache/TSCache.h"
 #include "model/SecurityData.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "tradeclient/TradeDumps.h"
 #include "tradeclient/NegotiatedBodies.h"
 #include "transport/SocketStream.h"

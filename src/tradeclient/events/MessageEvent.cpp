@@ -9,8 +9,8 @@
 #include "model/FixedChars.h"
 #include "model/PackedDate.h"
 #include "model/ServerMessage.h"
-#include "tradeclient/EventReader.h"
-#include "tradeclient/MessageEvent.h"
+#include "tradeclient/events/EventReader.h"
+#include "tradeclient/events/MessageEvent.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -4,7 +4,7 @@
 // periods: the first step is the newest candle's index since 1970, every later
 // one the (negative) step back to the next older candle. So a step never falls
 // in 0 to 3, the values that end the event and give the history state.
-#include "tradeclient/MarketTradeEvents.h"
+#include "tradeclient/events/MarketTradeEvents.h"
 
 #include <utility>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "cache/MarketDataOps.h"
 #include "cache/TSCache.h"
 #include "common/DateTime.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

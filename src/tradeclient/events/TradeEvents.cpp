@@ -1,13 +1,13 @@
-#include "tradeclient/TradeEvents.h"
+#include "tradeclient/events/TradeEvents.h"
 
 #include "cache/CacheGuard.h"
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "cache/TradeOps.h"
 #include "common/Log.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/TailFields.h"
 #include "tradeclient/TextField.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

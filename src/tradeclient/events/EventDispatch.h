@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cache/MainData.h"
-#include "tradeclient/EventReader.h"
+#include "tradeclient/events/EventReader.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "tradeclient/UsTradeEvents.h"
+#include "tradeclient/events/UsTradeEvents.h"
 
 #include <optional>
 
@@ -6,8 +6,8 @@
 #include "cache/OrderOps.h"
 #include "cache/TSCache.h"
 #include "cache/TradeOps.h"
-#include "tradeclient/EventReader.h"
 #include "tradeclient/TextField.h"
+#include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
