@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "tradeclient/SecurityRecord.h"
+#include "tradeclient/records/SecurityRecord.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;

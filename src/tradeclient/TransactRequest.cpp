@@ -6,11 +6,11 @@
 #include "cache/OrderOps.h"
 #include "cache/RoutingOps.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/OrderBodyReader.h"
 #include "tradeclient/TradeDumps.h"
 #include "tradeclient/TransactionBodies.h"
 #include "tradeclient/TransactionKinds.h"
 #include "tradeclient/TransactionText.h"
+#include "tradeclient/records/OrderBodyReader.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

@@ -1,7 +1,7 @@
 // The security record of R_SEC_NEW: its fields, the checks against the
 // reference lists, the derived fields, the order of the boards and the groups
 // of the record's tail that became required on given dates.
-#include "tradeclient/SecurityRecord.h"
+#include "tradeclient/records/SecurityRecord.h"
 
 #include <gtest/gtest.h>
 

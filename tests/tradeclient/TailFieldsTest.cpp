@@ -1,7 +1,7 @@
 // The tail-field rule: a group is read only inside an event that still holds bytes.
 #include <gtest/gtest.h>
 
-#include "tradeclient/TailFields.h"
+#include "tradeclient/records/TailFields.h"
 
 using namespace qxa;
 

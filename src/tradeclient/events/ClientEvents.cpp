@@ -8,8 +8,8 @@
 #include "cache/MainData.h"
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
-#include "tradeclient/TailFields.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/records/TailFields.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cache/MainData.h"
-#include "tradeclient/ReplyReaderContext.h"
+#include "tradeclient/records/ReplyReaderContext.h"
 
 namespace qxa {
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "tradeclient/SecurityReader.h"
 #include "tradeclient/events/BookEvents.h"
 #include "tradeclient/events/CategoryEvents.h"
 #include "tradeclient/events/ClientEvents.h"
@@ -28,6 +27,7 @@
 #include "tradeclient/events/UploadEvent.h"
 #include "tradeclient/events/UsTradeEvents.h"
 #include "tradeclient/events/VenueEvents.h"
+#include "tradeclient/records/SecurityReader.h"
 
 namespace qxa {
 

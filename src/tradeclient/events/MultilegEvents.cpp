@@ -6,8 +6,8 @@
 #include "cache/MultilegOps.h"
 #include "cache/TSCache.h"
 #include "model/MultilegOrder.h"
-#include "tradeclient/TextField.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/records/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -9,7 +9,7 @@
 #include "model/SecurityData.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/TradeDumps.h"
-#include "tradeclient/NegotiatedBodies.h"
+#include "tradeclient/records/NegotiatedBodies.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -12,7 +12,7 @@
 #include "model/TradeCodes.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/TradeDumps.h"
-#include "tradeclient/OrderBodyReader.h"
+#include "tradeclient/records/OrderBodyReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -6,9 +6,9 @@
 #include "model/FixedChars.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"
-#include "tradeclient/BoardFields.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/events/ReferenceEvents.h"
+#include "tradeclient/records/BoardFields.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

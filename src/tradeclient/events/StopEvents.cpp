@@ -9,8 +9,8 @@
 #include "cache/OrderPredicates.h"
 #include "cache/TSCache.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/OrderBodyReader.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/records/OrderBodyReader.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

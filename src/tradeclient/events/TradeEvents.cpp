@@ -5,9 +5,9 @@
 #include "cache/TSCache.h"
 #include "cache/TradeOps.h"
 #include "common/Log.h"
-#include "tradeclient/TailFields.h"
-#include "tradeclient/TextField.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/records/TailFields.h"
+#include "tradeclient/records/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -6,8 +6,8 @@
 #include "cache/OrderOps.h"
 #include "cache/TSCache.h"
 #include "cache/TradeOps.h"
-#include "tradeclient/TextField.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/records/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

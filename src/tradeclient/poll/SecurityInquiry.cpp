@@ -12,8 +12,8 @@
 #include "cache/EventQueueOps.h"
 #include "cache/PositionOps.h"
 #include "common/Log.h"
-#include "tradeclient/ReaderContext.h"
-#include "tradeclient/SecurityReader.h"
+#include "tradeclient/records/ReaderContext.h"
+#include "tradeclient/records/SecurityReader.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"
 

@@ -12,9 +12,9 @@
 
 #include "model/ReferenceRecords.h"
 #include "common/ProcessSwitches.h"
-#include "tradeclient/BoardFields.h"
 #include "tradeclient/poll/BuiltInColumns.h"
 #include "tradeclient/poll/StaticDataLoad.h"
+#include "tradeclient/records/BoardFields.h"
 
 namespace qxa {
 

@@ -2,7 +2,7 @@
 // list of records that ends with its end record or with the reply's data.
 #include "tradeclient/requests/AccountRequests.h"
 
-#include "tradeclient/TextField.h"
+#include "tradeclient/records/TextField.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "tradeclient/SecSpecFields.h"
 #include "tradeclient/poll/SecurityInquiry.h"
+#include "tradeclient/records/SecSpecFields.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cache/TSCache.h"
-#include "tradeclient/TextField.h"
+#include "tradeclient/records/TextField.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

@@ -3,7 +3,7 @@
 // the stream into the cache and, during a poll, into the change batch.
 #include <cstdint>
 
-#include "tradeclient/SecurityRecord.h"
+#include "tradeclient/records/SecurityRecord.h"
 
 namespace qxa {
 

@@ -1,6 +1,6 @@
-#include "tradeclient/BoardFields.h"
+#include "tradeclient/records/BoardFields.h"
 
-#include "tradeclient/TextField.h"
+#include "tradeclient/records/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/SecurityRecord.h"
+#include "tradeclient/records/SecurityRecord.h"
 
 #include <algorithm>
 #include <cstring>

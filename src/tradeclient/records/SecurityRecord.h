@@ -4,7 +4,7 @@
 // against the reference lists, with the fields the reader derives and its
 // boards in the securities record's pit order.
 #include "model/SecurityData.h"
-#include "tradeclient/ReaderContext.h"
+#include "tradeclient/records/ReaderContext.h"
 
 namespace qxa {
 

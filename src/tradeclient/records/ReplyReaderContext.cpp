@@ -1,4 +1,4 @@
-#include "tradeclient/ReplyReaderContext.h"
+#include "tradeclient/records/ReplyReaderContext.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tradeclient/NegotiatedBodies.h"
+#include "tradeclient/records/NegotiatedBodies.h"
 
 #include <array>
 #include <string>
@@ -8,9 +8,9 @@
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/OrderBodyReader.h"
-#include "tradeclient/TextField.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/records/OrderBodyReader.h"
+#include "tradeclient/records/TextField.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "tradeclient/SecSpecFields.h"
+#include "tradeclient/records/SecSpecFields.h"
 
 #include "model/SecurityData.h"
 #include "transport/SocketStream.h"

@@ -1,4 +1,4 @@
-#include "tradeclient/SecurityReader.h"
+#include "tradeclient/records/SecurityReader.h"
 
 #include <stdexcept>
 #include <string>

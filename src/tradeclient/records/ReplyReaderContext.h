@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tradeclient/ReaderContext.h"
+#include "tradeclient/records/ReaderContext.h"
 
 namespace qxa {
 

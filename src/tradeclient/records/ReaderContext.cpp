@@ -1,4 +1,4 @@
-#include "tradeclient/ReaderContext.h"
+#include "tradeclient/records/ReaderContext.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "tradeclient/OrderBodyReader.h"
+#include "tradeclient/records/OrderBodyReader.h"
 
 #include <array>
 
@@ -7,8 +7,8 @@
 #include "model/ConnectionData.h"
 #include "model/Pit.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/TailFields.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/records/TailFields.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {
