@@ -28,8 +28,8 @@
 #include "model/TradeCodes.h"
 #include "model/Transaction.h"
 #include "testserver/TestServer.h"
-#include "tradeclient/TransactRequest.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactRequest.h"
 #include "transport/SocketStream.h"
 
 #include "OrderStoreCheck.h"

@@ -10,8 +10,8 @@
 #include "cache/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/requests/ParameterText.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa::automation {
 

@@ -9,8 +9,8 @@
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa::automation {
 

@@ -13,8 +13,8 @@
 #include "model/FixedChars.h"
 #include "platform/Cp1251Literal.h"
 #include "tradeclient/PortfolioMct.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa::automation {
 

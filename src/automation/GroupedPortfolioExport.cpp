@@ -15,8 +15,8 @@
 #include "risk/ClientMargin.h"
 #include "risk/GroupedPortfolio.h"
 #include "tradeclient/PortfolioMct.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa::automation {
 

@@ -8,7 +8,7 @@
 
 #include "automation/WrapperRules.h"
 #include "model/Transaction.h"
-#include "tradeclient/TransactionOps.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa {
 

@@ -17,11 +17,11 @@
 #include "model/UniSec.h"
 #include "platform/CodePage.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/requests/HoldingsRequests.h"
 #include "tradeclient/requests/MarginPosRequests.h"
 #include "tradeclient/requests/ParameterText.h"
 #include "tradeclient/requests/SubscriptionRequests.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa::automation {
 

@@ -1,7 +1,7 @@
 #include "commands/OrderSender.h"
 
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa {
 

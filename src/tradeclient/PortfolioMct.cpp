@@ -5,8 +5,8 @@
 #include "common/ErrorTexts.h"
 #include "common/Log.h"
 #include "risk/PortfolioMctValuation.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa {
 

@@ -12,8 +12,8 @@
 #include "model/TradeCodes.h"
 #include "model/ConnectionData.h"
 #include "platform/Environment.h"
-#include "tradeclient/TransactionCodes.h"
 #include "tradeclient/events/EventReader.h"
+#include "tradeclient/transactions/TransactionCodes.h"
 
 namespace qxa {
 

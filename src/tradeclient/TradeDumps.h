@@ -12,7 +12,7 @@
 
 #include "model/TradeOrder.h"
 #include "model/Transaction.h"
-#include "tradeclient/TransactRequest.h"
+#include "tradeclient/transactions/TransactRequest.h"
 
 namespace qxa {
 

@@ -9,9 +9,9 @@
 #include "risk/CachePortfolioMarket.h"
 #include "risk/PortfolioLoading.h"
 #include "risk/SecurityList.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/UnitedPortfolioRows.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 namespace qxa {
 

@@ -13,10 +13,10 @@
 #include "support/WaitFor.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/poll/MainDataSink.h"
 #include "tradeclient/poll/MainRequest.h"
 #include "tradeclient/poll/StaticDataLoad.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace qxa;
 using namespace qxa::automation;

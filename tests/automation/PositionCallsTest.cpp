@@ -15,8 +15,8 @@
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/requests/HoldingsRequests.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace autotest;
 using namespace qxa::automation;

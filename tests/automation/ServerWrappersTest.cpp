@@ -6,8 +6,8 @@
 #include "automation/ServerWrappers.h"
 #include "automation/Scripted.h"
 #include "cache/SecurityOps.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/requests/MarginPosRequests.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace autotest;
 using namespace qxa::automation;

@@ -8,7 +8,7 @@
 #include "cache/SymbolMap.h"
 #include "cache/SymbolUpdates.h"
 #include "platform/CodePage.h"
-#include "tradeclient/TransactionOps.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace autotest;
 using namespace qxa::automation;

@@ -10,7 +10,7 @@
 #include "cache/ClientOps.h"
 #include "cache/SubscriptionOps.h"
 #include "support/AccountRecords.h"
-#include "tradeclient/TransactionOps.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace autotest;
 using namespace qxa::automation;

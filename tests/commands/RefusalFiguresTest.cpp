@@ -9,7 +9,7 @@
 #include "commands/OrderCommandFrame.h"
 #include "commands/OrderSender.h"
 #include "platform/CodePage.h"
-#include "tradeclient/TransactRequest.h"
+#include "tradeclient/transactions/TransactRequest.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;

@@ -9,8 +9,8 @@
 #include "cache/ClientOps.h"
 #include "model/FixedChars.h"
 #include "tradeclient/PortfolioMct.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace qxa;
 

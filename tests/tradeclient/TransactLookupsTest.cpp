@@ -17,8 +17,8 @@
 #include "model/TradeCodes.h"
 #include "support/FakeCiphers.h"
 #include "tradeclient/Harness.h"
-#include "tradeclient/TransactRequest.h"
-#include "tradeclient/TransactionOps.h"
+#include "tradeclient/transactions/TransactRequest.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace qxa;
 using namespace tstest;

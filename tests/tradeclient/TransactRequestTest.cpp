@@ -3,7 +3,7 @@
 // in the cache, and the transactions a dropped connection interrupts. A packed
 // number is one byte (low nibble of the magnitude << 4, 8 for a minus, the
 // count of further bytes) and the rest of the magnitude, low byte first.
-#include "tradeclient/TransactRequest.h"
+#include "tradeclient/transactions/TransactRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "support/WaitFor.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/TraceWord.h"
-#include "tradeclient/TransactionOps.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 using namespace qxa;
 using namespace tstest;

@@ -2,7 +2,7 @@
 // packed number is one byte (low nibble of the magnitude << 4, 8 for a minus,
 // the count of further bytes) and the rest of the magnitude, low byte first:
 // 5 = 50, 16 = 01 01, 42 = A1 02, 100 = 41 06, 12345 = 92 03 03, -1 = 18.
-#include "tradeclient/TransactionBodies.h"
+#include "tradeclient/transactions/TransactionBodies.h"
 
 #include <gtest/gtest.h>
 

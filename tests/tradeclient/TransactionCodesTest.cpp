@@ -1,4 +1,4 @@
-#include "tradeclient/TransactionCodes.h"
+#include "tradeclient/transactions/TransactionCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The signed transaction text of every kind, written out by hand, dated with a
 // fixed moment: the day 19.12.2026 and the local clock 10:15:30.
-#include "tradeclient/TransactionText.h"
+#include "tradeclient/transactions/TransactionText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/session/RequestExchange.h"
+#include "tradeclient/transactions/TransactionOps.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

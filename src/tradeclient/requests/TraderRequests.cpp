@@ -6,10 +6,10 @@
 #include "cache/AccountTexts.h"
 #include "cache/TSCache.h"
 #include "crypto/Sha1.h"
-#include "tradeclient/TransactionOps.h"
 #include "tradeclient/events/ClientEvents.h"
 #include "tradeclient/requests/ParameterText.h"
 #include "tradeclient/session/RequestExchange.h"
+#include "tradeclient/transactions/TransactionOps.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

@@ -30,7 +30,6 @@
 #include "platform/Event.h"
 #include "platform/Mutex.h"
 #include "risk/RiskTemplateStore.h"
-#include "tradeclient/TransactionSession.h"
 #include "tradeclient/poll/ChangedClientMarks.h"
 #include "tradeclient/poll/KeptBackOperations.h"
 #include "tradeclient/poll/MainDataSink.h"
@@ -39,6 +38,7 @@
 #include "tradeclient/session/GiveUpSignal.h"
 #include "tradeclient/session/SessionGates.h"
 #include "tradeclient/session/TimeSyncSchedule.h"
+#include "tradeclient/transactions/TransactionSession.h"
 #include "model/RequestCodes.h"
 #include "transport/SocketStream.h"
 

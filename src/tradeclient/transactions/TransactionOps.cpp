@@ -1,4 +1,4 @@
-#include "tradeclient/TransactionOps.h"
+#include "tradeclient/transactions/TransactionOps.h"
 
 #include <cmath>
 #include <exception>

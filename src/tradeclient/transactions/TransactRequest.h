@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/Transaction.h"
-#include "tradeclient/TransactionFacts.h"
+#include "tradeclient/transactions/TransactionFacts.h"
 
 namespace qxa {
 

@@ -1,10 +1,10 @@
-#include "tradeclient/TransactionBodies.h"
+#include "tradeclient/transactions/TransactionBodies.h"
 
 #include <string_view>
 #include <utility>
 
 #include "model/TradeCodes.h"
-#include "tradeclient/TransactionKinds.h"
+#include "tradeclient/transactions/TransactionKinds.h"
 #include "transport/SocketStream.h"
 
 namespace qxa {

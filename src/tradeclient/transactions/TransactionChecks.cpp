@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "model/TradeCodes.h"
-#include "tradeclient/TransactionBodies.h"
-#include "tradeclient/TransactionKinds.h"
+#include "tradeclient/transactions/TransactionBodies.h"
+#include "tradeclient/transactions/TransactionKinds.h"
 
 namespace qxa {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "tradeclient/TransactionText.h"
+#include "tradeclient/transactions/TransactionText.h"
 
 namespace qxa {
 

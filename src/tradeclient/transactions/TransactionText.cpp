@@ -1,13 +1,13 @@
-#include "tradeclient/TransactionText.h"
+#include "tradeclient/transactions/TransactionText.h"
 
 #include <limits>
 
 #include "common/DateTime.h"
 #include "model/TradeCodes.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/TransactionBodies.h"
-#include "tradeclient/TransactionCodes.h"
-#include "tradeclient/TransactionTextForms.h"
+#include "tradeclient/transactions/TransactionBodies.h"
+#include "tradeclient/transactions/TransactionCodes.h"
+#include "tradeclient/transactions/TransactionTextForms.h"
 
 namespace qxa {
 

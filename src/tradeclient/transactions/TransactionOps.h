@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/Transaction.h"
-#include "tradeclient/TransactRequest.h"
+#include "tradeclient/transactions/TransactRequest.h"
 
 namespace qxa {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/Transaction.h"
-#include "tradeclient/TransactionFacts.h"
+#include "tradeclient/transactions/TransactionFacts.h"
 
 namespace qxa {
 

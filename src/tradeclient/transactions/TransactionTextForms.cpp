@@ -1,4 +1,4 @@
-#include "tradeclient/TransactionTextForms.h"
+#include "tradeclient/transactions/TransactionTextForms.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tradeclient/TransactRequest.h"
+#include "tradeclient/transactions/TransactRequest.h"
 
 #include <string_view>
 
@@ -7,11 +7,11 @@
 #include "cache/RoutingOps.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/TradeDumps.h"
-#include "tradeclient/TransactionBodies.h"
-#include "tradeclient/TransactionKinds.h"
-#include "tradeclient/TransactionText.h"
 #include "tradeclient/records/OrderBodyReader.h"
 #include "tradeclient/session/TSClient.h"
+#include "tradeclient/transactions/TransactionBodies.h"
+#include "tradeclient/transactions/TransactionKinds.h"
+#include "tradeclient/transactions/TransactionText.h"
 
 namespace qxa {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "model/Transaction.h"
-#include "tradeclient/TransactionFacts.h"
+#include "tradeclient/transactions/TransactionFacts.h"
 
 namespace qxa {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tradeclient/TransactionFacts.h"
+#include "tradeclient/transactions/TransactionFacts.h"
 
 namespace qxa::text_forms {
 

@@ -1,4 +1,4 @@
-#include "tradeclient/TransactionKinds.h"
+#include "tradeclient/transactions/TransactionKinds.h"
 
 #include "model/TradeCodes.h"
 
