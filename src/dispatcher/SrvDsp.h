@@ -44,7 +44,7 @@
 #include "output/ServerStatus.h"
 #include "platform/CriticalSection.h"
 #include "platform/ThreadSafety.h"
-#include "tradeclient/Downloader.h"
+#include "tradeclient/files/Downloader.h"
 #include "tradeclient/poll/MainDataSink.h"
 #include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/TSClient.h"

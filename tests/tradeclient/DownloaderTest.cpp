@@ -16,7 +16,7 @@
 #include "model/ConnectionData.h"
 #include "support/LogFiles.h"
 #include "support/TempDir.h"
-#include "tradeclient/Downloader.h"
+#include "tradeclient/files/Downloader.h"
 
 using namespace qxa;
 using tstest::FakeCertificateClient;

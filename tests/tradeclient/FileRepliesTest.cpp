@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tradeclient/FileReplies.h"
+#include "tradeclient/files/FileReplies.h"
 #include "transport/SocketStream.h"
 
 using namespace qxa;

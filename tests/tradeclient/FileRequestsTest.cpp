@@ -13,10 +13,10 @@
 #include "support/FakeCiphers.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/poll/StaticDataLoad.h"
-#include "tradeclient/FileRequests.h"
-#include "tradeclient/FileTransferWrappers.h"
+#include "tradeclient/files/FileRequests.h"
+#include "tradeclient/files/FileTransferWrappers.h"
 #include "tradeclient/poll/MainRequest.h"
-#include "tradeclient/Uploader.h"
+#include "tradeclient/files/Uploader.h"
 
 using namespace tstest;
 

@@ -17,7 +17,7 @@
 #include "platform/FileFacts.h"
 #include "support/LogFiles.h"
 #include "testserver/MarketFile.h"
-#include "tradeclient/Downloader.h"
+#include "tradeclient/files/Downloader.h"
 #include "tradeclient/poll/MainRequest.h"
 
 using namespace tstest;

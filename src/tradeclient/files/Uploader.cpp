@@ -1,7 +1,7 @@
-#include "tradeclient/Uploader.h"
+#include "tradeclient/files/Uploader.h"
 
 #include "model/ConnectionData.h"
-#include "tradeclient/FileTransferWrappers.h"
+#include "tradeclient/files/FileTransferWrappers.h"
 
 namespace qxa {
 

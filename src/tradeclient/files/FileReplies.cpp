@@ -1,4 +1,4 @@
-#include "tradeclient/FileReplies.h"
+#include "tradeclient/files/FileReplies.h"
 
 #include "transport/SocketStream.h"
 

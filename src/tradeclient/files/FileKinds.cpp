@@ -1,4 +1,4 @@
-#include "tradeclient/FileKinds.h"
+#include "tradeclient/files/FileKinds.h"
 
 #include "model/ConnectionData.h"
 

@@ -1,4 +1,4 @@
-#include "tradeclient/FileRequests.h"
+#include "tradeclient/files/FileRequests.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "cache/ClientOps.h"
 #include "cache/ClientRights.h"
 #include "risk/RiskPackets.h"
-#include "tradeclient/FileReplies.h"
+#include "tradeclient/files/FileReplies.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"
 

@@ -1,7 +1,7 @@
-#include "tradeclient/FileTransferWrappers.h"
+#include "tradeclient/files/FileTransferWrappers.h"
 
 #include "crypto/CryptoContext.h"
-#include "tradeclient/FileRequests.h"
+#include "tradeclient/files/FileRequests.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"
 

@@ -1,4 +1,4 @@
-#include "tradeclient/Downloader.h"
+#include "tradeclient/files/Downloader.h"
 
 #include <utility>
 
@@ -7,8 +7,8 @@
 #include "model/ConnectionData.h"
 #include "platform/Directories.h"
 #include "platform/FileFacts.h"
-#include "tradeclient/FileKinds.h"
-#include "tradeclient/ServerFileName.h"
+#include "tradeclient/files/FileKinds.h"
+#include "tradeclient/files/ServerFileName.h"
 
 namespace qxa {
 

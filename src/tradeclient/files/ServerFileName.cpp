@@ -1,4 +1,4 @@
-#include "tradeclient/ServerFileName.h"
+#include "tradeclient/files/ServerFileName.h"
 
 namespace qxa {
 

@@ -1,11 +1,11 @@
-#include "tradeclient/FileDelivery.h"
+#include "tradeclient/files/FileDelivery.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
 
-#include "tradeclient/Downloader.h"
+#include "tradeclient/files/Downloader.h"
 
 namespace qxa {
 
