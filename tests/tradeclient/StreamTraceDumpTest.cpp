@@ -1,4 +1,4 @@
-#include "tradeclient/StreamTraceDump.h"
+#include "tradeclient/dumps/StreamTraceDump.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Sets the trace word for one test and puts it back however the test ends.
 #include <cstdint>
 
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/dumps/TradeDumps.h"
 
 namespace qxa::test {
 

@@ -7,7 +7,7 @@
 #include "cache/ClientOps.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/MarketEventBytes.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/dumps/TradeDumps.h"
 #include "tradeclient/TraceWord.h"
 
 using namespace qxa;

@@ -8,7 +8,7 @@
 #include "cache/TSCache.h"
 #include "model/SecurityData.h"
 #include "tradeclient/events/EventReader.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/dumps/TradeDumps.h"
 #include "tradeclient/records/NegotiatedBodies.h"
 #include "transport/SocketStream.h"
 

@@ -11,7 +11,7 @@
 #include "model/OrderStateText.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/events/EventReader.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/dumps/TradeDumps.h"
 #include "tradeclient/records/OrderBodyReader.h"
 #include "transport/SocketStream.h"
 

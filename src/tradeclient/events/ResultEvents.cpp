@@ -10,7 +10,7 @@
 #include "cache/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/dumps/TradeDumps.h"
 #include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"
 

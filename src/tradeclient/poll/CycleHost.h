@@ -2,7 +2,7 @@
 // The event readers' view of the client while a reply of it is read: the main
 // data poll and the other replies that carry event bodies. It lives inside
 // the exchange, under the client's lock.
-#include "tradeclient/StreamTraceDump.h"
+#include "tradeclient/dumps/StreamTraceDump.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/session/TSClient.h"
 

@@ -29,7 +29,7 @@
 #include "tradeclient/events/ReferenceEvents.h"
 #include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/ServerTime.h"
-#include "tradeclient/StreamTraceDump.h"
+#include "tradeclient/dumps/StreamTraceDump.h"
 #include "tradeclient/requests/SubscriptionRequests.h"
 #include "tradeclient/requests/TickTableRequests.h"
 #include "tradeclient/requests/TemplateRequests.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "common/TradeClientLog.h"
-#include "tradeclient/StreamTraceDump.h"
+#include "tradeclient/dumps/StreamTraceDump.h"
 #include "tradeclient/requests/HoldingsRequests.h"
 
 namespace qxa {

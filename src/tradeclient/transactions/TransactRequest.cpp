@@ -6,7 +6,7 @@
 #include "cache/OrderOps.h"
 #include "cache/RoutingOps.h"
 #include "model/TradeCodes.h"
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/dumps/TradeDumps.h"
 #include "tradeclient/records/OrderBodyReader.h"
 #include "tradeclient/session/TSClient.h"
 #include "tradeclient/transactions/TransactionBodies.h"

@@ -1,4 +1,4 @@
-#include "tradeclient/TradeDumps.h"
+#include "tradeclient/dumps/TradeDumps.h"
 
 #include <cstdio>
 #include <initializer_list>
