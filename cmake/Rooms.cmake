@@ -26,7 +26,7 @@ set(QXA_ROOM_USES_api commands)
 # Inside a room any sub-room may use another: the room's core types (the
 # session, the cache's stores) hold members of most families and are taken by all.
 set(QXA_ROOMS_IN_PARTS "")
-set(QXA_ROOM_PARTS_tradeclient session poll requests events records transactions files dumps)
+set(QXA_ROOM_PARTS_tradeclient session poll requests events records transactions files dumps portfolio)
 
 # QXA_ROOM_REACH_<room>: the room itself and every room below it that it may use.
 foreach(room ${QXA_ROOMS})

@@ -12,7 +12,7 @@
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/PortfolioMct.h"
+#include "tradeclient/portfolio/PortfolioMct.h"
 #include "tradeclient/session/TSClient.h"
 #include "tradeclient/transactions/TransactionOps.h"
 

@@ -14,7 +14,7 @@
 #include "model/SecurityData.h"
 #include "risk/ClientMargin.h"
 #include "risk/GroupedPortfolio.h"
-#include "tradeclient/PortfolioMct.h"
+#include "tradeclient/portfolio/PortfolioMct.h"
 #include "tradeclient/session/TSClient.h"
 #include "tradeclient/transactions/TransactionOps.h"
 

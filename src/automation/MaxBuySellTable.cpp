@@ -10,8 +10,8 @@
 #include "model/MarketBits.h"
 #include "risk/CachePortfolioMarket.h"
 #include "risk/PortfolioLoading.h"
-#include "tradeclient/PortfolioMct.h"
-#include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/portfolio/PortfolioMct.h"
+#include "tradeclient/portfolio/UnitedPortfolio.h"
 #include "tradeclient/requests/ParameterText.h"
 
 namespace qxa::automation {

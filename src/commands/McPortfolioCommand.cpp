@@ -9,7 +9,7 @@
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
 #include "model/ReferenceRecords.h"
-#include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/portfolio/UnitedPortfolio.h"
 
 namespace qxa {
 

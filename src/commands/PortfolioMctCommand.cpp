@@ -7,7 +7,7 @@
 #include "commands/AnswerXml.h"
 #include "commands/UnitedPortfolioCalc.h"
 #include "dispatcher/CommandContext.h"
-#include "tradeclient/PortfolioMct.h"
+#include "tradeclient/portfolio/PortfolioMct.h"
 
 namespace qxa {
 

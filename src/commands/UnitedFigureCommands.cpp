@@ -4,7 +4,7 @@
 #include "commands/UnitedPortfolioCalc.h"
 #include "dispatcher/CommandContext.h"
 #include "platform/Cp1251Literal.h"
-#include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/portfolio/UnitedPortfolio.h"
 
 namespace qxa {
 

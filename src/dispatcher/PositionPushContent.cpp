@@ -8,7 +8,7 @@
 #include "common/Log.h"
 #include "output/SecPositionElement.h"
 #include "output/UnitedLimitsMessage.h"
-#include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/portfolio/UnitedPortfolio.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa {

@@ -13,8 +13,8 @@
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
 #include "model/Pit.h"
-#include "tradeclient/PortfolioMct.h"
-#include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/portfolio/PortfolioMct.h"
+#include "tradeclient/portfolio/UnitedPortfolio.h"
 #include "tradeclient/session/TSClient.h"
 
 using namespace qxa;

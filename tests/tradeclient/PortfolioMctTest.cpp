@@ -8,7 +8,7 @@
 
 #include "cache/ClientOps.h"
 #include "model/FixedChars.h"
-#include "tradeclient/PortfolioMct.h"
+#include "tradeclient/portfolio/PortfolioMct.h"
 #include "tradeclient/session/TSClient.h"
 #include "tradeclient/transactions/TransactionOps.h"
 

@@ -1,7 +1,7 @@
 // The united portfolio of a client or a union from a cache filled by hand:
 // the resolution of its owner, the figures of the record worked out by hand,
 // and what the calculation does with the trade client's lock.
-#include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/portfolio/UnitedPortfolio.h"
 
 #include <gtest/gtest.h>
 

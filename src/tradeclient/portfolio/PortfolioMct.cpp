@@ -1,4 +1,4 @@
-#include "tradeclient/PortfolioMct.h"
+#include "tradeclient/portfolio/PortfolioMct.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "tradeclient/UnitedPortfolio.h"
+#include "tradeclient/portfolio/UnitedPortfolio.h"
 
 #include <optional>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "risk/CachePortfolioMarket.h"
 #include "risk/PortfolioLoading.h"
 #include "risk/SecurityList.h"
-#include "tradeclient/UnitedPortfolioRows.h"
+#include "tradeclient/portfolio/UnitedPortfolioRows.h"
 #include "tradeclient/session/TSClient.h"
 #include "tradeclient/transactions/TransactionOps.h"
 

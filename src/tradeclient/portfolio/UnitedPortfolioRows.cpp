@@ -1,4 +1,4 @@
-#include "tradeclient/UnitedPortfolioRows.h"
+#include "tradeclient/portfolio/UnitedPortfolioRows.h"
 
 #include <map>
 #include <optional>
