@@ -16,7 +16,7 @@
 
 #include "cache/MainData.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Calendar.h"
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"

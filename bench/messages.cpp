@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Calendar.h"
 #include "cache/MainData.h"
 #include "output/BatchOutput.h"

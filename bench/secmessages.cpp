@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "cache/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"
 #include "support/FakeEventHost.h"
 #include "tradeclient/events/EventDispatch.h"

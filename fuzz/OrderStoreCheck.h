@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cache/CacheStores.h"
-#include "cache/OrderPredicates.h"
-#include "cache/OrderStore.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/OrderPredicates.h"
+#include "cache/stores/OrderStore.h"
 
 namespace fuzzcheck {
 

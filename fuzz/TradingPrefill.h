@@ -4,9 +4,9 @@
 // board, and client 7 "C7".
 #include <cstdint>
 
-#include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
 #include "cache/SecurityOps.h"
+#include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 
 namespace fuzzprefill {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "cache/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"

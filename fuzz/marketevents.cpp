@@ -19,7 +19,7 @@
 
 #include "cache/MainData.h"
 #include "cache/Securities.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"

@@ -18,9 +18,9 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/MultilegStore.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/MultilegStore.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/MultilegOrder.h"
 #include "output/BatchOutput.h"

@@ -27,9 +27,9 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/MultilegStore.h"
 #include "cache/PositionOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/MultilegStore.h"
+#include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"

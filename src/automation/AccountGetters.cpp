@@ -7,7 +7,7 @@
 #include "cache/AccountTexts.h"
 #include "cache/SecurityOps.h"
 #include "cache/Security.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
 #include "tradeclient/requests/ParameterText.h"

@@ -6,7 +6,7 @@
 
 #include "automation/CallShape.h"
 #include "cache/Asset.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "common/Log.h"
 #include "common/ProcessSwitches.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "automation/CallShape.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "common/Log.h"
 #include "model/ClientRecord.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "automation/CallShape.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "risk/SecurityList.h"
 #include "tradeclient/requests/MarginPosExRequest.h"

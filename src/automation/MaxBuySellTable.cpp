@@ -5,7 +5,7 @@
 #include <set>
 
 #include "automation/CallShape.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
 #include "risk/CachePortfolioMarket.h"

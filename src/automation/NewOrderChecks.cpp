@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "automation/OrderEntryShared.h"
-#include "cache/CacheStores.h"
 #include "cache/ClientRights.h"
-#include "cache/OrderPredicates.h"
 #include "cache/RoutingOps.h"
 #include "cache/SecurityOps.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/OrderPredicates.h"
 #include "common/DateTime.h"
 #include "model/TradeCodes.h"
 #include "model/TradeOrder.h"

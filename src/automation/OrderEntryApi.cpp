@@ -5,10 +5,10 @@
 
 #include "automation/MantissaConversion.h"
 #include "automation/OrderEntryShared.h"
-#include "cache/CacheStores.h"
 #include "cache/ClientRights.h"
 #include "cache/RoutingOps.h"
 #include "cache/SecurityOps.h"
+#include "cache/stores/CacheStores.h"
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/session/TSClient.h"

@@ -8,7 +8,7 @@
 
 #include "automation/NewOrderChecks.h"
 #include "automation/OrderEntryShared.h"
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/TradeCodes.h"
 #include "platform/Cp1251Literal.h"
 #include "tradeclient/session/TSClient.h"

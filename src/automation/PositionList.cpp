@@ -4,7 +4,7 @@
 
 #include "automation/CallShape.h"
 #include "cache/Asset.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/MarketBits.h"
 
 namespace qxa::automation {

@@ -3,7 +3,7 @@
 #include "automation/CallShape.h"
 #include "automation/WrapperRules.h"
 #include "cache/SecuritiesByMarkets.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 
 namespace qxa::automation {
 

@@ -1,7 +1,7 @@
 #include "automation/SecurityQueries.h"
 
 #include "cache/AutomationQueries.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/session/TSClient.h"
 
 namespace qxa::automation {

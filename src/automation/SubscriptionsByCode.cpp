@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
-#include "cache/CacheFunctions.h"
 #include "cache/HistorySubscriptionOps.h"
 #include "cache/SecurityOps.h"
 #include "cache/SubscriptionCollect.h"
 #include "cache/SubscriptionOps.h"
 #include "cache/SymbolDataCopy.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheFunctions.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/requests/HistoryRequests.h"
 #include "tradeclient/requests/SubscriptionRequests.h"
 #include "tradeclient/session/TSClient.h"

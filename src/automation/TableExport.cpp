@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "automation/WrapperRules.h"
-#include "cache/ClientStore.h"
 #include "cache/Security.h"
 #include "cache/SecurityOps.h"
 #include "cache/SymbolMap.h"
 #include "cache/SymbolUpdates.h"
+#include "cache/stores/ClientStore.h"
 #include "model/ClientHoldings.h"
 #include "model/FixedChars.h"
 #include "model/UniSec.h"

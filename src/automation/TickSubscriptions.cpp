@@ -1,7 +1,7 @@
 #include "automation/TickSubscriptions.h"
 
 #include "automation/WrapperRules.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/requests/TickTableRequests.h"
 
 namespace qxa::automation {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 #include "model/ClientRef.h"
 

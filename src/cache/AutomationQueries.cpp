@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "cache/CacheStores.h"
 #include "cache/Security.h"
 #include "cache/SecurityOps.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cache/ReferenceLists.h"
+#include "cache/stores/ReferenceLists.h"
 
 namespace qxa {
 

@@ -1,7 +1,7 @@
 #include "cache/ClientListEvents.h"
 
-#include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
+#include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

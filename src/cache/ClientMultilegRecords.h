@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 #include "model/MultilegOrder.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 
 namespace qxa {

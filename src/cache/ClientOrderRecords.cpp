@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cache/ClientOps.h"
-#include "cache/OrderPredicates.h"
+#include "cache/stores/OrderPredicates.h"
 #include "common/DateTime.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

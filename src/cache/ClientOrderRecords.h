@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 #include "model/TradeOrder.h"
 #include "model/TradeStop.h"

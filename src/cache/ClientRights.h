@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/SecurityData.h"
 
 namespace qxa {

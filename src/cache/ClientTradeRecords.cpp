@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cache/CacheGuard.h"
 #include "cache/ClientOps.h"
+#include "cache/stores/CacheGuard.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 #include "model/TradeTrade.h"
 

@@ -8,12 +8,12 @@
 #include "cache/ClientOps.h"
 #include "cache/MultilegOps.h"
 #include "cache/OrderEvents.h"
-#include "cache/OrderPredicates.h"
 #include "cache/PositionEvents.h"
 #include "cache/RateOps.h"
 #include "cache/RoutingEvents.h"
 #include "cache/SecurityOps.h"
 #include "cache/TradeOps.h"
+#include "cache/stores/OrderPredicates.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

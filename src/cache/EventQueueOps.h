@@ -6,7 +6,7 @@
 #include <functional>
 #include <set>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

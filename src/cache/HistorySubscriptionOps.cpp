@@ -1,6 +1,6 @@
 #include "cache/HistorySubscriptionOps.h"
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/UniSec.h"
 
 namespace qxa {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "cache/CacheStores.h"
 #include "cache/HostQueryRecords.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 
 namespace qxa {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/MultilegOrder.h"
 #include "model/TradeOrder.h"
 

@@ -1,7 +1,7 @@
 #include "cache/MarginFeeds.h"
 
-#include "cache/MultilegStore.h"
-#include "cache/OrderPredicates.h"
+#include "cache/stores/MultilegStore.h"
+#include "cache/stores/OrderPredicates.h"
 #include "common/Log.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"

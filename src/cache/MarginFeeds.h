@@ -10,7 +10,7 @@
 #include "cache/Asset.h"
 #include "cache/AssetChange.h"
 #include "cache/AssetKey.h"
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/MultilegOrder.h"
 #include "model/TradeOrder.h"
 #include "model/TradeTrade.h"

@@ -1,6 +1,6 @@
 #include "cache/MarginTable.h"
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "cache/CacheStores.h"
 #include "cache/MarginRecord.h"
 #include "cache/MarginServices.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

@@ -1,8 +1,8 @@
 // The valuation of a margin position: CMarginTable::RefreshPosition gathers
 // from the cache what CMarginTable::CalcPosition values with.
-#include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
 #include "cache/MarginTable.h"
+#include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

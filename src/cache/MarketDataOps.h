@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/CacheStores.h"
 #include "cache/MainData.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

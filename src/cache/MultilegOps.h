@@ -4,7 +4,7 @@
 // The caller holds the cache's lock.
 #include <cstdint>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/MultilegOrder.h"
 
 namespace qxa {

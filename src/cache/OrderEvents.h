@@ -5,7 +5,7 @@
 // yet (its security, or a stop order's client, not held) is deferred by key.
 #include <cstdint>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/TradeOrder.h"
 #include "model/TradeStop.h"
 

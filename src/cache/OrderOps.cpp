@@ -6,8 +6,8 @@
 #include "cache/ClientOps.h"
 #include "cache/OrderEvents.h"
 #include "cache/OrderPositions.h"
-#include "cache/OrderPredicates.h"
-#include "cache/ReferenceLists.h"
+#include "cache/stores/OrderPredicates.h"
+#include "cache/stores/ReferenceLists.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "cache/CacheStores.h"
 #include "cache/MainData.h"
+#include "cache/stores/CacheStores.h"
 #include "model/TradeOrder.h"
 #include "model/TradeStop.h"
 

@@ -4,8 +4,8 @@
 
 #include "cache/LegOrders.h"
 #include "cache/MarginFeeds.h"
-#include "cache/MultilegStore.h"
 #include "cache/OrderOps.h"
+#include "cache/stores/MultilegStore.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
 

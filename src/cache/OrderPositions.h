@@ -6,7 +6,7 @@
 // difference, and a removal leaves the reserve where it was before the order.
 // Each change also reaches the client's aggregates. The caller holds the
 // cache's lock.
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/MultilegOrder.h"
 #include "model/TradeOrder.h"
 

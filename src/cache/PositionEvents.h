@@ -7,7 +7,7 @@
 
 #include "cache/Asset.h"
 #include "cache/AssetKey.h"
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 #include "model/SecurityData.h"
 

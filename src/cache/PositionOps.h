@@ -15,7 +15,7 @@
 #include "cache/Asset.h"
 #include "cache/AssetChange.h"
 #include "cache/AssetKey.h"
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

@@ -1,6 +1,6 @@
 #include "cache/RecordKeys.h"
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

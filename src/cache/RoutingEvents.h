@@ -4,7 +4,7 @@
 // cache's lock.
 #include <cstdint>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

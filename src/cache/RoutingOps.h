@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

@@ -1,6 +1,6 @@
 #include "cache/SecuritiesByMarkets.h"
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/MarketBits.h"
 
 namespace qxa {

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
-#include "cache/CacheFunctions.h"
-#include "cache/CacheStores.h"
 #include "cache/ClientRights.h"
 #include "cache/EdpRateOps.h"
 #include "cache/HostQueryRecords.h"
 #include "cache/SecurityOps.h"
+#include "cache/stores/CacheFunctions.h"
+#include "cache/stores/CacheStores.h"
 #include "common/ErrorTexts.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"

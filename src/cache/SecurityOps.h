@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "cache/CacheFunctions.h"
+#include "cache/stores/CacheFunctions.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

@@ -1,7 +1,7 @@
 #include "cache/SubscriptionCounts.h"
 
-#include "cache/CacheStores.h"
 #include "cache/Security.h"
+#include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/UniSec.h"
 
 namespace qxa {

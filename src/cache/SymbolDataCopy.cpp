@@ -1,6 +1,6 @@
 #include "cache/SymbolDataCopy.h"
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

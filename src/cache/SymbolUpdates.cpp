@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "cache/CacheStores.h"
 #include "cache/Security.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

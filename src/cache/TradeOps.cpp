@@ -1,12 +1,12 @@
-#include "cache/CacheGuard.h"
 #include "cache/TradeOps.h"
+#include "cache/stores/CacheGuard.h"
 
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "cache/ClientTradeRecords.h"
-#include "cache/ReferenceLists.h"
+#include "cache/stores/ReferenceLists.h"
 #include "cache/TradePositions.h"
 #include "cache/Security.h"
 #include "model/Pit.h"

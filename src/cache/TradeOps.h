@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/TradeReport.h"
 #include "model/TradeTrade.h"
 #include "model/USTrade.h"

@@ -1,5 +1,5 @@
-#include "cache/CacheGuard.h"
 #include "cache/TradePositions.h"
+#include "cache/stores/CacheGuard.h"
 
 #include <set>
 

@@ -3,7 +3,7 @@
 // pieces, the balance, the traded amounts, the commission and the average
 // price; each trade also reaches the client's aggregates. A trade whose
 // security is not known waits until it is. The caller holds the cache's lock.
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/MultilegOrder.h"
 #include "model/TradeTrade.h"
 #include "model/USTrade.h"

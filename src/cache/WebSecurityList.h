@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cache/CacheStores.h"
 #include "cache/WebSecurity.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

@@ -1,6 +1,6 @@
 #include "commands/ClientCodeText.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "platform/Cp1251Literal.h"
 
 namespace qxa {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/ClientResolution.h"
 #include "commands/CommandValues.h"
 #include "commands/InstrumentResolver.h"

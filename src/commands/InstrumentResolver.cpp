@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/CommandValues.h"
 #include "platform/Cp1251Literal.h"
 

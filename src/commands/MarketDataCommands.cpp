@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "cache/SubscriptionOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/CommandValues.h"
 #include "commands/InstrumentResolver.h"
 #include "common/RWLock.h"

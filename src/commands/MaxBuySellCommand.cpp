@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "cache/CacheStores.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/TSCache.h"
 #include "commands/AnswerXml.h"
 #include "commands/CommandValues.h"
 #include "commands/SecuritySelection.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "cache/CacheStores.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/TSCache.h"
 #include "commands/AnswerXml.h"
 #include "dispatcher/CommandContext.h"
 #include "model/FixedChars.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/MsvcInt.h"
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"

@@ -6,7 +6,7 @@
 
 #include "cache/SecurityOps.h"
 #include "cache/SubscriptionCollect.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/InstrumentResolver.h"
 #include "dispatcher/CommandContext.h"
 #include "platform/Cp1251Literal.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/CommandValues.h"
 #include "commands/InstrumentResolver.h"
 #include "commands/TransactionResultText.h"

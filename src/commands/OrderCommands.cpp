@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "cache/OrderOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/ClientResolution.h"
 #include "commands/CommandValues.h"
 #include "commands/InstrumentResolver.h"

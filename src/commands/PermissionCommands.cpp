@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/TSCache.h"
 #include "commands/ClientResolution.h"
 #include "commands/InstrumentResolver.h"
 #include "common/FixedText.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/ServiceCommands.h"
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"

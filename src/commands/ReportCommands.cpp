@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "cache/OrderOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/TradeCodes.h"
 #include "model/TradeOrder.h"
 

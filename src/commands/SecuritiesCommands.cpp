@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/CommandValues.h"
 #include "commands/SecuritySelection.h"
 #include "common/Log.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cache/CacheStores.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "dispatcher/CommandContext.h"
 

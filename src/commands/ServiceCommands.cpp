@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/RWLock.h"
 #include "dispatcher/CommandContext.h"
 #include "dispatcher/PostedCommands.h"

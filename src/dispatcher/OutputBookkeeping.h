@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "dispatcher/AccountPushes.h"
 #include "dispatcher/ChangedClients.h"
 #include "dispatcher/NotesDocument.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "dispatcher/ChangedClients.h"
 #include "dispatcher/PositionNotices.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/CallbackQueue.h"
 #include "common/Helpers.h"
 #include "dispatcher/SrvDsp.h"

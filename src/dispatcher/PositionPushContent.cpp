@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "output/SecPositionElement.h"
 #include "output/UnitedLimitsMessage.h"

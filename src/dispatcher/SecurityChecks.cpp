@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 
 namespace qxa {
 

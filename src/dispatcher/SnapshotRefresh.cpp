@@ -1,6 +1,6 @@
 #include "dispatcher/SnapshotRefresh.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 
 namespace qxa {
 

@@ -1,6 +1,6 @@
 #include "dispatcher/SrvDsp.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/XmlText.h"
 #include "dispatcher/DispatcherTexts.h"
 #include "dispatcher/PostedTasks.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "common/XmlText.h"
 #include "crypto/CryptoContext.h"

@@ -1,6 +1,6 @@
 #include "output/AllTradesMessage.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "output/MarketText.h"
 
 namespace qxa {

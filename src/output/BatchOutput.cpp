@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "cache/MainData.h"
 #include "output/AllTradesMessage.h"
 #include "output/CandlesMessage.h"

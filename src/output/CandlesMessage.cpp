@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/XmlEscape.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

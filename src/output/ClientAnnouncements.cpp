@@ -7,7 +7,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/ClientMessages.h"
 #include "output/ClientUnions.h"

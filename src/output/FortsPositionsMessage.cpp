@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/MarketText.h"
 #include "platform/Cp1251Literal.h"

@@ -1,6 +1,6 @@
 #include "output/MarketBoards.h"
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "common/XmlEscape.h"
 
 namespace qxa {

@@ -1,6 +1,6 @@
 #include "output/MessageFragments.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/FixedText.h"
 #include "common/NumberText.h"
 #include "common/XmlEscape.h"

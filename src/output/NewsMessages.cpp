@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "cache/NewsStore.h"
-#include "cache/TSCache.h"
+#include "cache/stores/NewsStore.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "common/XmlEscape.h"
 #include "output/CDataText.h"

@@ -8,8 +8,8 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/OrderPredicates.h"
-#include "cache/TSCache.h"
+#include "cache/stores/OrderPredicates.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "model/FixedChars.h"
 #include "output/DealTexts.h"

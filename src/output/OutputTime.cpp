@@ -1,6 +1,6 @@
 #include "output/OutputTime.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 
 namespace qxa {
 

@@ -1,6 +1,6 @@
 #include "output/PitsMessage.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/MessageFragments.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "output/MoneyPositionElement.h"
 #include "output/OutputHost.h"

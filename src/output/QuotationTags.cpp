@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "cache/ReferenceLists.h"
+#include "cache/stores/ReferenceLists.h"
 
 namespace qxa {
 

@@ -1,7 +1,7 @@
 #include "output/QuotationsMessage.h"
 
 #include "cache/SubscriptionOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/FixedText.h"
 #include "common/Log.h"
 #include "common/NumberText.h"

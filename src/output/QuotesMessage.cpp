@@ -1,6 +1,6 @@
 #include "output/QuotesMessage.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/XmlEscape.h"
 #include "model/FixedChars.h"
 #include "output/MarketText.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/XmlEscape.h"
 #include "output/OutputHost.h"
 

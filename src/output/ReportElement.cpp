@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "output/DealTexts.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/FixedText.h"
 #include "common/NumberText.h"
 #include "common/XmlEscape.h"

@@ -6,7 +6,7 @@
 #include "cache/ClientOps.h"
 #include "cache/CurrencyRates.h"
 #include "cache/EdpRateOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/FixedText.h"
 #include "model/FixedChars.h"
 #include "output/MarketText.h"

@@ -7,7 +7,7 @@
 
 #include "cache/CurrencyRates.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "common/FixedText.h"
 #include "common/Log.h"

@@ -1,6 +1,6 @@
 #include "output/ServerStatus.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "common/XmlEscape.h"
 #include "model/ConnectionData.h"

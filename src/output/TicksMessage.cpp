@@ -1,6 +1,6 @@
 #include "output/TicksMessage.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "output/MarketText.h"
 #include "output/OutputHost.h"
 

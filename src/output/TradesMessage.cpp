@@ -8,7 +8,7 @@
 
 #include "cache/PositionOps.h"
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/GuardedRun.h"
 #include "output/OutputHost.h"

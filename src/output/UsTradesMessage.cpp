@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "model/FixedChars.h"
 #include "output/GuardedRun.h"

@@ -9,8 +9,8 @@
 // snapshot of its holdings never holds the cache while it computes.
 #include <optional>
 
-#include "cache/CacheStores.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/TSCache.h"
 #include "risk/PortfolioMarket.h"
 
 namespace qxa {

@@ -4,7 +4,7 @@
 // The caller holds the cache's lock; the template store takes its own after it.
 #include <cstdint>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

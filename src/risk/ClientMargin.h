@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cache/CacheStores.h"
 #include "cache/MarginRecord.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

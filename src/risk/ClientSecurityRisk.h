@@ -6,7 +6,7 @@
 // the lock is released) and the template store's after it; they only read.
 #include <cstdint>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/PacketClientEntry.h"
 
 namespace qxa {

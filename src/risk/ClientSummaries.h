@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <map>
 
-#include "cache/CacheStores.h"
-#include "cache/SummarySnapshots.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/SummarySnapshots.h"
 #include "risk/PortfolioSummary.h"
 
 namespace qxa {

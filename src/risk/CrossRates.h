@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cache/CacheStores.h"
 #include "cache/CurrencyRates.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

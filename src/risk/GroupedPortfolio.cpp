@@ -4,8 +4,8 @@
 #include <limits>
 #include <string_view>
 
-#include "cache/CacheStores.h"
 #include "cache/MarginRecord.h"
+#include "cache/stores/CacheStores.h"
 #include "model/DecimalScale.h"
 #include "model/FixedChars.h"
 

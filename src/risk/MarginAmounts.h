@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "cache/CacheStores.h"
 #include "cache/MarginRecord.h"
-#include "cache/SummarySnapshots.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/SummarySnapshots.h"
 
 namespace qxa {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 
 namespace qxa {
 

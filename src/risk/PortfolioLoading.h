@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "cache/CacheStores.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/TSCache.h"
 #include "risk/PortfolioCalc.h"
 #include "risk/PortfolioMarket.h"
 #include "risk/RiskTemplate.h"

@@ -5,7 +5,7 @@
 // the template store takes its own after it.
 #include <cstdint>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "risk/PortfolioPosition.h"
 
 namespace qxa {

@@ -3,7 +3,7 @@
 // security and client ids and one risk record per client id, in the same
 // order. A record starts as CPacketClientEntry::Init makes it and is appended
 // whether or not it could be filled.
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "risk/SecPacketItem.h"
 
 namespace qxa {

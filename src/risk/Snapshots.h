@@ -9,8 +9,8 @@
 #include <functional>
 #include <map>
 
-#include "cache/SummarySnapshots.h"
-#include "cache/TSCache.h"
+#include "cache/stores/SummarySnapshots.h"
+#include "cache/stores/TSCache.h"
 
 namespace qxa {
 

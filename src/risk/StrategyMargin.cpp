@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "cache/CacheLookups.h"
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/DecimalScale.h"
 #include "risk/OptionMath.h"
 

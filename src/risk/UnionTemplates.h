@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "risk/RiskTemplate.h"
 
 namespace qxa {

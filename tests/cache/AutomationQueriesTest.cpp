@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Securities.h"
-#include "cache/CacheStores.h"
 #include "cache/Security.h"
+#include "cache/stores/CacheStores.h"
 
 using namespace qxa;
 

@@ -1,7 +1,7 @@
 // The cache's small functions.
 #include <gtest/gtest.h>
 
-#include "cache/CacheFunctions.h"
+#include "cache/stores/CacheFunctions.h"
 
 using namespace qxa;
 

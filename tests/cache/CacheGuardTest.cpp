@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cache/CacheGuard.h"
+#include "cache/stores/CacheGuard.h"
 
 using namespace qxa;
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "cache/CacheGuard.h"
-#include "cache/CacheReport.h"
+#include "cache/stores/CacheGuard.h"
+#include "cache/stores/CacheReport.h"
 
 using namespace qxa;
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "cache/ReferenceLists.h"
 #include "cache/SymbolMap.h"
+#include "cache/stores/ReferenceLists.h"
 #include "model/Pit.h"
 
 using namespace qxa;

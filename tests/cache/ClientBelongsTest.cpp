@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "cache/ClientBelongs.h"
+#include "cache/stores/ClientBelongs.h"
 
 namespace qxa {
 namespace {

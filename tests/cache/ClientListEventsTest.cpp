@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
+#include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 
 using namespace qxa;

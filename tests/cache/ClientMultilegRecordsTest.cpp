@@ -7,8 +7,8 @@
 
 #include "Securities.h"
 #include "cache/ClientOps.h"
-#include "cache/KeyCounters.h"
 #include "cache/MultilegOps.h"
+#include "cache/stores/KeyCounters.h"
 #include "model/FixedChars.h"
 
 namespace qxa::test {

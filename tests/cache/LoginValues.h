@@ -1,7 +1,7 @@
 #pragma once
 // The session values a login leaves, each set to a value of its own, for the
 // tests that fill the cache and look at what stays.
-#include "cache/SessionValues.h"
+#include "cache/stores/SessionValues.h"
 
 namespace cachetest {
 

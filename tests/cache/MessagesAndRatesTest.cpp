@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "common/Log.h"
 #include "model/FixedChars.h"
 #include "support/LogFiles.h"

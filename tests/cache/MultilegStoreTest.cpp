@@ -2,9 +2,9 @@
 // securities, and the leg orders of a spread order.
 #include <gtest/gtest.h>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "cache/LegOrders.h"
-#include "cache/MultilegStore.h"
+#include "cache/stores/MultilegStore.h"
 #include "cache/SecurityOps.h"
 #include "cache/Securities.h"
 

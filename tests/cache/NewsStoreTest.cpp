@@ -8,7 +8,7 @@
 
 #include <zlib.h>
 
-#include "cache/NewsStore.h"
+#include "cache/stores/NewsStore.h"
 
 using namespace qxa;
 

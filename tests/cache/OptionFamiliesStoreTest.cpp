@@ -1,7 +1,7 @@
 // The option families are the session's: a new connection starts without them.
 #include <gtest/gtest.h>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 using namespace qxa;
 

@@ -12,7 +12,7 @@
 #include "OrderFixture.h"
 #include "cache/ClientOrderRecords.h"
 #include "cache/OrderEvents.h"
-#include "cache/OrderPredicates.h"
+#include "cache/stores/OrderPredicates.h"
 
 using namespace qxa;
 using namespace qxa::test;

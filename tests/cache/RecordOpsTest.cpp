@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Securities.h"
-#include "cache/CacheFunctions.h"
+#include "cache/stores/CacheFunctions.h"
 #include "cache/ClientOps.h"
 #include "cache/RecordKeys.h"
-#include "cache/RecordLists.h"
+#include "cache/stores/RecordLists.h"
 #include "cache/MarketDataOps.h"
 #include "cache/SecurityOps.h"
 #include "cache/SymbolDataCopy.h"

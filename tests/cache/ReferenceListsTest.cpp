@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "common/Log.h"
 #include "support/LogFiles.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 using namespace qxa;
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "cache/Securities.h"
-#include "cache/TSCache.h"
 #include "cache/WebSecurity.h"
+#include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 
 using namespace qxa;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "LoginValues.h"
 
 using namespace qxa;

@@ -2,7 +2,7 @@
 // the cache's Clear, which empties it with the session it describes.
 #include <gtest/gtest.h>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 using namespace qxa;
 

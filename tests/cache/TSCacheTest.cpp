@@ -10,7 +10,7 @@
 
 #include "LoginValues.h"
 #include "cache/RateOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "model/ConnectionData.h"
 #include "support/WaitFor.h"

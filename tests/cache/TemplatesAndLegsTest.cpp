@@ -1,8 +1,8 @@
 // The marks of changed risk templates and the double-leg instruments.
 #include <gtest/gtest.h>
 
-#include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
+#include "cache/stores/CacheStores.h"
 
 using namespace qxa;
 

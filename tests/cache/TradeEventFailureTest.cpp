@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cache/CacheEvents.h"
-#include "cache/CacheReport.h"
-#include "cache/CacheStores.h"
 #include "cache/TradeOps.h"
+#include "cache/stores/CacheReport.h"
+#include "cache/stores/CacheStores.h"
 
 using namespace qxa;
 

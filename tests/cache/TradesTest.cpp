@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "cache/ClientOps.h"
 #include "cache/ClientTradeRecords.h"
 #include "cache/OrderEvents.h"

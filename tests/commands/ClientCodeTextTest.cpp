@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"
 

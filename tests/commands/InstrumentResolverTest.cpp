@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "platform/CodePage.h"
 

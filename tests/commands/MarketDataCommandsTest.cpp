@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "platform/CodePage.h"
 

@@ -11,7 +11,7 @@
 #include "FakeContext.h"
 #include "cache/ClientOps.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/CommandRegistry.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/NewsCommands.h"
 #include "dispatcher/SrvDsp.h"
 

@@ -14,7 +14,7 @@
 #include "cache/ClientOps.h"
 #include "cache/OrderOps.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/OrderCommandFrame.h"
 #include "common/XmlEscape.h"
 #include "model/ConnectionData.h"

@@ -9,7 +9,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"
 #include "platform/CodePage.h"

@@ -7,7 +7,7 @@
 
 #include "api/CommandRegistry.h"
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/PositionCommands.h"
 #include "commands/ServiceCommands.h"
 #include "dispatcher/SrvDsp.h"

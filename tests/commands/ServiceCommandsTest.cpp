@@ -7,7 +7,7 @@
 #include <string>
 
 #include "api/CommandRegistry.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "commands/ServiceCommands.h"
 #include "dispatcher/PostedCommands.h"
 #include "dispatcher/SrvDsp.h"

@@ -12,7 +12,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "dispatcher/AccountPushes.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/FixedChars.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "LiveServer.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/RequestCodes.h"
 #include "support/WaitFor.h"
 #include "testserver/TradeEvents.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "dispatcher/ChangedClients.h"
 #include "dispatcher/PositionDrains.h"
 #include "dispatcher/PostedCommands.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "dispatcher/PositionPushContent.h"
 #include "support/AccountRecords.h"
 

@@ -4,7 +4,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "dispatcher/SecurityChecks.h"
 #include "model/FixedChars.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "cache/MainData.h"
 #include "output/BatchOutput.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"
 

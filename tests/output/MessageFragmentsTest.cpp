@@ -8,7 +8,7 @@
 
 #include <tinyxml.h>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "output/MarketFixture.h"
 #include "output/MessageFragments.h"
 

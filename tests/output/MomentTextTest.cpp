@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/TimeZoneNames.h"
 #include "output/MomentText.h"
 #include "output/OutputTime.h"

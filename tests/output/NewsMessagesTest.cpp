@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "output/HostileTexts.h"
 #include "output/NewsMessages.h"
 #include "output/Support.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/ProcessSwitches.h"
 #include "output/AccountBook.h"
 #include "output/OrdersMessage.h"

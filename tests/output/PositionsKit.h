@@ -7,7 +7,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/MarketFixture.h"
 #include "platform/CodePage.h"

@@ -7,7 +7,7 @@
 
 #include <tinyxml.h>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/XmlEscape.h"
 #include "output/ReferenceMessages.h"
 #include "output/Support.h"

@@ -10,7 +10,7 @@
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
 #include "cache/OrderOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "model/FixedChars.h"
 #include "model/TradeReport.h"

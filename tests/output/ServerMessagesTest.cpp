@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/PackedDate.h"
 #include "output/HostileTexts.h"

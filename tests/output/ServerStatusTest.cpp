@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "model/ConnectionData.h"
 #include "model/TimeZoneNames.h"

@@ -13,7 +13,7 @@
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
 #include "cache/OrderOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

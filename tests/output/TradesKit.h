@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/TradeTrade.h"
 #include "model/USTrade.h"
 #include "output/MarketFixture.h"

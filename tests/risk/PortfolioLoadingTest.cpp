@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cache/ClientOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "risk/CrossRates.h"
 #include "risk/PortfolioFixtures.h"

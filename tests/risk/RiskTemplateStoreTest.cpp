@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "risk/RiskFixtures.h"
 #include "risk/RiskTemplateStore.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
 #include "risk/PortfolioFixtures.h"

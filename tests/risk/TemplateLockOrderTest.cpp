@@ -22,7 +22,7 @@
 
 #include "cache/CacheEvents.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "risk/RiskFixtures.h"
 #include "risk/RiskTemplateStore.h"
 #include "risk/RuleTemplateStore.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/poll/ChangedClientMarks.h"

@@ -12,7 +12,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/OrderOps.h"
-#include "cache/OrderPredicates.h"
+#include "cache/stores/OrderPredicates.h"
 #include "common/ErrorTexts.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

@@ -12,7 +12,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/OrderOps.h"
-#include "cache/OrderPredicates.h"
+#include "cache/stores/OrderPredicates.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/MarketEventBytes.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Harness.h"
-#include "cache/CacheStores.h"
 #include "cache/ClientOps.h"
+#include "cache/stores/CacheStores.h"
 #include "risk/RiskTemplateStore.h"
 #include "tradeclient/requests/TemplatePieces.h"
 #include "tradeclient/requests/TemplateRequests.h"

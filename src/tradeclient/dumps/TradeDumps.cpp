@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "cache/CacheStores.h"
-#include "cache/TSCache.h"
+#include "cache/stores/CacheStores.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "common/FixedText.h"
 #include "model/TradeCodes.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cache/MarketDataOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"
 #include "tradeclient/events/EventReader.h"

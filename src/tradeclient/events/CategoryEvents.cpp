@@ -5,7 +5,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ClientRecord.h"
 #include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"

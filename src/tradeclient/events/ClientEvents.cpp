@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/records/TailFields.h"

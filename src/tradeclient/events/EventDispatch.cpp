@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/events/EventTable.h"
 #include "transport/NetStat.h"
 #include "transport/SocketStream.h"

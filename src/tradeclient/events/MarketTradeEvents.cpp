@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cache/MarketDataOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Calendar.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"

@@ -4,7 +4,7 @@
 
 #include "cache/MainData.h"
 #include "cache/MultilegOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/MultilegOrder.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/records/TextField.h"

@@ -4,8 +4,8 @@
 
 #include "cache/MainData.h"
 #include "cache/OrderOps.h"
-#include "cache/OrderPredicates.h"
-#include "cache/TSCache.h"
+#include "cache/stores/OrderPredicates.h"
+#include "cache/stores/TSCache.h"
 #include "model/SecurityData.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/dumps/TradeDumps.h"

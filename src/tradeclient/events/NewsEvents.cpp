@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/NewsBody.h"
 #include "model/NewsHeader.h"
 #include "tradeclient/events/EventReader.h"

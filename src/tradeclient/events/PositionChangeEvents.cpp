@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/poll/ChangedClientMarks.h"
 #include "transport/SocketStream.h"

@@ -14,7 +14,7 @@
 #include "cache/AssetChange.h"
 #include "cache/MainData.h"
 #include "cache/PositionOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/ClientRecord.h"
 #include "model/CurrencyCode.h"
 #include "model/FixedChars.h"

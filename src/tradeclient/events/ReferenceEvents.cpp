@@ -1,7 +1,7 @@
 // Events 52 and 110: a board record and an EDP rate, stored in the cache.
 #include <array>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/EdpRate.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"

@@ -6,8 +6,8 @@
 
 #include "cache/MainData.h"
 #include "cache/OrderOps.h"
-#include "cache/OrderPredicates.h"
-#include "cache/TSCache.h"
+#include "cache/stores/OrderPredicates.h"
+#include "cache/stores/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/dumps/TradeDumps.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 #include "model/SecInitRecord.h"

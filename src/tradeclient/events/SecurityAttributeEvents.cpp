@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/events/EventTable.h"
 #include "tradeclient/poll/ChangedClientMarks.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "cache/PositionOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "model/ConnectionData.h"
 #include "tradeclient/events/EventReader.h"

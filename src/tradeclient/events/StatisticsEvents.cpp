@@ -10,7 +10,7 @@
 
 #include "cache/RateOps.h"
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/Pit.h"
 #include "risk/OptionMath.h"
 #include "tradeclient/events/EventReader.h"

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "model/ConnectionData.h"
 #include "model/TickRecord.h"

@@ -1,9 +1,9 @@
 #include "tradeclient/events/TradeEvents.h"
 
-#include "cache/CacheGuard.h"
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
 #include "cache/TradeOps.h"
+#include "cache/stores/CacheGuard.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/records/TailFields.h"

@@ -4,8 +4,8 @@
 
 #include "cache/MainData.h"
 #include "cache/OrderOps.h"
-#include "cache/TSCache.h"
 #include "cache/TradeOps.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/records/TextField.h"
 #include "transport/SocketStream.h"

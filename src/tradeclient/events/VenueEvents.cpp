@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cache/RoutingEvents.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "model/OptionFamilies.h"
 #include "tradeclient/events/EventReader.h"
 #include "transport/SocketStream.h"

@@ -11,10 +11,10 @@
 #include <utility>
 #include <stdexcept>
 
-#include "cache/CacheReport.h"
 #include "cache/ClientListEvents.h"
 #include "cache/OrderOps.h"
 #include "cache/TradeOps.h"
+#include "cache/stores/CacheReport.h"
 #include "risk/SecurityIdLookup.h"
 #include "common/LocalClock.h"
 #include "common/Log.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 #include "model/PortfolioMct.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "cache/OrderPredicates.h"
-#include "cache/TSCache.h"
+#include "cache/stores/OrderPredicates.h"
+#include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"
 #include "model/TradeCodes.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "cache/OrderPredicates.h"
-#include "cache/TSCache.h"
+#include "cache/stores/OrderPredicates.h"
+#include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/Pit.h"
 #include "model/TradeCodes.h"

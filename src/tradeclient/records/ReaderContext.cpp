@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/ProcessSwitches.h"
 
 namespace qxa {

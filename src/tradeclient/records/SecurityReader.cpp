@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cache/SecurityOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "cache/MainData.h"
 #include "tradeclient/events/EventReader.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cache/SubscriptionOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cache/MainData.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "tradeclient/events/MarketTradeEvents.h"
 #include "tradeclient/poll/CycleHost.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/poll/SecurityInquiry.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"

@@ -1,6 +1,6 @@
 #include "tradeclient/requests/IndexListRequest.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "platform/Tick.h"
 #include "tradeclient/requests/AccountRequests.h"
 #include "tradeclient/session/RequestExchange.h"

@@ -1,7 +1,7 @@
 #include "tradeclient/requests/LegacySubscriptions.h"
 
 #include "cache/SubscriptionOps.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/requests/SubscriptionRequests.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"

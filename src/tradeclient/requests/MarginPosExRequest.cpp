@@ -1,6 +1,6 @@
 #include "tradeclient/requests/MarginPosExRequest.h"
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

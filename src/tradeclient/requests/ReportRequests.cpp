@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/records/TextField.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "risk/RiskTemplateStore.h"
 #include "tradeclient/requests/TemplatePieces.h"
 #include "tradeclient/session/TSClient.h"

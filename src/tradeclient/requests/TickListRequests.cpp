@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"
 

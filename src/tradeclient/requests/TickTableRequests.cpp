@@ -3,7 +3,7 @@
 #include <tuple>
 #include <vector>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "tradeclient/requests/TickRequests.h"
 #include "tradeclient/session/TSClient.h"
 

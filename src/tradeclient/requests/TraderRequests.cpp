@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "cache/AccountTexts.h"
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "crypto/Sha1.h"
 #include "tradeclient/events/ClientEvents.h"
 #include "tradeclient/requests/ParameterText.h"

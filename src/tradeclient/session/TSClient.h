@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 #include "common/RWLock.h"
 #include "crypto/ProtocolConstants.h"
 #include "model/ClientHoldings.h"

@@ -1,4 +1,4 @@
-#include "cache/ServerMessageStore.h"
+#include "cache/stores/ServerMessageStore.h"
 
 #include <limits>
 #include <utility>

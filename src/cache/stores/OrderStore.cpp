@@ -1,9 +1,9 @@
-#include "cache/OrderStore.h"
+#include "cache/stores/OrderStore.h"
 
 #include <limits>
 #include <utility>
 
-#include "cache/OrderPredicates.h"
+#include "cache/stores/OrderPredicates.h"
 
 namespace qxa {
 

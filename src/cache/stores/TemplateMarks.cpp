@@ -1,4 +1,4 @@
-#include "cache/TemplateMarks.h"
+#include "cache/stores/TemplateMarks.h"
 
 namespace qxa {
 

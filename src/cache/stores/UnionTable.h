@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/KeyCounters.h"
+#include "cache/stores/KeyCounters.h"
 #include "model/ClientRecord.h"
 
 namespace qxa {

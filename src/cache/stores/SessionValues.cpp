@@ -1,4 +1,4 @@
-#include "cache/SessionValues.h"
+#include "cache/stores/SessionValues.h"
 
 #include <cmath>
 #include <cstring>

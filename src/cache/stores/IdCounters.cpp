@@ -1,4 +1,4 @@
-#include "cache/IdCounters.h"
+#include "cache/stores/IdCounters.h"
 
 #include "common/Log.h"
 

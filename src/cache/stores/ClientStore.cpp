@@ -1,4 +1,4 @@
-#include "cache/ClientStore.h"
+#include "cache/stores/ClientStore.h"
 
 namespace qxa {
 

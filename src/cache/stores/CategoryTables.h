@@ -1,7 +1,7 @@
 #pragma once
 // The two category tables: client category and union category -> {risk
 // template id, users}. No lock of its own: the cache holds it under its lock.
-#include "cache/KeyCounters.h"
+#include "cache/stores/KeyCounters.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/DoubleLegs.h"
+#include "cache/stores/DoubleLegs.h"
 
 namespace qxa {
 

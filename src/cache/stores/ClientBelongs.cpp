@@ -1,4 +1,4 @@
-#include "cache/ClientBelongs.h"
+#include "cache/stores/ClientBelongs.h"
 
 namespace qxa {
 

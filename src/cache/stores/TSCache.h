@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 #include "common/RWLock.h"
 
 namespace qxa {

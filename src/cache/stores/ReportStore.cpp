@@ -1,4 +1,4 @@
-#include "cache/ReportStore.h"
+#include "cache/stores/ReportStore.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cache/ReferenceLists.h"
+#include "cache/stores/ReferenceLists.h"
 
 #include <algorithm>
 #include <cstring>

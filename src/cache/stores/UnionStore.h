@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/UnionTable.h"
+#include "cache/stores/UnionTable.h"
 #include "model/ClientRecord.h"
 
 namespace qxa {

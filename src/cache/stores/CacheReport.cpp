@@ -1,4 +1,4 @@
-#include "cache/CacheReport.h"
+#include "cache/stores/CacheReport.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "cache/OrderPredicates.h"
+#include "cache/stores/OrderPredicates.h"
 
 #include <limits>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "cache/StopStore.h"
+#include "cache/stores/StopStore.h"
 
 #include <algorithm>
 
-#include "cache/OrderPredicates.h"
+#include "cache/stores/OrderPredicates.h"
 
 namespace qxa {
 

@@ -4,7 +4,7 @@
 // the main data request's log says where the poll broke off.
 #include <cstdint>
 
-#include "cache/CacheReport.h"
+#include "cache/stores/CacheReport.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/TSCache.h"
+#include "cache/stores/TSCache.h"
 
 #include "common/CurrencyDict.h"
 #include "model/ConnectionData.h"

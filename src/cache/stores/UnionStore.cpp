@@ -1,4 +1,4 @@
-#include "cache/UnionStore.h"
+#include "cache/stores/UnionStore.h"
 
 namespace qxa {
 

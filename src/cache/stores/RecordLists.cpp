@@ -1,4 +1,4 @@
-#include "cache/RecordLists.h"
+#include "cache/stores/RecordLists.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/CacheFunctions.h"
+#include "cache/stores/CacheFunctions.h"
 
 #include <array>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 #include "cache/Asset.h"
 #include "cache/Book.h"
-#include "cache/ReferenceLists.h"
+#include "cache/stores/ReferenceLists.h"
 #include "model/PackedDate.h"
 #include "model/SecurityData.h"
 

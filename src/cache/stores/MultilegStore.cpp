@@ -1,4 +1,4 @@
-#include "cache/MultilegStore.h"
+#include "cache/stores/MultilegStore.h"
 
 namespace qxa {
 

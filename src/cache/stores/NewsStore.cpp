@@ -1,4 +1,4 @@
-#include "cache/NewsStore.h"
+#include "cache/stores/NewsStore.h"
 
 #include <algorithm>
 #include <new>

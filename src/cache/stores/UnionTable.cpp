@@ -1,4 +1,4 @@
-#include "cache/UnionTable.h"
+#include "cache/stores/UnionTable.h"
 
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"

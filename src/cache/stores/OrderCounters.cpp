@@ -1,4 +1,4 @@
-#include "cache/OrderCounters.h"
+#include "cache/stores/OrderCounters.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/CacheStores.h"
+#include "cache/stores/CacheStores.h"
 
 namespace qxa {
 

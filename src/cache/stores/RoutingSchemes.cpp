@@ -1,4 +1,4 @@
-#include "cache/RoutingSchemes.h"
+#include "cache/stores/RoutingSchemes.h"
 
 #include <cstring>
 
