@@ -6,7 +6,7 @@
 #include "automation/WrapperRules.h"
 #include "cache/AccountTexts.h"
 #include "cache/SecurityOps.h"
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"

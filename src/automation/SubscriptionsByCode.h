@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cache/AutomationQueries.h"
-#include "cache/CandleSeries.h"
-#include "cache/PendingCandles.h"
-#include "cache/QuoteEntry.h"
+#include "cache/securities/CandleSeries.h"
+#include "cache/securities/PendingCandles.h"
+#include "cache/securities/QuoteEntry.h"
 #include "model/OptionFamilies.h"
 #include "model/SecRef.h"
 

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "automation/WrapperRules.h"
-#include "cache/Security.h"
 #include "cache/SecurityOps.h"
-#include "cache/SymbolMap.h"
 #include "cache/SymbolUpdates.h"
+#include "cache/securities/Security.h"
+#include "cache/securities/SymbolMap.h"
 #include "cache/stores/ClientStore.h"
 #include "model/ClientHoldings.h"
 #include "model/FixedChars.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cache/TickTable.h"
+#include "cache/securities/TickTable.h"
 
 namespace qxa {
 

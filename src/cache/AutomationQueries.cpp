@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "cache/Security.h"
 #include "cache/SecurityOps.h"
+#include "cache/securities/Security.h"
 #include "cache/stores/CacheStores.h"
 
 namespace qxa {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/QuoteEntry.h"
+#include "cache/securities/QuoteEntry.h"
 #include "model/ReferenceRecords.h"
 #include "model/SecurityData.h"
 #include "model/ServerMessage.h"

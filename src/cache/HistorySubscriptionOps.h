@@ -2,7 +2,7 @@
 // Candle subscription changes recorded against the held securities, to go out
 // with the next full subscription run (SendPendingCandles). The caller holds
 // the cache's lock (CTSCache::Write).
-#include "cache/PendingCandles.h"
+#include "cache/securities/PendingCandles.h"
 
 namespace qxa {
 

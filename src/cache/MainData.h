@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-#include "cache/SymbolMap.h"
+#include "cache/securities/SymbolMap.h"
 #include "model/FileRecords.h"
 #include "model/MultilegOrder.h"
 #include "model/NewsBody.h"

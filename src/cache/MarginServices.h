@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "model/ClientRecord.h"
 #include "model/SecurityData.h"
 

@@ -1,6 +1,6 @@
 #include "cache/SubscriptionCollect.h"
 
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 

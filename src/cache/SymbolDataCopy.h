@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "cache/QuoteEntry.h"
+#include "cache/securities/QuoteEntry.h"
 
 namespace qxa {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "cache/stores/CacheStores.h"
 
 namespace qxa {

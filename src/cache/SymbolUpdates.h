@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cache/QuoteEntry.h"
+#include "cache/securities/QuoteEntry.h"
 
 namespace qxa {
 

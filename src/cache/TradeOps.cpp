@@ -8,7 +8,7 @@
 #include "cache/ClientTradeRecords.h"
 #include "cache/stores/ReferenceLists.h"
 #include "cache/TradePositions.h"
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "model/Pit.h"
 
 namespace qxa {

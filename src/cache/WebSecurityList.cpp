@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "model/MarketBits.h"
 #include "model/TimeZoneNames.h"
 

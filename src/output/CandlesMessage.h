@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/CandleSeries.h"
+#include "cache/securities/CandleSeries.h"
 
 namespace qxa {
 

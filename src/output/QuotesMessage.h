@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "cache/SymbolMap.h"
+#include "cache/securities/SymbolMap.h"
 #include "output/MarketBoards.h"
 
 namespace qxa {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "cache/SecurityStore.h"
+#include "cache/securities/SecurityStore.h"
 
 namespace qxa {
 

@@ -5,7 +5,7 @@
 
 #include "Scripted.h"
 #include "automation/MarginPositionsEx.h"
-#include "cache/SecurityStore.h"
+#include "cache/securities/SecurityStore.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"
 

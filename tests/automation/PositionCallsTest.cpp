@@ -10,7 +10,7 @@
 #include "automation/SecInitCall.h"
 #include "automation/SecuritiesByMarkets.h"
 #include "cache/Asset.h"
-#include "cache/SecurityStore.h"
+#include "cache/securities/SecurityStore.h"
 #include "common/CurrencyDict.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

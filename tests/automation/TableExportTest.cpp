@@ -4,9 +4,9 @@
 
 #include "Scripted.h"
 #include "automation/TableExport.h"
-#include "cache/SecurityStore.h"
-#include "cache/SymbolMap.h"
 #include "cache/SymbolUpdates.h"
+#include "cache/securities/SecurityStore.h"
+#include "cache/securities/SymbolMap.h"
 #include "platform/CodePage.h"
 #include "tradeclient/transactions/TransactionOps.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Securities.h"
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "cache/stores/CacheStores.h"
 
 using namespace qxa;

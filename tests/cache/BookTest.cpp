@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/Book.h"
+#include "cache/securities/Book.h"
 
 using namespace qxa;
 

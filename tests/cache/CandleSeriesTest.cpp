@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "cache/SymbolMap.h"
+#include "cache/securities/SymbolMap.h"
 #include "cache/stores/ReferenceLists.h"
 #include "model/Pit.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cache/TickSubscription.h"
+#include "cache/securities/TickSubscription.h"
 
 using namespace qxa;
 

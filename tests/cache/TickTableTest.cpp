@@ -1,6 +1,6 @@
 // The tick table, the subscription snapshot, the requests for unsubscribed
 // boards and the pending candle changes, on a plain CacheStores.
-#include "cache/TickTable.h"
+#include "cache/securities/TickTable.h"
 
 #include <gtest/gtest.h>
 

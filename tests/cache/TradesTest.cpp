@@ -11,7 +11,7 @@
 #include "cache/ClientOps.h"
 #include "cache/ClientTradeRecords.h"
 #include "cache/OrderEvents.h"
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "cache/TradeOps.h"
 #include "cache/Securities.h"
 #include "model/FixedChars.h"

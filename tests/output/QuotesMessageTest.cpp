@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/Book.h"
 #include "cache/MainData.h"
+#include "cache/securities/Book.h"
 #include "output/BatchOutput.h"
 #include "output/MarketFixture.h"
 #include "output/QuotesMessage.h"

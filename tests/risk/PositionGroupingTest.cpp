@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cache/SecurityStore.h"
+#include "cache/securities/SecurityStore.h"
 #include "risk/PositionGrouping.h"
 #include "risk/RiskFixtures.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "cache/PendingCandles.h"
+#include "cache/securities/PendingCandles.h"
 #include "common/Log.h"
 #include "support/LogFiles.h"
 #include "tradeclient/Harness.h"

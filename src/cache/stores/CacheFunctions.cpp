@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "cache/Asset.h"
-#include "cache/Book.h"
+#include "cache/securities/Book.h"
 #include "cache/stores/ReferenceLists.h"
 #include "model/PackedDate.h"
 #include "model/SecurityData.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/ValueColumns.h"
+#include "cache/securities/ValueColumns.h"
 #include "model/ReferenceRecords.h"
 
 namespace qxa {

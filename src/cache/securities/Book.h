@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/QuoteEntry.h"
+#include "cache/securities/QuoteEntry.h"
 
 namespace qxa {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "cache/Book.h"
-#include "cache/CandleSeries.h"
-#include "cache/QuoteEntry.h"
-#include "cache/ValueColumns.h"
+#include "cache/securities/Book.h"
+#include "cache/securities/CandleSeries.h"
+#include "cache/securities/QuoteEntry.h"
+#include "cache/securities/ValueColumns.h"
 #include "model/TradeTrade.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 
 #include <algorithm>
 #include <chrono>

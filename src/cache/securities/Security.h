@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "cache/SymbolMap.h"
-#include "cache/ValueColumns.h"
+#include "cache/securities/SymbolMap.h"
+#include "cache/securities/ValueColumns.h"
 #include "model/SecurityData.h"
 
 namespace qxa {

@@ -1,6 +1,6 @@
 // The values and market data of held securities that touch no other store,
 // with their change counters.
-#include "cache/SecurityStore.h"
+#include "cache/securities/SecurityStore.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

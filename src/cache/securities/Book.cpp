@@ -1,4 +1,4 @@
-#include "cache/Book.h"
+#include "cache/securities/Book.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cache/SymbolMap.h"
+#include "cache/securities/SymbolMap.h"
 
 #include "common/Log.h"
 #include "model/Pit.h"

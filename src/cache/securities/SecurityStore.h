@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/Security.h"
+#include "cache/securities/Security.h"
 #include "model/OptionFamilies.h"
 #include "model/SecInitRecord.h"
 

@@ -1,4 +1,4 @@
-#include "cache/SecurityStore.h"
+#include "cache/securities/SecurityStore.h"
 
 #include <algorithm>
 #include <cctype>

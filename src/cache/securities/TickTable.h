@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/TickSubscription.h"
+#include "cache/securities/TickSubscription.h"
 #include "model/TickRecord.h"
 
 namespace qxa {

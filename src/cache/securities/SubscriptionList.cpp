@@ -1,4 +1,4 @@
-#include "cache/SubscriptionList.h"
+#include "cache/securities/SubscriptionList.h"
 
 #include <algorithm>
 

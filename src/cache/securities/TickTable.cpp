@@ -1,4 +1,4 @@
-#include "cache/TickTable.h"
+#include "cache/securities/TickTable.h"
 
 #include <algorithm>
 #include <utility>

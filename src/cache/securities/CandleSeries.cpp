@@ -1,4 +1,4 @@
-#include "cache/CandleSeries.h"
+#include "cache/securities/CandleSeries.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cache/PendingCandles.h"
+#include "cache/securities/PendingCandles.h"
 
 #include <algorithm>
 
