@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "automation/CallShape.h"
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "cache/stores/TSCache.h"
 #include "common/ErrorTexts.h"
 #include "common/Log.h"

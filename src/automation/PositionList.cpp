@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "automation/CallShape.h"
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "cache/stores/TSCache.h"
 #include "model/MarketBits.h"
 

@@ -7,9 +7,9 @@
 // holds the cache's lock exclusively.
 #include <cstdint>
 
-#include "cache/Asset.h"
-#include "cache/AssetChange.h"
-#include "cache/AssetKey.h"
+#include "cache/positions/Asset.h"
+#include "cache/positions/AssetChange.h"
+#include "cache/positions/AssetKey.h"
 #include "cache/stores/CacheStores.h"
 #include "model/MultilegOrder.h"
 #include "model/TradeOrder.h"

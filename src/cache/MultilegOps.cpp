@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "cache/ClientMultilegRecords.h"
-#include "cache/OrderPositions.h"
-#include "cache/TradePositions.h"
+#include "cache/positions/OrderPositions.h"
+#include "cache/positions/TradePositions.h"
 
 namespace qxa {
 

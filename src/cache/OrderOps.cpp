@@ -5,7 +5,7 @@
 
 #include "cache/ClientOps.h"
 #include "cache/OrderEvents.h"
-#include "cache/OrderPositions.h"
+#include "cache/positions/OrderPositions.h"
 #include "cache/stores/OrderPredicates.h"
 #include "cache/stores/ReferenceLists.h"
 #include "model/FixedChars.h"

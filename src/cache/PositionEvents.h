@@ -5,8 +5,8 @@
 // The caller holds the cache's lock.
 #include <cstdint>
 
-#include "cache/Asset.h"
-#include "cache/AssetKey.h"
+#include "cache/positions/Asset.h"
+#include "cache/positions/AssetKey.h"
 #include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 #include "model/SecurityData.h"

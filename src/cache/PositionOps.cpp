@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "cache/MarginFeeds.h"
-#include "cache/OrderPositions.h"
 #include "cache/PositionEvents.h"
-#include "cache/TradePositions.h"
+#include "cache/positions/OrderPositions.h"
+#include "cache/positions/TradePositions.h"
 #include "common/Log.h"
 
 namespace qxa {

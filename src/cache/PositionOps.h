@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "cache/Asset.h"
-#include "cache/AssetChange.h"
-#include "cache/AssetKey.h"
+#include "cache/positions/Asset.h"
+#include "cache/positions/AssetChange.h"
+#include "cache/positions/AssetKey.h"
 #include "cache/stores/CacheStores.h"
 
 namespace qxa {

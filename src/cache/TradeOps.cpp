@@ -7,7 +7,7 @@
 
 #include "cache/ClientTradeRecords.h"
 #include "cache/stores/ReferenceLists.h"
-#include "cache/TradePositions.h"
+#include "cache/positions/TradePositions.h"
 #include "cache/securities/Security.h"
 #include "model/Pit.h"
 

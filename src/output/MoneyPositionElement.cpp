@@ -1,6 +1,6 @@
 #include "output/MoneyPositionElement.h"
 
-#include "cache/AssetFigures.h"
+#include "cache/positions/AssetFigures.h"
 #include "common/XmlEscape.h"
 #include "output/MarketText.h"
 #include "output/PositionTexts.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "model/ClientRecord.h"
 
 namespace qxa {

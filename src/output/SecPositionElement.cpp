@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "cache/Asset.h"
 #include "cache/ClientOps.h"
 #include "cache/CurrencyRates.h"
 #include "cache/EdpRateOps.h"
+#include "cache/positions/Asset.h"
 #include "cache/stores/TSCache.h"
 #include "common/FixedText.h"
 #include "model/FixedChars.h"

@@ -11,8 +11,8 @@
 #include <boost/container/flat_map.hpp>
 #include <boost/container/small_vector.hpp>
 
-#include "cache/Asset.h"
-#include "cache/AssetFigures.h"
+#include "cache/positions/Asset.h"
+#include "cache/positions/AssetFigures.h"
 #include "model/ClientRecord.h"
 #include "model/SecurityData.h"
 #include "risk/PortfolioMarket.h"

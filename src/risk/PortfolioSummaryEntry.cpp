@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "model/DecimalScale.h"
 
 namespace qxa {

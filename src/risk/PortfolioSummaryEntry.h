@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "cache/AssetFigures.h"
+#include "cache/positions/AssetFigures.h"
 
 namespace qxa {
 

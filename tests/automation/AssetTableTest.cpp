@@ -10,8 +10,8 @@
 #include "automation/CodeKeys.h"
 #include "automation/Scripted.h"
 #include "automation/SecurityQueries.h"
-#include "cache/Asset.h"
 #include "cache/SecurityOps.h"
+#include "cache/positions/Asset.h"
 
 using namespace autotest;
 

@@ -9,7 +9,7 @@
 #include "automation/PositionList.h"
 #include "automation/SecInitCall.h"
 #include "automation/SecuritiesByMarkets.h"
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "cache/securities/SecurityStore.h"
 #include "common/CurrencyDict.h"
 #include "common/ProcessSwitches.h"

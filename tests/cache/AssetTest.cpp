@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "cache/Asset.h"
-#include "cache/AssetChange.h"
 #include "cache/SecRiskParams.h"
+#include "cache/positions/Asset.h"
+#include "cache/positions/AssetChange.h"
 #include "model/ClientRecord.h"
 #include "model/SecurityData.h"
 

@@ -5,8 +5,8 @@
 
 #include "OrderFixture.h"
 #include "cache/MultilegOps.h"
-#include "cache/OrderPositions.h"
 #include "cache/PositionOps.h"
+#include "cache/positions/OrderPositions.h"
 
 namespace qxa::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "cache/MultilegOps.h"
 #include "cache/PositionOps.h"
 #include "cache/TradeOps.h"
-#include "cache/TradePositions.h"
+#include "cache/positions/TradePositions.h"
 
 namespace qxa::test {
 namespace {

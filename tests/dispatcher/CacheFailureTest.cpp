@@ -75,7 +75,7 @@ TEST_F(CacheFailure, ReachesTheMainRequestsLogAndEndsTheSession) {
     const std::regex line(
         "User Exception: price decimals beyond the scale tables, "
         "Func:bool qxa::PutTradePositions\\((qxa::)?CacheStores ?&, const (qxa::)?CTradeTrade ?&\\), "
-        "File: [^,]*src/cache/TradePositions\\.cpp, Ln: [0-9]+, "
+        "File: [^,]*src/cache/positions/TradePositions\\.cpp, Ln: [0-9]+, "
         "Event: #[0-9]+: 4, previous: [0-9]+, zone: 1$");
     ASSERT_TRUE(WaitFor([&] { return !TradeLogLines(logs.dir.path(), line).empty(); }))
         << "no line matches in the trade client's log; its exception lines: " << [&] {

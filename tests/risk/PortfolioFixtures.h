@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "model/FixedChars.h"
 #include "risk/PortfolioCalc.h"
 #include "risk/PortfolioMarket.h"

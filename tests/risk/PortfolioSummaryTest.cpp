@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "risk/AmountPairTable.h"
 #include "risk/PortfolioSummary.h"
 

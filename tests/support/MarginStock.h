@@ -3,7 +3,7 @@
 // for the tests that work portfolio figures out by hand.
 #include <cstdint>
 
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"

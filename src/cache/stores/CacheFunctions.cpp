@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "cache/securities/Book.h"
 #include "cache/stores/ReferenceLists.h"
 #include "model/PackedDate.h"

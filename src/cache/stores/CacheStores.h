@@ -6,7 +6,7 @@
 // the operations file of its record kind (SecurityOps.h, RateOps.h). A new store
 // is a member here and a line in Clear; its operations that span stores go in a
 // file pair of their own, and the cache's header does not change.
-#include "cache/Assets.h"
+#include "cache/positions/Assets.h"
 #include "cache/CacheEvents.h"
 #include "cache/stores/CategoryTables.h"
 #include "cache/stores/ClientBelongs.h"

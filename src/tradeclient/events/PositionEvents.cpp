@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "cache/AssetChange.h"
 #include "cache/MainData.h"
 #include "cache/PositionOps.h"
+#include "cache/positions/AssetChange.h"
 #include "cache/stores/TSCache.h"
 #include "model/ClientRecord.h"
 #include "model/CurrencyCode.h"

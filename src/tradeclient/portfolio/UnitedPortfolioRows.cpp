@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 #include "common/CurrencyDict.h"
 #include "model/DecimalScale.h"
 #include "model/MarketBits.h"

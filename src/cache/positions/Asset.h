@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "cache/AssetFigures.h"
+#include "cache/positions/AssetFigures.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/AssetFigures.h"
+#include "cache/positions/AssetFigures.h"
 
 #include <cmath>
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "cache/Asset.h"
-#include "cache/AssetKey.h"
-#include "cache/PendingAssetOp.h"
+#include "cache/positions/Asset.h"
+#include "cache/positions/AssetKey.h"
+#include "cache/positions/PendingAssetOp.h"
 
 namespace qxa {
 

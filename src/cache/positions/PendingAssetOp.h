@@ -6,9 +6,9 @@
 #include <optional>
 #include <variant>
 
-#include "cache/Asset.h"
-#include "cache/AssetChange.h"
-#include "cache/AssetKey.h"
+#include "cache/positions/Asset.h"
+#include "cache/positions/AssetChange.h"
+#include "cache/positions/AssetKey.h"
 #include "model/MultilegOrder.h"
 #include "model/TradeOrder.h"
 #include "model/TradeTrade.h"

@@ -1,4 +1,4 @@
-#include "cache/OrderPositions.h"
+#include "cache/positions/OrderPositions.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
-#include "cache/Asset.h"
+#include "cache/positions/Asset.h"
 
 #include <cmath>
 
-#include "cache/AssetChange.h"
+#include "cache/positions/AssetChange.h"
 #include "model/DecimalScale.h"
 
 namespace qxa {

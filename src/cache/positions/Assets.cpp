@@ -1,4 +1,4 @@
-#include "cache/Assets.h"
+#include "cache/positions/Assets.h"
 
 #include "common/Log.h"
 

@@ -1,4 +1,4 @@
-#include "cache/TradePositions.h"
+#include "cache/positions/TradePositions.h"
 #include "cache/stores/CacheGuard.h"
 
 #include <set>
