@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cache/MainData.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/Calendar.h"
 #include "model/FixedChars.h"

@@ -4,8 +4,8 @@
 // board, and client 7 "C7".
 #include <cstdint>
 
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"

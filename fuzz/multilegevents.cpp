@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/MultilegStore.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"

@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/OrderOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/OrderStore.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"

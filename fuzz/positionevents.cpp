@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 #include "cache/stores/MultilegStore.h"
 #include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"

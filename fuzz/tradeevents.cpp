@@ -20,11 +20,11 @@
 #include <memory>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/OrderOps.h"
-#include "cache/SecurityOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/SecurityOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/BatchOutput.h"

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/OrderOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "model/ConnectParams.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"

@@ -5,7 +5,7 @@
 
 #include "automation/WrapperRules.h"
 #include "cache/AccountTexts.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/securities/Security.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"

@@ -5,8 +5,8 @@
 
 #include "automation/OrderEntryShared.h"
 #include "cache/ClientRights.h"
-#include "cache/RoutingOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/RoutingOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/CacheStores.h"
 #include "cache/stores/OrderPredicates.h"
 #include "common/DateTime.h"

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "cache/HistorySubscriptionOps.h"
-#include "cache/SecurityOps.h"
-#include "cache/SubscriptionCollect.h"
-#include "cache/SubscriptionOps.h"
 #include "cache/SymbolDataCopy.h"
+#include "cache/ops/HistorySubscriptionOps.h"
+#include "cache/ops/SecurityOps.h"
+#include "cache/ops/SubscriptionCollect.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "cache/stores/CacheFunctions.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/requests/HistoryRequests.h"

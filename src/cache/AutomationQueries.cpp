@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/securities/Security.h"
 #include "cache/stores/CacheStores.h"
 

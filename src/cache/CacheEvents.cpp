@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "cache/ClientMultilegRecords.h"
-#include "cache/ClientOps.h"
 #include "cache/ClientOrderRecords.h"
 #include "cache/ClientTradeRecords.h"
 #include "cache/OrderEvents.h"
-#include "cache/TradeOps.h"
 #include "cache/WebSecurity.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/TradeOps.h"
 #include "common/Log.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"

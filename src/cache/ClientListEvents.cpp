@@ -1,6 +1,6 @@
 #include "cache/ClientListEvents.h"
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "common/DateTime.h"
 #include "common/ProcessSwitches.h"

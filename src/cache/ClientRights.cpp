@@ -1,7 +1,7 @@
 #include "cache/ClientRights.h"
 
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 
 namespace qxa {
 

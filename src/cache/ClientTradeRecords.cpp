@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheGuard.h"
 #include "model/FixedChars.h"
 #include "model/MarketBits.h"

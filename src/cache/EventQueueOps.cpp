@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "cache/ClientListEvents.h"
-#include "cache/ClientOps.h"
-#include "cache/MultilegOps.h"
 #include "cache/OrderEvents.h"
 #include "cache/PositionEvents.h"
 #include "cache/RateOps.h"
 #include "cache/RoutingEvents.h"
-#include "cache/SecurityOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/MultilegOps.h"
+#include "cache/ops/SecurityOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "model/FixedChars.h"
 

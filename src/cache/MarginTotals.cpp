@@ -5,7 +5,7 @@
 
 #include "cache/CacheLookups.h"
 #include "cache/MarginTable.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/PositionOps.h"
 #include "common/DateTime.h"
 #include "common/Log.h"
 #include "model/DecimalScale.h"

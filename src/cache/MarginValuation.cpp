@@ -1,7 +1,7 @@
 // The valuation of a margin position: CMarginTable::RefreshPosition gathers
 // from the cache what CMarginTable::CalcPosition values with.
-#include "cache/ClientOps.h"
 #include "cache/MarginTable.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 

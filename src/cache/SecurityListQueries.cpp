@@ -8,7 +8,7 @@
 #include "cache/ClientRights.h"
 #include "cache/EdpRateOps.h"
 #include "cache/HostQueryRecords.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/CacheFunctions.h"
 #include "cache/stores/CacheStores.h"
 #include "common/ErrorTexts.h"

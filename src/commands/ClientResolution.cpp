@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "platform/Cp1251Literal.h"
 

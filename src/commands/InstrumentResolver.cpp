@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "commands/CommandValues.h"
 #include "platform/Cp1251Literal.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "cache/stores/TSCache.h"
 #include "commands/CommandValues.h"
 #include "commands/InstrumentResolver.h"

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "cache/SecurityOps.h"
-#include "cache/SubscriptionCollect.h"
+#include "cache/ops/SecurityOps.h"
+#include "cache/ops/SubscriptionCollect.h"
 #include "cache/stores/TSCache.h"
 #include "commands/InstrumentResolver.h"
 #include "dispatcher/CommandContext.h"

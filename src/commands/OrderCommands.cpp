@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "cache/OrderOps.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/TSCache.h"
 #include "commands/ClientResolution.h"
 #include "commands/CommandValues.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"
 #include "cache/stores/TSCache.h"
 #include "commands/ClientResolution.h"

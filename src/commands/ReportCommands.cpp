@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "cache/OrderOps.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/TradeCodes.h"
 #include "model/TradeOrder.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "output/SecPositionElement.h"

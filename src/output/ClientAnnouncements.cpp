@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/ClientMessages.h"

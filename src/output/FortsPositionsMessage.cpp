@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/MarketText.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "cache/stores/TSCache.h"
 #include "common/DateTime.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "output/MoneyPositionElement.h"

@@ -1,6 +1,6 @@
 #include "output/QuotationsMessage.h"
 
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/FixedText.h"
 #include "common/Log.h"

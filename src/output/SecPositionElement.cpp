@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "cache/ClientOps.h"
 #include "cache/CurrencyRates.h"
 #include "cache/EdpRateOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/positions/Asset.h"
 #include "cache/stores/TSCache.h"
 #include "common/FixedText.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cache/CurrencyRates.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "common/FixedText.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

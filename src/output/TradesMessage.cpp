@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "cache/PositionOps.h"
-#include "cache/ClientOps.h"
+#include "cache/ops/PositionOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/GuardedRun.h"

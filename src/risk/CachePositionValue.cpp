@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "risk/RiskClient.h"
 #include "risk/RiskTemplateStore.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 
 namespace qxa {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "common/CurrencyDict.h"
 #include "model/DecimalScale.h"
 #include "risk/CachePortfolioMarket.h"

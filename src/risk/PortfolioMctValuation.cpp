@@ -6,7 +6,7 @@
 
 #include "cache/CurrencyRates.h"
 #include "cache/MarginTable.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "common/ErrorTexts.h"
 #include "model/DecimalScale.h"
 #include "model/FixedChars.h"

@@ -1,6 +1,6 @@
 #include "risk/PortfolioPositionQuery.h"
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "risk/CachePortfolioMarket.h"
 #include "risk/RiskClient.h"
 #include "risk/UnionTemplates.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "common/Helpers.h"
 
 namespace qxa {

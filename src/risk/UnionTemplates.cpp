@@ -1,6 +1,6 @@
 #include "risk/UnionTemplates.h"
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "risk/RiskTemplateStore.h"
 
 namespace qxa {

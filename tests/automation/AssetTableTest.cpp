@@ -10,7 +10,7 @@
 #include "automation/CodeKeys.h"
 #include "automation/Scripted.h"
 #include "automation/SecurityQueries.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/positions/Asset.h"
 
 using namespace autotest;

@@ -6,7 +6,7 @@
 
 #include "automation/GroupedPortfolioExport.h"
 #include "automation/Scripted.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "risk/StrategyFixtures.h"
 
 using namespace autotest;

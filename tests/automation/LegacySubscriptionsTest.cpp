@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "automation/Scripted.h"
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "automation/ServerWrappers.h"
 #include "tradeclient/requests/LegacySubscriptions.h"
 

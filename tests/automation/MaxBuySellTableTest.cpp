@@ -7,7 +7,7 @@
 #include "support/MarginStock.h"
 
 #include "automation/MaxBuySellTable.h"
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "common/CurrencyDict.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

@@ -12,7 +12,7 @@
 #include "automation/OrderEntryShared.h"
 #include "automation/OrderEntryVariant.h"
 #include "cache/Securities.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "common/DateTime.h"
 #include "common/ErrorTexts.h"
 #include "model/FixedChars.h"

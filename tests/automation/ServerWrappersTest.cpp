@@ -5,7 +5,7 @@
 
 #include "automation/ServerWrappers.h"
 #include "automation/Scripted.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "tradeclient/requests/MarginPosRequests.h"
 #include "tradeclient/transactions/TransactionOps.h"
 

@@ -6,9 +6,9 @@
 #include "automation/AccountGetters.h"
 #include "automation/Scripted.h"
 #include "automation/TraderWrappers.h"
-#include "cache/SecurityOps.h"
-#include "cache/ClientOps.h"
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "support/AccountRecords.h"
 #include "tradeclient/transactions/TransactionOps.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Securities.h"
-#include "cache/ClientOps.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 
 namespace qxa::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
 

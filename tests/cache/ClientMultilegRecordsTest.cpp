@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Securities.h"
-#include "cache/ClientOps.h"
-#include "cache/MultilegOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/MultilegOps.h"
 #include "cache/stores/KeyCounters.h"
 #include "model/FixedChars.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Securities.h"
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 
 using namespace qxa;
 

@@ -6,7 +6,7 @@
 
 #include "Securities.h"
 #include "cache/AccountTexts.h"
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "model/MarketBits.h"
 #include "support/AccountRecords.h"
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Securities.h"
-#include "cache/ClientOps.h"
 #include "cache/HostQueryRecords.h"
 #include "cache/HostRecordQueries.h"
 #include "cache/SecurityListQueries.h"
 #include "cache/WebSecurityList.h"
+#include "cache/ops/ClientOps.h"
 #include "model/FixedChars.h"
 
 using namespace qxa;

@@ -7,9 +7,9 @@
 #include "OrderFixture.h"
 #include "cache/MarginFeeds.h"
 #include "cache/MarginTotals.h"
-#include "cache/MultilegOps.h"
-#include "cache/PositionOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/MultilegOps.h"
+#include "cache/ops/PositionOps.h"
+#include "cache/ops/TradeOps.h"
 
 namespace qxa::test {
 namespace {

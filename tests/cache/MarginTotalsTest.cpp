@@ -7,9 +7,9 @@
 
 #include "Securities.h"
 #include "MctClients.h"
-#include "cache/ClientOps.h"
 #include "cache/MarginTotals.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 #include "common/DateTime.h"
 
 namespace qxa::test {

@@ -7,8 +7,8 @@
 
 #include "Securities.h"
 #include "MctClients.h"
-#include "cache/ClientOps.h"
 #include "cache/MarginTable.h"
+#include "cache/ops/ClientOps.h"
 
 namespace qxa::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "cache/MarketDataOps.h"
 #include "cache/Securities.h"
+#include "cache/ops/MarketDataOps.h"
 
 using namespace qxa;
 using namespace qxa::test;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cache/stores/CacheStores.h"
-#include "cache/LegOrders.h"
+#include "cache/ops/LegOrders.h"
 #include "cache/stores/MultilegStore.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/Securities.h"
 
 using namespace qxa;

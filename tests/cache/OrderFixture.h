@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Securities.h"
-#include "cache/ClientOps.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
 #include "model/FixedChars.h"
 
 namespace qxa::test {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "OrderFixture.h"
-#include "cache/MultilegOps.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/MultilegOps.h"
+#include "cache/ops/PositionOps.h"
 #include "cache/positions/OrderPositions.h"
 
 namespace qxa::test {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Securities.h"
-#include "cache/ClientOps.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 #include "model/FixedChars.h"
 
 namespace qxa::test {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Securities.h"
-#include "cache/ClientOps.h"
 #include "cache/ClientRights.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 
 namespace qxa::test {
 namespace {

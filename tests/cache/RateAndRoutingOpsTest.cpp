@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "cache/ClientOps.h"
 #include "cache/EdpRateOps.h"
-#include "cache/RoutingOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/RoutingOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cache/RateOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "model/FixedChars.h"
 
 namespace qxa::test {

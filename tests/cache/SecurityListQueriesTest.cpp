@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "model/MarketBits.h"
 
 using namespace qxa;

@@ -2,7 +2,7 @@
 // completed against the held securities and merged, the step each entry leads
 // to, what a sent pass leaves in the counts and the boards, and the candle
 // block of a history request.
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 
 using namespace qxa;
 

@@ -1,7 +1,7 @@
 // The marks of changed risk templates and the double-leg instruments.
 #include <gtest/gtest.h>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"
 
 using namespace qxa;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cache/HistorySubscriptionOps.h"
-#include "cache/SecurityOps.h"
-#include "cache/SubscriptionCounts.h"
+#include "cache/ops/HistorySubscriptionOps.h"
+#include "cache/ops/SecurityOps.h"
+#include "cache/ops/SubscriptionCounts.h"
 
 using namespace qxa;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cache/CacheEvents.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/stores/CacheReport.h"
 #include "cache/stores/CacheStores.h"
 

@@ -10,9 +10,9 @@
 
 #include "OrderFixture.h"
 #include "cache/EventBodies.h"
-#include "cache/MultilegOps.h"
-#include "cache/PositionOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/MultilegOps.h"
+#include "cache/ops/PositionOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/positions/TradePositions.h"
 
 namespace qxa::test {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cache/stores/CacheStores.h"
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/ClientTradeRecords.h"
 #include "cache/OrderEvents.h"
 #include "cache/securities/Security.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/Securities.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"

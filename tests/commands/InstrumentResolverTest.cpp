@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "platform/CodePage.h"

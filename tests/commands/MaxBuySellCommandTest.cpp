@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FakeContext.h"
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"

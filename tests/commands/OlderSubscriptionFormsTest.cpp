@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "platform/CodePage.h"

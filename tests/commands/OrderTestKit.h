@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "cache/ClientOps.h"
-#include "cache/OrderOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "commands/OrderCommandFrame.h"
 #include "common/XmlEscape.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/ConnectionData.h"
 #include "model/FixedChars.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "api/CommandRegistry.h"
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "commands/PositionCommands.h"
 #include "commands/ServiceCommands.h"

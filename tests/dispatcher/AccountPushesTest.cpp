@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "dispatcher/AccountPushes.h"
 #include "dispatcher/SrvDsp.h"

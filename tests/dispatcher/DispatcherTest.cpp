@@ -9,9 +9,9 @@
 
 #include "Support.h"
 #include "cache/CacheEvents.h"
-#include "cache/SecurityOps.h"
 #include "cache/WebSecurity.h"
 #include "cache/WebSecurityList.h"
+#include "cache/ops/SecurityOps.h"
 #include "common/CallbackQueue.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/FixedChars.h"

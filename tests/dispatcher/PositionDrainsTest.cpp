@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "dispatcher/ChangedClients.h"
 #include "dispatcher/PositionDrains.h"

@@ -2,8 +2,8 @@
 // id's text), and whether a client's market may trade it.
 #include <gtest/gtest.h>
 
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "dispatcher/SecurityChecks.h"
 #include "model/FixedChars.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "dispatcher/PositionPushContent.h"
 #include "dispatcher/Support.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/BatchOutput.h"

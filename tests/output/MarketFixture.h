@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/SecurityData.h"

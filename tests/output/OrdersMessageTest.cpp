@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/ProcessSwitches.h"
 #include "model/FixedChars.h"

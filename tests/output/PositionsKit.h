@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "output/MarketFixture.h"

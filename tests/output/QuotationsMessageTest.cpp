@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cache/MainData.h"
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "output/BatchOutput.h"
 #include "output/QuotationTags.h"
 #include "output/QuotationsMessage.h"

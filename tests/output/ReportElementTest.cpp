@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "model/FixedChars.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "model/ConnectionData.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/TradeTrade.h"
 #include "model/USTrade.h"

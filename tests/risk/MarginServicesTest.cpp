@@ -3,10 +3,10 @@
 // client's legs, and the margin figures and margin sum built with them.
 #include <gtest/gtest.h>
 
-#include "cache/ClientOps.h"
 #include "cache/MctClients.h"
-#include "cache/PositionOps.h"
 #include "cache/Securities.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 #include "risk/ClientMargin.h"
 #include "risk/MarginServicesFromRisk.h"
 #include "risk/RiskTemplateStore.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "risk/CrossRates.h"

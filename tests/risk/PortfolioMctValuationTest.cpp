@@ -4,9 +4,9 @@
 // longer holds, and the security list.
 #include <gtest/gtest.h>
 
-#include "cache/ClientOps.h"
-#include "cache/PositionOps.h"
 #include "cache/Securities.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 #include "risk/PortfolioMctValuation.h"
 #include "risk/RiskTemplateStore.h"
 

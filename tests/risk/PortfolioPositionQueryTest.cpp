@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cache/ClientOps.h"
 #include "cache/Securities.h"
+#include "cache/ops/ClientOps.h"
 #include "model/FixedChars.h"
 #include "risk/RiskTemplateStore.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "risk/RiskFixtures.h"

@@ -4,9 +4,9 @@
 // unit is one hundredth), a multi-currency client and its margin positions.
 #include <string>
 
-#include "cache/ClientOps.h"
 #include "cache/MctClients.h"
 #include "cache/Securities.h"
+#include "cache/ops/ClientOps.h"
 #include "risk/RiskTemplateStore.h"
 
 namespace strategytest {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cache/CacheEvents.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "risk/RiskFixtures.h"
 #include "risk/RiskTemplateStore.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "common/ErrorTexts.h"
 #include "model/FixedChars.h"
 #include "risk/PortfolioFixtures.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "model/FixedChars.h"
 #include "risk/CachePositionValue.h"
 #include "risk/RiskTemplateStore.h"

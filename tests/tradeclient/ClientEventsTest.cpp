@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "model/FixedChars.h"
 #include "support/AccountRecords.h"
 #include "testserver/AccountEvents.h"

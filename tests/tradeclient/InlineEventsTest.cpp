@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "common/DateTime.h"
 #include "model/PackedDate.h"
 #include "model/Pit.h"

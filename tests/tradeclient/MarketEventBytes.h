@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "cache/MarketDataOps.h"
 #include "cache/Securities.h"
+#include "cache/ops/MarketDataOps.h"
 #include "tradeclient/EventRun.h"
 
 namespace mdtest {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "cache/ClientOps.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/MarketEventBytes.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "common/ErrorTexts.h"
 #include "common/ProcessSwitches.h"

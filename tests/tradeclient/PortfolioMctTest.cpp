@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "model/FixedChars.h"
 #include "tradeclient/portfolio/PortfolioMct.h"
 #include "tradeclient/session/TSClient.h"

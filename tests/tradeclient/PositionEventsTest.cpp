@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
 #include "tradeclient/MarketEventBytes.h"

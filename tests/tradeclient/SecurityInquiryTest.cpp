@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/PositionOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
+#include "cache/ops/TradeOps.h"
 #include "model/FixedChars.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"

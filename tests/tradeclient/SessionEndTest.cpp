@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "cache/OrderOps.h"
+#include "cache/ops/OrderOps.h"
 #include "model/TradeCodes.h"
 #include "risk/RiskTemplate.h"
 #include "support/WaitFor.h"

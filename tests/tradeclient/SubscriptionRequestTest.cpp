@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityOps.h"
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SecurityOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "testserver/MarketFile.h"
 #include "tradeclient/Harness.h"
 #include "tradeclient/poll/MainRequest.h"

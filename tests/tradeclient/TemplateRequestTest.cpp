@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Harness.h"
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"
 #include "risk/RiskTemplateStore.h"
 #include "tradeclient/requests/TemplatePieces.h"

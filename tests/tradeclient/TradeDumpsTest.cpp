@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/MarketEventBytes.h"
 #include "tradeclient/dumps/TradeDumps.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/OrderOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/TradeOps.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/Harness.h"

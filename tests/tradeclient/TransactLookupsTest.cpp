@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/PositionOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/PositionOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "support/FakeCiphers.h"

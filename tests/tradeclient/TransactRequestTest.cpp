@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "cache/OrderOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"
 #include "support/FakeCiphers.h"

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 #include "common/CurrencyDict.h"
 #include "common/ProcessSwitches.h"
 #include "model/ConnectionData.h"

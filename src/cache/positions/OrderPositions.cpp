@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "cache/LegOrders.h"
 #include "cache/MarginFeeds.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/LegOrders.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/MultilegStore.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"

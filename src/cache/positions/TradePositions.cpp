@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "cache/LegOrders.h"
 #include "cache/MarginFeeds.h"
 #include "cache/PositionEvents.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/LegOrders.h"
+#include "cache/ops/TradeOps.h"
 #include "model/DecimalScale.h"
 #include "model/Pit.h"
 

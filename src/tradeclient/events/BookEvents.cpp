@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MarketDataOps.h"
+#include "cache/ops/MarketDataOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"

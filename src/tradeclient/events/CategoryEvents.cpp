@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "cache/ClientOps.h"
 #include "cache/MainData.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/ClientRecord.h"
 #include "tradeclient/events/EventReader.h"

@@ -5,7 +5,7 @@
 // risk templates again.
 #include <cstdint>
 
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 
 namespace qxa {
 

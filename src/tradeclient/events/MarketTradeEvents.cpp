@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/MarketDataOps.h"
+#include "cache/ops/MarketDataOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "tradeclient/events/EventReader.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cache/MainData.h"
-#include "cache/MultilegOps.h"
+#include "cache/ops/MultilegOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/MultilegOrder.h"
 #include "tradeclient/events/EventReader.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cache/MainData.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "cache/stores/TSCache.h"
 #include "model/SecurityData.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "cache/MainData.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/PositionOps.h"
 #include "cache/positions/AssetChange.h"
 #include "cache/stores/TSCache.h"
 #include "model/ClientRecord.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/events/EventTable.h"

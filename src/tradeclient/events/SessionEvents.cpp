@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "cache/PositionOps.h"
+#include "cache/ops/PositionOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "model/ConnectionData.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cache/RateOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/Pit.h"
 #include "risk/OptionMath.h"

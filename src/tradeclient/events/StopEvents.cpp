@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cache/MainData.h"
-#include "cache/OrderOps.h"
+#include "cache/ops/OrderOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "cache/stores/TSCache.h"
 #include "model/TradeCodes.h"

@@ -1,7 +1,7 @@
 #include "tradeclient/events/TradeEvents.h"
 
 #include "cache/MainData.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/stores/CacheGuard.h"
 #include "cache/stores/TSCache.h"
 #include "common/Log.h"

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "cache/MainData.h"
-#include "cache/OrderOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/records/TextField.h"

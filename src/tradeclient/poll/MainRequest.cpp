@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 #include "cache/ClientListEvents.h"
-#include "cache/OrderOps.h"
-#include "cache/TradeOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/stores/CacheReport.h"
 #include "risk/SecurityIdLookup.h"
 #include "common/LocalClock.h"

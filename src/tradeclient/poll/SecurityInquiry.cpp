@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cache/EventQueueOps.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/PositionOps.h"
 #include "common/Log.h"
 #include "tradeclient/records/ReaderContext.h"
 #include "tradeclient/records/SecurityReader.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "cache/ClientOps.h"
-#include "cache/SecurityOps.h"
+#include "cache/ops/ClientOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "common/ErrorTexts.h"
 #include "risk/CachePortfolioMarket.h"
 #include "risk/PortfolioLoading.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "cache/MainData.h"
 #include "tradeclient/events/EventReader.h"

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/session/RequestExchange.h"
 #include "transport/SocketStream.h"

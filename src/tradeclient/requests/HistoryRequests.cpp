@@ -2,7 +2,7 @@
 // as history events of the main data request. The reply carries nothing.
 #include "tradeclient/requests/HistoryRequests.h"
 
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "tradeclient/session/GatedRun.h"
 #include "tradeclient/session/TSClient.h"
 

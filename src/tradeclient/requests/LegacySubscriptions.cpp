@@ -1,6 +1,6 @@
 #include "tradeclient/requests/LegacySubscriptions.h"
 
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/requests/SubscriptionRequests.h"
 #include "tradeclient/session/RequestExchange.h"

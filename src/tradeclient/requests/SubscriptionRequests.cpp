@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 #include "tradeclient/requests/CandleSubscriptions.h"
 #include "tradeclient/requests/DealLoading.h"
 #include "tradeclient/requests/SecSpecRequest.h"

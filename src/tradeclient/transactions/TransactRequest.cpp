@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "cache/MultilegOps.h"
-#include "cache/OrderOps.h"
-#include "cache/RoutingOps.h"
+#include "cache/ops/MultilegOps.h"
+#include "cache/ops/OrderOps.h"
+#include "cache/ops/RoutingOps.h"
 #include "model/TradeCodes.h"
 #include "tradeclient/dumps/TradeDumps.h"
 #include "tradeclient/records/OrderBodyReader.h"

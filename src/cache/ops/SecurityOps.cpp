@@ -1,4 +1,4 @@
-#include "cache/SecurityOps.h"
+#include "cache/ops/SecurityOps.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cache/MultilegOps.h"
+#include "cache/ops/MultilegOps.h"
 
 #include <optional>
 

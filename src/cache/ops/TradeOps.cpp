@@ -1,4 +1,4 @@
-#include "cache/TradeOps.h"
+#include "cache/ops/TradeOps.h"
 #include "cache/stores/CacheGuard.h"
 
 #include <cstdint>

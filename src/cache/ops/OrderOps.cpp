@@ -1,10 +1,10 @@
-#include "cache/OrderOps.h"
+#include "cache/ops/OrderOps.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "cache/ClientOps.h"
 #include "cache/OrderEvents.h"
+#include "cache/ops/ClientOps.h"
 #include "cache/positions/OrderPositions.h"
 #include "cache/stores/OrderPredicates.h"
 #include "cache/stores/ReferenceLists.h"

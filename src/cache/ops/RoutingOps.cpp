@@ -1,4 +1,4 @@
-#include "cache/RoutingOps.h"
+#include "cache/ops/RoutingOps.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cache/LegOrders.h"
+#include "cache/ops/LegOrders.h"
 
 namespace qxa {
 

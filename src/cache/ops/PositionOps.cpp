@@ -1,4 +1,4 @@
-#include "cache/PositionOps.h"
+#include "cache/ops/PositionOps.h"
 
 #include <set>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "cache/SubscriptionOps.h"
+#include "cache/ops/SubscriptionOps.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "cache/MarketDataOps.h"
+#include "cache/ops/MarketDataOps.h"
 
 #include "model/FixedChars.h"
 #include "model/Pit.h"

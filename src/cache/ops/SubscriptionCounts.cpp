@@ -1,4 +1,4 @@
-#include "cache/SubscriptionCounts.h"
+#include "cache/ops/SubscriptionCounts.h"
 
 #include "cache/securities/Security.h"
 #include "cache/stores/CacheStores.h"

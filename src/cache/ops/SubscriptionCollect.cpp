@@ -1,4 +1,4 @@
-#include "cache/SubscriptionCollect.h"
+#include "cache/ops/SubscriptionCollect.h"
 
 #include "cache/securities/Security.h"
 #include "cache/stores/CacheStores.h"

@@ -1,7 +1,7 @@
-#include "cache/ClientOps.h"
+#include "cache/ops/ClientOps.h"
 
 #include "cache/ClientListEvents.h"
-#include "cache/PositionOps.h"
+#include "cache/ops/PositionOps.h"
 
 #include <cstring>
 

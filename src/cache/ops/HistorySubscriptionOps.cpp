@@ -1,4 +1,4 @@
-#include "cache/HistorySubscriptionOps.h"
+#include "cache/ops/HistorySubscriptionOps.h"
 
 #include "cache/stores/CacheStores.h"
 #include "model/UniSec.h"
