@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/Calendar.h"

@@ -17,7 +17,7 @@
 
 #include "cache/stores/TSCache.h"
 #include "common/Calendar.h"
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"

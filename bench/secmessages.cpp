@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cache/stores/TSCache.h"
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"
 #include "support/FakeEventHost.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"
 #include "support/FakeEventHost.h"

@@ -23,7 +23,7 @@
 #include <set>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"

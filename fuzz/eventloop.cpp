@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "support/FakeEventHost.h"
 #include "tradeclient/events/EventDispatch.h"
 #include "transport/NetStat.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "cache/MainData.h"
 #include "cache/Securities.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "output/BatchOutput.h"
 #include "output/OutputHost.h"

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/SecurityOps.h"
 #include "cache/stores/MultilegStore.h"

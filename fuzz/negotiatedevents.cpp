@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/OrderOps.h"
 #include "cache/ops/SecurityOps.h"

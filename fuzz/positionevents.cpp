@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/PositionOps.h"
 #include "cache/stores/MultilegStore.h"

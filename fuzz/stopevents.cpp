@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/OrderOps.h"
 #include "cache/ops/SecurityOps.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientOrderRecords.h"
-#include "cache/ClientTradeRecords.h"
+#include "cache/events/ClientOrderRecords.h"
+#include "cache/events/ClientTradeRecords.h"
 #include "model/ClientRecord.h"
 #include "risk/RiskTemplate.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cache/ClientOrderRecords.h"
+#include "cache/events/ClientOrderRecords.h"
 #include "common/ErrorTexts.h"
 #include "common/ProcessSwitches.h"
 #include "model/Pit.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cache/WebSecurity.h"
+#include "cache/events/WebSecurity.h"
 #include "cache/stores/CacheStores.h"
 
 namespace qxa {

@@ -11,7 +11,7 @@
 #include <deque>
 #include <string>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/MarketBoards.h"
 
 namespace qxa {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cache/stores/TSCache.h"
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/AllTradesMessage.h"
 #include "output/CandlesMessage.h"
 #include "output/ClientAnnouncements.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"

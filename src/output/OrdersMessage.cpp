@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "cache/stores/TSCache.h"

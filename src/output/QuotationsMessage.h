@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/QuotationTags.h"
 
 namespace qxa {

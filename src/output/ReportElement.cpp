@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "model/TradeCodes.h"

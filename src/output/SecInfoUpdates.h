@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 
 namespace qxa {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "model/SecurityData.h"
 
 namespace qxa {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/ProcessSwitches.h"

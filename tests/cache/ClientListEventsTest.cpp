@@ -1,7 +1,7 @@
 // The cache's event queue: nothing is queued for a kind without a subscriber,
 // the queue has a bound, and the client-list events reach the subscribers of
 // all clients and of each one.
-#include "cache/ClientListEvents.h"
+#include "cache/events/ClientListEvents.h"
 
 #include <gtest/gtest.h>
 

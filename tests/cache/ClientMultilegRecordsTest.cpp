@@ -1,7 +1,7 @@
 // The client-facing multileg records: legs up to the first without a security,
 // codes of unknown securities left empty, times at the server's and the
 // security's clock, and the multileg events with their keys.
-#include "cache/ClientMultilegRecords.h"
+#include "cache/events/ClientMultilegRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "OrderFixture.h"
-#include "cache/ClientOrderRecords.h"
+#include "cache/events/ClientOrderRecords.h"
 #include "common/ProcessSwitches.h"
 #include "platform/Cp1251Literal.h"
 

@@ -1,7 +1,7 @@
 // The cache's event queue: typed bodies, subscription with a snapshot per
 // kind, the fan-out to all-clients and per-client subscribers, deferred events
 // and their retry, unsubscribing and taking the events.
-#include "cache/EventQueueOps.h"
+#include "cache/events/EventQueueOps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "OrderFixture.h"
-#include "cache/ClientListEvents.h"
-#include "cache/ClientOrderRecords.h"
-#include "cache/ClientTradeRecords.h"
-#include "cache/OrderEvents.h"
 #include "cache/RateOps.h"
-#include "cache/RoutingEvents.h"
-#include "cache/WebSecurity.h"
+#include "cache/events/ClientListEvents.h"
+#include "cache/events/ClientOrderRecords.h"
+#include "cache/events/ClientTradeRecords.h"
+#include "cache/events/OrderEvents.h"
+#include "cache/events/RoutingEvents.h"
+#include "cache/events/WebSecurity.h"
 #include "cache/ops/MultilegOps.h"
 #include "cache/ops/PositionOps.h"
 #include "cache/ops/TradeOps.h"

@@ -1,7 +1,7 @@
 // The change batch's marking of clients and of the markets their records touched.
 #include <gtest/gtest.h>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"
 

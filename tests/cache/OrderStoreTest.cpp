@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "OrderFixture.h"
-#include "cache/ClientOrderRecords.h"
-#include "cache/OrderEvents.h"
+#include "cache/events/ClientOrderRecords.h"
+#include "cache/events/OrderEvents.h"
 #include "cache/stores/OrderPredicates.h"
 
 using namespace qxa;

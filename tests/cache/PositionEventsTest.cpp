@@ -1,7 +1,7 @@
 // The position-change events (kind 1024): money and security balances, the
 // opening position and the derivatives money, for the subscribers of all
 // clients and of the position's client, and nothing without a subscriber.
-#include "cache/PositionEvents.h"
+#include "cache/events/PositionEvents.h"
 
 #include <gtest/gtest.h>
 

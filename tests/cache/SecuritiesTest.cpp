@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "cache/Securities.h"
-#include "cache/WebSecurity.h"
+#include "cache/events/WebSecurity.h"
 #include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 

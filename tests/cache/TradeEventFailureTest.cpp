@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "cache/CacheEvents.h"
+#include "cache/events/CacheEvents.h"
 #include "cache/ops/TradeOps.h"
 #include "cache/stores/CacheReport.h"
 #include "cache/stores/CacheStores.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "OrderFixture.h"
-#include "cache/EventBodies.h"
+#include "cache/events/EventBodies.h"
 #include "cache/ops/MultilegOps.h"
 #include "cache/ops/PositionOps.h"
 #include "cache/ops/TradeOps.h"

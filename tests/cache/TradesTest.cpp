@@ -9,8 +9,8 @@
 
 #include "cache/stores/CacheStores.h"
 #include "cache/ops/ClientOps.h"
-#include "cache/ClientTradeRecords.h"
-#include "cache/OrderEvents.h"
+#include "cache/events/ClientTradeRecords.h"
+#include "cache/events/OrderEvents.h"
 #include "cache/securities/Security.h"
 #include "cache/ops/TradeOps.h"
 #include "cache/Securities.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "dispatcher/AccountPushes.h"

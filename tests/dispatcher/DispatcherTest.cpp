@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Support.h"
-#include "cache/CacheEvents.h"
-#include "cache/WebSecurity.h"
 #include "cache/WebSecurityList.h"
+#include "cache/events/CacheEvents.h"
+#include "cache/events/WebSecurity.h"
 #include "cache/ops/SecurityOps.h"
 #include "common/CallbackQueue.h"
 #include "dispatcher/SrvDsp.h"

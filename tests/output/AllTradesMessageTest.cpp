@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "common/ProcessSwitches.h"
 #include "output/AllTradesMessage.h"
 #include "output/BatchOutput.h"

@@ -9,7 +9,7 @@
 
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/GuardedRun.h"
 #include "output/Support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/CandlesMessage.h"
 #include "output/MarketFixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/AllTradesMessage.h"
 #include "output/BatchOutput.h"
 #include "output/HostileTexts.h"

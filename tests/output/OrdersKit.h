@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "common/ProcessSwitches.h"
 #include "output/AccountBook.h"

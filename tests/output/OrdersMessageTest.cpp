@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/OrderOps.h"
 #include "cache/stores/TSCache.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "output/BatchOutput.h"
 #include "output/PositionsKit.h"
 #include "output/Support.h"

@@ -14,7 +14,7 @@
 
 #include <tinyxml.h>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "model/FixedChars.h"
 #include "output/BatchOutput.h"
 #include "output/HostileTexts.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "cache/CacheEvents.h"
+#include "cache/events/CacheEvents.h"
 
 using namespace qxa;
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "cache/CacheEvents.h"
+#include "cache/events/CacheEvents.h"
 #include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
 #include "risk/RiskFixtures.h"

@@ -1,6 +1,6 @@
 #include "cache/ops/ClientOps.h"
 
-#include "cache/ClientListEvents.h"
+#include "cache/events/ClientListEvents.h"
 #include "cache/ops/PositionOps.h"
 
 #include <cstring>

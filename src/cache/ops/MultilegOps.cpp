@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cache/ClientMultilegRecords.h"
+#include "cache/events/ClientMultilegRecords.h"
 #include "cache/positions/OrderPositions.h"
 #include "cache/positions/TradePositions.h"
 

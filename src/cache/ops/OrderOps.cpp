@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cache/OrderEvents.h"
+#include "cache/events/OrderEvents.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/positions/OrderPositions.h"
 #include "cache/stores/OrderPredicates.h"

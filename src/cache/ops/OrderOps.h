@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/CacheStores.h"
 #include "model/TradeOrder.h"
 #include "model/TradeStop.h"

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "cache/MarginFeeds.h"
-#include "cache/PositionEvents.h"
+#include "cache/events/PositionEvents.h"
 #include "cache/positions/OrderPositions.h"
 #include "cache/positions/TradePositions.h"
 #include "common/Log.h"

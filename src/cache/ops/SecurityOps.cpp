@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cache/WebSecurity.h"
+#include "cache/events/WebSecurity.h"
 #include "common/Log.h"
 #include "model/FixedChars.h"
 #include "model/TimeZoneNames.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "cache/ClientTradeRecords.h"
+#include "cache/events/ClientTradeRecords.h"
 #include "cache/stores/ReferenceLists.h"
 #include "cache/positions/TradePositions.h"
 #include "cache/securities/Security.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "cache/MarginFeeds.h"
-#include "cache/PositionEvents.h"
+#include "cache/events/PositionEvents.h"
 #include "cache/ops/LegOrders.h"
 #include "cache/ops/TradeOps.h"
 #include "model/DecimalScale.h"

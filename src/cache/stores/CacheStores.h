@@ -7,7 +7,7 @@
 // is a member here and a line in Clear; its operations that span stores go in a
 // file pair of their own, and the cache's header does not change.
 #include "cache/positions/Assets.h"
-#include "cache/CacheEvents.h"
+#include "cache/events/CacheEvents.h"
 #include "cache/stores/CategoryTables.h"
 #include "cache/stores/ClientBelongs.h"
 #include "cache/stores/ClientStore.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/ClientRecord.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"
 #include "tradeclient/events/EventReader.h"

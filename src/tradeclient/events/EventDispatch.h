@@ -4,7 +4,7 @@
 // and the hand-over need. Readers of later events plug in here.
 #include <cstdint>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "tradeclient/events/EventReader.h"
 
 namespace qxa {

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "tradeclient/records/ReplyReaderContext.h"
 
 namespace qxa {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/MultilegOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/MultilegOrder.h"

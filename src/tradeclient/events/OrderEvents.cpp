@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/OrderOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "cache/stores/TSCache.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/events/EventReader.h"
 #include "tradeclient/poll/ChangedClientMarks.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/PositionOps.h"
 #include "cache/positions/AssetChange.h"
 #include "cache/stores/TSCache.h"

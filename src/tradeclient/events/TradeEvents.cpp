@@ -1,6 +1,6 @@
 #include "tradeclient/events/TradeEvents.h"
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/TradeOps.h"
 #include "cache/stores/CacheGuard.h"
 #include "cache/stores/TSCache.h"

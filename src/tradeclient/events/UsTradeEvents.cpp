@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/ops/OrderOps.h"
 #include "cache/ops/TradeOps.h"
 #include "cache/stores/TSCache.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "cache/RoutingEvents.h"
+#include "cache/events/RoutingEvents.h"
 #include "cache/stores/TSCache.h"
 #include "model/OptionFamilies.h"
 #include "tradeclient/events/EventReader.h"

@@ -4,7 +4,7 @@
 // room knows the other.
 #include <cstdint>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 
 namespace qxa {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <stdexcept>
 
-#include "cache/ClientListEvents.h"
+#include "cache/events/ClientListEvents.h"
 #include "cache/ops/OrderOps.h"
 #include "cache/ops/TradeOps.h"
 #include "cache/stores/CacheReport.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cache/EventQueueOps.h"
+#include "cache/events/EventQueueOps.h"
 #include "cache/ops/PositionOps.h"
 #include "common/Log.h"
 #include "tradeclient/records/ReaderContext.h"

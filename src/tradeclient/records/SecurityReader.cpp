@@ -5,7 +5,7 @@
 
 #include "cache/ops/SecurityOps.h"
 #include "cache/stores/TSCache.h"
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "tradeclient/events/EventReader.h"
 
 namespace qxa {

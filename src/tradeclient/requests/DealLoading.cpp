@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 #include "cache/stores/TSCache.h"
 #include "common/Log.h"
 #include "tradeclient/events/MarketTradeEvents.h"

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "cache/ClientRights.h"
-#include "cache/ClientOrderRecords.h"
+#include "cache/events/ClientOrderRecords.h"
 #include "common/ErrorTexts.h"
 #include "common/ProcessSwitches.h"
 #include "model/TradeCodes.h"

@@ -1,4 +1,4 @@
-#include "cache/RoutingEvents.h"
+#include "cache/events/RoutingEvents.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/CacheEvents.h"
+#include "cache/events/CacheEvents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include "cache/ClientMultilegRecords.h"
-#include "cache/ClientOrderRecords.h"
-#include "cache/ClientTradeRecords.h"
-#include "cache/OrderEvents.h"
-#include "cache/WebSecurity.h"
+#include "cache/events/ClientMultilegRecords.h"
+#include "cache/events/ClientOrderRecords.h"
+#include "cache/events/ClientTradeRecords.h"
+#include "cache/events/OrderEvents.h"
+#include "cache/events/WebSecurity.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/TradeOps.h"
 #include "common/Log.h"

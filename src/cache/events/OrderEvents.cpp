@@ -1,6 +1,6 @@
-#include "cache/OrderEvents.h"
+#include "cache/events/OrderEvents.h"
 
-#include "cache/ClientOrderRecords.h"
+#include "cache/events/ClientOrderRecords.h"
 
 namespace qxa {
 

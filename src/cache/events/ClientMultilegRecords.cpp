@@ -1,4 +1,4 @@
-#include "cache/ClientMultilegRecords.h"
+#include "cache/events/ClientMultilegRecords.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cache/PositionEvents.h"
+#include "cache/events/PositionEvents.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cache/ClientTradeRecords.h"
+#include "cache/events/ClientTradeRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
-#include "cache/EventQueueOps.h"
+#include "cache/events/EventQueueOps.h"
 
 #include <array>
 #include <map>
 #include <utility>
 
-#include "cache/ClientListEvents.h"
-#include "cache/OrderEvents.h"
-#include "cache/PositionEvents.h"
 #include "cache/RateOps.h"
-#include "cache/RoutingEvents.h"
+#include "cache/events/ClientListEvents.h"
+#include "cache/events/OrderEvents.h"
+#include "cache/events/PositionEvents.h"
+#include "cache/events/RoutingEvents.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/MultilegOps.h"
 #include "cache/ops/SecurityOps.h"

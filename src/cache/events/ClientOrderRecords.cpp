@@ -1,4 +1,4 @@
-#include "cache/ClientOrderRecords.h"
+#include "cache/events/ClientOrderRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cache/WebSecurity.h"
+#include "cache/events/WebSecurity.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cache/ClientListEvents.h"
+#include "cache/events/ClientListEvents.h"
 
 #include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "cache/EventBodies.h"
+#include "cache/events/EventBodies.h"
 
 namespace qxa {
 

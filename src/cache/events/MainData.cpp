@@ -1,4 +1,4 @@
-#include "cache/MainData.h"
+#include "cache/events/MainData.h"
 
 #include "model/Pit.h"
 
