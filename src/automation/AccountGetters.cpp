@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "automation/WrapperRules.h"
-#include "cache/AccountTexts.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/queries/AccountTexts.h"
 #include "cache/securities/Security.h"
 #include "cache/stores/TSCache.h"
 #include "model/FixedChars.h"

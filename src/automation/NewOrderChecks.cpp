@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "automation/OrderEntryShared.h"
-#include "cache/ClientRights.h"
 #include "cache/ops/RoutingOps.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/queries/ClientRights.h"
 #include "cache/stores/CacheStores.h"
 #include "cache/stores/OrderPredicates.h"
 #include "common/DateTime.h"

@@ -5,9 +5,9 @@
 
 #include "automation/MantissaConversion.h"
 #include "automation/OrderEntryShared.h"
-#include "cache/ClientRights.h"
 #include "cache/ops/RoutingOps.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/queries/ClientRights.h"
 #include "cache/stores/CacheStores.h"
 #include "common/ErrorTexts.h"
 #include "model/TradeCodes.h"

@@ -2,7 +2,7 @@
 
 #include "automation/CallShape.h"
 #include "automation/WrapperRules.h"
-#include "cache/SecuritiesByMarkets.h"
+#include "cache/queries/SecuritiesByMarkets.h"
 #include "cache/stores/TSCache.h"
 
 namespace qxa::automation {

@@ -1,6 +1,6 @@
 #include "automation/SecurityQueries.h"
 
-#include "cache/AutomationQueries.h"
+#include "cache/queries/AutomationQueries.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/session/TSClient.h"
 

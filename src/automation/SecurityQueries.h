@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/SecurityListQueries.h"
+#include "cache/queries/SecurityListQueries.h"
 
 namespace qxa {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "cache/SymbolDataCopy.h"
 #include "cache/ops/HistorySubscriptionOps.h"
 #include "cache/ops/SecurityOps.h"
 #include "cache/ops/SubscriptionCollect.h"
 #include "cache/ops/SubscriptionOps.h"
+#include "cache/queries/SymbolDataCopy.h"
 #include "cache/stores/CacheFunctions.h"
 #include "cache/stores/TSCache.h"
 #include "tradeclient/requests/HistoryRequests.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "cache/AutomationQueries.h"
+#include "cache/queries/AutomationQueries.h"
 #include "cache/securities/CandleSeries.h"
 #include "cache/securities/PendingCandles.h"
 #include "cache/securities/QuoteEntry.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "automation/WrapperRules.h"
-#include "cache/SymbolUpdates.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/queries/SymbolUpdates.h"
 #include "cache/securities/Security.h"
 #include "cache/securities/SymbolMap.h"
 #include "cache/stores/ClientStore.h"

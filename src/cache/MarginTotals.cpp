@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cache/CacheLookups.h"
 #include "cache/MarginTable.h"
 #include "cache/ops/PositionOps.h"
+#include "cache/queries/CacheLookups.h"
 #include "common/DateTime.h"
 #include "common/Log.h"
 #include "model/DecimalScale.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "cache/CacheLookups.h"
+#include "cache/queries/CacheLookups.h"
 #include "cache/stores/CacheStores.h"
 #include "model/DecimalScale.h"
 #include "risk/OptionMath.h"

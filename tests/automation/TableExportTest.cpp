@@ -4,7 +4,7 @@
 
 #include "Scripted.h"
 #include "automation/TableExport.h"
-#include "cache/SymbolUpdates.h"
+#include "cache/queries/SymbolUpdates.h"
 #include "cache/securities/SecurityStore.h"
 #include "cache/securities/SymbolMap.h"
 #include "platform/CodePage.h"

@@ -1,6 +1,6 @@
 // The cache's copies for an automation host: new messages from a position, ids
 // not seen before, and a board's values and book only when they changed.
-#include "cache/AutomationQueries.h"
+#include "cache/queries/AutomationQueries.h"
 
 #include <gtest/gtest.h>
 

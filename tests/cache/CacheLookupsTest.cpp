@@ -1,7 +1,7 @@
 // Look-ups and copies of the cache's records: board types by id, a market's
 // third flag, the markets the rules single out, the theoretical price, a
 // board's quote table and the security keys by their subscriptions.
-#include "cache/CacheLookups.h"
+#include "cache/queries/CacheLookups.h"
 
 #include <gtest/gtest.h>
 

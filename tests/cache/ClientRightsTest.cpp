@@ -1,7 +1,7 @@
 // The rights of a client id on a security id: which of the two the cache holds,
 // the client's kind and trading flag, the template's flag byte, and the rights
 // of several clients together.
-#include "cache/ClientRights.h"
+#include "cache/queries/ClientRights.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "Securities.h"
-#include "cache/AccountTexts.h"
 #include "cache/ops/ClientOps.h"
+#include "cache/queries/AccountTexts.h"
 #include "model/MarketBits.h"
 #include "support/AccountRecords.h"
 

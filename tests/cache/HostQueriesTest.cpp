@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Securities.h"
-#include "cache/HostQueryRecords.h"
-#include "cache/HostRecordQueries.h"
-#include "cache/SecurityListQueries.h"
-#include "cache/WebSecurityList.h"
 #include "cache/ops/ClientOps.h"
+#include "cache/queries/HostQueryRecords.h"
+#include "cache/queries/HostRecordQueries.h"
+#include "cache/queries/SecurityListQueries.h"
+#include "cache/queries/WebSecurityList.h"
 #include "model/FixedChars.h"
 
 using namespace qxa;

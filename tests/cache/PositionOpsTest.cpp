@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Securities.h"
-#include "cache/ClientRights.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/PositionOps.h"
+#include "cache/queries/ClientRights.h"
 
 namespace qxa::test {
 namespace {

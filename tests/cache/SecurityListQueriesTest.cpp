@@ -1,7 +1,7 @@
 // The security-list queries of the automation interface on a plain
 // CacheStores: the derivatives a list selects with their deposits, a client's
 // rights on listed securities, and one security's trading values.
-#include "cache/SecurityListQueries.h"
+#include "cache/queries/SecurityListQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Support.h"
-#include "cache/WebSecurityList.h"
 #include "cache/events/CacheEvents.h"
 #include "cache/events/WebSecurity.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/queries/WebSecurityList.h"
 #include "common/CallbackQueue.h"
 #include "dispatcher/SrvDsp.h"
 #include "model/FixedChars.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/ClientRights.h"
 #include "cache/ops/ClientOps.h"
+#include "cache/queries/ClientRights.h"
 #include "risk/RiskPackets.h"
 #include "tradeclient/files/FileReplies.h"
 #include "tradeclient/session/GatedRun.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "cache/AccountTexts.h"
+#include "cache/queries/AccountTexts.h"
 #include "cache/stores/TSCache.h"
 #include "crypto/Sha1.h"
 #include "tradeclient/events/ClientEvents.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <exception>
 
-#include "cache/ClientRights.h"
 #include "cache/events/ClientOrderRecords.h"
+#include "cache/queries/ClientRights.h"
 #include "common/ErrorTexts.h"
 #include "common/ProcessSwitches.h"
 #include "model/TradeCodes.h"

@@ -1,4 +1,4 @@
-#include "cache/CacheLookups.h"
+#include "cache/queries/CacheLookups.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "cache/HostRecordQueries.h"
+#include "cache/queries/HostRecordQueries.h"
 
 #include <limits>
 
-#include "cache/AccountTexts.h"
+#include "cache/queries/AccountTexts.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/ClientRights.h"
+#include "cache/queries/ClientRights.h"
 
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/SecurityOps.h"

@@ -1,4 +1,4 @@
-#include "cache/SecuritiesByMarkets.h"
+#include "cache/queries/SecuritiesByMarkets.h"
 
 #include "cache/stores/CacheStores.h"
 #include "model/MarketBits.h"

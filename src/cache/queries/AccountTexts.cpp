@@ -1,4 +1,4 @@
-#include "cache/AccountTexts.h"
+#include "cache/queries/AccountTexts.h"
 
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"

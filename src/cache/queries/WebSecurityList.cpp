@@ -1,4 +1,4 @@
-#include "cache/WebSecurityList.h"
+#include "cache/queries/WebSecurityList.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cache/AutomationQueries.h"
+#include "cache/queries/AutomationQueries.h"
 
 #include <algorithm>
 #include <map>

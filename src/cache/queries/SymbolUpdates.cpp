@@ -1,4 +1,4 @@
-#include "cache/SymbolUpdates.h"
+#include "cache/queries/SymbolUpdates.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "cache/SymbolDataCopy.h"
+#include "cache/queries/SymbolDataCopy.h"
 
 #include "cache/stores/CacheStores.h"
 

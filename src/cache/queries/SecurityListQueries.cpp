@@ -1,14 +1,14 @@
-#include "cache/SecurityListQueries.h"
+#include "cache/queries/SecurityListQueries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
 
-#include "cache/ClientRights.h"
 #include "cache/EdpRateOps.h"
-#include "cache/HostQueryRecords.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/queries/ClientRights.h"
+#include "cache/queries/HostQueryRecords.h"
 #include "cache/stores/CacheFunctions.h"
 #include "cache/stores/CacheStores.h"
 #include "common/ErrorTexts.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "cache/HostQueryRecords.h"
+#include "cache/queries/HostQueryRecords.h"
 #include "cache/stores/CacheStores.h"
 #include "model/ClientRecord.h"
 

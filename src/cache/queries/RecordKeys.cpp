@@ -1,4 +1,4 @@
-#include "cache/RecordKeys.h"
+#include "cache/queries/RecordKeys.h"
 
 #include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"
