@@ -1,7 +1,7 @@
 #include "risk/ClientMargin.h"
 
-#include "cache/MarginTable.h"
-#include "cache/MarginTotals.h"
+#include "cache/margin/MarginTable.h"
+#include "cache/margin/MarginTotals.h"
 #include "risk/MarginServicesFromRisk.h"
 
 namespace qxa {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cache/MarginRecord.h"
+#include "cache/margin/MarginRecord.h"
 #include "cache/stores/CacheStores.h"
 
 namespace qxa {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "cache/MarginRecord.h"
+#include "cache/margin/MarginRecord.h"
 #include "cache/stores/CacheStores.h"
 #include "model/DecimalScale.h"
 #include "model/FixedChars.h"

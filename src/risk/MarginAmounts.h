@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "cache/MarginRecord.h"
+#include "cache/margin/MarginRecord.h"
 #include "cache/stores/CacheStores.h"
 #include "cache/stores/SummarySnapshots.h"
 

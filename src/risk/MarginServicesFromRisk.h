@@ -2,7 +2,7 @@
 // The margin services the cache's margin figures ask for, answered by the risk
 // room: an instrument's flags and coefficients under the client's template,
 // the RegT requirement of the client's legs, and the option price model.
-#include "cache/MarginServices.h"
+#include "cache/margin/MarginServices.h"
 
 namespace qxa {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cache/CurrencyRates.h"
-#include "cache/MarginTable.h"
+#include "cache/margin/MarginTable.h"
 #include "cache/ops/SecurityOps.h"
 #include "common/ErrorTexts.h"
 #include "model/DecimalScale.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "cache/SecRiskParams.h"
+#include "cache/margin/SecRiskParams.h"
 #include "cache/positions/Asset.h"
 #include "cache/positions/AssetChange.h"
 #include "model/ClientRecord.h"

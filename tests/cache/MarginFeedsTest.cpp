@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "OrderFixture.h"
-#include "cache/MarginFeeds.h"
-#include "cache/MarginTotals.h"
+#include "cache/margin/MarginFeeds.h"
+#include "cache/margin/MarginTotals.h"
 #include "cache/ops/MultilegOps.h"
 #include "cache/ops/PositionOps.h"
 #include "cache/ops/TradeOps.h"

@@ -7,7 +7,7 @@
 
 #include "Securities.h"
 #include "MctClients.h"
-#include "cache/MarginTotals.h"
+#include "cache/margin/MarginTotals.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/PositionOps.h"
 #include "common/DateTime.h"

@@ -7,7 +7,7 @@
 
 #include "Securities.h"
 #include "MctClients.h"
-#include "cache/MarginTable.h"
+#include "cache/margin/MarginTable.h"
 #include "cache/ops/ClientOps.h"
 
 namespace qxa::test {

@@ -1,6 +1,6 @@
 // A security's risk record completed from the security alone: only what is
 // missing is filled, and the board decides whether it is tradeable.
-#include "cache/SecRiskDefaults.h"
+#include "cache/margin/SecRiskDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The extended risk parameters: board overrides over the record's own, and
 // the table by client with its deleted marks; the tick-subscription entry.
-#include "cache/SecRiskParamsEx.h"
+#include "cache/margin/SecRiskParamsEx.h"
 
 #include <gtest/gtest.h>
 

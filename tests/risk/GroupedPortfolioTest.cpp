@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/MarginRecord.h"
+#include "cache/margin/MarginRecord.h"
 #include "risk/ClientMargin.h"
 #include "risk/GroupedPortfolio.h"
 #include "risk/StrategyFixtures.h"

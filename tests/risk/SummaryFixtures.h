@@ -2,8 +2,8 @@
 // A small cache for the clients' summaries and risk records: a spot client
 // alone, an mct client with a margin record, two clients of one union and a
 // client without positions, under one template that gives every coefficient.
-#include "cache/MarginRecord.h"
 #include "cache/Securities.h"
+#include "cache/margin/MarginRecord.h"
 #include "cache/ops/ClientOps.h"
 #include "common/CurrencyDict.h"
 #include "risk/PortfolioFixtures.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <variant>
 
-#include "cache/MarginFeeds.h"
 #include "cache/events/PositionEvents.h"
+#include "cache/margin/MarginFeeds.h"
 #include "cache/positions/OrderPositions.h"
 #include "cache/positions/TradePositions.h"
 #include "common/Log.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "cache/MarginFeeds.h"
+#include "cache/margin/MarginFeeds.h"
 #include "cache/ops/LegOrders.h"
 #include "cache/ops/OrderOps.h"
 #include "cache/stores/MultilegStore.h"

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "cache/MarginFeeds.h"
 #include "cache/events/PositionEvents.h"
+#include "cache/margin/MarginFeeds.h"
 #include "cache/ops/LegOrders.h"
 #include "cache/ops/TradeOps.h"
 #include "model/DecimalScale.h"

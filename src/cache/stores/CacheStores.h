@@ -15,7 +15,7 @@
 #include "cache/EdpRates.h"
 #include "cache/stores/IdCounters.h"
 #include "cache/stores/IndexList.h"
-#include "cache/MarginTable.h"
+#include "cache/margin/MarginTable.h"
 #include "cache/stores/MultilegStore.h"
 #include "cache/stores/NewsStore.h"
 #include "cache/stores/OrderCounters.h"

@@ -1,9 +1,9 @@
-#include "cache/MarginTotals.h"
+#include "cache/margin/MarginTotals.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "cache/MarginTable.h"
+#include "cache/margin/MarginTable.h"
 #include "cache/ops/PositionOps.h"
 #include "cache/queries/CacheLookups.h"
 #include "common/DateTime.h"

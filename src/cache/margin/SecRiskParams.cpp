@@ -1,4 +1,4 @@
-#include "cache/SecRiskParams.h"
+#include "cache/margin/SecRiskParams.h"
 
 #include <cmath>
 

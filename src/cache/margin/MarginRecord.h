@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 
-#include "cache/MarginPosition.h"
-#include "cache/MarginServices.h"
+#include "cache/margin/MarginPosition.h"
+#include "cache/margin/MarginServices.h"
 
 namespace qxa {
 

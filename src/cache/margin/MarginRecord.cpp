@@ -1,4 +1,4 @@
-#include "cache/MarginRecord.h"
+#include "cache/margin/MarginRecord.h"
 
 namespace qxa {
 

@@ -1,4 +1,4 @@
-#include "cache/SecRiskDefaults.h"
+#include "cache/margin/SecRiskDefaults.h"
 
 namespace qxa {
 

@@ -7,7 +7,7 @@
 // hundredths of the client's currency. A value with no lock.
 #include <cstdint>
 
-#include "cache/SecRiskParams.h"
+#include "cache/margin/SecRiskParams.h"
 
 namespace qxa {
 

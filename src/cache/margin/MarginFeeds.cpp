@@ -1,4 +1,4 @@
-#include "cache/MarginFeeds.h"
+#include "cache/margin/MarginFeeds.h"
 
 #include "cache/stores/MultilegStore.h"
 #include "cache/stores/OrderPredicates.h"

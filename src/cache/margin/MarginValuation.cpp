@@ -1,6 +1,6 @@
 // The valuation of a margin position: CMarginTable::RefreshPosition gathers
 // from the cache what CMarginTable::CalcPosition values with.
-#include "cache/MarginTable.h"
+#include "cache/margin/MarginTable.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/stores/CacheStores.h"
 #include "model/FixedChars.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "cache/MarginRecord.h"
-#include "cache/MarginServices.h"
+#include "cache/margin/MarginRecord.h"
+#include "cache/margin/MarginServices.h"
 #include "cache/stores/CacheStores.h"
 
 namespace qxa {

@@ -1,4 +1,4 @@
-#include "cache/MarginPosition.h"
+#include "cache/margin/MarginPosition.h"
 
 #include <algorithm>
 #include <cstdlib>

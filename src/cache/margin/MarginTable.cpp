@@ -1,4 +1,4 @@
-#include "cache/MarginTable.h"
+#include "cache/margin/MarginTable.h"
 
 #include "cache/stores/CacheStores.h"
 

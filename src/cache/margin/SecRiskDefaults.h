@@ -2,7 +2,7 @@
 // The completion of a security's risk record from the security alone, where
 // no client and no risk template say more. No lock: the caller's copy of the
 // security and its own record.
-#include "cache/SecRiskParams.h"
+#include "cache/margin/SecRiskParams.h"
 #include "model/Pit.h"
 #include "model/SecurityData.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "cache/SecRiskParams.h"
+#include "cache/margin/SecRiskParams.h"
 
 namespace qxa {
 

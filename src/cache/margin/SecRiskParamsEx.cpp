@@ -1,4 +1,4 @@
-#include "cache/SecRiskParamsEx.h"
+#include "cache/margin/SecRiskParamsEx.h"
 
 #include <iterator>
 

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cache/MarginRecord.h"
-#include "cache/MarginServices.h"
+#include "cache/margin/MarginRecord.h"
+#include "cache/margin/MarginServices.h"
 
 namespace qxa {
 
