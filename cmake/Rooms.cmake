@@ -27,7 +27,7 @@ set(QXA_ROOM_USES_api commands)
 # session, the cache's stores) hold members of most families and are taken by all.
 set(QXA_ROOMS_IN_PARTS "")
 set(QXA_ROOM_PARTS_tradeclient session poll requests events records transactions files dumps portfolio)
-set(QXA_ROOM_PARTS_cache stores securities positions ops events queries margin)
+set(QXA_ROOM_PARTS_cache stores securities positions ops events queries margin rates)
 
 # QXA_ROOM_REACH_<room>: the room itself and every room below it that it may use.
 foreach(room ${QXA_ROOMS})

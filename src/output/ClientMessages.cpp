@@ -3,7 +3,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "cache/CurrencyRates.h"
+#include "cache/rates/CurrencyRates.h"
 #include "common/XmlEscape.h"
 #include "model/FixedChars.h"
 #include "output/MarketText.h"

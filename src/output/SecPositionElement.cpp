@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "cache/CurrencyRates.h"
-#include "cache/EdpRateOps.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/positions/Asset.h"
+#include "cache/rates/CurrencyRates.h"
+#include "cache/rates/EdpRateOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/FixedText.h"
 #include "model/FixedChars.h"

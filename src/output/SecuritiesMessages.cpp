@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "cache/CurrencyRates.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/rates/CurrencyRates.h"
 #include "cache/stores/TSCache.h"
 #include "common/DateTime.h"
 #include "common/FixedText.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cache/EdpRateOps.h"
+#include "cache/rates/EdpRateOps.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"
 

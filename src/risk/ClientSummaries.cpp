@@ -1,7 +1,7 @@
 #include "risk/ClientSummaries.h"
 
-#include "cache/CurrencyRates.h"
 #include "cache/ops/ClientOps.h"
+#include "cache/rates/CurrencyRates.h"
 #include "risk/RiskClient.h"
 #include "risk/RiskTemplateStore.h"
 

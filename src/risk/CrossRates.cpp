@@ -1,6 +1,6 @@
 #include "risk/CrossRates.h"
 
-#include "cache/RateOps.h"
+#include "cache/rates/RateOps.h"
 
 namespace qxa {
 

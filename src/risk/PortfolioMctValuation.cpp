@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cache/CurrencyRates.h"
 #include "cache/margin/MarginTable.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/rates/CurrencyRates.h"
 #include "common/ErrorTexts.h"
 #include "model/DecimalScale.h"
 #include "model/FixedChars.h"

@@ -1,6 +1,6 @@
 #include "risk/RiskKey.h"
 
-#include "cache/CurrencyRates.h"
+#include "cache/rates/CurrencyRates.h"
 
 namespace qxa {
 

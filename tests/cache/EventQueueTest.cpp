@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "OrderFixture.h"
-#include "cache/RateOps.h"
 #include "cache/events/ClientListEvents.h"
 #include "cache/events/ClientOrderRecords.h"
 #include "cache/events/ClientTradeRecords.h"
@@ -21,6 +20,7 @@
 #include "cache/ops/MultilegOps.h"
 #include "cache/ops/PositionOps.h"
 #include "cache/ops/TradeOps.h"
+#include "cache/rates/RateOps.h"
 #include "model/MarketBits.h"
 #include "model/TimeZoneNames.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "cache/EdpRateOps.h"
 #include "cache/ops/ClientOps.h"
 #include "cache/ops/RoutingOps.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/rates/EdpRateOps.h"
 #include "common/CurrencyDict.h"
 #include "model/FixedChars.h"
 #include "model/Pit.h"

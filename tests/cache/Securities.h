@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cache/RateOps.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/rates/RateOps.h"
 #include "model/FixedChars.h"
 
 namespace qxa::test {

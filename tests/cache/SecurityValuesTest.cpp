@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "cache/CurrencyRates.h"
 #include "cache/Securities.h"
+#include "cache/rates/CurrencyRates.h"
 #include "common/CurrencyDict.h"
 #include "risk/OptionMath.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "LoginValues.h"
-#include "cache/RateOps.h"
+#include "cache/rates/RateOps.h"
 #include "cache/stores/TSCache.h"
 #include "common/CurrencyDict.h"
 #include "model/ConnectionData.h"

@@ -4,7 +4,6 @@
 #include <map>
 #include <utility>
 
-#include "cache/RateOps.h"
 #include "cache/events/ClientListEvents.h"
 #include "cache/events/OrderEvents.h"
 #include "cache/events/PositionEvents.h"
@@ -13,6 +12,7 @@
 #include "cache/ops/MultilegOps.h"
 #include "cache/ops/SecurityOps.h"
 #include "cache/ops/TradeOps.h"
+#include "cache/rates/RateOps.h"
 #include "cache/stores/OrderPredicates.h"
 #include "model/FixedChars.h"
 

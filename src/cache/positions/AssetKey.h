@@ -3,7 +3,7 @@
 // dictionary index) or a security id.
 #include <cstdint>
 
-#include "cache/CurrencyRates.h"
+#include "cache/rates/CurrencyRates.h"
 
 namespace qxa {
 

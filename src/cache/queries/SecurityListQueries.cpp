@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-#include "cache/EdpRateOps.h"
 #include "cache/ops/SecurityOps.h"
 #include "cache/queries/ClientRights.h"
 #include "cache/queries/HostQueryRecords.h"
+#include "cache/rates/EdpRateOps.h"
 #include "cache/stores/CacheFunctions.h"
 #include "cache/stores/CacheStores.h"
 #include "common/ErrorTexts.h"

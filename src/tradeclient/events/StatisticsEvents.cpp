@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/RateOps.h"
 #include "cache/ops/SecurityOps.h"
+#include "cache/rates/RateOps.h"
 #include "cache/stores/TSCache.h"
 #include "model/Pit.h"
 #include "risk/OptionMath.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "cache/CurrencyRates.h"
+#include "cache/rates/CurrencyRates.h"
 
 namespace qxa {
 

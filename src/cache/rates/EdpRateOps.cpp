@@ -1,4 +1,4 @@
-#include "cache/EdpRateOps.h"
+#include "cache/rates/EdpRateOps.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "cache/RateOps.h"
+#include "cache/rates/RateOps.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "cache/CurrencyRates.h"
+#include "cache/rates/CurrencyRates.h"
 #include "model/FixedChars.h"
 
 namespace qxa {

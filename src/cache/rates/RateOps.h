@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cache/CurrencyRates.h"
+#include "cache/rates/CurrencyRates.h"
 #include "cache/stores/CacheStores.h"
 
 namespace qxa {

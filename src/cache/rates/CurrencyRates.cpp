@@ -1,4 +1,4 @@
-#include "cache/CurrencyRates.h"
+#include "cache/rates/CurrencyRates.h"
 
 #include "common/CurrencyDict.h"
 

@@ -1,4 +1,4 @@
-#include "cache/EdpRates.h"
+#include "cache/rates/EdpRates.h"
 
 #include <algorithm>
 #include <cctype>
