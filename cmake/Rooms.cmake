@@ -25,7 +25,7 @@ set(QXA_ROOM_USES_api commands)
 # sub-room and is included through them only ("tradeclient/events/OrderEvents.h").
 # Inside a room any sub-room may use another: the room's core types (the
 # session, the cache's stores) hold members of most families and are taken by all.
-set(QXA_ROOMS_IN_PARTS "")
+set(QXA_ROOMS_IN_PARTS tradeclient cache)
 set(QXA_ROOM_PARTS_tradeclient session poll requests events records transactions files dumps portfolio)
 set(QXA_ROOM_PARTS_cache stores securities positions ops events queries margin rates)
 
