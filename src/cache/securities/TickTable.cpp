@@ -15,7 +15,6 @@ bool CTickTable::RemoveTickSubscription(uint16_t secid, uint16_t board) {
     const auto it = m_pairs.find({secid, board});
     if (it == m_pairs.end()) return false;
     if (it->second.subscription.Decrement() > 0) return false;
-    m_tickCount -= it->second.ticks.size();
     m_pairs.erase(it);
     std::erase(m_boundsReached, Pair{secid, board});
     return true;
@@ -27,16 +26,20 @@ bool CTickTable::AddTick(const CTickRecord& tick, std::size_t kept) {
     PairTicks& pair = it->second;
     if (!pair.subscription.Advance(static_cast<uint64_t>(tick.tradeNo))) return false;
     pair.ticks.push_back(tick);
-    ++m_tickCount;
     while (pair.ticks.size() > kept) {
         pair.ticks.pop_front();
-        --m_tickCount;
         if (!pair.boundReached) {
             pair.boundReached = true;
             m_boundsReached.push_back(it->first);
         }
     }
     return true;
+}
+
+std::size_t CTickTable::TickCount() const {
+    std::size_t count = 0;
+    for (const auto& [key, pair] : m_pairs) count += pair.ticks.size();
+    return count;
 }
 
 std::vector<CTickTable::Pair> CTickTable::TakeBoundsReached() { return std::exchange(m_boundsReached, {}); }
@@ -84,7 +87,6 @@ std::vector<CTickTableEntry> CTickTable::Requested() const {
 
 void CTickTable::Clear() {
     m_pairs.clear();
-    m_tickCount = 0;
     m_boundsReached.clear();
     m_filter = 0;
     m_requested.clear();

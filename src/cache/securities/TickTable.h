@@ -76,7 +76,8 @@ public:
     // Every subscription in security and board order, from its last trade.
     std::vector<CTickTableEntry> Entries() const;
     bool Empty() const { return m_pairs.empty(); }
-    std::size_t TickCount() const { return m_tickCount; }
+    // The ticks kept for all pairs.
+    std::size_t TickCount() const;
 
     // The filter the table was last sent with (0 until it is sent).
     void SetFilter(uint8_t filter) { m_filter = filter; }
@@ -106,7 +107,6 @@ private:
     };
 
     std::map<Pair, PairTicks> m_pairs;
-    std::size_t m_tickCount = 0;
     std::vector<Pair> m_boundsReached;
     uint8_t m_filter = 0;
     std::map<Pair, uint64_t> m_requested;  // the trade to ask from
