@@ -337,6 +337,16 @@ const SecurityRecord* TradingService::Security(uint16_t id) const {
     return nullptr;
 }
 
+int64_t TradingService::ValueOf(uint16_t security, int32_t price, int64_t lots) const {
+    const SecurityRecord* s = Security(security);
+    if (!s) return 0;
+    // The price is a mantissa in the security's decimals; a value beyond 64 bits is held at the bound.
+    __int128 value = static_cast<__int128>(price) * lots * s->lot * 100;
+    for (int32_t d = 0; d < s->decimals; ++d) value /= 10;
+    const __int128 bound = std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(std::clamp<__int128>(value, -bound, bound));
+}
+
 bool TradingService::HasTraded(const std::string& login) const {
     platform::MutexLock g(m_lock);
     return std::any_of(m_trades.begin(), m_trades.end(), [&](const OwnTradeSent& t) { return t.login == login; });
@@ -507,6 +517,7 @@ uint32_t TradingService::Place(const TradingContext& t, const NewOrderRequest& r
     b.time = t.now;
     b.orderNo = m_nextOrderNo++;
     b.balance = r.quantity + r.hidden;
+    b.value = OrderBodyEvent::Value{ValueOf(r.security, r.price, int64_t{r.quantity} + r.hidden), 0, {}};
     if (r.expiration != 0) b.expiry = OrderBodyEvent::Expiry{r.expiration, 0};
     if (r.hidden != 0) b.hidden = r.hidden;
     if (r.venue != 0) b.routingScheme = r.venue;
@@ -551,6 +562,7 @@ uint32_t TradingService::Move(const TradingContext& t, const MoveOrderRequest& r
     b.quantity = r.moveFlag == 0 ? was.balance : r.quantity;
     b.balance = b.quantity;
     b.hidden.reset();
+    b.value = OrderBodyEvent::Value{ValueOf(b.security, b.price, b.quantity), 0, {}};
     b.orderNo = m_nextOrderNo++;
     b.acceptTime = t.now;
     b.time = t.now;
@@ -637,12 +649,7 @@ EventBytes TradingService::OwnTrade(const PlacedOrder& order, const TradeFill& f
     e.brokerRef = b.brokerRef;
     e.price = fill.price;
     e.quantity = fill.quantity;
-    // The value in hundredths of the currency: price (in the security's decimals) × lots × lot size.
-    if (const SecurityRecord* s = Security(fill.security)) {
-        int64_t value = int64_t{fill.price} * fill.quantity * s->lot * 100;
-        for (int32_t d = 0; d < s->decimals; ++d) value /= 10;
-        e.value = value;
-    }
+    e.value = ValueOf(fill.security, fill.price, fill.quantity);
     // The client's own record of a derivatives position follows a trade of its session.
     if (m_positions) e.sessionNumber = m_positions->DerivativesSessionOf(e.security);
     m_trades.push_back({order.login, e});

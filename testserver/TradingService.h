@@ -225,6 +225,8 @@ private:
     PlacedOrder* Find(uint32_t transactionId) QXA_REQUIRES(m_lock);
     PlacedOrder* FindByNumber(const std::string& login, int64_t orderNo) QXA_REQUIRES(m_lock);
     const SecurityRecord* Security(uint16_t id) const QXA_REQUIRES(m_lock);
+    // Price × lots × lot size in hundredths of the currency; 0 for a security the market lacks.
+    int64_t ValueOf(uint16_t security, int32_t price, int64_t lots) const QXA_REQUIRES(m_lock);
 
     std::optional<Refusal> Check(const TradingContext& t, const TransactionRequest& r) QXA_REQUIRES(m_lock);
     static std::optional<Refusal> CheckClient(const TradingContext& t, uint32_t client);

@@ -213,6 +213,7 @@ OrderBodyEvent Body(const char* login, int64_t orderNo, char side, int32_t price
     b.orderNo = orderNo;
     b.status = status;
     b.balance = balance;
+    b.value = OrderBodyEvent::Value{int64_t{price} * quantity * 100, 0, {}};  // lot 1, no decimals
     return b;
 }
 
