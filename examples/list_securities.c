@@ -22,7 +22,7 @@ static struct {
     pthread_mutex_t lock;
     pthread_cond_t changed;
     int connected;    /* 1: ready, -1: the connection failed or ended, 0: not yet */
-    char* failure;    /* the server_status message that ended it */
+    char* failure;    /* why the connection failed or ended: the server_status text */
     char* securities; /* the latest <securities> message */
     unsigned securitiesCount;
 } g_state = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, NULL, NULL, 0};
@@ -45,8 +45,12 @@ static void OnMessage(const char* message, void* userData) {
         if (strstr(message, "connected=\"true\"")) {
             g_state.connected = 1;
         } else if (!strstr(message, "recover=\"true\"")) {
+            /* The element's text is the reason; none when the connection just ended. */
+            const char* text = strchr(message, '>');
+            const size_t length = text && text[-1] != '/' ? strcspn(text + 1, "<") : 0;
             g_state.connected = -1;
-            Keep(&g_state.failure, message);
+            free(g_state.failure);
+            g_state.failure = length ? strndup(text + 1, length) : strdup("the connection ended");
         }
     } else if (StartsWith(message, "<securities>")) {
         Keep(&g_state.securities, message);

@@ -268,13 +268,18 @@ run(ignored ${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK_DIR}/examples
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${C_FLAGS}"
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run(ignored ${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
+# A login the server refuses: an example says so at once, with the server's text.
+set(refused_line "([a-z_.]+): connect failed: Неверный идентификатор, пароль или Touch Memory")
 run(output bash ${SOURCE_DIR}/run-example.sh ${prefix} ${LIBDIR} ${WORK_DIR}/logs_example
-    ${WORK_DIR}/examples/list_securities)
+    ${WORK_DIR}/examples/list_securities wrong-password:${WORK_DIR}/examples/list_securities)
 split_runs("${output}" runs)
 list(GET runs 0 output)
 expect_lines("the example's output" "${output}"
   "connected to 127\\.0\\.0\\.1:[0-9]+ as example;security [0-9]+: ALFA( \\(.*\\))?;security [0-9]+: BETA( \\(.*\\))?;security [0-9]+: OFZ1( \\(.*\\))?;security [0-9]+: IDXF( \\(.*\\))?;security [0-9]+: RTSF( \\(.*\\))?;security [0-9]+: DELT( \\(.*\\))?;disconnected"
   ignored)
+list(GET runs 1 output)
+expect_lines("the refused login of list_securities" "${output}" "${refused_line}" name)
+expect_equal("the refused login's program" "${name}" "list_securities")
 
 # --- The first trading session, in C twice and then in Python, against one server:
 # each step's line, in order. Each run starts where the one before left the position.
@@ -298,7 +303,6 @@ set(trading_lines
   "stop order [0-9]+: sell 1 lot \\(10 pieces\\) ALFA TQBR at 139\\.9 once the price falls to 140\\.0, for C001: watching"
   "stop order [0-9]+: cancelled"
   "disconnected")
-set(refused_line "([a-z_.]+): connect failed: Неверный идентификатор, пароль или Touch Memory")
 # The Python example with ctypes, not under a sanitizer: the interpreter is not built with one.
 find_program(python3 python3)
 set(sessions ${WORK_DIR}/examples/trading_session ${WORK_DIR}/examples/trading_session)
@@ -326,7 +330,7 @@ foreach(i RANGE ${last_session})
   endif()
   set(held ${after})
 endforeach()
-# A login the server refuses: the example says so at once, with the server's text.
+# Each refused login, as for list_securities.
 list(LENGTH refusals refusal_count)
 math(EXPR last_refusal "${refusal_count} - 1")
 foreach(i RANGE ${last_refusal})
